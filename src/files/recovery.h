@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+
+#include "lens/lens_system.h"
+
+namespace lumivane {
+
+// Saves `lens` in the system file format to the recovery file in `startDirectory` and returns
+// the file's path; on failure returns an empty string and sets `error` to the reason.
+std::string SaveRecoveryFile(const LensSystem& lens, const std::string& startDirectory,
+                             std::string& error);
+
+}  // namespace lumivane

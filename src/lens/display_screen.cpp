@@ -1,0 +1,8 @@
+#include "lens/lens_screens.h"
+
+namespace lumivane {
+
+// Not built yet: returns to the menu at once.
+void DisplaySystemData(Session&) {}
+
+}  // namespace lumivane

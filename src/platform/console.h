@@ -1,0 +1,82 @@
+#pragma once
+// The 80x25 text console and keyboard every screen talks to.  Two implementations: the real
+// terminal (terminal_console.h) and an in-memory console for tests (memory_console.h).
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace lumivane {
+
+inline constexpr int kColumns = 80;
+inline constexpr int kRows = 25;
+
+// Colours of the old PC palette; the program uses only these two.
+inline constexpr int kBlack = 0;
+inline constexpr int kLightGrey = 7;
+
+// Key codes.  An extended key (arrow, function key) arrives as kExtendedKey followed by a
+// second code on the next read.
+inline constexpr uint8_t kExtendedKey = 0;
+inline constexpr uint8_t kBackspaceKey = 8;
+inline constexpr uint8_t kEnterKey = 13;
+inline constexpr uint8_t kEscapeKey = 27;
+inline constexpr uint8_t kUpCode = 72;
+inline constexpr uint8_t kDownCode = 80;
+inline constexpr uint8_t kLeftCode = 75;
+inline constexpr uint8_t kRightCode = 77;
+
+struct Cell {
+  char ch = ' ';
+  uint8_t text = kLightGrey;
+  uint8_t background = kBlack;
+  bool operator==(const Cell&) const = default;
+};
+
+// A grid of cells with a cursor, the console semantics both consoles share: writing advances
+// the cursor, wraps at column 80 and scrolls below row 25; a line end goes to column 1 of the
+// next row.  Columns and rows are 1-based.
+class CellGrid {
+ public:
+  CellGrid();
+  void MoveCursor(int column, int row);
+  void ClearScreen();
+  void ClearLineEnd();
+  void SetColours(int text, int background);
+  void Write(std::string_view text);
+  void WriteLine(std::string_view text = {});
+
+  int CursorColumn() const { return column_; }
+  int CursorRow() const { return row_; }
+  const Cell& At(int column, int row) const { return cells_[row - 1][column - 1]; }
+  // Row `row` as 80 characters.
+  std::string Row(int row) const;
+  // Everything on screen, one line per row, trailing blanks cut.
+  std::string Text() const;
+
+ protected:
+  // Called after cells change, so a real terminal can repaint them.
+  virtual void Changed() {}
+  virtual ~CellGrid() = default;
+
+ private:
+  void PutChar(char ch);
+  void NewLine();
+  std::array<std::array<Cell, kColumns>, kRows> cells_;
+  int column_ = 1;
+  int row_ = 1;
+  uint8_t text_ = kLightGrey;
+  uint8_t background_ = kBlack;
+};
+
+class Console : public CellGrid {
+ public:
+  // True when a key press is waiting.
+  virtual bool KeyWaiting() = 0;
+  // One key code, not echoed; blocks until a key is there.
+  virtual uint8_t ReadKeyCode() = 0;
+  ~Console() override = default;
+};
+
+}  // namespace lumivane

@@ -1,0 +1,29 @@
+#include "platform/signals.h"
+
+#include <csignal>
+
+namespace lumivane {
+namespace {
+
+volatile std::sig_atomic_t pendingSignal = 0;
+
+extern "C" void NoteSignal(int signal) { pendingSignal = signal; }
+
+}  // namespace
+
+void InstallSignalHandlers() {
+  for (int signal : {SIGHUP, SIGTERM, SIGINT}) {
+    struct sigaction action = {};
+    action.sa_handler = NoteSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal, &action, nullptr);
+  }
+}
+
+int PendingSignal() { return pendingSignal; }
+
+void ThrowIfInterrupted() {
+  if (pendingSignal != 0) throw Interrupted(pendingSignal);
+}
+
+}  // namespace lumivane

@@ -1,0 +1,30 @@
+#pragma once
+// The real terminal, through ncurses.  The program's 80x25 cell grid is painted into the top-left
+// corner of the terminal whenever a key is awaited; a terminal smaller than 80x25 gets a notice
+// instead, until it grows.  Keys are mapped onto the PC codes the screens expect: arrows as 0 and
+// 72/80/75/77, Enter as 13, Backspace as 8, other function keys as 0 and a code menus ignore.
+
+#include <memory>
+
+#include "platform/console.h"
+
+namespace lumivane {
+
+class TerminalConsole : public Console {
+ public:
+  TerminalConsole();
+  ~TerminalConsole() override;
+  TerminalConsole(const TerminalConsole&) = delete;
+  TerminalConsole& operator=(const TerminalConsole&) = delete;
+
+  bool KeyWaiting() override;
+  uint8_t ReadKeyCode() override;
+  // Gives the terminal back in the state it was found; safe to call more than once.
+  void Restore();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace lumivane

@@ -1,0 +1,30 @@
+#pragma once
+// The one number formatter of the program, for screen and printer alike.
+//
+// A value that is not finite is never written as "inf" or "nan": it is the word INFINITY
+// (with a sign when negative) or UNDEFINED, right-aligned in the same width.  A negative zero is
+// written as zero, as the six-byte real of the system files has none.
+
+#include <string>
+
+namespace lumivane {
+
+// Fixed point, right-aligned in at least `width` columns with `decimals` decimals; a number that
+// needs more columns is written whole.
+std::string Fixed(double value, int width, int decimals);
+
+// Scientific form with max(2, width - 6) significant digits: a blank or "-", one digit, a point,
+// the other digits, "E", the exponent sign and two exponent digits.  Without a width it is the
+// 17-column form " 1.0000000000E+00".
+std::string Scientific(double value, int width = 17);
+
+// An integer right-aligned in at least `width` columns.
+std::string Integer(long long value, int width = 1);
+
+// A lens value: 13 columns, 6 decimals.
+inline std::string LensValue(double value) { return Fixed(value, 13, 6); }
+
+// What a 13-column field shows for an infinite separation or position.
+inline constexpr const char* kInfinityField = "     INFINITY";
+
+}  // namespace lumivane
