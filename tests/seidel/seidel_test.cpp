@@ -134,6 +134,28 @@ TEST(SeidelCoefficients, ObjectAtInfinityTakesTheInvariantFromFieldAngleAndMargi
   EXPECT_NEAR(seidel.opticalInvariant, -1.0 * 0.1 * 8.0, 1e-12);
 }
 
+TEST(SeidelCoefficients, ObjectAtInfinityWithTheProgramsStopsAndRays) {
+  LensSystem lens = ThickSinglet(1.0E10, 0.1);
+  const StopsAndPupils rays = ComputeStopsAndPupils(lens);
+  ASSERT_EQ(rays.check.status, ParaxialStatus::kOk);
+  ASSERT_EQ(rays.apertureStop, 1);
+  const SeidelCoefficients seidel = ComputeSeidelCoefficients(lens, rays);
+  // The marginal ray comes in parallel: the invariant is -n * chief angle * marginal height,
+  // in size the field angle 0.1 times the stop radius 8.
+  EXPECT_EQ(rays.marginalU[0], 0.0);
+  EXPECT_DOUBLE_EQ(seidel.opticalInvariant, -lens.nd[0] * rays.chiefU[0] * rays.marginalY[0]);
+  EXPECT_NEAR(std::fabs(seidel.opticalInvariant), 0.1 * 8.0, 1e-12);
+  // The same sums as from the independent rays, whatever sign the program gives its chief
+  // ray: S, A, P and the colour of the axis do not depend on it, C, D and LC change sign with it.
+  // Rounding only separates the two: 1e-12 as above.
+  const SeidelRow classical = ClassicalSums(lens, RaysWithStopOnSurfaceOne(lens));
+  for (int k = 0; k < kSeidelColumns; ++k) {
+    EXPECT_NEAR(std::fabs(seidel.sums[k]), std::fabs(classical[k]),
+                1e-12 * (1 + std::fabs(classical[k])))
+        << "column " << k;
+  }
+}
+
 TEST(SeidelCoefficients, ThinLensSurfaceBetweenEqualMediaHasOnlyTheDistortionTerm) {
   // One surface in air holding a thin lens of power 0.1, with rays given directly.
   LensSystem lens;
