@@ -1,5 +1,7 @@
 #include "seidel/seidel.h"
 
+#include <algorithm>
+
 namespace lumivane {
 
 SeidelCoefficients ComputeSeidelCoefficients(const LensSystem& lens, const StopsAndPupils& rays) {

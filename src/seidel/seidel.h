@@ -9,7 +9,6 @@
 // colour contributions with the opposite sign.  Only nd and the dispersion (nd - 1) / abbe
 // are used.
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
 
