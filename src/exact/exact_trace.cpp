@@ -1,0 +1,67 @@
+#include "exact/exact_trace.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace lumivane {
+
+void TraceExactRay(const LensSystem& lens, const SurfaceArray& indexSet, ExactRay& ray) {
+  const int last = std::clamp<int>(lens.lastSurface, 0, kMaxLastSurface);
+  // Surfaces 1..last refract; surface last+1 is the image surface, where the ray is only
+  // intersected.
+  for (int k = 1; k <= last + 1; ++k) {
+    const double X = ray.exactX[k - 1];
+    const double Y = ray.exactY[k - 1];
+    const double Z = ray.exactZ[k - 1];
+    const double L = ray.exactL[k - 1];
+    const double M = ray.exactM[k - 1];
+    const double N = ray.exactN[k - 1];
+    const double c = lens.curv[k];
+
+    // A ray running parallel to the vertex plane never reaches it.
+    if (N == 0.0) {
+      ray.traceResult = static_cast<int16_t>(k);
+      return;
+    }
+    // Transfer to the vertex plane of surface k.
+    const double t = (lens.separation[k - 1] - Z) / N;
+    const double x0 = X + L * t;
+    const double y0 = Y + M * t;
+    const double B = N - (L * x0 + M * y0) * c;
+    const double H = (x0 * x0 + y0 * y0) * c;
+    const double D = B * B - c * H;
+    // D < 0: the line passes by the sphere.  The negated test also refuses numbers that have
+    // stopped being finite, which no later surface could use.
+    if (!(D >= 0.0) || !std::isfinite(t)) {
+      ray.traceResult = static_cast<int16_t>(k);
+      return;
+    }
+    const double cosI = std::sqrt(D);  // cosine of the angle of incidence
+    // Distance along the ray from the vertex plane to the surface, the root nearest the
+    // vertex.  B + cosI is 0 only with H = 0, when the vertex-plane point lies on the surface.
+    const double denominator = B + cosI;
+    const double s = denominator == 0.0 ? 0.0 : H / denominator;
+    ray.exactX[k] = L * s + x0;
+    ray.exactY[k] = M * s + y0;
+    ray.exactZ[k] = N * s;
+    if (k == last + 1) break;
+
+    const double mu = indexSet[k - 1] / indexSet[k];
+    const double Q = 1.0 - mu * mu * (1.0 - cosI * cosI);
+    // Q < 0: beyond the critical angle.  An index of 0 makes Q undefined; such a surface
+    // cannot pass the ray either and is reported the same way.
+    if (!(Q >= 0.0)) {
+      ray.traceResult = static_cast<int16_t>(-k);
+      return;
+    }
+    const double cosIPrime = std::sqrt(Q);  // cosine of the angle of refraction
+    const double g = cosIPrime - mu * cosI;
+    // Snell's law in vector form about the normal (-cX, -cY, 1 - cZ).
+    ray.exactL[k] = L * mu - g * c * ray.exactX[k];
+    ray.exactM[k] = M * mu - g * c * ray.exactY[k];
+    ray.exactN[k] = N * mu - (c * ray.exactZ[k] - 1.0) * g;
+  }
+  ray.traceResult = 0;
+}
+
+}  // namespace lumivane
