@@ -64,4 +64,84 @@ void TraceExactRay(const LensSystem& lens, const SurfaceArray& indexSet, ExactRa
   ray.traceResult = 0;
 }
 
+double FailureMarker(int16_t traceResult) {
+  if (traceResult > 0) return missMarker;
+  if (traceResult < 0) return tirMarker;
+  return 0.0;
+}
+
+bool ObjectAtInfinity(const LensSystem& lens) { return lens.separation[0] >= kInfinity; }
+
+bool ObjectAtInfinityByMagnitude(const LensSystem& lens) {
+  return std::fabs(lens.separation[0]) >= kInfinity;
+}
+
+WavelengthBand BandOfLetter(char wavelengthLetter) {
+  switch (wavelengthLetter) {
+    case 's': return WavelengthBand::kShort;
+    case 'l': return WavelengthBand::kLong;
+    default: return WavelengthBand::kMiddle;
+  }
+}
+
+ObjectSurfaceMove::ObjectSurfaceMove(LensSystem& lens, bool objectAtInfinity,
+                                     double entrancePupilPos)
+    : lens_(lens), savedObjectSeparation_(lens.separation[0]), moved_(objectAtInfinity) {
+  if (moved_) lens_.separation[0] = -entrancePupilPos;
+}
+
+void ObjectSurfaceMove::Restore() {
+  if (!moved_) return;
+  lens_.separation[0] = savedObjectSeparation_;
+  moved_ = false;
+}
+
+void SetUpStartRay(const LensSystem& lens, bool objectAtInfinity, double entrancePupilPos,
+                   double f, double px, double py, ExactRay& ray) {
+  ray.exactZ[0] = 0.0;
+  if (objectAtInfinity) {
+    const double alpha = std::atan(f * lens.clrad[0]);  // the field angle
+    ray.exactX[0] = px;
+    ray.exactY[0] = py;
+    ray.exactL[0] = 0.0;
+    ray.exactM[0] = std::sin(alpha);
+    ray.exactN[0] = std::cos(alpha);
+    return;
+  }
+  const double y0 = f * lens.clrad[0];
+  // Axial distance from the object surface to the entrance pupil.
+  const double Dp = lens.separation[0] + entrancePupilPos;
+  const double D = std::sqrt(Dp * Dp + (py - y0) * (py - y0) + px * px);
+  ray.exactX[0] = 0.0;
+  ray.exactY[0] = y0;
+  if (D == 0.0) {
+    ray.exactL[0] = ray.exactM[0] = ray.exactN[0] = 0.0;
+    return;
+  }
+  ray.exactL[0] = px / D;
+  ray.exactM[0] = (py - y0) / D;
+  ray.exactN[0] = Dp / D;
+}
+
+bool StoreImagePoint(const ExactRay& ray, int lastSurface, int slot, ImagePoints& points) {
+  if (slot < 1 || slot > kImagePointSlots) return false;
+  if (ray.traceResult == 0) {
+    const int image = std::clamp(lastSurface, 0, kMaxLastSurface) + 1;
+    points.imagePointX[slot] = ray.exactX[image];
+    points.imagePointY[slot] = ray.exactY[image];
+  } else {
+    points.imagePointX[slot] = points.imagePointY[slot] = FailureMarker(ray.traceResult);
+  }
+  return true;
+}
+
+double DistanceQuotient(double numerator, double denominator) {
+  if (denominator == 0.0) return numerator == 0.0 ? 0.0 : kInfiniteDistance;
+  return numerator / denominator;
+}
+
+double AxialCrossing(double height, double cosine, double zCosine) {
+  return DistanceQuotient(-height * zCosine, cosine);
+}
+
 }  // namespace lumivane
