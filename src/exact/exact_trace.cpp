@@ -70,7 +70,7 @@ double FailureMarker(int16_t traceResult) {
   return 0.0;
 }
 
-bool ObjectAtInfinity(const LensSystem& lens) { return lens.separation[0] >= kInfinity; }
+bool ObjectAtInfinityBySign(const LensSystem& lens) { return lens.separation[0] >= kInfinity; }
 
 bool ObjectAtInfinityByMagnitude(const LensSystem& lens) {
   return std::fabs(lens.separation[0]) >= kInfinity;

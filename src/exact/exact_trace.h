@@ -45,7 +45,7 @@ double FailureMarker(int16_t traceResult);
 
 // The two tests for an object at infinity: the separation itself, or its magnitude (which also
 // counts an object surface 1.0E6 or more to the right as infinitely far).
-bool ObjectAtInfinity(const LensSystem& lens);
+bool ObjectAtInfinityBySign(const LensSystem& lens);
 bool ObjectAtInfinityByMagnitude(const LensSystem& lens);
 
 // The index set of a wavelength letter: 's' nShort, 'l' nLong, anything else nd.

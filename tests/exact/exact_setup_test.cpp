@@ -134,7 +134,7 @@ TEST(ObjectAtInfinity, TheTwoTestsDifferOnlyFarToTheRight) {
                         {-50, false, false}};
   for (const Case& c : cases) {
     lens.separation[0] = c.separation;
-    EXPECT_EQ(ObjectAtInfinity(lens), c.signedTest) << c.separation;
+    EXPECT_EQ(ObjectAtInfinityBySign(lens), c.signedTest) << c.separation;
     EXPECT_EQ(ObjectAtInfinityByMagnitude(lens), c.magnitudeTest) << c.separation;
   }
 }
