@@ -37,18 +37,18 @@ SeidelCoefficients ComputeSeidelCoefficients(const LensSystem& lens, const Stops
     const double xBar = n * yBar[j] * (n / nPrime - 1) * (uBar[j] + iBar);
 
     SeidelRow& row = result.surface[j];
-    row[kAxialColour] = n * y[j] * i * colour;
-    row[kLateralColour] = n * y[j] * iBar * colour;
-    row[kSpherical] = x * i * i;
-    row[kComa] = x * i * iBar;
-    row[kAstigmatism] = x * iBar * iBar;
-    row[kPetzval] = (n - nPrime) * c / (n * nPrime);
-    row[kDistortion] = xBar * i * iBar + h * (uBar[j - 1] * uBar[j - 1] - uBar[j] * uBar[j]);
+    row[kSeidelAxialColour] = n * y[j] * i * colour;
+    row[kSeidelLateralColour] = n * y[j] * iBar * colour;
+    row[kSeidelSpherical] = x * i * i;
+    row[kSeidelComa] = x * i * iBar;
+    row[kSeidelAstigmatism] = x * iBar * iBar;
+    row[kSeidelPetzval] = (n - nPrime) * c / (n * nPrime);
+    row[kSeidelDistortion] = xBar * i * iBar + h * (uBar[j - 1] * uBar[j - 1] - uBar[j] * uBar[j]);
     for (int k = 0; k < kSeidelColumns; ++k) result.sums[k] += row[k];
   }
 
   for (int k = 0; k < kSeidelColumns; ++k) {
-    const bool colourColumn = k == kAxialColour || k == kLateralColour;
+    const bool colourColumn = k == kSeidelAxialColour || k == kSeidelLateralColour;
     result.imageSpace[k] = (colourColumn ? result.kColour : result.kMono) * result.sums[k];
   }
   return result;

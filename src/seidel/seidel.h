@@ -19,13 +19,13 @@ namespace lumivane {
 
 // The columns of one row of coefficients, in the order of the table.
 enum SeidelColumn {
-  kSpherical,      // S
-  kComa,           // C
-  kAstigmatism,    // A
-  kPetzval,        // P
-  kDistortion,     // D
-  kAxialColour,    // AC
-  kLateralColour,  // LC
+  kSeidelSpherical,      // S
+  kSeidelComa,           // C
+  kSeidelAstigmatism,    // A
+  kSeidelPetzval,        // P
+  kSeidelDistortion,     // D
+  kSeidelAxialColour,    // AC
+  kSeidelLateralColour,  // LC
   kSeidelColumns
 };
 

@@ -58,13 +58,13 @@ SeidelRow ClassicalSums(const LensSystem& lens, const StopsAndPupils& rays) {
     const double third = -aBar * aBar * y[j] * du;
     const double petzval = -c * (1 / nPrime - 1 / n);  // S_IV / H^2
     const double h = n * (uBar[j - 1] * y[j - 1] - u[j - 1] * yBar[j - 1]);
-    sums[kSpherical] += -a * a * y[j] * du;
-    sums[kComa] += -a * aBar * y[j] * du;
-    sums[kAstigmatism] += third;
-    sums[kPetzval] += petzval;
-    sums[kDistortion] += aBar / a * (third + petzval * h * h);
-    sums[kAxialColour] += a * y[j] * dColour;
-    sums[kLateralColour] += aBar * y[j] * dColour;
+    sums[kSeidelSpherical] += -a * a * y[j] * du;
+    sums[kSeidelComa] += -a * aBar * y[j] * du;
+    sums[kSeidelAstigmatism] += third;
+    sums[kSeidelPetzval] += petzval;
+    sums[kSeidelDistortion] += aBar / a * (third + petzval * h * h);
+    sums[kSeidelAxialColour] += a * y[j] * dColour;
+    sums[kSeidelLateralColour] += aBar * y[j] * dColour;
   }
   return sums;
 }
@@ -168,16 +168,16 @@ TEST(SeidelCoefficients, ThinLensSurfaceBetweenEqualMediaHasOnlyTheDistortionTer
   rays.chiefU = {0.06, 0.06 - 2.0 * 0.1};
   const SeidelCoefficients seidel = ComputeSeidelCoefficients(lens, rays);
   const SeidelRow& row = seidel.surface[1];
-  EXPECT_EQ(row[kSpherical], 0.0);
-  EXPECT_EQ(row[kComa], 0.0);
-  EXPECT_EQ(row[kAstigmatism], 0.0);
-  EXPECT_EQ(row[kPetzval], 0.0);
-  EXPECT_EQ(row[kAxialColour], 0.0);  // the same medium, no change of dispersion
-  EXPECT_EQ(row[kLateralColour], 0.0);
+  EXPECT_EQ(row[kSeidelSpherical], 0.0);
+  EXPECT_EQ(row[kSeidelComa], 0.0);
+  EXPECT_EQ(row[kSeidelAstigmatism], 0.0);
+  EXPECT_EQ(row[kSeidelPetzval], 0.0);
+  EXPECT_EQ(row[kSeidelAxialColour], 0.0);  // the same medium, no change of dispersion
+  EXPECT_EQ(row[kSeidelLateralColour], 0.0);
   const double h = 0.05 * -10.0 - 0.06 * 0.0;  // n u ybar - n ubar y with n = 1
   const double uBarAfter = 0.06 - 0.2;
-  EXPECT_NEAR(row[kDistortion], h * (0.06 * 0.06 - uBarAfter * uBarAfter), 1e-15);
-  EXPECT_NE(row[kDistortion], 0.0);
+  EXPECT_NEAR(row[kSeidelDistortion], h * (0.06 * 0.06 - uBarAfter * uBarAfter), 1e-15);
+  EXPECT_NE(row[kSeidelDistortion], 0.0);
 }
 
 TEST(SeidelCoefficients, ThinLensBetweenDifferentDispersionsHasColour) {
@@ -191,8 +191,8 @@ TEST(SeidelCoefficients, ThinLensBetweenDifferentDispersionsHasColour) {
   rays.marginalU = {0.05, 0.05 - 5.0 * 0.1 / 1.5};
   const SeidelCoefficients seidel = ComputeSeidelCoefficients(lens, rays);
   // AC = n y i (delta / n - delta' / n') with i = c y + u = 0.55.
-  EXPECT_NEAR(seidel.surface[1][kAxialColour], 1.5 * 5.0 * 0.55 * (0.01 / 1.5), 1e-15);
-  EXPECT_EQ(seidel.surface[1][kSpherical], 0.0);
+  EXPECT_NEAR(seidel.surface[1][kSeidelAxialColour], 1.5 * 5.0 * 0.55 * (0.01 / 1.5), 1e-15);
+  EXPECT_EQ(seidel.surface[1][kSeidelSpherical], 0.0);
 }
 
 TEST(SeidelCoefficients, NoDispersionMeansNoColour) {
@@ -201,12 +201,12 @@ TEST(SeidelCoefficients, NoDispersionMeansNoColour) {
   for (int i = 0; i <= 3; ++i) ComputeDispersion(lens, i);
   const SeidelCoefficients seidel = ComputeSeidelCoefficients(lens, RaysWithStopOnSurfaceOne(lens));
   for (int j = 1; j <= 2; ++j) {
-    EXPECT_EQ(seidel.surface[j][kAxialColour], 0.0);
-    EXPECT_EQ(seidel.surface[j][kLateralColour], 0.0);
+    EXPECT_EQ(seidel.surface[j][kSeidelAxialColour], 0.0);
+    EXPECT_EQ(seidel.surface[j][kSeidelLateralColour], 0.0);
   }
-  EXPECT_EQ(seidel.sums[kAxialColour], 0.0);
-  EXPECT_EQ(seidel.imageSpace[kLateralColour], 0.0);
-  EXPECT_NE(seidel.sums[kSpherical], 0.0);
+  EXPECT_EQ(seidel.sums[kSeidelAxialColour], 0.0);
+  EXPECT_EQ(seidel.imageSpace[kSeidelLateralColour], 0.0);
+  EXPECT_NE(seidel.sums[kSeidelSpherical], 0.0);
 }
 
 TEST(SeidelCoefficients, ImageSpaceAxialColourOfAThinSingletIsHeightOverAbbeValue) {
@@ -221,7 +221,7 @@ TEST(SeidelCoefficients, ImageSpaceAxialColourOfAThinSingletIsHeightOverAbbeValu
   const SeidelCoefficients seidel = ComputeSeidelCoefficients(lens, RaysWithStopOnSurfaceOne(lens));
   ASSERT_FALSE(seidel.imageAtInfinity);
   // Exact in paraxial optics; the tolerance covers rounding only.
-  EXPECT_NEAR(seidel.imageSpace[kAxialColour], -5.0 / 64.17, 1e-12);
+  EXPECT_NEAR(seidel.imageSpace[kSeidelAxialColour], -5.0 / 64.17, 1e-12);
   EXPECT_NEAR(seidel.kColour, 1.0 / (5.0 * 0.5168 * 0.02), 1e-9);  // -1 / u' = f / y
   EXPECT_NEAR(seidel.kMono, seidel.kColour / 2, 1e-12);
 }
