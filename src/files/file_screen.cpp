@@ -35,6 +35,13 @@ void WriteTitle(Console& console, std::string_view title, bool endLine) {
   }
 }
 
+// The key wait on a cleared prompt row: what stood there before must not show through.
+void WaitOnClearRow(Ui& ui) {
+  ui.console.MoveCursor(1, kPromptRow);
+  ui.console.ClearLineEnd();
+  WaitForKey(ui);
+}
+
 // A message on row 22, cut to the row so that it never runs into the prompt row.
 void ShowMessage(Ui& ui, const std::string& text) {
   Message(ui, std::string_view(text).substr(0, kColumns));
@@ -128,7 +135,7 @@ void SaveSystem(Session& session) {
     if (!bytes) {
       // No other name can help: the data themselves cannot be stored.
       ShowMessage(ui, "Not Saved: " + error);
-      WaitForKey(ui);
+      WaitOnClearRow(ui);
       return;
     }
     if (!ReplaceFile(name, *bytes, error)) {
@@ -198,7 +205,7 @@ void ChangeDrivePath(Session& session) {
   if (!ChangeDirectory(path)) {
     ShowMessage(ui, "Cannot find directory");
     // The file menu clears the screen at once: wait, so that the failure is seen.
-    WaitForKey(ui);
+    WaitOnClearRow(ui);
   }
 }
 
