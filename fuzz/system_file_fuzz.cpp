@@ -17,9 +17,9 @@ using lumivane::LensSystem;
 // Bit for bit: derived indices may be NaN for extreme glasses, and NaN != NaN.
 bool SameBits(const LensSystem& a, const LensSystem& b) {
   if (a.lastSurface != b.lastSurface) return false;
-  for (auto array : {&LensSystem::curv, &LensSystem::separation, &LensSystem::clrad,
-                     &LensSystem::nd, &LensSystem::abbe, &LensSystem::dispersion,
-                     &LensSystem::nShort, &LensSystem::nLong}) {
+  for (auto array :
+       {&LensSystem::curv, &LensSystem::separation, &LensSystem::clrad, &LensSystem::nd,
+        &LensSystem::abbe, &LensSystem::dispersion, &LensSystem::nShort, &LensSystem::nLong}) {
     if (std::memcmp((a.*array).data(), (b.*array).data(), sizeof(a.*array)) != 0) return false;
   }
   return true;

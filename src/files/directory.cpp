@@ -58,14 +58,12 @@ DirectoryListing ListMatchingNames(const std::string& pattern) {
   return listing;
 }
 
-int ListingCells(size_t nameLength) {
-  return static_cast<int>(nameLength / kListingCellWidth) + 1;
-}
+int ListingCells(size_t nameLength) { return static_cast<int>(nameLength / kListingCellWidth) + 1; }
 
 bool ChangeDirectory(const std::string& path) {
   if (::chdir(path.c_str()) == 0) return true;
-  const bool drive = path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) &&
-                     path[1] == ':';
+  const bool drive =
+      path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':';
   if (!drive) return false;
   const std::string rest = path.substr(2);
   return rest.empty() || ::chdir(rest.c_str()) == 0;

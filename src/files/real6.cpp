@@ -49,8 +49,8 @@ double DecodeReal6(const Real6Bytes& bytes) {
   if (bytes[0] == 0) return 0.0;
   uint64_t fraction = bytes[5] & 0x7F;
   for (int k = 3; k >= 0; --k) fraction = (fraction << 8) | bytes[1 + k];
-  const double magnitude = std::ldexp(static_cast<double>(kHiddenBit + fraction),
-                                      bytes[0] - kBias - kFractionBits);
+  const double magnitude =
+      std::ldexp(static_cast<double>(kHiddenBit + fraction), bytes[0] - kBias - kFractionBits);
   return (bytes[5] & 0x80) != 0 ? -magnitude : magnitude;
 }
 

@@ -21,10 +21,8 @@ struct StoredValue {
   const char* name;
 };
 constexpr StoredValue kStoredValues[kValuesPerSurface] = {
-    {&LensSystem::curv, "curvature"},
-    {&LensSystem::clrad, "clear radius"},
-    {&LensSystem::separation, "separation"},
-    {&LensSystem::nd, "index"},
+    {&LensSystem::curv, "curvature"},        {&LensSystem::clrad, "clear radius"},
+    {&LensSystem::separation, "separation"}, {&LensSystem::nd, "index"},
     {&LensSystem::abbe, "Abbe value"},
 };
 
@@ -107,9 +105,9 @@ std::optional<std::vector<uint8_t>> EncodeSystem(const LensSystem& lens, std::st
       const double value = (lens.*stored.array)[i];
       const std::optional<Real6Bytes> record = EncodeReal6(value);
       if (!record) {
-        error = std::string("the ") + stored.name + " of surface " + std::to_string(i) +
-                (std::isfinite(value) ? " is too large for a system file"
-                                      : " is not a finite number");
+        error =
+            std::string("the ") + stored.name + " of surface " + std::to_string(i) +
+            (std::isfinite(value) ? " is too large for a system file" : " is not a finite number");
         return std::nullopt;
       }
       append(*record);
@@ -125,9 +123,9 @@ bool DecodeSystem(std::span<const uint8_t> bytes, LensSystem& lens, std::string&
     return DecodeReal6(value);
   };
   if (bytes.size() < kRecordBytes) {
-    error = bytes.empty() ? "IS EMPTY"
-                          : "IS NOT A SYSTEM FILE (ONLY " + std::to_string(bytes.size()) +
-                                " BYTES)";
+    error = bytes.empty()
+                ? "IS EMPTY"
+                : "IS NOT A SYSTEM FILE (ONLY " + std::to_string(bytes.size()) + " BYTES)";
     return false;
   }
   // The count is held as a real: round it, halves away from zero.

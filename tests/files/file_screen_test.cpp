@@ -232,8 +232,8 @@ TEST_F(FileScreenTest, AReadOnlyFileLoadsAnUnreadableOneSaysSo) {
 }
 
 TEST_F(FileScreenTest, ElevenNamesFillTwoRowsAndOneName) {
-  for (int k = 1; k <= 11; ++k) WriteBytes(dir / ("f" + std::string(k < 10 ? "0" : "") +
-                                                  std::to_string(k) + ".len"), {});
+  for (int k = 1; k <= 11; ++k)
+    WriteBytes(dir / ("f" + std::string(k < 10 ? "0" : "") + std::to_string(k) + ".len"), {});
   console.Line("f*").Enter();  // no printout
   ListDirectory(session);
   EXPECT_EQ(RowText(1), "GET DIRECTORY");
@@ -272,9 +272,10 @@ TEST_F(FileScreenTest, DirectoryGoesToThePrinterAsOneLine) {
   // CheckPrinter's empty line, then five blanks, the name and its padding to 16 per entry.
   ASSERT_EQ(printer.lines.size(), 2u);
   EXPECT_EQ(printer.lines[0], "");
-  EXPECT_EQ(printer.lines[1], "     a.len           "
-                              "     abcdefgh.len    "
-                              "     b.len           ");
+  EXPECT_EQ(printer.lines[1],
+            "     a.len           "
+            "     abcdefgh.len    "
+            "     b.len           ");
 }
 
 TEST_F(FileScreenTest, AnEmptyPatternReturnsWithoutListingOrQuestion) {

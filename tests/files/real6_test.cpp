@@ -51,9 +51,7 @@ TEST(Real6, DecodesTheExactByteExamples) {
             -std::ldexp(double(0x8000000000 + 0x2AAAAAAAAB), -41));
 }
 
-TEST(Real6, NegativeZeroIsAllZeroBytes) {
-  EXPECT_EQ(*EncodeReal6(-0.0), Real6Bytes{});
-}
+TEST(Real6, NegativeZeroIsAllZeroBytes) { EXPECT_EQ(*EncodeReal6(-0.0), Real6Bytes{}); }
 
 TEST(Real6, ExponentZeroMeansZeroWhateverTheOtherBytes) {
   EXPECT_EQ(DecodeReal6({0x00, 0x12, 0x34, 0x56, 0x78, 0xFF}), 0.0);
@@ -63,9 +61,9 @@ TEST(Real6, ExponentZeroMeansZeroWhateverTheOtherBytes) {
 // significand (relative error at most 2^-40), and the value read back is a six-byte real:
 // writing it again gives the same bytes.
 TEST(Real6, RoundTripsStayWithinHalfAUnitAndAreStable) {
-  const double values[] = {0.1,   -1.0 / 3.0, 1E-30,          1.7E38,          -1.7E38,
-                           1.5168, 64.17,     kLargestReal6,  kSmallestReal6,  M_PI,
-                           -1E-38, 123456.789, 1.0E6 + 1,     3E-39,           7.0 / 9.0};
+  const double values[] = {0.1,    -1.0 / 3.0, 1E-30,         1.7E38,         -1.7E38,
+                           1.5168, 64.17,      kLargestReal6, kSmallestReal6, M_PI,
+                           -1E-38, 123456.789, 1.0E6 + 1,     3E-39,          7.0 / 9.0};
   for (double v : values) {
     const std::optional<Real6Bytes> bytes = EncodeReal6(v);
     ASSERT_TRUE(bytes) << v;
@@ -110,7 +108,7 @@ TEST(Real6, TinyValuesGoToTheNearerOfZeroAndTheSmallest) {
     double expected;
   };
   const Tiny cases[] = {
-      {1E-40, 0.0},                           // below half the smallest (about 1.47E-39)
+      {1E-40, 0.0},  // below half the smallest (about 1.47E-39)
       {-1E-300, 0.0},
       {kSmallestReal6 * 0.4999, 0.0},
       {kSmallestReal6 * 0.5, kSmallestReal6},  // the tie goes away from zero

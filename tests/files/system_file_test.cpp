@@ -92,9 +92,9 @@ TEST(SystemFile, DecodeGivesBackEveryStoredValueAndDefaultsTheRest) {
   EXPECT_EQ(loaded.nShort[0], 1.0);
   LensSystem defaults;
   for (int i = 4; i < kEntries; ++i) {
-    for (auto array : {&LensSystem::curv, &LensSystem::clrad, &LensSystem::separation,
-                       &LensSystem::nd, &LensSystem::abbe, &LensSystem::dispersion,
-                       &LensSystem::nShort, &LensSystem::nLong}) {
+    for (auto array :
+         {&LensSystem::curv, &LensSystem::clrad, &LensSystem::separation, &LensSystem::nd,
+          &LensSystem::abbe, &LensSystem::dispersion, &LensSystem::nShort, &LensSystem::nLong}) {
       EXPECT_EQ((loaded.*array)[i], (defaults.*array)[i]) << i;
     }
   }
@@ -143,7 +143,13 @@ TEST(SystemFile, RefusedFilesLeaveTheLensAlone) {
       {"empty", {}, "IS EMPTY"},
       {"shorter than a record", {0x82, 0, 0}, "ONLY 3 BYTES"},
       {"one byte short", std::vector<uint8_t>(good.begin(), good.end() - 1), "NEEDS 126"},
-      {"one byte over", [&] { auto b = good; b.push_back(0); return b; }(), "NEEDS 126"},
+      {"one byte over",
+       [&] {
+         auto b = good;
+         b.push_back(0);
+         return b;
+       }(),
+       "NEEDS 126"},
       {"count of another size", withCount(3), "A COUNT OF 3 NEEDS 156"},
       {"count 26", withCount(26), "OUTSIDE 0..25"},
       {"count 25.5 rounds to 26", withCount(25.5), "OUTSIDE 0..25"},
