@@ -1,8 +1,14 @@
 #pragma once
-// What the file menu and the save and load dialogues keeps between visits, for the whole run.
+// What the file menu and the save and load dialogues keep between visits, for the whole run.
+
+#include <string>
 
 namespace lumivane {
 
-struct FileState {};
+struct FileState {
+  // The name last typed at the save or load prompt.  It is kept, but every save and load asks
+  // for a name afresh.
+  std::string fileName;
+};
 
 }  // namespace lumivane

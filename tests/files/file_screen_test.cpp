@@ -1,0 +1,338 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <optional>
+
+#include "files/file_screens.h"
+#include "files/real6.h"
+#include "files/system_file.h"
+#include "files/temp_directory.h"
+#include "screen_fixture.h"
+#include "shell/menu.h"
+#include "shell/program.h"
+
+namespace lumivane {
+namespace {
+
+LensSystem Singlet(double curvature) {
+  LensSystem lens;
+  lens.lastSurface = 2;
+  lens.separation[0] = 100.0;
+  lens.clrad[0] = 5.0;
+  lens.curv[1] = curvature;
+  lens.separation[1] = 4.0;
+  lens.clrad[1] = 10.0;
+  lens.nd[1] = 1.5168;
+  lens.abbe[1] = 64.17;
+  lens.curv[2] = -curvature;
+  lens.separation[2] = 95.0;
+  for (int i = 0; i <= 3; ++i) ComputeDispersion(lens, i);
+  return lens;
+}
+
+std::vector<uint8_t> FileOf(const LensSystem& lens) {
+  std::string error;
+  return *EncodeSystem(lens, error);
+}
+
+// The file menu's screens, run in a fresh current directory.
+class FileScreenTest : public ScreenTest {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(dir.Path().empty());
+    ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);  // open to the unprivileged user
+    here.emplace(dir.Path());
+  }
+  void SaveFile(const std::string& name, const LensSystem& lens) {
+    std::string error;
+    ASSERT_TRUE(SaveSystemFile(name, lens, error)) << error;
+  }
+  bool Exists(const std::string& name) const { return std::filesystem::exists(dir / name); }
+
+  TempDirectory dir;
+  std::optional<CurrentDirectory> here;
+};
+
+TEST_F(FileScreenTest, FileMenuShowsItsItemsAndKeepsTheLastChoice) {
+  console.Type("s").Enter();  // save, then an empty name returns to the menu
+  EXPECT_THROW(FileHandling(session), ScriptExhausted);
+  EXPECT_EQ(RowText(1), "FILE HANDLING");
+  for (int k = 1; k <= fileMenu.count; ++k) {
+    EXPECT_EQ(At(fileMenuColumn, MenuRow(k), int(fileMenu.items[k - 1].size())),
+              fileMenu.items[k - 1]);
+  }
+  EXPECT_TRUE(console.Highlighted(fileMenuColumn, MenuRow(2)));
+  EXPECT_FALSE(console.Highlighted(fileMenuColumn, MenuRow(1)));
+}
+
+TEST_F(FileScreenTest, SaveWritesTheSystemAndClearsUnsavedChanges) {
+  session.lens = Singlet(0.02);
+  session.unsavedChanges = true;
+  console.Line("singlet");
+  SaveSystem(session);
+  EXPECT_EQ(RowText(1), "SAVE SYSTEM DATA");
+  EXPECT_EQ(RowText(23), "Enter Name of File to Contain System Data singlet");
+  const std::vector<uint8_t> bytes = ReadBytes(dir / "singlet");
+  ASSERT_EQ(bytes.size(), 126u);
+  EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.begin() + 6),
+            (std::vector<uint8_t>{0x82, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(bytes, FileOf(session.lens));
+  EXPECT_FALSE(session.unsavedChanges);
+  EXPECT_EQ(session.files.fileName, "singlet");
+}
+
+TEST_F(FileScreenTest, OverwritingAnExistingFileAsksFirst) {
+  SaveFile("singlet", Singlet(0.01));
+  session.lens = Singlet(0.03);
+  session.unsavedChanges = true;
+  console.Line("singlet").Type("o");
+  SaveSystem(session);
+  EXPECT_EQ(RowText(22), "The File, singlet, Already Exists");
+  EXPECT_EQ(At(overwriteMenuColumn, MenuRow(1), 23), "Overwrite existing file");
+  EXPECT_EQ(At(overwriteMenuColumn, MenuRow(2), 16), "Change file name");
+  EXPECT_EQ(ReadBytes(dir / "singlet"), FileOf(Singlet(0.03)));
+  EXPECT_FALSE(session.unsavedChanges);
+}
+
+TEST_F(FileScreenTest, ChangeFileNameStaysChosenForTheRestOfTheSave) {
+  SaveFile("a", Singlet(0.01));
+  SaveFile("b", Singlet(0.02));
+  session.lens = Singlet(0.03);
+  // "a" exists: change the name.  "b" exists too: Enter takes the highlighted item, which is
+  // still "Change file name".  "c" is new and gets the system.
+  console.Line("a").Type("c").Line("b").Enter().Line("c");
+  SaveSystem(session);
+  EXPECT_EQ(console.KeysLeft(), 0u);
+  EXPECT_EQ(ReadBytes(dir / "a"), FileOf(Singlet(0.01)));
+  EXPECT_EQ(ReadBytes(dir / "b"), FileOf(Singlet(0.02)));
+  EXPECT_EQ(ReadBytes(dir / "c"), FileOf(Singlet(0.03)));
+}
+
+TEST_F(FileScreenTest, AnEmptyNameReturnsWithoutSavingOrLoading) {
+  session.lens = Singlet(0.02);
+  session.unsavedChanges = true;
+  const LensSystem before = session.lens;
+  console.Enter();
+  SaveSystem(session);
+  console.Enter();
+  LoadSystem(session);
+  EXPECT_TRUE(session.unsavedChanges);
+  EXPECT_TRUE(session.lens == before);
+  EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
+}
+
+TEST_F(FileScreenTest, NamesThatCannotBeWrittenAreRefusedAndAskedAgain) {
+  std::filesystem::create_directory(dir / "sub");
+  WriteBytes(dir / "locked", {1, 2, 3});
+  ASSERT_EQ(::chmod((dir / "locked").c_str(), 0444), 0);
+  struct Refusal {
+    const char* name;
+    const char* message;
+  };
+  const Refusal cases[] = {
+      {"sub", "The Name, sub, Is a Directory"},
+      {"missing/x", "The File, missing/x, Cannot Be Saved (No such file or directory)"},
+      {"locked", "The File, locked, Cannot Be Written (Permission denied)"},
+  };
+  WithoutPrivileges user;
+  if (!user.Active()) GTEST_SKIP() << "cannot leave the superuser";
+  for (const Refusal& c : cases) {
+    session.lens = Singlet(0.02);
+    session.unsavedChanges = true;
+    console.Line(c.name).Enter();  // the refused name, then an empty one to leave
+    SaveSystem(session);
+    EXPECT_EQ(RowText(22), c.message);
+    EXPECT_EQ(RowText(23), "Enter Name of File to Contain System Data");
+    EXPECT_TRUE(session.unsavedChanges) << c.name;
+  }
+  EXPECT_EQ(ReadBytes(dir / "locked"), (std::vector<uint8_t>{1, 2, 3}));
+}
+
+TEST_F(FileScreenTest, ValuesThatCannotBeStoredRefuseTheSaveAndKeepTheOldFile) {
+  SaveFile("singlet", Singlet(0.01));
+  session.lens = Singlet(0.02);
+  session.lens.curv[1] = std::numeric_limits<double>::quiet_NaN();
+  session.unsavedChanges = true;
+  console.Line("singlet").Type("o").Type("x");
+  SaveSystem(session);
+  EXPECT_EQ(RowText(22), "Not Saved: the curvature of surface 1 is not a finite number");
+  EXPECT_EQ(RowText(23), "Hit any key to continue");
+  EXPECT_EQ(ReadBytes(dir / "singlet"), FileOf(Singlet(0.01)));
+  EXPECT_TRUE(session.unsavedChanges);
+}
+
+TEST_F(FileScreenTest, LoadReplacesTheSystemWithoutAskingAboutUnsavedChanges) {
+  SaveFile("singlet", Singlet(0.02));
+  session.unsavedChanges = true;
+  console.Line("singlet");
+  LoadSystem(session);
+  EXPECT_EQ(console.KeysLeft(), 0u);
+  EXPECT_EQ(RowText(1), "LOAD SYSTEM DATA");
+  EXPECT_EQ(RowText(23), "Enter Name of File to retrieve singlet");
+  LensSystem expected;
+  std::string error;
+  ASSERT_TRUE(DecodeSystem(FileOf(Singlet(0.02)), expected, error));
+  EXPECT_TRUE(session.lens == expected);
+  EXPECT_FALSE(session.unsavedChanges);
+}
+
+TEST_F(FileScreenTest, RefusedLoadsAskToTryAgainAndLeaveTheSystemAlone) {
+  std::filesystem::create_directory(dir / "sub");
+  WriteBytes(dir / "short", {0x81, 0, 0, 0, 0, 0, 0});
+  std::vector<uint8_t> tooMany = FileOf(Singlet(0.02));
+  tooMany[0] = 0x85;  // a count of 16
+  WriteBytes(dir / "count", tooMany);
+  struct Refusal {
+    const char* name;
+    const char* message;
+  };
+  const Refusal cases[] = {
+      {"nothing", "THE FILE, nothing, DOES NOT EXIST"},
+      {"sub", "THE FILE, sub, IS A DIRECTORY"},
+      {"short", "THE FILE, short, IS NOT A SYSTEM FILE (7 BYTES, A COUNT OF 1 NEEDS 96)"},
+      {"count", "THE FILE, count, IS NOT A SYSTEM FILE (126 BYTES, A COUNT OF 16 NEEDS 546)"},
+  };
+  for (const Refusal& c : cases) {
+    session.lens = Singlet(0.01);
+    session.unsavedChanges = true;
+    console.Line(c.name).Enter();  // Enter alone answers No
+    LoadSystem(session);
+    EXPECT_EQ(RowText(22), c.message);
+    EXPECT_EQ(At(1, 23, 25), "Do you want to try again?");
+    EXPECT_TRUE(session.lens == Singlet(0.01)) << c.name;
+    EXPECT_TRUE(session.unsavedChanges) << c.name;
+  }
+}
+
+TEST_F(FileScreenTest, TryingAgainAfterAMissingNameLoadsTheNextOne) {
+  SaveFile("singlet", Singlet(0.02));
+  console.Line("singel").Type("y").Line("singlet");
+  LoadSystem(session);
+  EXPECT_EQ(console.KeysLeft(), 0u);
+  EXPECT_EQ(session.lens.curv[1], DecodeReal6(*EncodeReal6(0.02)));
+  EXPECT_EQ(session.files.fileName, "singlet");
+}
+
+TEST_F(FileScreenTest, AReadOnlyFileLoadsAnUnreadableOneSaysSo) {
+  SaveFile("singlet", Singlet(0.02));
+  ASSERT_EQ(::chmod((dir / "singlet").c_str(), 0444), 0);
+  console.Line("singlet");
+  LoadSystem(session);
+  EXPECT_EQ(session.lens.lastSurface, 2);
+
+  ASSERT_EQ(::chmod((dir / "singlet").c_str(), 0), 0);
+  WithoutPrivileges user;
+  if (!user.Active()) GTEST_SKIP() << "cannot leave the superuser";
+  session.lens = LensSystem();
+  console.Line("singlet").Type("n");
+  LoadSystem(session);
+  EXPECT_EQ(RowText(22), "THE FILE, singlet, CANNOT BE READ (Permission denied)");
+  EXPECT_TRUE(session.lens == LensSystem());
+}
+
+TEST_F(FileScreenTest, ElevenNamesFillTwoRowsAndOneName) {
+  for (int k = 1; k <= 11; ++k)
+    WriteBytes(dir / ("f" + std::string(k < 10 ? "0" : "") + std::to_string(k) + ".len"), {});
+  console.Line("f*").Enter();  // no printout
+  ListDirectory(session);
+  EXPECT_EQ(RowText(1), "GET DIRECTORY");
+  for (int k = 1; k <= 11; ++k) {
+    const int row = 4 + (k - 1) / 5;
+    const int column = 1 + 16 * ((k - 1) % 5);
+    const std::string name = "f" + std::string(k < 10 ? "0" : "") + std::to_string(k) + ".len";
+    EXPECT_EQ(At(column, row, 16), name + std::string(9, ' ')) << name;
+  }
+  EXPECT_EQ(RowText(6), "f11.len");
+  EXPECT_EQ(RowText(7), "");
+  EXPECT_EQ(At(1, 23, 26), "Send directory to printer?");
+  EXPECT_TRUE(printer.lines.empty());
+}
+
+TEST_F(FileScreenTest, LongNamesTakeAsManyCellsAsTheyNeed) {
+  for (const char* name :
+       {"x1", "x2", "x3-long-name-number", "x4-long-name-number", "x5.twelve.ch", "x6"}) {
+    WriteBytes(dir / name, {});
+  }
+  console.Line("x*").Enter();
+  ListDirectory(session);
+  EXPECT_EQ(RowText(4).substr(0, 33), "x1              x2              x");
+  EXPECT_EQ(At(33, 4, 32), "x3-long-name-number" + std::string(13, ' '));
+  // x4 needs two cells and only one is left on row 4: it starts row 5.
+  EXPECT_EQ(At(65, 4, 16), std::string(16, ' '));
+  EXPECT_EQ(At(1, 5, 32), "x4-long-name-number" + std::string(13, ' '));
+  // A name of 12 characters keeps 4 blanks before the next.
+  EXPECT_EQ(At(33, 5, 18), "x5.twelve.ch    x6");
+}
+
+TEST_F(FileScreenTest, DirectoryGoesToThePrinterAsOneLine) {
+  for (const char* name : {"b.len", "a.len", "abcdefgh.len"}) WriteBytes(dir / name, {});
+  console.Line("*.len").Type("y");
+  ListDirectory(session);
+  // CheckPrinter's empty line, then five blanks, the name and its padding to 16 per entry.
+  ASSERT_EQ(printer.lines.size(), 2u);
+  EXPECT_EQ(printer.lines[0], "");
+  EXPECT_EQ(printer.lines[1],
+            "     a.len           "
+            "     abcdefgh.len    "
+            "     b.len           ");
+}
+
+TEST_F(FileScreenTest, AnEmptyPatternReturnsWithoutListingOrQuestion) {
+  WriteBytes(dir / "a.len", {});
+  console.Enter();
+  ListDirectory(session);
+  EXPECT_EQ(console.KeysLeft(), 0u);
+  EXPECT_EQ(RowText(4), "");
+  EXPECT_EQ(RowText(23), "Enter File Specification String");
+}
+
+TEST_F(FileScreenTest, AMissingDirectoryInThePatternSaysWhy) {
+  console.Line("missing/*").Enter();
+  ListDirectory(session);
+  EXPECT_EQ(RowText(22), "Cannot read directory missing (No such file or directory)");
+  EXPECT_EQ(RowText(4), "");
+}
+
+TEST_F(FileScreenTest, ChangeDrivePath) {
+  namespace fs = std::filesystem;
+  const fs::path start = fs::current_path();
+  fs::create_directory(dir / "sub");
+
+  console.Enter();
+  ChangeDrivePath(session);
+  EXPECT_EQ(RowText(1), "CHANGE DEFAULT DRIVE / PATH");
+  EXPECT_EQ(RowText(3), "Current directory: " + start.string());
+  EXPECT_EQ(RowText(23), "Enter Drive / Path String");
+  EXPECT_EQ(fs::current_path(), start);
+
+  console.Line("missing").Type("x");
+  ChangeDrivePath(session);
+  EXPECT_EQ(RowText(22), "Cannot find directory");
+  EXPECT_EQ(RowText(23), "Hit any key to continue");
+  EXPECT_EQ(fs::current_path(), start);
+
+  console.Line("sub");
+  ChangeDrivePath(session);
+  EXPECT_EQ(console.KeysLeft(), 0u);
+  EXPECT_EQ(fs::current_path(), start / "sub");
+  // Names typed later are taken from the new directory.
+  session.lens = Singlet(0.02);
+  console.Line("inside");
+  SaveSystem(session);
+  EXPECT_TRUE(Exists("sub/inside"));
+}
+
+TEST_F(FileScreenTest, QuitOffersTheWholeFileMenuFirst) {
+  session.lens = Singlet(0.02);
+  session.unsavedChanges = true;
+  // Save? yes; in the file menu: save under "last", then quit the file menu.
+  console.Type("y").Type("s").Line("last").Type("q");
+  QuitProgram(session);
+  EXPECT_EQ(console.KeysLeft(), 0u);
+  EXPECT_EQ(ReadBytes(dir / "last"), FileOf(Singlet(0.02)));
+  EXPECT_FALSE(session.unsavedChanges);
+}
+
+}  // namespace
+}  // namespace lumivane
