@@ -161,9 +161,10 @@ std::string EnterText(Ui& ui, size_t maxLength) { return ReadLine(ui, maxLength)
 
 std::string ReadLine(Ui& ui, size_t maxLength) {
   Console& console = ui.console;
-  const int startColumn = console.CursorColumn();
-  // Keep the echo on this row: typing never wraps or scrolls the screen.
-  const size_t room = startColumn < kColumns ? size_t(kColumns - startColumn) : 0;
+  // The echo may run on into the rows below but never reaches the last cell of row 25, where
+  // one more character would scroll the whole screen.
+  const size_t room = size_t(kColumns - console.CursorColumn()) +
+                      size_t(kRows - console.CursorRow()) * kColumns;
   maxLength = std::min(maxLength, room);
   std::string line;
   for (;;) {
@@ -176,9 +177,16 @@ std::string ReadLine(Ui& ui, size_t maxLength) {
     } else if (code == kBackspaceKey || code == 127) {
       if (!line.empty()) {
         line.pop_back();
-        console.MoveCursor(console.CursorColumn() - 1, console.CursorRow());
+        // One cell back, to the end of the row above when at column 1.
+        int column = console.CursorColumn() - 1;
+        int row = console.CursorRow();
+        if (column < 1) {
+          column = kColumns;
+          --row;
+        }
+        console.MoveCursor(column, row);
         console.Write(" ");
-        console.MoveCursor(console.CursorColumn() - 1, console.CursorRow());
+        console.MoveCursor(column, row);
       }
     } else if (code >= ' ' && code < 127 && line.size() < maxLength) {
       line += static_cast<char>(code);
@@ -196,6 +204,7 @@ uint8_t ReadSingleKey(Ui& ui) {
 void WaitForKey(Ui& ui, std::string_view text) {
   ui.console.MoveCursor(1, kPromptRow);
   ui.console.Write(text);
+  ui.console.ClearLineEnd();  // nothing of an earlier prompt shows through
   ReadSingleKey(ui);
 }
 

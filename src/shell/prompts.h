@@ -36,8 +36,8 @@ double EnterReal(Ui& ui);
 int EnterWholeNumber(Ui& ui);
 // Reads the rest of a typed line, cut at `maxLength` characters.
 std::string EnterText(Ui& ui, size_t maxLength);
-// Reads a line with echo and backspace editing, at most `maxLength` characters (and never past
-// column 80).  Extended keys are ignored.
+// Reads a line with echo and backspace editing, at most `maxLength` characters; a long line
+// runs on into the rows below but never scrolls the screen.  Extended keys are ignored.
 std::string ReadLine(Ui& ui, size_t maxLength);
 
 // Reads one key into lastKey; an extended key is consumed whole (lastKey then holds its second

@@ -107,7 +107,9 @@ TEST(KeyboardFuzzTest, RandomKeysNeverBreakTheProgram) {
     console.Key(' ');
     FeedRandomInput(console, random, 3000);
     try {
-      RunProgram(session);
+      // Quitting ends one life of the program; the same session starts again on the keys left,
+      // so every run uses all its keys.
+      while (console.KeysLeft() > 0) RunProgram(session);
     } catch (const ScriptExhausted&) {
       // The normal end of a run: the keys ran out somewhere in a screen.
     }

@@ -97,10 +97,21 @@ TEST_F(PromptsTest, TextIsCutAtItsMaximumLength) {
   EXPECT_EQ(RowText(23), "ABCD");
 }
 
-TEST_F(PromptsTest, LineInputNeverWrapsPastColumn80) {
-  console.Type(std::string(30, '7')).Enter();
+TEST_F(PromptsTest, LongLineRunsOnButNeverScrolls) {
+  console.Type(std::string(200, '7')).Enter();
   console.MoveCursor(70, 23);
-  EXPECT_EQ(ReadLine(session.ui, 64), std::string(10, '7'));
+  // Columns 70 to 80 of row 23, all of row 24, and row 25 up to column 79.
+  EXPECT_EQ(ReadLine(session.ui, 255), std::string(11 + 80 + 79, '7'));
+  EXPECT_EQ(RowText(24), std::string(80, '7'));
+  EXPECT_EQ(RowText(25), std::string(79, '7'));
+  EXPECT_EQ(At(70, 23, 10), std::string(10, '7'));
+}
+
+TEST_F(PromptsTest, BackspaceGoesBackAcrossARowEnd) {
+  console.Type("abcde").Key(kBackspaceKey).Key(kBackspaceKey).Key(kBackspaceKey).Type("X").Enter();
+  console.MoveCursor(78, 23);
+  EXPECT_EQ(ReadLine(session.ui, 20), "abX");
+  EXPECT_EQ(At(78, 23, 3), "abX");
   EXPECT_EQ(RowText(24), "");
 }
 
@@ -150,6 +161,13 @@ TEST_F(PromptsTest, WaitForKeyConsumesAWholeExtendedKey) {
   EXPECT_EQ(session.ui.lastKey, kDownCode);
   EXPECT_EQ(RowText(23), "Hit any key to continue");
   EXPECT_EQ(console.ReadKeyCode(), 'p');
+}
+
+TEST_F(PromptsTest, WaitForKeyClearsTheRestOfTheRow) {
+  Prompt(session.ui, "Enter the number of surfaces in the optical system ");
+  console.Type("k");
+  WaitForKey(session.ui);
+  EXPECT_EQ(RowText(23), "Hit any key to continue");
 }
 
 // A printer that refuses its first `failures` lines.
