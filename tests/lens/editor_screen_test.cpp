@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include "lens/lens_screens.h"
+#include "platform/memory_console.h"
+#include "screen_fixture.h"
+#include "shell/menu.h"
+
+namespace lumivane {
+namespace {
+
+class EditorTest : public ScreenTest {
+ protected:
+  // The value shown for editor item k (column 54, 13 wide).
+  std::string Value(int item) { return At(54, MenuRow(item), 13); }
+};
+
+TEST_F(EditorTest, CreateAsksTheCountThenOpensSurfaceZero) {
+  console.Line("2");
+  EXPECT_THROW(CreateSystem(session), ScriptExhausted);  // stops at the first editor menu
+  EXPECT_EQ(RowText(1), "SURFACE 0 DATA");
+  EXPECT_EQ(Value(1), "     0.000000");
+  EXPECT_EQ(Value(2), "     0.000000");
+  EXPECT_EQ(Value(3), "     0.000000");
+  EXPECT_EQ(Value(4), "     1.000000");
+  EXPECT_EQ(Value(5), "     0.000000");
+  EXPECT_EQ(At(20, 8, 34), "Radius of surface opening. . . . .");
+  EXPECT_EQ(session.lens.lastSurface, 2);
+  EXPECT_TRUE(session.unsavedChanges);
+}
+
+TEST_F(EditorTest, CreateEditsEverySurfaceInTurn) {
+  console.Line("2").Type("q").Type("q");
+  EXPECT_THROW(CreateSystem(session), ScriptExhausted);
+  EXPECT_EQ(RowText(1), "SURFACE 2 DATA");
+}
+
+TEST_F(EditorTest, CreateWithNoLensSurfaceEditsOnlyTheObject) {
+  console.Line("0").Type("q");
+  CreateSystem(session);
+  EXPECT_EQ(session.lens.lastSurface, 0);
+  EXPECT_EQ(console.KeysLeft(), 0u);
+}
+
+TEST_F(EditorTest, CreateRefusesCountsTheArraysCannotHold) {
+  console.Line("26").Line("-1").Line("abc").Line("2.5").Line("1");
+  EXPECT_THROW(CreateSystem(session), ScriptExhausted);
+  EXPECT_EQ(session.lens.lastSurface, 1);
+  EXPECT_EQ(RowText(1), "SURFACE 0 DATA");
+}
+
+TEST_F(EditorTest, CreateRefusalMessageOnRow22) {
+  console.Line("26");
+  EXPECT_THROW(CreateSystem(session), ScriptExhausted);
+  EXPECT_EQ(At(1, 22, 41), "THE NUMBER OF SURFACES MUST BE FROM 0 TO ");
+  EXPECT_EQ(RowText(23), "Enter the number of surfaces in the optical system 26");
+}
+
+TEST_F(EditorTest, CreateResetsThePrescription) {
+  session.lens.curv[4] = 3;
+  session.lens.nd[9] = 1.7;
+  console.Line("1");
+  EXPECT_THROW(CreateSystem(session), ScriptExhausted);
+  LensSystem fresh;
+  fresh.lastSurface = 1;
+  EXPECT_EQ(session.lens, fresh);
+}
+
+TEST_F(EditorTest, CreateAsksToSaveUnsavedDataFirst) {
+  session.unsavedChanges = true;
+  EXPECT_THROW(CreateSystem(session), ScriptExhausted);
+  EXPECT_EQ(RowText(22), "CURRENT SYSTEM DATA HAVE NOT BEEN SAVED");
+  EXPECT_EQ(At(1, 23, 25), "Save current system data?");
+}
+
+TEST_F(EditorTest, CreateWithSavedDataAsksNoQuestion) {
+  EXPECT_THROW(CreateSystem(session), ScriptExhausted);
+  EXPECT_EQ(RowText(23), "Enter the number of surfaces in the optical system");
+}
+
+TEST_F(EditorTest, InfiniteSeparationSwitchesToTheFieldAngle) {
+  session.lens.lastSurface = 1;
+  // Separation 1E10, then item 3, which now asks for the field angle.
+  console.Type("s").Line("1E10").Type("f");
+  EXPECT_THROW(EditSurface(session, 0), ScriptExhausted);
+  EXPECT_EQ(Value(2), "     INFINITY");
+  EXPECT_EQ(At(20, 8, 34), "Field angle. . . . . . . . . . . .");
+  EXPECT_EQ(RowText(23), "Enter Field Angle (radians)");
+  EXPECT_EQ(session.lens.separation[0], 1.0E10);
+}
+
+TEST_F(EditorTest, SeparationOfExactlyOneMillionIsInfinite) {
+  session.lens.separation[1] = 1.0E6;
+  EXPECT_THROW(EditSurface(session, 1), ScriptExhausted);
+  EXPECT_EQ(Value(2), "     INFINITY");
+  session.lens.separation[1] = -2.0E6;  // the signed value counts
+  EXPECT_THROW(EditSurface(session, 1), ScriptExhausted);
+  EXPECT_EQ(At(54, MenuRow(2), 15), "-2000000.000000");  // too wide: written whole
+}
+
+TEST_F(EditorTest, ValuesAreStoredAndDispersionFollowsOnQuit) {
+  session.lens.lastSurface = 2;
+  console.Type("c").Line("0.025").Type("r").Line("12.5").Type("i").Line("1.5168");
+  console.Type("a").Line("64.17");
+  // Before Quit the derived indices are stale.
+  EXPECT_THROW(EditSurface(session, 1), ScriptExhausted);
+  EXPECT_EQ(session.lens.nShort[1], 1.0);
+  EXPECT_EQ(Value(1), "     0.025000");
+  EXPECT_EQ(Value(3), "    12.500000");
+  EXPECT_TRUE(console.Highlighted(20, MenuRow(5)));  // the item just used stays highlighted
+  console.Type("q");
+  EditSurface(session, 1);
+  EXPECT_EQ(session.lens.curv[1], 0.025);
+  EXPECT_EQ(session.lens.clrad[1], 12.5);
+  EXPECT_NEAR(session.lens.nShort[1], 1.522429, 5e-7);
+  EXPECT_NEAR(session.lens.nLong[1], 1.514376, 5e-7);
+}
+
+TEST_F(EditorTest, PromptsOfEachItem) {
+  struct PromptCase {
+    char key;
+    const char* prompt;
+  };
+  const PromptCase cases[] = {{'c', "Enter Curvature (or thin lens power)"},
+                              {'s', "Enter Separation"},
+                              {'r', "Enter Clear Radius"},
+                              {'i', "Enter Index at middle wavelength"},
+                              {'a', "Enter Abbe value"}};
+  for (const PromptCase& c : cases) {
+    MemoryConsole console;
+    MemoryPrinter printer;
+    Session session(console, printer);
+    console.Key(c.key);
+    EXPECT_THROW(EditSurface(session, 0), ScriptExhausted);
+    std::string row = console.Row(23);
+    row.erase(row.find_last_not_of(' ') + 1);
+    EXPECT_EQ(row, c.prompt);
+  }
+}
+
+}  // namespace
+}  // namespace lumivane
