@@ -56,15 +56,19 @@ void ShowExactRayResult(Session& session) {
   const int failing = std::abs(result);
 
   WriteTitleAndHeader(ui, "EXACT RAY TRACE");
+  // The failure message goes on the line after the last row written (a full 80-column
+  // direction row leaves the cursor a row further down, so the row is kept here).
+  int nextRow = 5;
   int listedSurfaces = 0;  // surfaces 0..listedSurfaces-1 (lens surfaces) are on the screen
   for (int i = 0; i <= last + 1; ++i) {
     if (i > 0 && i % kSurfacesPerPage == 0) {
       PauseForKey(ui);
       ui.console.ClearScreen();
       WriteTitleAndHeader(ui, "ARBITRARY EXACT RAY TRACE");
+      nextRow = 5;
     }
     if (i != 0 && i == failing) {
-      ui.console.MoveCursor(1, ui.console.CursorRow());
+      ui.console.MoveCursor(1, nextRow);
       ui.console.Write(FailureText(result));
       break;
     }
@@ -72,7 +76,8 @@ void ShowExactRayResult(Session& session) {
     ui.console.Write(PointText(ray, i, 13));
     if (i <= last) {
       ui.console.MoveCursor(1, SurfaceRow(i) + 1);
-      ui.console.WriteLine(std::string(kDirectionIndent) + DirectionText(ray, i, 13));
+      ui.console.Write(std::string(kDirectionIndent) + DirectionText(ray, i, 13));
+      nextRow = SurfaceRow(i) + 2;
       listedSurfaces = i + 1;
     }
   }
