@@ -1,0 +1,122 @@
+// The ray intercept plot: a tangential or sagittal fan at d, C and F, tabulated as image-plane
+// coordinates.
+
+#include <string>
+
+#include "exact/exact_analyses.h"
+#include "exact/exact_dialogue.h"
+#include "shell/format.h"
+#include "shell/menu.h"
+#include "shell/prompts.h"
+
+namespace lumivane {
+namespace {
+
+constexpr int kTableColumn = 20;
+
+void ChooseFanDirection(Session& session) {
+  Ui& ui = session.ui;
+  for (;;) {
+    Prompt(ui, "Enter ray fan direction (s, t) ");
+    const std::string answer = EnterText(ui, kColumns);
+    const char letter = answer.empty() ? '\0' : answer[0];
+    ui.lastKey = static_cast<uint8_t>(letter);
+    if (letter == 's' || letter == 'S') {
+      session.exact.fanDirection = 's';
+      session.exact.fanLabel = kSagittalLabel;
+      return;
+    }
+    if (letter == 't' || letter == 'T') {
+      session.exact.fanDirection = 't';
+      session.exact.fanLabel = kTangentialLabel;
+      return;
+    }
+    Message(ui, "INPUT SINGLE LETTER: 's' or 't' ");
+  }
+}
+
+// A table row: the relative height, then one coordinate from each block at offset `slot`.
+std::string FanRow(const std::array<double, kImagePointSlots + 1>& coordinate, double height,
+                   int slot) {
+  return "    " + Fixed(height, 4, 1) + "  " + Fixed(coordinate[kFanBlockD + slot], 13, 6) +
+         Fixed(coordinate[kFanBlockC + slot], 13, 6) + Fixed(coordinate[kFanBlockF + slot], 13, 6);
+}
+
+void WriteTableHead(Ui& ui, std::string_view title, std::string_view header) {
+  ui.console.ClearScreen();
+  ui.console.MoveCursor(1, kTitleRow);
+  ui.console.Write(title);
+  ui.console.MoveCursor(kTableColumn, 4);
+  ui.console.Write(header);
+}
+
+void ShowTangentialTable(Ui& ui, const ImagePoints& points) {
+  constexpr std::string_view header = "Rel Aperture     d-Y          C-Y          F-Y";
+  WriteTableHead(ui, "TANGENTIAL RAY INTERCEPT DATA", header);
+  const auto& y = points.imagePointY;
+  for (int k = 1; k <= 11; ++k) {
+    ui.console.MoveCursor(kTableColumn, k + 5);
+    ui.console.Write(FanRow(y, (k - 11) / 10.0, k));
+  }
+  PauseForKey(ui);
+  // The heights 0.0 to 1.0, written over the first page.
+  for (int k = 1; k <= 11; ++k) {
+    ui.console.MoveCursor(kTableColumn, k + 5);
+    ui.console.Write(FanRow(y, (k - 1) / 10.0, k + 10));
+  }
+  if (!AskToPrint(ui, "Send tangential ray fan data to printer?")) return;
+  Printout printout(ui);
+  printout.Line(header);
+  for (int k = 1; k <= 21; ++k) printout.Line(FanRow(y, (k - 11) / 10.0, k));
+}
+
+void ShowSagittalTable(Ui& ui, const ImagePoints& points) {
+  constexpr std::string_view header = "Rel Aperture     d-X          C-X          F-X";
+  WriteTableHead(ui, "SAGITTAL RAY INTERCEPT DATA", header);
+  const auto& x = points.imagePointX;
+  for (int k = 1; k <= 11; ++k) {
+    ui.console.MoveCursor(kTableColumn, k + 5);
+    ui.console.Write(FanRow(x, (k - 1) / 10.0, k + 10));
+  }
+  if (!AskToPrint(ui, "Send sagittal ray fan data to printer?")) return;
+  Printout printout(ui);
+  printout.Line(header);
+  for (int k = 1; k <= 11; ++k) printout.Line(FanRow(x, (k - 1) / 10.0, k + 10));
+}
+
+}  // namespace
+
+void RayInterceptScreen(Session& session) {
+  Ui& ui = session.ui;
+  ExactState& exact = session.exact;
+  exact.relObjectSize = 0;
+  exact.fanDirection = 't';
+  exact.fanLabel = kTangentialLabel;
+  int16_t choice = 1;
+  for (;;) {
+    ui.console.ClearScreen();
+    ui.console.MoveCursor(1, kTitleRow);
+    ui.console.Write("RAY INTERCEPT PLOT");
+    WriteValue(ui, MenuRow(1), exact.relObjectSize);
+    WriteValue(ui, MenuRow(2), exact.fanLabel);
+    RunMenu(ui, rayInterceptMenuColumn, rayInterceptMenu, choice);
+    switch (choice) {
+      case 1: EnterRelativeObjectSize(session); break;
+      case 2: ChooseFanDirection(session); break;
+      case 3:
+        ui.console.ClearScreen();
+        ui.console.MoveCursor(1, kMessageRow);
+        ui.console.Write("WORKING ... ");
+        ComputeRayFan(session.lens, exact.pupil, exact.relObjectSize, exact.fanDirection,
+                      exact.ray, exact.imagePoints);
+        if (exact.fanDirection == 't')
+          ShowTangentialTable(ui, exact.imagePoints);
+        else
+          ShowSagittalTable(ui, exact.imagePoints);
+        break;
+      default: return;
+    }
+  }
+}
+
+}  // namespace lumivane

@@ -1,0 +1,90 @@
+#pragma once
+// Lens systems and a screen fixture for the exact ray tests.
+
+#include <initializer_list>
+
+#include "exact/exact_screens.h"
+#include "lens/lens_system.h"
+#include "paraxial/paraxial_core.h"
+#include "platform/memory_console.h"
+#include "screen_fixture.h"
+
+namespace lumivane::exact_testing {
+
+struct Surface {
+  double curv;
+  double separation;
+  double clrad;
+  double nd = 1.0;
+  double abbe = 0.0;
+};
+
+inline LensSystem MakeLens(double objectDistance, double objectSize,
+                           std::initializer_list<Surface> surfaces, double objectIndex = 1.0) {
+  LensSystem lens;
+  lens.separation[0] = objectDistance;
+  lens.clrad[0] = objectSize;
+  lens.nd[0] = objectIndex;
+  int i = 0;
+  for (const Surface& s : surfaces) {
+    ++i;
+    lens.curv[i] = s.curv;
+    lens.separation[i] = s.separation;
+    lens.clrad[i] = s.clrad;
+    lens.nd[i] = s.nd;
+    lens.abbe[i] = s.abbe;
+  }
+  lens.lastSurface = static_cast<int16_t>(i);
+  for (int k = 0; k <= i + 1; ++k) ComputeDispersion(lens, k);
+  return lens;
+}
+
+// A biconvex crown singlet (f about 48) whose first surface is the stop (entrance pupil at
+// surface 1, radius 8), object height 5 at 200 or a field of tangent 0.05 at infinity.
+inline LensSystem Singlet(double objectDistance = 200, double objectSize = 5) {
+  return MakeLens(objectDistance, objectSize,
+                  {{0.02, 5, 8, 1.5168, 64.17}, {-0.02, 0, 12}});
+}
+inline LensSystem SingletAtInfinity() { return Singlet(kInfiniteDistance, 0.05); }
+
+// A strong front surface of radius 10 whose clear radius 12 lets the outer pupil zones of a
+// parallel beam pass beyond the sphere: those rays miss surface 1.
+inline LensSystem OverfilledBall() {
+  return MakeLens(kInfiniteDistance, 0.02, {{0.1, 4, 12, 1.5168, 64.17}, {-0.02, 0, 20}});
+}
+
+// Seven lens surfaces: the listing of a ray fills one page with surfaces 0..7.
+inline LensSystem SevenSurfaces() {
+  return MakeLens(100, 2,
+                  {{0.02, 3, 10, 1.5168, 64.17}, {-0.01, 2, 10}, {0.01, 3, 10, 1.62, 36.4},
+                   {-0.02, 2, 10}, {0.0, 2, 10, 1.5168, 64.17}, {0.0, 2, 10},
+                   {0.005, 0, 10}});
+}
+
+// The object lies in glass of index 1.5 with two plane surfaces in the same glass before a
+// plane exit into air: a ray at sine 0.8 is reflected at surface 3.
+inline LensSystem GlassBlock() {
+  return MakeLens(5, 1, {{0, 5, 10, 1.5}, {0, 5, 10, 1.5}, {0, 0, 10, 1.0}}, 1.5);
+}
+
+// Runs the exact menu on the in-memory console.
+class ExactScreenTest : public ScreenTest {
+ protected:
+  // Puts `lens` in the session with its paraxial image already written, so the lens data that
+  // the menu leaves can be compared with it whole.
+  void Use(const LensSystem& lens) {
+    session.lens = lens;
+    ComputeStopsAndPupils(session.lens);
+    before = session.lens;
+  }
+  // Runs the menu; the script ends with the screen still open (at its printer question, say),
+  // so the screen is left by the exception of the empty key queue.
+  void RunUntilScriptEnds() { EXPECT_THROW(ExactRayMenu(session), ScriptExhausted); }
+  void RunToTheEnd() {
+    ExactRayMenu(session);
+    EXPECT_EQ(console.KeysLeft(), 0u);
+  }
+  LensSystem before;
+};
+
+}  // namespace lumivane::exact_testing
