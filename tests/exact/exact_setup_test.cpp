@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <stdexcept>
+
+#include "exact/exact_trace.h"
+
+namespace lumivane {
+namespace {
+
+constexpr double kTight = 1e-12;  // a handful of double operations on values of order 1..100
+
+TEST(SetUpStartRay, FiniteObjectAimsAtThePupilPoint) {
+  LensSystem lens;
+  lens.separation[0] = 80;
+  lens.clrad[0] = 10;
+  struct Case { double f, px, py; };
+  const Case cases[] = {{0, 0, 0}, {0.5, 0, 3}, {1, 2, -4}, {-0.7, -1, 0.5}};
+  const double LE = 12;  // pupil 12 behind surface 1: 92 from the object
+  for (const Case& c : cases) {
+    ExactRay ray;
+    SetUpStartRay(lens, false, LE, c.f, c.px, c.py, ray);
+    EXPECT_EQ(ray.exactX[0], 0);
+    EXPECT_DOUBLE_EQ(ray.exactY[0], c.f * 10);
+    EXPECT_EQ(ray.exactZ[0], 0);
+    // Following the direction for the axial distance 92 lands on the pupil point.
+    const double t = 92 / ray.exactN[0];
+    EXPECT_NEAR(ray.exactL[0] * t, c.px, kTight);
+    EXPECT_NEAR(ray.exactY[0] + ray.exactM[0] * t, c.py, kTight);
+    EXPECT_NEAR(std::hypot(ray.exactL[0], ray.exactM[0], ray.exactN[0]), 1, kTight);
+  }
+}
+
+TEST(SetUpStartRay, InfiniteObjectGivesParallelRaysAtTheFieldAngle) {
+  LensSystem lens;
+  lens.separation[0] = kInfiniteDistance;
+  lens.clrad[0] = 0.2;  // tangent of the full field angle
+  for (double f : {0.0, 0.5, 1.0}) {
+    for (double py : {-3.0, 0.0, 2.5}) {
+      ExactRay ray;
+      SetUpStartRay(lens, true, 5, f, 1.5, py, ray);
+      EXPECT_EQ(ray.exactX[0], 1.5);
+      EXPECT_EQ(ray.exactY[0], py);
+      EXPECT_EQ(ray.exactL[0], 0);
+      // Slope M/N is the tangent f*clrad[0] whatever the pupil point.
+      EXPECT_NEAR(ray.exactM[0] / ray.exactN[0], f * 0.2, kTight);
+      EXPECT_GT(ray.exactN[0], 0);
+    }
+  }
+}
+
+TEST(SetUpStartRay, ObjectInThePupilPlaneGivesARayTheTraceRefuses) {
+  LensSystem lens;
+  lens.lastSurface = 1;
+  lens.separation[0] = 10;
+  lens.curv[1] = 0.01;
+  lens.separation[1] = 20;
+  lens.nd[1] = 1.5;
+  ExactRay ray;
+  SetUpStartRay(lens, false, -10, 0, 0, 0, ray);  // Dp = 0, pupil point = object point
+  TraceExactRay(lens, lens.nd, ray);
+  EXPECT_EQ(ray.traceResult, 1);
+  SetUpStartRay(lens, false, -10, 0, 0, 2, ray);  // Dp = 0: the ray runs in the object plane
+  TraceExactRay(lens, lens.nd, ray);
+  EXPECT_EQ(ray.traceResult, 1);
+}
+
+TEST(ObjectSurfaceMove, MovesOnlyAnInfiniteObjectAndAlwaysRestores) {
+  LensSystem lens;
+  lens.separation[0] = kInfiniteDistance;
+  {
+    ObjectSurfaceMove move(lens, true, 7.5);
+    EXPECT_EQ(lens.separation[0], -7.5);
+    EXPECT_EQ(move.savedObjectSeparation(), kInfiniteDistance);
+  }
+  EXPECT_EQ(lens.separation[0], kInfiniteDistance);
+
+  // A run that ends by an exception still puts the object back.
+  EXPECT_THROW(
+      {
+        ObjectSurfaceMove move(lens, true, 3);
+        throw std::runtime_error("key script ran dry");
+      },
+      std::runtime_error);
+  EXPECT_EQ(lens.separation[0], kInfiniteDistance);
+
+  // Restore puts it back at once; the user may meanwhile change nothing behind its back.
+  {
+    ObjectSurfaceMove move(lens, true, 3);
+    move.Restore();
+    EXPECT_EQ(lens.separation[0], kInfiniteDistance);
+    lens.separation[0] = 50;  // a later edit is not undone by the guard
+  }
+  EXPECT_EQ(lens.separation[0], 50);
+
+  ObjectSurfaceMove finite(lens, false, 3);
+  EXPECT_EQ(lens.separation[0], 50);
+}
+
+TEST(StoreImagePoint, StoresThePointOrTheMarker) {
+  ExactRay ray;
+  ray.exactX[3] = 0.25;
+  ray.exactY[3] = -1.5;
+  ImagePoints points;
+  ray.traceResult = 0;
+  EXPECT_TRUE(StoreImagePoint(ray, 2, 1, points));
+  EXPECT_EQ(points.imagePointX[1], 0.25);
+  EXPECT_EQ(points.imagePointY[1], -1.5);
+  ray.traceResult = 2;
+  EXPECT_TRUE(StoreImagePoint(ray, 2, 100, points));
+  EXPECT_EQ(points.imagePointX[100], 1024.0);
+  EXPECT_EQ(points.imagePointY[100], 1024.0);
+  ray.traceResult = -1;
+  EXPECT_TRUE(StoreImagePoint(ray, 2, 50, points));
+  EXPECT_EQ(points.imagePointY[50], -1024.0);
+  EXPECT_FALSE(StoreImagePoint(ray, 2, 0, points));
+  EXPECT_FALSE(StoreImagePoint(ray, 2, 101, points));
+}
+
+TEST(AxialCrossing, ParallelRaysGiveTheInfiniteDistance) {
+  // A ray at height 1 falling with slope -0.1 crosses the axis 10 to the right.
+  const double m = -0.1 / std::sqrt(1.01), n = 1 / std::sqrt(1.01);
+  EXPECT_NEAR(AxialCrossing(1, m, n), 10, kTight);
+  EXPECT_EQ(AxialCrossing(1, 0, 1), kInfiniteDistance);
+  EXPECT_EQ(AxialCrossing(0, 0, 1), 0);
+  EXPECT_EQ(DistanceQuotient(-3, 0), kInfiniteDistance);
+  EXPECT_EQ(DistanceQuotient(6, -2), -3);
+}
+
+TEST(ObjectAtInfinity, TheTwoTestsDifferOnlyFarToTheRight) {
+  LensSystem lens;
+  struct Case { double separation; bool signedTest, magnitudeTest; };
+  const Case cases[] = {{1.0E6, true, true}, {999999, false, false}, {-1.0E6, false, true},
+                        {-50, false, false}};
+  for (const Case& c : cases) {
+    lens.separation[0] = c.separation;
+    EXPECT_EQ(ObjectAtInfinityBySign(lens), c.signedTest) << c.separation;
+    EXPECT_EQ(ObjectAtInfinityByMagnitude(lens), c.magnitudeTest) << c.separation;
+  }
+}
+
+}  // namespace
+}  // namespace lumivane

@@ -1,0 +1,271 @@
+#include "optimize/damped_least_squares.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "optimize/aberration_vector.h"
+#include "optimize/glass_boundary.h"
+#include "optimize/optimizer_fixtures.h"
+
+namespace lumivane {
+namespace {
+
+// Records what a run reports; answers the question between iterations from a list.
+class Recorder : public OptimizationObserver {
+ public:
+  std::vector<IterationSummary> iterations;
+  std::vector<bool> answers;  // one per question; No when they run out
+  int questions = 0;
+  int started = 0;
+
+  void Started(double, const Vector30&, int16_t) override { ++started; }
+  void IterationDone(const IterationSummary& summary) override { iterations.push_back(summary); }
+  bool AttemptAnotherIteration() override {
+    const size_t asked = static_cast<size_t>(questions++);
+    return asked < answers.size() && answers[asked];
+  }
+};
+
+// A linear problem in the curvatures of surfaces 1 and 2: a = M p - t, with the exact optimum
+// p = M^-1 t = (0.1, -0.2) for M = [[2, 1], [1, 3]] and t = (0, -0.5).
+bool LinearProblem(LensSystem& lens, const OptimizationSettings&, Vector30& a, int16_t& m) {
+  const double p1 = lens.curv[1], p2 = lens.curv[2];
+  m = 2;
+  a[1] = 2 * p1 + p2 - 0.0;
+  a[2] = p1 + 3 * p2 + 0.5;
+  return true;
+}
+
+OptimizationSettings CurvaturesOneAndTwo() {
+  OptimizationSettings settings;
+  settings.curvVariable[1] = settings.curvVariable[2] = true;
+  return settings;
+}
+
+LensSystem TwoSurfaces() {
+  LensSystem lens;
+  lens.lastSurface = 2;
+  lens.separation[0] = 100;
+  return lens;
+}
+
+TEST(RunDampedLeastSquares, SolvesALinearProblemInOneStepAndStopsOnTheChangeLimit) {
+  LensSystem lens = TwoSurfaces();
+  Recorder recorder;
+  const OptimizationResult result =
+      RunDampedLeastSquares(lens, CurvaturesOneAndTwo(), recorder, LinearProblem);
+  // The Jacobian of a linear map is exact up to the difference's rounding (~1e-11 relative).
+  EXPECT_NEAR(lens.curv[1], 0.1, 1e-9);
+  EXPECT_NEAR(lens.curv[2], -0.2, 1e-9);
+  ASSERT_GE(recorder.iterations.size(), 1u);
+  // Trial errors grow with damping on an exactly solvable problem: the damping is 0.
+  EXPECT_EQ(recorder.iterations[0].dampingFactor, 0.0);
+  EXPECT_NEAR(recorder.iterations[0].change, -0.25, 1e-12);  // from 0 + 0.5^2 to 0
+  EXPECT_EQ(result.outcome, OptimizationOutcome::kErrorChangeLimit);
+  EXPECT_EQ(result.iterationNumber, 2);  // the second step changes the error by ~0
+  EXPECT_EQ(lens.separation[0], 100.0);
+}
+
+// An error that grows by 1 at every measure: its change never falls under any small limit.
+struct GrowingError {
+  int calls = 0;
+  bool operator()(LensSystem&, const OptimizationSettings&, Vector30& a, int16_t& m) {
+    m = 1;
+    a[1] = std::sqrt(static_cast<double>(++calls));
+    return true;
+  }
+};
+
+TEST(RunDampedLeastSquares, AutomaticIterationStopsAtTheMaximum) {
+  struct Case {
+    int16_t maxIterations;
+    int16_t iterations;
+  };
+  for (const Case c : {Case{25, 25}, Case{3, 3}, Case{0, 1}, Case{-4, 1}}) {
+    LensSystem lens = TwoSurfaces();
+    OptimizationSettings settings;
+    settings.maxIterations = c.maxIterations;
+    Recorder recorder;
+    GrowingError evaluate;
+    const OptimizationResult result = RunDampedLeastSquares(lens, settings, recorder, evaluate);
+    EXPECT_EQ(result.outcome, OptimizationOutcome::kMaxIterations) << c.maxIterations;
+    EXPECT_EQ(result.iterationNumber, c.iterations) << c.maxIterations;
+    EXPECT_EQ(recorder.questions, 0);
+  }
+}
+
+TEST(RunDampedLeastSquares, ChangeLimitEndsTheRunBeforeTheMaximum) {
+  // With no variables the lens never changes: the first change is 0 and ends the run.
+  LensSystem lens = Singlet(0.02, -0.01, 5);
+  OptimizationSettings settings;
+  settings.aberrationWeight[kSphericalAberration] = 1.0;
+  settings.maxIterations = 25;
+  Recorder recorder;
+  const OptimizationResult result =
+      RunDampedLeastSquares(lens, settings, recorder, ComputeAberrationVector);
+  EXPECT_EQ(result.outcome, OptimizationOutcome::kErrorChangeLimit);
+  EXPECT_EQ(result.iterationNumber, 1);
+  // Equal trial errors leave no curvature to fit: the program damps with 10.
+  EXPECT_EQ(recorder.iterations[0].dampingFactor, kFallbackDamping);
+}
+
+TEST(RunDampedLeastSquares, WithoutAutomaticIterationAsksAfterEveryIteration) {
+  LensSystem lens = TwoSurfaces();
+  OptimizationSettings settings;
+  settings.automaticIteration = false;
+  settings.maxIterations = 1;  // not consulted without automatic iteration
+  Recorder recorder;
+  recorder.answers = {true, true, false};
+  GrowingError evaluate;
+  const OptimizationResult result = RunDampedLeastSquares(lens, settings, recorder, evaluate);
+  EXPECT_EQ(result.outcome, OptimizationOutcome::kDeclined);
+  EXPECT_EQ(result.iterationNumber, 3);
+  EXPECT_EQ(recorder.questions, 3);
+}
+
+// Lensmaker's formula for a thick lens in air: 1/f = (n-1) (c1 - c2 + (n-1) t c1 c2 / n).
+double ThickLensFocalLength(double c1, double c2, double t, double n) {
+  return 1.0 / ((n - 1) * (c1 - c2 + (n - 1) * t * c1 * c2 / n));
+}
+
+TEST(RunDampedLeastSquares, BendsASingletToItsTargetFocalLength) {
+  struct Case {
+    double target;
+    double c2;
+  };
+  for (const Case c : {Case{100.0, -0.01}, Case{60.0, 0.0}, Case{150.0, -0.004}}) {
+    LensSystem lens = Singlet(0.01, c.c2, 5);
+    OptimizationSettings settings;
+    settings.curvVariable[1] = true;
+    settings.focalLengthWeight = 1.0;
+    settings.targetFocalLength = c.target;
+    settings.errorChangeLimit = 1.0E-14;
+    Recorder recorder;
+    RunDampedLeastSquares(lens, settings, recorder, ComputeAberrationVector);
+    // Gauss-Newton on one smooth equation: converged far below 1e-6 of the focal length.
+    EXPECT_NEAR(ThickLensFocalLength(lens.curv[1], c.c2, 5, 1.5168), c.target, 1e-6 * c.target);
+    EXPECT_EQ(lens.curv[2], c.c2);
+    EXPECT_EQ(lens.separation[0], kFarObject);
+  }
+}
+
+TEST(RunDampedLeastSquares, OneCurvatureAgainstSphericalAberrationLowersTheError) {
+  LensSystem lens = Singlet(0.02, 0.0, 5);
+  OptimizationSettings settings;
+  settings.curvVariable[2] = true;
+  settings.aberrationWeight[kSphericalAberration] = 1.0;
+  Recorder recorder;
+  LensSystem before = lens;
+  Vector30 a{};
+  int16_t m = 0;
+  ComputeAberrationVector(before, settings, a, m);
+  const double startError = ErrorFunction(a, m);
+  const OptimizationResult result =
+      RunDampedLeastSquares(lens, settings, recorder, ComputeAberrationVector);
+  EXPECT_LT(result.error, 0.5 * startError);
+  EXPECT_NE(lens.curv[2], 0.0);
+}
+
+TEST(RunDampedLeastSquares, AGlassDrivenOutOfTheRegionStopsOnItsBoundary) {
+  // A short target asks for more index than the region allows at this Abbe value.
+  LensSystem lens = Singlet(0.02, -0.01, 5);
+  OptimizationSettings settings;
+  settings.ndVariable[1] = true;
+  settings.abbeVariable[1] = true;
+  settings.focalLengthWeight = 1.0;
+  settings.targetFocalLength = 20.0;
+  settings.maxIterations = 10;
+  Recorder recorder;
+  RunDampedLeastSquares(lens, settings, recorder, ComputeAberrationVector);
+  EXPECT_TRUE(GlassInsideBoundary(lens.nd[1], lens.abbe[1]));
+  EXPECT_GT(lens.nd[1], 1.6);  // it moved a long way up from 1.5168
+  // Its derived indices follow the new glass.
+  LensSystem refreshed = lens;
+  ComputeDispersion(refreshed, 1);
+  EXPECT_EQ(refreshed.nShort[1], lens.nShort[1]);
+  EXPECT_EQ(lens.separation[0], kFarObject);
+}
+
+TEST(RunDampedLeastSquares, RefusesMoreVariablesThanTheMatricesHold) {
+  LensSystem lens;
+  lens.lastSurface = 25;
+  OptimizationSettings settings;
+  for (int i = 1; i <= 25; ++i) settings.curvVariable[i] = true;
+  for (int i = 1; i <= 6; ++i) settings.separationVariable[i] = true;
+  const LensSystem before = lens;
+  Recorder recorder;
+  const OptimizationResult result = RunDampedLeastSquares(lens, settings, recorder, LinearProblem);
+  EXPECT_EQ(result.outcome, OptimizationOutcome::kTooManyVariables);
+  EXPECT_EQ(recorder.started, 0);
+  EXPECT_EQ(lens, before);
+}
+
+TEST(RunDampedLeastSquares, ASystemThatBreaksUnderTheStepIsLeftWhole) {
+  // The linear problem pulls curv[1] to 0.1, but beyond 0.05 the system cannot be measured.
+  auto fragile = [](LensSystem& lens, const OptimizationSettings& s, Vector30& a, int16_t& m) {
+    if (std::fabs(lens.curv[1]) > 0.05) return false;
+    return LinearProblem(lens, s, a, m);
+  };
+  LensSystem lens = TwoSurfaces();
+  Recorder recorder;
+  const OptimizationResult result =
+      RunDampedLeastSquares(lens, CurvaturesOneAndTwo(), recorder, fragile);
+  EXPECT_LE(std::fabs(lens.curv[1]), 0.05);
+  EXPECT_TRUE(std::isfinite(lens.curv[2]));
+  EXPECT_TRUE(std::isfinite(result.error));
+}
+
+TEST(RunDampedLeastSquares, AnUnmeasurableStartDoesNothing) {
+  LensSystem lens;  // no lens surface
+  OptimizationSettings settings;
+  settings.aberrationWeight[kSphericalAberration] = 1.0;
+  const LensSystem before = lens;
+  Recorder recorder;
+  const OptimizationResult result =
+      RunDampedLeastSquares(lens, settings, recorder, ComputeAberrationVector);
+  EXPECT_EQ(result.outcome, OptimizationOutcome::kNotMeasurable);
+  EXPECT_EQ(lens, before);
+}
+
+TEST(ApplyChangeVector, AddsTheChangesInParameterOrder) {
+  LensSystem lens = Singlet(0.02, -0.01, 5);
+  OptimizationSettings settings;
+  settings.curvVariable[2] = true;
+  settings.separationVariable[1] = true;
+  settings.curvVariable[1] = true;
+  settings.ndVariable[1] = true;
+  // Order: c1, t1, nd1, c2.
+  Vector30 x{};
+  x[1] = 0.001;
+  x[2] = 0.5;
+  x[3] = 0.01;
+  x[4] = -0.002;
+  ApplyChangeVector(lens, settings, x);
+  EXPECT_DOUBLE_EQ(lens.curv[1], 0.021);
+  EXPECT_DOUBLE_EQ(lens.separation[1], 5.5);
+  EXPECT_DOUBLE_EQ(lens.nd[1], 1.5268);
+  EXPECT_DOUBLE_EQ(lens.curv[2], -0.012);
+  EXPECT_EQ(lens.abbe[1], 64.17);
+  LensSystem refreshed = lens;
+  ComputeDispersion(refreshed, 1);
+  EXPECT_EQ(refreshed.dispersion[1], lens.dispersion[1]);
+}
+
+TEST(ApplyChangeVector, AGlassLeavingThroughEdgeOneStopsOnIt) {
+  // Only the index varies: the Abbe value stays and the index becomes edge 1's value there.
+  LensSystem lens = Singlet(0.02, -0.01, 5, 1.56, 60.0);
+  OptimizationSettings settings;
+  settings.ndVariable[1] = true;
+  Vector30 x{};
+  x[1] = -0.2;
+  ApplyChangeVector(lens, settings, x);
+  const GlassPoint p = glassBoundary[0], q = glassBoundary[1];
+  const double edgeAt60 = p.nd + (q.nd - p.nd) * (60.0 - p.abbe) / (q.abbe - p.abbe);
+  EXPECT_EQ(lens.abbe[1], 60.0);
+  EXPECT_NEAR(lens.nd[1], edgeAt60, 1e-12);  // a few roundings of numbers near 1.5
+}
+
+}  // namespace
+}  // namespace lumivane

@@ -1,0 +1,269 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "optimize/optimization_run.h"
+#include "optimize/optimization_screens.h"
+#include "optimize/optimizer_fixtures.h"
+#include "screen_fixture.h"
+#include "shell/format.h"
+
+namespace lumivane {
+
+class OptimizationScreenTest : public ScreenTest {
+ protected:
+  OptimizationSettings& settings() { return session.optimization; }
+  // Runs the variable selection until the scripted keys run out, to see the screen as it then
+  // stands (quitting a surface's menu clears it).
+  void SelectVariablesUntilKeysRunOut() {
+    EXPECT_THROW(VariableSelectionScreen(session), ScriptExhausted);
+  }
+};
+
+TEST_F(OptimizationScreenTest, MenuShowsItsItemsAndQuits) {
+  console.Key('q');
+  OptimizationMenu(session);
+  EXPECT_EQ(RowText(1), "OPTIMIZATION MENU");
+  EXPECT_EQ(At(25, 4, 18), "Variable selection");
+  EXPECT_EQ(At(25, 14, 20), "Perform optimization");
+}
+
+TEST_F(OptimizationScreenTest, VariableSelectionVisitsEverySurfaceInTurn) {
+  session.lens = Singlet(0.02, -0.01, 5);
+  session.lens.lastSurface = 3;
+  session.lens.nd[3] = 1.5168;
+  session.lens.abbe[3] = 64.17;
+  // Surface 1: curvature on.  Surface 2: separation on.  Surface 3: index twice (back off).
+  console.Key('c').Key('q').Key('s').Key('q').Key('i').Key('i');
+  SelectVariablesUntilKeysRunOut();
+  EXPECT_EQ(RowText(1), "SURFACE 3 VARIABLE SELECTION MENU");
+  console.Key('q').Key('q').Key('q');
+  VariableSelectionScreen(session);  // surfaces 1 to 3 once more, quitting each
+  EXPECT_TRUE(settings().curvVariable[1]);
+  EXPECT_FALSE(settings().separationVariable[1]);
+  EXPECT_TRUE(settings().separationVariable[2]);
+  EXPECT_FALSE(settings().ndVariable[3]);
+}
+
+TEST_F(OptimizationScreenTest, VariableSelectionShowsFlagsBehindTheItems) {
+  session.lens = Singlet(0.02, -0.01, 5);
+  session.lens.lastSurface = 1;
+  settings().abbeVariable[1] = true;
+  console.Key('c');
+  SelectVariablesUntilKeysRunOut();
+  EXPECT_EQ(At(20, 4, 31), "Curvature . . . . . . . .   yes");
+  EXPECT_EQ(At(46, 6, 5), "   no");
+  EXPECT_EQ(At(46, 10, 5), "  yes");
+}
+
+TEST_F(OptimizationScreenTest, AnAirSpaceStaysFrozenWithTheMessage) {
+  session.lens = Singlet(0.02, -0.01, 5);
+  session.lens.lastSurface = 2;  // the space after surface 2 is air
+  settings().abbeVariable[2] = true;  // set while it was glass, say
+  console.Key('q').Key('i').Key('a');
+  SelectVariablesUntilKeysRunOut();
+  EXPECT_EQ(RowText(1), "SURFACE 2 VARIABLE SELECTION MENU");
+  EXPECT_EQ(RowText(22), "Glass is outside boundaries. Glass remains frozen.");
+  EXPECT_FALSE(settings().ndVariable[2]);
+  EXPECT_FALSE(settings().abbeVariable[2]);
+}
+
+TEST_F(OptimizationScreenTest, AberrationWeightsAreTypedAndShown) {
+  console.Key('x').Line("2.5").Key('q');
+  AberrationSelectionScreen(session);
+  EXPECT_EQ(settings().aberrationWeight[kAxialColor], 2.5);
+  EXPECT_EQ(RowText(1), "ABERRATION SELECTION MENU");
+  EXPECT_EQ(At(50, 14, 13), "     2.500000");
+  EXPECT_EQ(At(50, 4, 13), "     0.000000");
+}
+
+TEST_F(OptimizationScreenTest, WeightPromptNamesTheKind) {
+  console.Key('m').Line("-1").Key('q');
+  AberrationSelectionScreen(session);
+  EXPECT_EQ(settings().aberrationWeight[kMarginalChromatic], -1.0);  // stored as typed
+  // The last screen drawn shows the value; the prompt was on row 23 before it.
+  EXPECT_EQ(At(50, 18, 13), "    -1.000000");
+}
+
+TEST_F(OptimizationScreenTest, FocalLengthTargetAndWeight) {
+  console.Key('t').Line("98").Key('w').Line("0.5").Key('q');
+  FocalLengthScreen(session);
+  EXPECT_EQ(settings().targetFocalLength, 98.0);
+  EXPECT_EQ(settings().focalLengthWeight, 0.5);
+  EXPECT_EQ(RowText(1), "SET TARGET FOCAL LENGTH");
+  EXPECT_EQ(At(50, 4, 13), "    98.000000");
+  EXPECT_EQ(At(50, 6, 13), "     0.500000");
+  EXPECT_EQ(RowText(22), "Enter '0.0' to turn off focal length constraint");
+}
+
+TEST_F(OptimizationScreenTest, OutputSwitchesToggleAndQuitChangesNone) {
+  console.Key('j').Key('p').Key('j').Key('q');
+  OutputSelectionScreen(session);
+  EXPECT_FALSE(settings().outputSwitch[kJacobianOutput]);
+  EXPECT_TRUE(settings().outputSwitch[kParameterVectorOutput]);
+  for (int k = 1; k <= kOutputSwitches; ++k)
+    if (k != kParameterVectorOutput) {
+      EXPECT_FALSE(settings().outputSwitch[k]) << k;
+    }
+  EXPECT_EQ(At(51, 18, 5), "  yes");
+  EXPECT_EQ(At(51, 4, 5), "   no");
+}
+
+TEST_F(OptimizationScreenTest, ControlsShowAndEditTheIteration) {
+  console.Key('a').Key('m').Line("x").Line("7").Key('e').Line("1E-6").Key('q');
+  OptimizationControlScreen(session);
+  EXPECT_FALSE(settings().automaticIteration);
+  EXPECT_EQ(settings().maxIterations, 7);  // "x" was refused and asked again
+  EXPECT_EQ(settings().errorChangeLimit, 1.0E-6);
+  EXPECT_EQ(RowText(1), "OPTIMIZATION CONTROL MENU");
+  EXPECT_EQ(At(51, 4, 5), "   no");
+  EXPECT_EQ(At(51, 6, 13), "            7");
+  EXPECT_EQ(At(51, 8, 13), " 1.000000E-06");
+}
+
+TEST_F(OptimizationScreenTest, InitialControlsAreShown) {
+  console.Key('q');
+  OptimizationControlScreen(session);
+  EXPECT_EQ(At(51, 4, 5), "  yes");
+  EXPECT_EQ(At(51, 6, 13), "           25");
+  EXPECT_EQ(At(51, 8, 13), " 1.000000E-08");
+}
+
+// A measure that does not depend on the lens: exact values make the printed lines known.
+bool FixedMeasure(LensSystem&, const OptimizationSettings&, Vector30& a, int16_t& m) {
+  m = 2;
+  a[1] = 2.0;
+  a[2] = 0.25;
+  return true;
+}
+
+class OptimizationReportTest : public OptimizationScreenTest {
+ protected:
+  void SetUp() override {
+    session.lens = Singlet(0.02, 0.25, 5);
+    session.lens.lastSurface = 3;
+    session.lens.nd[3] = 1.5168;
+    session.lens.abbe[3] = 64.17;
+    settings().curvVariable[2] = true;
+    settings().abbeVariable[3] = true;
+    settings().automaticIteration = false;
+  }
+  std::vector<std::string> Run() {
+    console.Key('n');  // "Attempt another iteration?"
+    RunOptimizationScreen(session, FixedMeasure);
+    return printer.lines;
+  }
+};
+
+TEST_F(OptimizationReportTest, AllSwitchesOffPrintNothing) {
+  EXPECT_TRUE(Run().empty());
+  EXPECT_EQ(RowText(1), "OPTIMIZATION OUTPUT");
+  EXPECT_EQ(RowText(4), std::string(19, ' ') + "Iteration number . . . . . . .             1");
+  EXPECT_EQ(At(20, 6, 39), "Aberration function. . . . . .  4.1E+00");  // 2^2 + 0.25^2 = 4.0625
+  EXPECT_EQ(At(20, 8, 39), "Aberration function change . .  0.0E+00");
+  // No variable moves the measure: every trial error is equal and the damping is 10.
+  EXPECT_EQ(At(20, 10, 39), "Damping factor . . . . . . . .  1.0E+01");
+  EXPECT_EQ(At(1, 23, 26), "Attempt another iteration?");
+}
+
+TEST_F(OptimizationReportTest, ModifiedVectorBlocksNameTheSteppedParameter) {
+  settings().outputSwitch[kModifiedVectorsOutput] = true;
+  const std::vector<std::string> expected = {
+      "",  // the printer check
+      "     Aberration vector (c[2]) has been changed",
+      "       1      2.00000000E+00",
+      "       2      2.50000000E-01",
+      "",
+      "     Aberration vector (V[3]) has been changed",
+      "       1      2.00000000E+00",
+      "       2      2.50000000E-01",
+      "",
+  };
+  EXPECT_EQ(Run(), expected);
+}
+
+TEST_F(OptimizationReportTest, ParameterBlockListsTheNewValues) {
+  settings().outputSwitch[kParameterVectorOutput] = true;
+  const std::vector<std::string> expected = {
+      "",
+      "     New parameter values: ",
+      "      c[2]          0.250000",
+      "      V[3]         64.170000",
+      "",
+  };
+  EXPECT_EQ(Run(), expected);
+}
+
+TEST_F(OptimizationReportTest, ErrorFunctionBlocksAtTheStartAndAfterTheIteration) {
+  settings().outputSwitch[kErrorFunctionOutput] = true;
+  const std::vector<std::string> expected = {
+      "",
+      "     Iteration number . . . . .               0",
+      "     Initial error function . .  4.06250000E+00",
+      "",
+      "     Iteration number . . . . .               1",
+      "     Aberration function. . . .  4.06250000E+00",
+      "     Aberration function change  0.00000000E+00",
+      "     Damping factor . . . . . .  1.00000000E+01",
+      "",
+      "",
+  };
+  EXPECT_EQ(Run(), expected);
+}
+
+TEST_F(OptimizationReportTest, MatrixBlocksHoldOneLinePerParameter) {
+  settings().outputSwitch[kJacobianOutput] = true;
+  settings().outputSwitch[kCoefficientMatrixOutput] = true;
+  settings().outputSwitch[kConstantVectorOutput] = true;
+  settings().outputSwitch[kChangeVectorOutput] = true;
+  const std::string zero = "      0.00000000E+00";  // indent and S15 of 0
+  // A measure that ignores the lens has a zero Jacobian; the damping 10 lands on the diagonal,
+  // (0 + 0.02 - 0.02) + 10.
+  const std::string ten = "      1.00000000E+01";
+  const std::vector<std::string> expected = {
+      "",
+      "     Jacobian matrix (transform): ",
+      zero + zero,
+      zero + zero,
+      "",
+      "     Constant vector:",
+      "       1      0.00000000E+00",
+      "       2      0.00000000E+00",
+      "",
+      "     Coefficient matrix: ",
+      ten + zero,
+      zero + ten,
+      "",
+      "     Change vector:",
+      "       1      0.00000000E+00",
+      "       2      0.00000000E+00",
+      "",
+  };
+  EXPECT_EQ(Run(), expected);
+}
+
+TEST_F(OptimizationScreenTest, MoreThanThirtyVariablesAreRefused) {
+  session.lens.lastSurface = 25;
+  for (int i = 1; i <= 25; ++i) settings().curvVariable[i] = true;
+  for (int i = 1; i <= 6; ++i) settings().separationVariable[i] = true;
+  const LensSystem before = session.lens;
+  console.Key(' ');
+  const OptimizationResult result = RunOptimizationScreen(session, FixedMeasure);
+  EXPECT_EQ(result.outcome, OptimizationOutcome::kTooManyVariables);
+  EXPECT_EQ(RowText(22), "TOO MANY VARIABLES: AT MOST 30 CAN BE OPTIMIZED");
+  EXPECT_EQ(session.lens, before);
+}
+
+TEST_F(OptimizationScreenTest, PerformOptimizationImprovesTheCurrentSystem) {
+  session.lens = Singlet(0.01, -0.01, 5);
+  settings().curvVariable[1] = true;
+  settings().focalLengthWeight = 1.0;
+  settings().targetFocalLength = 80.0;
+  // Perform, wait at the end of the automatic run, quit.
+  console.Key('p').Key(' ').Key('q');
+  OptimizationMenu(session);
+  EXPECT_NE(session.lens.curv[1], 0.01);
+  EXPECT_FALSE(session.unsavedChanges);
+}
+
+}  // namespace lumivane

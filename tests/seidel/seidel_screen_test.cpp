@@ -1,0 +1,191 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "paraxial/paraxial_core.h"
+#include "screen_fixture.h"
+#include "seidel/seidel.h"
+#include "seidel/seidel_screens.h"
+#include "shell/format.h"
+
+namespace lumivane {
+namespace {
+
+constexpr const char* kHeader =
+    "surf   S         C         A         P         D         AC        LC";
+constexpr const char* kQuestion = "Send Seidel aberration coefficients to printer?  Yes  No";
+
+// `count` thin lenses of power 0.005 in air, 2 apart, with an object of height 1 at 100; the
+// first surface has the smallest opening and is the stop.
+LensSystem ThinLensStack(int count) {
+  LensSystem lens;
+  lens.lastSurface = static_cast<int16_t>(count);
+  lens.separation[0] = 100.0;
+  lens.clrad[0] = 1.0;
+  for (int j = 1; j <= count; ++j) {
+    lens.curv[j] = 0.005;
+    lens.separation[j] = 2.0;
+    lens.clrad[j] = j == 1 ? 5.0 : 50.0;
+  }
+  return lens;
+}
+
+// A biconvex singlet of BK7-like glass with an object of height 10 at 200.
+LensSystem Singlet() {
+  LensSystem lens;
+  lens.lastSurface = 2;
+  lens.separation[0] = 200.0;
+  lens.clrad[0] = 10.0;
+  lens.curv[1] = 0.02;
+  lens.clrad[1] = 8.0;
+  lens.separation[1] = 5.0;
+  lens.nd[1] = 1.5168;
+  lens.abbe[1] = 64.17;
+  lens.curv[2] = -0.02;
+  lens.clrad[2] = 30.0;
+  for (int i = 0; i <= 3; ++i) ComputeDispersion(lens, i);
+  return lens;
+}
+
+class SeidelScreenTest : public ScreenTest {
+ protected:
+  // The coefficients the screen shows, from a copy of the lens (the stops computation writes
+  // the image distance into it).
+  SeidelCoefficients Expected() const {
+    LensSystem copy = session.lens;
+    return ComputeSeidelCoefficients(copy, ComputeStopsAndPupils(copy));
+  }
+  // The row of seven values as the table writes it: a lead of two columns, then width 10 with
+  // 6 decimals each.
+  static std::string Row(std::string lead, const SeidelRow& values) {
+    for (double v : values) lead += Fixed(v, 10, 6);
+    return lead;
+  }
+  void RunUntilItWaits() { EXPECT_THROW(ShowSeidelCoefficients(session), ScriptExhausted); }
+};
+
+TEST_F(SeidelScreenTest, ShowsTheInvariantTheSurfacesTheSumsAndTheImageSpaceRow) {
+  session.lens = Singlet();
+  const SeidelCoefficients seidel = Expected();
+  console.Type("n");
+  ShowSeidelCoefficients(session);
+  EXPECT_EQ(RowText(1), "SEIDEL ABERRATION COEFFICIENTS");
+  EXPECT_EQ(RowText(4), std::string(19, ' ') +
+                            "The Optical Invariant is = " + Fixed(seidel.opticalInvariant, 10, 6));
+  EXPECT_EQ(RowText(5), "");
+  EXPECT_EQ(RowText(6), kHeader);
+  EXPECT_EQ(RowText(7), "");
+  EXPECT_EQ(RowText(8), Row(" 1", seidel.surface[1]));
+  EXPECT_EQ(RowText(9), Row(" 2", seidel.surface[2]));
+  EXPECT_EQ(RowText(10), "");
+  EXPECT_EQ(RowText(11), Row("  ", seidel.sums));
+  EXPECT_EQ(RowText(12), "");
+  EXPECT_EQ(RowText(13), Row("  ", seidel.imageSpace));
+  EXPECT_EQ(RowText(23), kQuestion);
+  EXPECT_TRUE(printer.lines.empty());
+  // n u ybar in object space: the marginal ray rises to the stop rim, u = 8 / 200, and the
+  // chief ray, rising through the stop centre, starts at the foot of the object, ybar = -10.
+  EXPECT_EQ(At(47, 4, 10), " -0.400000");
+}
+
+TEST_F(SeidelScreenTest, AThinLensInAirShowsZerosInItsMonochromaticColumns) {
+  session.lens = ThinLensStack(1);
+  console.Type("n");
+  ShowSeidelCoefficients(session);
+  // Between equal media S, C, A and P vanish, and without glass so does the colour.
+  const std::string zero = "  0.000000";
+  EXPECT_EQ(RowText(8).substr(0, 42), " 1" + zero + zero + zero + zero);
+  EXPECT_EQ(RowText(8).substr(52), zero + zero);
+}
+
+TEST_F(SeidelScreenTest, PrintsTheTableWithTheMargin) {
+  session.lens = Singlet();
+  const SeidelCoefficients seidel = Expected();
+  console.Type("y");
+  ShowSeidelCoefficients(session);
+  const std::string m = "     ";
+  const std::vector<std::string> expected = {
+      "",  // the printer check
+      m + "The Optical Invariant is = " + Fixed(seidel.opticalInvariant, 10, 6),
+      m,
+      m + kHeader,
+      m,
+      m + Row(" 1", seidel.surface[1]),
+      m + Row(" 2", seidel.surface[2]),
+      m,
+      m + Row("  ", seidel.sums),
+      m,
+      m + Row("  ", seidel.imageSpace),
+      m,
+      m};
+  EXPECT_EQ(printer.lines, expected);
+}
+
+TEST_F(SeidelScreenTest, ElevenSurfacesFitOnOneScreen) {
+  session.lens = ThinLensStack(11);
+  console.Type("n");
+  ShowSeidelCoefficients(session);
+  EXPECT_EQ(RowText(18).substr(0, 2), "11");
+  EXPECT_EQ(RowText(22), Row("  ", Expected().imageSpace));
+  EXPECT_EQ(RowText(23), kQuestion);
+}
+
+TEST_F(SeidelScreenTest, MoreThanElevenSurfacesArePagedEveryEight) {
+  session.lens = ThinLensStack(20);
+  const SeidelCoefficients seidel = Expected();
+  RunUntilItWaits();  // the first page
+  EXPECT_EQ(RowText(6), kHeader);
+  EXPECT_EQ(RowText(8), Row(" 1", seidel.surface[1]));
+  EXPECT_EQ(RowText(15), Row(" 8", seidel.surface[8]));
+  EXPECT_EQ(RowText(16), "");
+  EXPECT_EQ(RowText(23), "Hit any key to continue");
+
+  console.Type(" ");
+  RunUntilItWaits();  // the second page, with the head again
+  EXPECT_EQ(RowText(1), "SEIDEL ABERRATION COEFFICIENTS");
+  EXPECT_EQ(RowText(6), kHeader);
+  EXPECT_EQ(RowText(8), Row(" 9", seidel.surface[9]));
+  EXPECT_EQ(RowText(15), Row("16", seidel.surface[16]));
+
+  console.Type(" ").Type(" ").Type("y");  // both pages again, then the last one and a printout
+  ShowSeidelCoefficients(session);
+  EXPECT_EQ(RowText(8), Row("17", seidel.surface[17]));
+  EXPECT_EQ(RowText(11), Row("20", seidel.surface[20]));
+  EXPECT_EQ(RowText(13), Row("  ", seidel.sums));
+  EXPECT_EQ(RowText(15), Row("  ", seidel.imageSpace));
+  EXPECT_EQ(RowText(23), kQuestion);
+  // The printout is never paged: 4 head lines, 20 surfaces, 4 lines of sums and 2 blank ones
+  // after the printer check's empty line.
+  ASSERT_EQ(printer.lines.size(), 1u + 4 + 20 + 4 + 2);
+  EXPECT_EQ(printer.lines[5], "     " + Row(" 1", seidel.surface[1]));
+  EXPECT_EQ(printer.lines[24], "     " + Row("20", seidel.surface[20]));
+}
+
+TEST_F(SeidelScreenTest, AnImageAtInfinityIsNamedInsteadOfItsValues) {
+  // A plane-parallel plate with the object at infinity: the marginal ray leaves parallel.
+  LensSystem& lens = session.lens;
+  lens.lastSurface = 2;
+  lens.separation[0] = 1.0E10;
+  lens.clrad[0] = 0.1;
+  lens.clrad[1] = 5.0;
+  lens.separation[1] = 10.0;
+  lens.nd[1] = 1.5;
+  lens.clrad[2] = 5.0;
+  console.Type("n");
+  ShowSeidelCoefficients(session);
+  EXPECT_EQ(RowText(11), Row("  ", Expected().sums));
+  EXPECT_EQ(RowText(13), "  IMAGE AT INFINITY: NO IMAGE-SPACE VALUES");
+  EXPECT_EQ(RowText(23), kQuestion);
+}
+
+TEST_F(SeidelScreenTest, ASystemWithoutLensSurfaceIsRefusedWithAMessage) {
+  console.Type(" ");
+  ShowSeidelCoefficients(session);
+  EXPECT_EQ(RowText(1), "SEIDEL ABERRATION COEFFICIENTS");
+  EXPECT_EQ(RowText(22), "THE SYSTEM HAS NO LENS SURFACE");
+  EXPECT_EQ(RowText(23), "Hit any key to continue");
+  EXPECT_TRUE(printer.lines.empty());
+}
+
+}  // namespace
+}  // namespace lumivane
