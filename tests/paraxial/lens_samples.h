@@ -44,3 +44,21 @@ inline LensSystem TwoLensExample() {
 }
 
 }  // namespace lumivane::testing_lenses
+
+namespace lumivane::testing_lenses {
+
+// n thin lenses of power 0.01 in air, 5 apart, openings 10 + i, for the paging tests.
+inline LensSystem ChainOfLenses(int n) {
+  LensSystem lens;
+  lens.separation[0] = 100;
+  lens.clrad[0] = 1;
+  for (int i = 1; i <= n; ++i) {
+    lens.curv[i] = 0.01;
+    lens.separation[i] = 5;
+    lens.clrad[i] = 10 + i;
+  }
+  lens.lastSurface = static_cast<int16_t>(n);
+  return lens;
+}
+
+}  // namespace lumivane::testing_lenses

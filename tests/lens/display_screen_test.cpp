@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "lens/lens_screens.h"
+#include "paraxial/lens_samples.h"
+#include "screen_fixture.h"
+
+namespace lumivane {
+namespace {
+
+using testing_lenses::ChainOfLenses;
+using testing_lenses::TwoLensExample;
+
+constexpr const char* kHeader = "surf   curv        separation     clrad        nd           V";
+
+class DisplaySystemDataTest : public ScreenTest {};
+
+TEST_F(DisplaySystemDataTest, ListsThePrescriptionWithTheComputedImage) {
+  session.lens = TwoLensExample();
+  session.lens.abbe[1] = 64.17;
+  console.Enter();  // No to the printer
+  DisplaySystemData(session);
+  EXPECT_EQ(RowText(1), "SYSTEM DATA");
+  EXPECT_EQ(RowText(3), kHeader);
+  // Line A: number, curv, 15 blanks, clrad; line B: 15 blanks, separation, 15 blanks, nd, V.
+  EXPECT_EQ(RowText(5), " 0     0.000000                   10.000000");
+  // Line B fields: separation in columns 16-28, nd in 44-56, V in 57-69.
+  EXPECT_EQ(At(1, 6, 15), std::string(15, ' '));
+  EXPECT_EQ(At(16, 6, 13), "   100.000000");
+  EXPECT_EQ(At(29, 6, 15), std::string(15, ' '));
+  EXPECT_EQ(At(44, 6, 13), "     1.000000");
+  EXPECT_EQ(At(57, 6, 13), "     0.000000");
+  EXPECT_EQ(RowText(7), " 1     0.020000                  100.000000");
+  EXPECT_EQ(At(16, 8, 13), "    20.000000");
+  EXPECT_EQ(At(57, 8, 13), "    64.170000");
+  // The image distance (27.272727 for this system) and size (-4.545455) come from the
+  // paraxial image, and stay in the lens data.
+  EXPECT_EQ(At(16, 12, 13), "    27.272727");
+  EXPECT_EQ(RowText(13), " 4     0.000000                   -4.545455");
+  EXPECT_NEAR(session.lens.separation[3], 27.272727, 5e-7);
+  EXPECT_FALSE(session.unsavedChanges);
+  EXPECT_EQ(At(1, 23, 28), "Send system data to printer?");
+  EXPECT_TRUE(printer.lines.empty());
+}
+
+TEST_F(DisplaySystemDataTest, InfinityIsTheSignedTest) {
+  session.lens = TwoLensExample();
+  session.lens.separation[0] = 1.0E10;
+  session.lens.clrad[0] = 0.05;
+  session.lens.separation[1] = -2.0E6;
+  console.Enter();
+  DisplaySystemData(session);
+  EXPECT_EQ(At(16, 6, 13), "     INFINITY");
+  EXPECT_EQ(At(31, 5, 13), "     0.050000");  // the field angle
+  EXPECT_EQ(At(16, 8, 15), "-2000000.000000");  // too wide for 13 columns: written whole
+}
+
+TEST_F(DisplaySystemDataTest, AfocalImageIsListedAsInfinity) {
+  // Object in the focal plane of a lens of power 0.1: the image lies at infinity.
+  session.lens = testing_lenses::MakeLens(10, 2, {{0.1, 0, 10}});
+  console.Enter();
+  DisplaySystemData(session);
+  EXPECT_EQ(At(16, 8, 13), "     INFINITY");
+  EXPECT_EQ(RowText(9), " 2     0.000000                   -0.200000");
+}
+
+TEST_F(DisplaySystemDataTest, SevenSurfacesFitOnePage) {
+  session.lens = ChainOfLenses(7);
+  // A pause would swallow the "y" and the Enter would answer No: nothing would be printed.
+  console.Type("y");
+  DisplaySystemData(session);
+  EXPECT_EQ(At(1, 19, 2), " 7");
+  EXPECT_EQ(At(1, 21, 2), " 8");  // the image line
+  EXPECT_FALSE(printer.lines.empty());
+}
+
+TEST_F(DisplaySystemDataTest, EightSurfacesPauseAfterSurfaceSeven) {
+  session.lens = ChainOfLenses(8);
+  // With the pause the "y" is the key that continues; without it "y" would print.
+  console.Type("y").Enter();
+  DisplaySystemData(session);
+  EXPECT_TRUE(printer.lines.empty());
+  EXPECT_EQ(RowText(1), "SYSTEM DATA");
+  EXPECT_EQ(RowText(3), kHeader);
+  EXPECT_EQ(At(1, 5, 2), " 8");
+  EXPECT_EQ(At(1, 7, 2), " 9");
+  EXPECT_EQ(RowText(8), "");
+}
+
+TEST_F(DisplaySystemDataTest, PrintsTheListWithMarginAndNoTitle) {
+  session.lens = TwoLensExample();
+  console.Type("y");
+  DisplaySystemData(session);
+  // The printer check's empty line, the header, an empty line, the screen's lines with the
+  // five-space margin, two empty lines.
+  std::vector<std::string> expected = {"", std::string("     ") + kHeader, ""};
+  for (int row = 5; row <= 13; ++row) expected.push_back("     " + RowText(row));
+  expected.insert(expected.end(), {"", ""});
+  EXPECT_EQ(printer.lines, expected);
+}
+
+TEST_F(DisplaySystemDataTest, SystemWithoutImageSaysSoAndKeepsItsData) {
+  session.lens = TwoLensExample();
+  session.lens.nd[1] = 0;
+  session.lens.separation[3] = 12;
+  console.Enter();
+  DisplaySystemData(session);
+  EXPECT_EQ(RowText(22), "NO PARAXIAL IMAGE: THE INDEX AFTER SURFACE 1 IS ZERO");
+  EXPECT_EQ(session.lens.separation[3], 12.0);
+  EXPECT_EQ(At(16, 12, 13), "    12.000000");
+}
+
+}  // namespace
+}  // namespace lumivane
