@@ -39,6 +39,8 @@ struct ShiftCase {
   int position;
   int lastSurface;
   std::array<int, kEntries> source;  // entry i now holds old entry source[i]
+  // Test names show the case's name, not the bytes of the struct.
+  friend void PrintTo(const ShiftCase& c, std::ostream* out) { *out << c.name; }
 };
 
 // The identity mapping with its first entries replaced by `head`.

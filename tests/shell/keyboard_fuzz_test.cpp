@@ -96,7 +96,7 @@ TEST(KeyboardFuzzTest, RandomKeysNeverBreakTheProgram) {
   const auto previous = std::filesystem::current_path();
   std::filesystem::current_path(work);
 
-  const int runs = 60;
+  const int runs = 300;
   for (int seed = 1; seed <= runs; ++seed) {
     std::mt19937 random(seed);
     WatchingConsole console;
@@ -105,7 +105,7 @@ TEST(KeyboardFuzzTest, RandomKeysNeverBreakTheProgram) {
     Session session(console, printer, work.string());
     console.session = &session;
     console.Key(' ');
-    FeedRandomInput(console, random, 3000);
+    FeedRandomInput(console, random, 4000);
     try {
       // Quitting ends one life of the program; the same session starts again on the keys left,
       // so every run uses all its keys.
