@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "e2e/tmux_program.h"
 
@@ -48,6 +51,48 @@ TEST(ProgramE2eTest, SmallTerminalWaitsUntilItGrows) {
   ASSERT_TRUE(program.WaitFor("MAIN MENU"));
   program.Type("Q");
   EXPECT_EQ(program.ExitStatus(), 0);
+}
+
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// A signal with unsaved data: the system goes to a recovery file in the start directory, the
+// terminal is given back, and standard error names the file.
+TEST(ProgramE2eTest, SignalSavesUnsavedDataToARecoveryFile) {
+  const auto dir = FreshDirectory("signal");
+  TmuxProgram program(dir);
+  ASSERT_TRUE(program.WaitFor("Hit any key to continue"));
+  program.Type("xc");
+  ASSERT_TRUE(program.WaitFor("Enter the number of surfaces"));
+  program.Type("1");
+  program.Press("Enter");
+  ASSERT_TRUE(program.WaitFor("SURFACE 0 DATA")) << program.Screen();
+  program.Type("c");
+  program.Type("0.25");
+  program.Press("Enter");
+  ASSERT_TRUE(program.WaitFor("0.250000")) << program.Screen();
+  program.Signal("TERM");
+  EXPECT_EQ(program.ExitStatus(), 128 + 15);
+  const std::string error = ReadFile(dir / ".stderr");
+  EXPECT_NE(error.find("lumivane-recovery.lens"), std::string::npos) << error;
+  // Two surfaces past the object (N = 1): 6 + 30 * 3 bytes.
+  EXPECT_EQ(ReadFile(dir / "lumivane-recovery.lens").size(), 96u);
+}
+
+TEST(ProgramE2eTest, SignalWithSavedDataLeavesNoRecoveryFile) {
+  const auto dir = FreshDirectory("signal-saved");
+  TmuxProgram program(dir);
+  ASSERT_TRUE(program.WaitFor("Hit any key to continue"));
+  program.Type("x");
+  ASSERT_TRUE(program.WaitFor("MAIN MENU"));
+  program.Signal("HUP");
+  EXPECT_EQ(program.ExitStatus(), 128 + 1);
+  EXPECT_FALSE(std::filesystem::exists(dir / "lumivane-recovery.lens"));
+  EXPECT_EQ(ReadFile(dir / ".stderr"), "");
 }
 
 std::string RunCapture(const std::string& arguments, int& status) {
