@@ -13,12 +13,6 @@ constexpr int kValueColumn = 54;  // right after the 34-character items at colum
 
 enum SurfaceItem { kCurvature = 1, kSeparation, kOpening, kIndex, kAbbe, kQuitEditor };
 
-void WriteTitle(Console& console, std::string_view title) {
-  console.ClearScreen();
-  console.MoveCursor(1, kTitleRow);
-  console.WriteLine(title);
-}
-
 // Reads the surface count, refusing anything the arrays cannot hold.
 int EnterSurfaceCount(Ui& ui) {
   for (;;) {
@@ -38,12 +32,11 @@ void OfferToSaveChanges(Session& session) {
 }
 
 void CreateSystem(Session& session) {
-  Console& console = session.ui.console;
-  WriteTitle(console, "CREATE A NEW SYSTEM");
+  ShowTitle(session.ui, "CREATE A NEW SYSTEM");
   OfferToSaveChanges(session);
   session.unsavedChanges = true;
   session.lens.ResetToDefault();
-  WriteTitle(console, "CREATE A NEW SYSTEM");
+  ShowTitle(session.ui, "CREATE A NEW SYSTEM");
   Prompt(session.ui, "Enter the number of surfaces in the optical system ");
   session.lens.lastSurface = static_cast<int16_t>(EnterSurfaceCount(session.ui));
   for (int s = 0; s <= session.lens.lastSurface; ++s) EditSurface(session, s);
@@ -54,7 +47,7 @@ void EditSurface(Session& session, int s) {
   LensSystem& lens = session.lens;
   int16_t choice = kCurvature;
   do {
-    WriteTitle(console, "SURFACE " + std::to_string(s) + " DATA");
+    ShowTitle(session.ui, "SURFACE " + std::to_string(s) + " DATA");
     // The test is on the signed value of this surface's own separation.
     const bool infinite = lens.separation[s] >= kInfinity;
     console.MoveCursor(kValueColumn, MenuRow(kCurvature));

@@ -44,10 +44,7 @@ void ShowTitleScreen(Ui& ui) {
 void RunProgram(Session& session) {
   ShowTitleScreen(session.ui);
   do {
-    Console& console = session.ui.console;
-    console.ClearScreen();
-    console.MoveCursor(1, kTitleRow);
-    console.WriteLine("MAIN MENU");
+    ShowTitle(session.ui, "MAIN MENU");
     RunMenu(session.ui, mainMenuColumn, mainMenu, session.mainMenuChoice);
     switch (session.mainMenuChoice) {
       case kCreate:
@@ -82,10 +79,7 @@ void RunProgram(Session& session) {
 }
 
 void QuitProgram(Session& session) {
-  Console& console = session.ui.console;
-  console.ClearScreen();
-  console.MoveCursor(1, kTitleRow);
-  console.WriteLine("QUIT");
+  ShowTitle(session.ui, "QUIT");
   OfferToSaveChanges(session);
 }
 

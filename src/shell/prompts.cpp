@@ -55,6 +55,12 @@ void WriteWord(Ui& ui, int column, std::string_view word, bool highlighted) {
 
 }  // namespace
 
+void ShowTitle(Ui& ui, std::string_view title) {
+  ui.console.ClearScreen();
+  ui.console.MoveCursor(1, kTitleRow);
+  ui.console.WriteLine(title);
+}
+
 void Prompt(Ui& ui, std::string_view text) {
   ui.console.MoveCursor(1, kPromptRow);
   ui.console.ClearLineEnd();

@@ -14,6 +14,10 @@ namespace lumivane {
 inline constexpr int16_t kYes = 1;
 inline constexpr int16_t kNo = 2;
 
+// Starts a screen: clears it and writes `title` at (1, 1), ending the line, so that the cursor
+// stands at the start of row 2.
+void ShowTitle(Ui& ui, std::string_view title);
+
 // Moves to (1, 23), clears the row and writes `text`; the answer is then typed right after it.
 void Prompt(Ui& ui, std::string_view text);
 // Moves to (1, 22), clears the row and writes `text`.
