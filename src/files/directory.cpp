@@ -15,12 +15,14 @@ bool WildcardMatch(std::string_view pattern, std::string_view name) {
   // Where the last "*" was and the first name character it has not yet swallowed.
   size_t star = std::string_view::npos, resume = 0;
   while (n < name.size()) {
-    if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == name[n])) {
-      ++p;
-      ++n;
-    } else if (p < pattern.size() && pattern[p] == '*') {
+    // "*" first: a name may hold a "*" itself, which the pattern's "*" must not take as a
+    // plain character.
+    if (p < pattern.size() && pattern[p] == '*') {
       star = p++;
       resume = n;
+    } else if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == name[n])) {
+      ++p;
+      ++n;
     } else if (star != std::string_view::npos) {
       // Let the last "*" take one character more and try again after it.
       p = star + 1;

@@ -38,6 +38,12 @@ TEST(WildcardMatch, QuestionMarkAndStarAsUsersKnowThem) {
       {"", "", true},
       {"", "a", false},
       {"*x", "xxxxxxxy", false},
+      // A name may hold the wildcard characters themselves; in a pattern they stay wildcards.
+      {"*", "*abc", true},
+      {"a*", "a*", true},
+      {"*.len", "*x.len", true},
+      {"?", "*", true},
+      {"*c", "*b", false},
   };
   for (const MatchCase& c : cases) {
     EXPECT_EQ(WildcardMatch(c.pattern, c.name), c.matches) << c.pattern << " / " << c.name;
