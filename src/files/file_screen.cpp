@@ -25,16 +25,6 @@ constexpr size_t kPathLength = 80;
 constexpr int kListingRow = 4;
 constexpr int kCurrentDirectoryRow = 3;
 
-void WriteTitle(Console& console, std::string_view title, bool endLine) {
-  console.ClearScreen();
-  console.MoveCursor(1, kTitleRow);
-  if (endLine) {
-    console.WriteLine(title);
-  } else {
-    console.Write(title);
-  }
-}
-
 // The key wait on a cleared prompt row: what stood there before must not show through.
 void WaitOnClearRow(Ui& ui) {
   ui.console.MoveCursor(1, kPromptRow);
@@ -76,7 +66,7 @@ void LayOutNames(const std::vector<std::string>& names, std::string_view margin,
 void FileHandling(Session& session) {
   int16_t fileMenuChoice = kDirectory;
   for (;;) {
-    WriteTitle(session.ui.console, "FILE HANDLING", true);
+    ShowTitle(session.ui, "FILE HANDLING");
     RunMenu(session.ui, fileMenuColumn, fileMenu, fileMenuChoice);
     switch (fileMenuChoice) {
       case kDirectory:
@@ -103,7 +93,7 @@ void SaveSystem(Session& session) {
   // Why the last name could not be used; shown on row 22 when the name is asked again.
   std::string refusal;
   for (;;) {
-    WriteTitle(ui.console, "SAVE SYSTEM DATA", false);
+    ShowTitle(ui, "SAVE SYSTEM DATA");
     if (!refusal.empty()) ShowMessage(ui, refusal);
     Prompt(ui, "Enter Name of File to Contain System Data ");
     const std::string name = EnterText(ui, kFileNameLength);
@@ -150,7 +140,7 @@ void SaveSystem(Session& session) {
 void LoadSystem(Session& session) {
   Ui& ui = session.ui;
   for (;;) {
-    WriteTitle(ui.console, "LOAD SYSTEM DATA", false);
+    ShowTitle(ui, "LOAD SYSTEM DATA");
     Prompt(ui, "Enter Name of File to retrieve ");
     const std::string name = EnterText(ui, kFileNameLength);
     if (name.empty()) return;
@@ -175,7 +165,7 @@ void LoadSystem(Session& session) {
 
 void ListDirectory(Session& session) {
   Ui& ui = session.ui;
-  WriteTitle(ui.console, "GET DIRECTORY", true);
+  ShowTitle(ui, "GET DIRECTORY");
   Prompt(ui, "Enter File Specification String ");
   const std::string pattern = EnterText(ui, kPatternLength);
   ui.console.MoveCursor(1, kListingRow);
@@ -196,7 +186,7 @@ void ListDirectory(Session& session) {
 
 void ChangeDrivePath(Session& session) {
   Ui& ui = session.ui;
-  WriteTitle(ui.console, "CHANGE DEFAULT DRIVE / PATH", true);
+  ShowTitle(ui, "CHANGE DEFAULT DRIVE / PATH");
   ui.console.MoveCursor(1, kCurrentDirectoryRow);
   ui.console.Write("Current directory: " + CurrentDirectory());
   Prompt(ui, "Enter Drive / Path String ");
