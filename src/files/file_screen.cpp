@@ -1,5 +1,3 @@
-#include <unistd.h>
-
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,7 +21,6 @@ constexpr size_t kPatternLength = 255;
 constexpr size_t kPathLength = 80;
 
 constexpr int kListingRow = 4;
-constexpr int kCurrentDirectoryRow = 3;
 
 // The key wait on a cleared prompt row: what stood there before must not show through.
 void WaitOnClearRow(Ui& ui) {
@@ -35,11 +32,6 @@ void WaitOnClearRow(Ui& ui) {
 // A message on row 22, cut to the row so that it never runs into the prompt row.
 void ShowMessage(Ui& ui, const std::string& text) {
   Message(ui, std::string_view(text).substr(0, kColumns));
-}
-
-std::string CurrentDirectory() {
-  std::vector<char> buffer(4096);
-  return ::getcwd(buffer.data(), buffer.size()) ? std::string(buffer.data()) : std::string();
 }
 
 // The names of a listing laid out in 16-column cells, five to an 80-column row; a name that
@@ -187,8 +179,6 @@ void ListDirectory(Session& session) {
 void ChangeDrivePath(Session& session) {
   Ui& ui = session.ui;
   ShowTitle(ui, "CHANGE DEFAULT DRIVE / PATH");
-  ui.console.MoveCursor(1, kCurrentDirectoryRow);
-  ui.console.Write("Current directory: " + CurrentDirectory());
   Prompt(ui, "Enter Drive / Path String ");
   const std::string path = EnterText(ui, kPathLength);
   if (path.empty()) return;

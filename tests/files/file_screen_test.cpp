@@ -302,7 +302,8 @@ TEST_F(FileScreenTest, ChangeDrivePath) {
   console.Enter();
   ChangeDrivePath(session);
   EXPECT_EQ(RowText(1), "CHANGE DEFAULT DRIVE / PATH");
-  EXPECT_EQ(RowText(3), "Current directory: " + start.string());
+  EXPECT_EQ(RowText(2), "");  // the screen holds only its title and the prompt
+  EXPECT_EQ(RowText(3), "");
   EXPECT_EQ(RowText(23), "Enter Drive / Path String");
   EXPECT_EQ(fs::current_path(), start);
 
