@@ -35,7 +35,14 @@ bool WildcardMatch(std::string_view pattern, std::string_view name) {
   return p == pattern.size();
 }
 
-DirectoryListing ListMatchingNames(const std::string& pattern) {
+namespace {
+
+// A drive letter and a colon at the start, as users of systems with drives type them.
+bool StartsWithDrive(std::string_view path) {
+  return path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':';
+}
+
+DirectoryListing ListIn(const std::string& pattern) {
   DirectoryListing listing;
   const size_t slash = pattern.rfind('/');
   std::string directory = ".";
@@ -60,13 +67,21 @@ DirectoryListing ListMatchingNames(const std::string& pattern) {
   return listing;
 }
 
+}  // namespace
+
+DirectoryListing ListMatchingNames(const std::string& pattern) {
+  DirectoryListing listing = ListIn(pattern);
+  // There are no drives here: a pattern that finds nothing as it stands is tried once more
+  // without its drive letter, as the change of directory does.
+  if (listing.names.empty() && StartsWithDrive(pattern)) listing = ListIn(pattern.substr(2));
+  return listing;
+}
+
 int ListingCells(size_t nameLength) { return static_cast<int>(nameLength / kListingCellWidth) + 1; }
 
 bool ChangeDirectory(const std::string& path) {
   if (::chdir(path.c_str()) == 0) return true;
-  const bool drive =
-      path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':';
-  if (!drive) return false;
+  if (!StartsWithDrive(path)) return false;
   const std::string rest = path.substr(2);
   return rest.empty() || ::chdir(rest.c_str()) == 0;
 }

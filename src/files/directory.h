@@ -22,6 +22,8 @@ struct DirectoryListing {
 // ("systems/*.len", "/tmp/a?"), in which the wildcards count only in the last part; a pattern
 // that ends in "/" lists every entry of that directory, and "*.*" every entry, as it always
 // has.  Every kind of entry matches: files, directories (also "." and ".."), hidden entries.
+// A pattern that starts with a drive letter and a colon and finds nothing as it stands is
+// taken without them (there are no drives here).
 DirectoryListing ListMatchingNames(const std::string& pattern);
 
 // How many 16-column cells of the listing a name takes: one for names of up to 15 characters,

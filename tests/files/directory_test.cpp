@@ -98,6 +98,34 @@ TEST_F(DirectoryOnDisk, ListsMatchingEntriesSorted) {
   EXPECT_EQ(ListMatchingNames(dir / "sub/*.len").names, Names{"inner.len"});
 }
 
+TEST_F(DirectoryOnDisk, ADriveLetterIsDroppedUnlessThePatternFindsSomethingWithIt) {
+  using Names = std::vector<std::string>;
+  std::filesystem::create_directory(dir / "c:");  // a legal directory name here
+  WriteBytes(dir / "c:/in-c.len", {});
+  WriteBytes(dir / "A:b.len", {});
+  struct DriveCase {
+    std::string pattern;
+    Names names;
+    std::string error;
+  };
+  const DriveCase cases[] = {
+      {"C:*.len", {"A:b.len", "a.len", "ab.len", "b.len"}, ""},
+      {"a:sub/*.len", {"inner.len"}, ""},
+      {"C:", {".", "..", ".hidden", "A:b.len", "a.len", "ab.len", "b.len", "c.txt", "c:", "sub"},
+       ""},
+      {"c:/*.len", {"in-c.len"}, ""},  // the name as it stands comes first
+      {"A:b*", {"A:b.len"}, ""},
+      {"C:missing/*", {}, "Cannot read directory missing (No such file or directory)"},
+      {"1:*.len", {}, ""},  // not a drive letter
+  };
+  CurrentDirectory here(dir.Path());
+  for (const DriveCase& c : cases) {
+    const DirectoryListing listing = ListMatchingNames(c.pattern);
+    EXPECT_EQ(listing.names, c.names) << c.pattern;
+    EXPECT_EQ(listing.error, c.error) << c.pattern;
+  }
+}
+
 TEST_F(DirectoryOnDisk, AMissingDirectoryListsNothingAndSaysWhy) {
   const DirectoryListing listing = ListMatchingNames(dir / "missing/*");
   EXPECT_TRUE(listing.names.empty());
