@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "files/real6.h"
@@ -78,6 +79,18 @@ mode_t NewFileMode(const std::string& path) {
   const mode_t mask = ::umask(0);
   ::umask(mask);
   return 0666 & ~mask;
+}
+
+// The file a save must replace: for a symbolic link, the existing file it leads to, so that
+// renaming over it keeps the link and updates the file the user means.
+std::string LinkTarget(const std::string& name) {
+  struct stat link {};
+  if (::lstat(name.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return name;
+  char* resolved = ::realpath(name.c_str(), nullptr);
+  if (!resolved) return name;
+  std::string target(resolved);
+  std::free(resolved);
+  return target;
 }
 
 std::string Number(double value) {
@@ -156,7 +169,8 @@ bool SaveSystemFile(const std::string& path, const LensSystem& lens, std::string
   return bytes && ReplaceFile(path, *bytes, error);
 }
 
-bool ReplaceFile(const std::string& path, std::span<const uint8_t> bytes, std::string& error) {
+bool ReplaceFile(const std::string& name, std::span<const uint8_t> bytes, std::string& error) {
+  const std::string path = LinkTarget(name);
   std::string directory, base;
   SplitPath(path, directory, base);
   std::string temporary = directory + "." + base + ".XXXXXX";

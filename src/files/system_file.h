@@ -40,7 +40,8 @@ bool DecodeSystem(std::span<const uint8_t> bytes, LensSystem& lens, std::string&
 bool SaveSystemFile(const std::string& path, const LensSystem& lens, std::string& error);
 
 // Makes `bytes` the contents of the file `path` in the same safe way: an existing file is
-// either replaced whole or left as it was.
+// either replaced whole or left as it was.  A symbolic link to an existing file stays a link:
+// the file it leads to is replaced.
 bool ReplaceFile(const std::string& path, std::span<const uint8_t> bytes, std::string& error);
 
 enum class LoadResult { kLoaded, kMissing, kRefused };

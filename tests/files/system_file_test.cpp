@@ -245,6 +245,17 @@ TEST_F(SystemFileOnDisk, ANewFileGetsTheUsualPermissionsAReplacedOneKeepsItsOwn)
   ::umask(mask);
 }
 
+TEST_F(SystemFileOnDisk, SavingThroughALinkReplacesTheFileItLeadsTo) {
+  std::filesystem::create_directory(dir / "designs");
+  std::string error;
+  ASSERT_TRUE(SaveSystemFile(dir / "designs/v3", LensSystem(), error)) << error;
+  std::filesystem::create_symlink("designs/v3", dir / "current");
+  ASSERT_TRUE(SaveSystemFile(dir / "current", SampleSystem(), error)) << error;
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "current"));
+  EXPECT_EQ(ReadBytes(dir / "designs/v3"), *EncodeSystem(SampleSystem(), error));
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"current", "designs"}));
+}
+
 TEST_F(SystemFileOnDisk, FailedSavesLeaveTheOldFileAsItWas) {
   std::string error;
   ASSERT_TRUE(SaveSystemFile(dir / "kept", SampleSystem(), error));
