@@ -8,6 +8,7 @@
 #include "files/real6.h"
 #include "files/system_file.h"
 #include "files/temp_directory.h"
+#include "lens/lens_screens.h"
 #include "screen_fixture.h"
 #include "shell/menu.h"
 #include "shell/program.h"
@@ -333,6 +334,19 @@ TEST_F(FileScreenTest, QuitOffersTheWholeFileMenuFirst) {
   EXPECT_EQ(console.KeysLeft(), 0u);
   EXPECT_EQ(ReadBytes(dir / "last"), FileOf(Singlet(0.02)));
   EXPECT_FALSE(session.unsavedChanges);
+}
+
+TEST_F(FileScreenTest, CreateOffersTheWholeFileMenuBeforeItDiscardsTheSystem) {
+  session.lens = Singlet(0.02);
+  session.unsavedChanges = true;
+  // Save? yes; save under "before", quit the file menu; then a new system of no lens surface,
+  // whose object surface editor is left at once.
+  console.Type("y").Type("s").Line("before").Type("q").Line("0").Type("q");
+  CreateSystem(session);
+  EXPECT_EQ(console.KeysLeft(), 0u);
+  EXPECT_EQ(ReadBytes(dir / "before"), FileOf(Singlet(0.02)));
+  EXPECT_EQ(session.lens.lastSurface, 0);
+  EXPECT_TRUE(session.unsavedChanges);  // the new system is not saved yet
 }
 
 }  // namespace
