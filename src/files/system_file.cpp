@@ -29,6 +29,8 @@ constexpr StoredValue kStoredValues[kValuesPerSurface] = {
 
 std::string SystemReason() { return std::strerror(errno); }
 
+constexpr const char* kNotAPlainFile = "Not a plain file";
+
 // Closes `fd` on every path out of a function.
 class FileDescriptor {
  public:
@@ -171,6 +173,12 @@ bool SaveSystemFile(const std::string& path, const LensSystem& lens, std::string
 
 bool ReplaceFile(const std::string& name, std::span<const uint8_t> bytes, std::string& error) {
   const std::string path = LinkTarget(name);
+  // The rename would put a plain file in the place of a device, a pipe or a directory.
+  struct stat existing {};
+  if (::stat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
+    error = S_ISDIR(existing.st_mode) ? std::strerror(EISDIR) : kNotAPlainFile;
+    return false;
+  }
   std::string directory, base;
   SplitPath(path, directory, base);
   std::string temporary = directory + "." + base + ".XXXXXX";
@@ -240,7 +248,12 @@ LoadResult LoadSystemFile(const std::string& path, LensSystem& lens, std::string
 
 FileCheck CheckFile(const std::string& name, std::string& reason) {
   FileDescriptor file(::open(name.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
-  if (file.Get() >= 0) return FileCheck::kUsable;
+  if (file.Get() >= 0) {
+    struct stat status {};
+    if (::fstat(file.Get(), &status) == 0 && S_ISREG(status.st_mode)) return FileCheck::kUsable;
+    reason = kNotAPlainFile;  // a device or a pipe: no place for a system file
+    return FileCheck::kNoAccess;
+  }
   const int failure = errno;
   if (failure == ENOENT || failure == ENOTDIR) return FileCheck::kMissing;
   struct stat status {};

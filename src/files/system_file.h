@@ -41,7 +41,7 @@ bool SaveSystemFile(const std::string& path, const LensSystem& lens, std::string
 
 // Makes `bytes` the contents of the file `path` in the same safe way: an existing file is
 // either replaced whole or left as it was.  A symbolic link to an existing file stays a link:
-// the file it leads to is replaced.
+// the file it leads to is replaced.  A directory, device or pipe of that name is refused.
 bool ReplaceFile(const std::string& path, std::span<const uint8_t> bytes, std::string& error);
 
 enum class LoadResult { kLoaded, kMissing, kRefused };
@@ -56,7 +56,7 @@ enum class FileCheck {
   kMissing,    // no such file, or a part of its path is missing
   kUsable,     // an existing file that opens for reading and writing
   kDirectory,  // the name of a directory
-  kNoAccess,   // exists but cannot be opened for reading and writing
+  kNoAccess,   // exists but cannot be opened for reading and writing, or is no plain file
 };
 // Opens the named file for reading and writing and closes it again at once.  For kNoAccess,
 // `reason` gives the system's reason.

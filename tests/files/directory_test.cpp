@@ -111,7 +111,8 @@ TEST_F(DirectoryOnDisk, ADriveLetterIsDroppedUnlessThePatternFindsSomethingWithI
   const DriveCase cases[] = {
       {"C:*.len", {"A:b.len", "a.len", "ab.len", "b.len"}, ""},
       {"a:sub/*.len", {"inner.len"}, ""},
-      {"C:", {".", "..", ".hidden", "A:b.len", "a.len", "ab.len", "b.len", "c.txt", "c:", "sub"},
+      {"C:",
+       {".", "..", ".hidden", "A:b.len", "a.len", "ab.len", "b.len", "c.txt", "c:", "sub"},
        ""},
       {"c:/*.len", {"in-c.len"}, ""},  // the name as it stands comes first
       {"A:b*", {"A:b.len"}, ""},

@@ -256,6 +256,27 @@ TEST_F(SystemFileOnDisk, SavingThroughALinkReplacesTheFileItLeadsTo) {
   EXPECT_EQ(Entries(), (std::vector<std::string>{"current", "designs"}));
 }
 
+TEST_F(SystemFileOnDisk, NoPlainFileIsReplacedByASave) {
+  ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0644), 0);
+  std::filesystem::create_directory(dir / "folder");
+  std::string reason;
+  EXPECT_EQ(CheckFile(dir / "pipe", reason), FileCheck::kNoAccess);
+  EXPECT_EQ(reason, "Not a plain file");
+  struct Refused {
+    const char* name;
+    const char* error;
+  };
+  for (const Refused& c :
+       {Refused{"pipe", "Not a plain file"}, Refused{"folder", "Is a directory"}}) {
+    std::string error;
+    EXPECT_FALSE(SaveSystemFile(dir / c.name, SampleSystem(), error)) << c.name;
+    EXPECT_EQ(error, c.error) << c.name;
+  }
+  EXPECT_TRUE(std::filesystem::is_fifo(dir / "pipe"));
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "folder"));
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"folder", "pipe"}));
+}
+
 TEST_F(SystemFileOnDisk, FailedSavesLeaveTheOldFileAsItWas) {
   std::string error;
   ASSERT_TRUE(SaveSystemFile(dir / "kept", SampleSystem(), error));
