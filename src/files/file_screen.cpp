@@ -34,6 +34,15 @@ void ShowMessage(Ui& ui, const std::string& text) {
   Message(ui, std::string_view(text).substr(0, kColumns));
 }
 
+// A name as the listing shows it: a control character (a file name may hold a line end) would
+// move the cursor and break the columns, so each one shows as "?".
+std::string Printable(std::string name) {
+  for (char& ch : name) {
+    if (static_cast<unsigned char>(ch) < ' ' || ch == '\x7f') ch = '?';
+  }
+  return name;
+}
+
 // The names of a listing laid out in 16-column cells, five to an 80-column row; a name that
 // needs several cells and does not fit in the rest of a row starts the next row.  `margin`
 // goes before every name (the printout's five spaces).
@@ -46,7 +55,7 @@ void LayOutNames(const std::vector<std::string>& names, std::string_view margin,
       out(std::string(static_cast<size_t>(kListingCellWidth * (kListingCellsPerRow - cell)), ' '));
       cell = 0;
     }
-    std::string text = std::string(margin) + name;
+    std::string text = std::string(margin) + Printable(name);
     text.resize(margin.size() + static_cast<size_t>(kListingCellWidth * cells), ' ');
     out(text);
     cell = (cell + cells) % kListingCellsPerRow;
