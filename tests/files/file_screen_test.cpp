@@ -37,6 +37,12 @@ std::vector<uint8_t> FileOf(const LensSystem& lens) {
   return *EncodeSystem(lens, error);
 }
 
+// A name typed at a prompt and the message on row 22 that refuses it.
+struct Refusal {
+  const char* name;
+  const char* message;
+};
+
 // The file menu's screens, run in a fresh current directory.
 class FileScreenTest : public ScreenTest {
  protected:
@@ -127,10 +133,6 @@ TEST_F(FileScreenTest, NamesThatCannotBeWrittenAreRefusedAndAskedAgain) {
   std::filesystem::create_directory(dir / "sub");
   WriteBytes(dir / "locked", {1, 2, 3});
   ASSERT_EQ(::chmod((dir / "locked").c_str(), 0444), 0);
-  struct Refusal {
-    const char* name;
-    const char* message;
-  };
   const Refusal cases[] = {
       {"sub", "The Name, sub, Is a Directory"},
       {"missing/x", "The File, missing/x, Cannot Be Saved (No such file or directory)"},
@@ -184,10 +186,6 @@ TEST_F(FileScreenTest, RefusedLoadsAskToTryAgainAndLeaveTheSystemAlone) {
   std::vector<uint8_t> tooMany = FileOf(Singlet(0.02));
   tooMany[0] = 0x85;  // a count of 16
   WriteBytes(dir / "count", tooMany);
-  struct Refusal {
-    const char* name;
-    const char* message;
-  };
   const Refusal cases[] = {
       {"nothing", "THE FILE, nothing, DOES NOT EXIST"},
       {"sub", "THE FILE, sub, IS A DIRECTORY"},
