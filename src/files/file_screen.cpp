@@ -34,11 +34,13 @@ void ShowMessage(Ui& ui, const std::string& text) {
   Message(ui, std::string_view(text).substr(0, kColumns));
 }
 
-// A name as the listing shows it: a control character (a file name may hold a line end) would
-// move the cursor and break the columns, so each one shows as "?".
+// A name as the listing shows it, one column per byte: a control character (a file name may
+// hold a line end) would move the cursor and break the columns, and a byte beyond plain ASCII
+// (a part of a UTF-8 letter) is no character of the console, so each of them shows as "?".
 std::string Printable(std::string name) {
   for (char& ch : name) {
-    if (static_cast<unsigned char>(ch) < ' ' || ch == '\x7f') ch = '?';
+    const auto code = static_cast<unsigned char>(ch);
+    if (code < ' ' || code >= 0x7F) ch = '?';
   }
   return name;
 }

@@ -264,12 +264,13 @@ TEST_F(FileScreenTest, LongNamesTakeAsManyCellsAsTheyNeed) {
   EXPECT_EQ(At(33, 5, 18), "x5.twelve.ch    x6");
 }
 
-TEST_F(FileScreenTest, ControlCharactersInNamesShowAsQuestionMarks) {
-  // Sorted by their bytes: the tab (9) comes before the line end (10).
-  for (const char* name : {"x\nb", "x\td", "xe"}) WriteBytes(dir / name, {});
+TEST_F(FileScreenTest, ControlCharactersAndOtherBytesInNamesShowAsQuestionMarks) {
+  // Sorted by their bytes: the tab (9) comes before the line end (10), "e" before the two
+  // bytes of the UTF-8 letter.
+  for (const char* name : {"x\nb", "x\td", "xe", "x\xC3\xA9"}) WriteBytes(dir / name, {});
   console.Line("x*").Type("y");
   ListDirectory(session);
-  EXPECT_EQ(RowText(4).substr(0, 34), "x?d             x?b             xe");
+  EXPECT_EQ(RowText(4).substr(0, 51), "x?d             x?b             xe              x??");
   EXPECT_EQ(RowText(5), "");
   ASSERT_EQ(printer.lines.size(), 2u);
   EXPECT_EQ(printer.lines[1].substr(0, 49), "     x?d                  x?b                  xe");
