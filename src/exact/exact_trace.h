@@ -73,9 +73,10 @@ class ObjectSurfaceMove {
 
 // Fills entry 0 of `ray` for the object point of relative size f (a fraction of clrad[0]) and
 // the point (px, py) of the entrance pupil plane, which lies entrancePupilPos from surface 1.
-// Finite object: the ray runs from the object point (0, f*clrad[0], 0) straight to the pupil
-// point.  If that point is the object point itself the ray has no direction (all cosines 0) and
-// the trace reports it as missing surface 1.
+// Finite object: the ray runs along the line through the object point (0, f*clrad[0], 0) and
+// the pupil point, always towards +z (for a pupil left of the object point it comes from the
+// pupil point).  If that point is the object point itself the ray has no direction (all
+// cosines 0) and the trace reports it as missing surface 1.
 // Object at infinity: the ray starts at the pupil point on the object surface, which
 // ObjectSurfaceMove has put on the pupil plane, at the field angle arctan(f*clrad[0]) in the
 // meridional plane; all rays of one field point are parallel.

@@ -90,6 +90,29 @@ TEST_F(AnalysisScreenTest, LsaOfAFiniteObjectAndItsPrintout) {
   EXPECT_EQ(session.lens, before);
 }
 
+// The near-axis zone crosses the axis on the paraxial image plane (within about 1e-8 of the
+// marginal aberration, see above) also when the entrance pupil lies left of the object point:
+// a virtual object 100 behind the singlet, and a real object at 100 seen through a stop 60
+// behind the singlet, whose image (the entrance pupil) lies about 240 before the lens.
+TEST(ComputeLsa, PupilLeftOfTheObjectStillFocusesOnTheParaxialImage) {
+  struct Case { const char* name; LensSystem lens; };
+  const Case cases[] = {
+      {"virtual object", Singlet(-100, 2)},
+      {"virtual pupil", MakeLens(100, 2, {{0.02, 5, 20, 1.5168, 64.17}, {-0.02, 60, 20},
+                                          {0, 0, 1}})},
+  };
+  for (const Case& c : cases) {
+    LensSystem lens = c.lens;
+    const StopsAndPupils stops = ComputeStopsAndPupils(lens);
+    ASSERT_EQ(stops.check.status, ParaxialStatus::kOk) << c.name;
+    ASSERT_LT(lens.separation[0] + stops.entrancePupilPos, 0) << c.name;
+    ExactRay ray;
+    const LsaTable lsa =
+        ComputeLsa(lens, {stops.entrancePupilPos, stops.entrancePupilRadius}, ray);
+    EXPECT_NEAR(lsa.lsaD[0], 0, 1e-6) << c.name;
+  }
+}
+
 TEST_F(AnalysisScreenTest, LsaMarksTheZonesThatMissTheSphere) {
   Use(OverfilledBall());  // object at infinity; pupil radius 12 on a sphere of radius 10
   console.Type("l");

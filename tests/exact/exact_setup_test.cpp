@@ -31,6 +31,28 @@ TEST(SetUpStartRay, FiniteObjectAimsAtThePupilPoint) {
   }
 }
 
+// Light runs towards +z.  With the pupil to the left of the object point (a virtual object at
+// -60, or a virtual pupil 150 before an object at 40) the ray comes from the pupil point through
+// the object point: N > 0, and going back along it by the axial distance Dp < 0 from the
+// object surface reaches the pupil point.
+TEST(SetUpStartRay, PupilLeftOfTheObjectStillSendsTheRayTowardsTheImage) {
+  struct Case { double objectDistance, LE; };
+  const Case cases[] = {{-60, 0}, {-60, 20}, {40, -150}};
+  for (const Case& c : cases) {
+    LensSystem lens;
+    lens.separation[0] = c.objectDistance;
+    lens.clrad[0] = 4;
+    const double Dp = c.objectDistance + c.LE;
+    ExactRay ray;
+    SetUpStartRay(lens, false, c.LE, 0.5, 1.5, -3, ray);
+    EXPECT_GT(ray.exactN[0], 0) << c.objectDistance;
+    const double t = Dp / ray.exactN[0];
+    EXPECT_NEAR(ray.exactL[0] * t, 1.5, kTight) << c.objectDistance;
+    EXPECT_NEAR(2 + ray.exactM[0] * t, -3, kTight) << c.objectDistance;
+    EXPECT_NEAR(std::hypot(ray.exactL[0], ray.exactM[0], ray.exactN[0]), 1, kTight);
+  }
+}
+
 TEST(SetUpStartRay, InfiniteObjectGivesParallelRaysAtTheFieldAngle) {
   LensSystem lens;
   lens.separation[0] = kInfiniteDistance;
