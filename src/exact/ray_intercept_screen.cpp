@@ -43,9 +43,7 @@ std::string FanRow(const std::array<double, kImagePointSlots + 1>& coordinate, d
 }
 
 void WriteTableHead(Ui& ui, std::string_view title, std::string_view header) {
-  ui.console.ClearScreen();
-  ui.console.MoveCursor(1, kTitleRow);
-  ui.console.Write(title);
+  ShowTitle(ui, title);
   ui.console.MoveCursor(kTableColumn, 4);
   ui.console.Write(header);
 }
@@ -94,9 +92,7 @@ void RayInterceptScreen(Session& session) {
   exact.fanLabel = kTangentialLabel;
   int16_t choice = 1;
   for (;;) {
-    ui.console.ClearScreen();
-    ui.console.MoveCursor(1, kTitleRow);
-    ui.console.Write("RAY INTERCEPT PLOT");
+    ShowTitle(ui, "RAY INTERCEPT PLOT");
     WriteValue(ui, MenuRow(1), exact.relObjectSize);
     WriteValue(ui, MenuRow(2), exact.fanLabel);
     RunMenu(ui, rayInterceptMenuColumn, rayInterceptMenu, choice);

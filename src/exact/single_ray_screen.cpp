@@ -25,9 +25,9 @@ constexpr std::string_view kPrintDirectionIndent = "                            
 // The row of surface i's point; its direction row follows.
 int SurfaceRow(int i) { return 2 * (i % kSurfacesPerPage) + 6; }
 
-void WriteTitleAndHeader(Ui& ui, std::string_view title) {
-  ui.console.MoveCursor(1, kTitleRow);
-  ui.console.Write(title);
+// Opens a page of the listing: the title, and the header on row 4.
+void StartListingPage(Ui& ui, std::string_view title) {
+  ShowTitle(ui, title);
   ui.console.MoveCursor(1, 4);
   ui.console.WriteLine(kScreenHeader);
 }
@@ -55,7 +55,7 @@ void ShowExactRayResult(Session& session) {
   const int16_t result = ray.traceResult;
   const int failing = std::abs(result);
 
-  WriteTitleAndHeader(ui, "EXACT RAY TRACE");
+  StartListingPage(ui, "EXACT RAY TRACE");
   // The failure message goes on the line after the last row written (a full 80-column
   // direction row leaves the cursor a row further down, so the row is kept here).
   int nextRow = 5;
@@ -63,8 +63,7 @@ void ShowExactRayResult(Session& session) {
   for (int i = 0; i <= last + 1; ++i) {
     if (i > 0 && i % kSurfacesPerPage == 0) {
       PauseForKey(ui);
-      ui.console.ClearScreen();
-      WriteTitleAndHeader(ui, "ARBITRARY EXACT RAY TRACE");
+      StartListingPage(ui, "ARBITRARY EXACT RAY TRACE");
       nextRow = 5;
     }
     if (i != 0 && i == failing) {
@@ -105,7 +104,6 @@ const SurfaceArray& IndexSetOf(const Session& session) {
 double DegreesToRadians(double degrees) { return kPi * degrees / 180.0; }
 
 void TraceTypedRay(Session& session) {
-  session.ui.console.ClearScreen();
   TraceExactRay(session.lens, IndexSetOf(session), session.exact.ray);
   ShowExactRayResult(session);
 }
@@ -115,7 +113,6 @@ void TraceTypedRay(Session& session) {
 void TraceRayFromInfinity(Session& session) {
   ExactState& exact = session.exact;
   ExactRay& ray = exact.ray;
-  session.ui.console.ClearScreen();
   ray.exactZ[0] = 0;
   ObjectSurfaceMove move(session.lens, true, exact.pupil.entrancePupilPos);
   const double pupilHeight = exact.pupil.entrancePupilRadius * exact.relPupilHeight;
@@ -148,9 +145,7 @@ void AbsoluteRayScreen(Session& session) {
   int16_t choice = 1;
 
   for (;;) {
-    ui.console.ClearScreen();
-    ui.console.MoveCursor(1, kTitleRow);
-    ui.console.Write("ABSOLUTE EXACT RAY TRACE");
+    ShowTitle(ui, "ABSOLUTE EXACT RAY TRACE");
     if (!ObjectAtInfinityByMagnitude(session.lens)) {
       SurfaceArray* const start[6] = {&ray.exactX, &ray.exactY, &ray.exactZ,
                                       &ray.exactL, &ray.exactM, &ray.exactN};
@@ -205,9 +200,7 @@ void RelativeRayScreen(Session& session) {
   int16_t choice = 1;
 
   for (;;) {
-    ui.console.ClearScreen();
-    ui.console.MoveCursor(1, kTitleRow);
-    ui.console.Write("RELATIVE EXACT RAY TRACE");
+    ShowTitle(ui, "RELATIVE EXACT RAY TRACE");
     WriteValue(ui, MenuRow(1), exact.relPupilHeight);
     WriteValue(ui, MenuRow(2), exact.pupilAngle);
     WriteValue(ui, MenuRow(3), exact.relObjectSize);
@@ -228,7 +221,6 @@ void RelativeRayScreen(Session& session) {
       case 3: EnterRelativeObjectSize(session); break;
       case 4: ChooseWavelength(session); break;
       case 5: {
-        ui.console.ClearScreen();
         ExactRay& ray = exact.ray;
         LensSystem& lens = session.lens;
         const double f = exact.relObjectSize;

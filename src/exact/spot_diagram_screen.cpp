@@ -29,9 +29,7 @@ void EnterRingCount(Session& session) {
 }
 
 void WriteListHead(Ui& ui) {
-  ui.console.ClearScreen();
-  ui.console.MoveCursor(1, kTitleRow);
-  ui.console.Write("SPOT DIAGRAM X-Y COORDINATES");
+  ShowTitle(ui, "SPOT DIAGRAM X-Y COORDINATES");
   ui.console.MoveCursor(1, 4);
   ui.console.Write("Ray      X            Y");
 }
@@ -84,9 +82,7 @@ void SpotDiagramScreen(Session& session) {
   exact.wavelengthLabel = kSpotStartLabel;
   int16_t choice = 1;
   for (;;) {
-    ui.console.ClearScreen();
-    ui.console.MoveCursor(1, kTitleRow);
-    ui.console.Write("SPOT DIAGRAM DATA");
+    ShowTitle(ui, "SPOT DIAGRAM DATA");
     ui.console.MoveCursor(kValueColumn, MenuRow(1));
     ui.console.Write(Integer(exact.ringCount, 13));
     WriteValue(ui, MenuRow(2), exact.relObjectSize);
