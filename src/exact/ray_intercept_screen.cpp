@@ -15,24 +15,12 @@ namespace {
 constexpr int kTableColumn = 20;
 
 void ChooseFanDirection(Session& session) {
-  Ui& ui = session.ui;
-  for (;;) {
-    Prompt(ui, "Enter ray fan direction (s, t) ");
-    const std::string answer = EnterText(ui, kColumns);
-    const char letter = answer.empty() ? '\0' : answer[0];
-    ui.lastKey = static_cast<uint8_t>(letter);
-    if (letter == 's' || letter == 'S') {
-      session.exact.fanDirection = 's';
-      session.exact.fanLabel = kSagittalLabel;
-      return;
-    }
-    if (letter == 't' || letter == 'T') {
-      session.exact.fanDirection = 't';
-      session.exact.fanLabel = kTangentialLabel;
-      return;
-    }
-    Message(ui, "INPUT SINGLE LETTER: 's' or 't' ");
-  }
+  static constexpr LetterChoice directions[] = {{'s', kSagittalLabel}, {'t', kTangentialLabel}};
+  const LetterChoice& direction =
+      ChooseLetter(session.ui, "Enter ray fan direction (s, t) ",
+                   "INPUT SINGLE LETTER: 's' or 't' ", directions);
+  session.exact.fanDirection = direction.letter;
+  session.exact.fanLabel = direction.label;
 }
 
 // A table row: the relative height, then one coordinate from each block at offset `slot`.

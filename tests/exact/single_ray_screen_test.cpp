@@ -250,5 +250,40 @@ TEST_F(SingleRayScreenTest, RelativeTraceFromInfinityListsTheObjectField) {
   EXPECT_EQ(session.lens, before);
 }
 
+// The wavelength and fan-direction questions take their letters in either case and ask again,
+// with their message on row 22, after any other answer.
+TEST(LetterQuestions, TakeEitherCaseAndRefuseOthers) {
+  struct Case {
+    const char* keys;  // after the exact menu's screen letter and the item letter
+    const char* answer;
+    int row;  // where the accepted label stands; 0 when the answer is refused
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"rw", "S", 10, "        short"},
+      {"rw", "l", 10, "         long"},
+      {"id", "S", 6, "     sagittal"},
+      {"id", "T", 6, "   tangential"},
+      {"rw", "t", 0, "INPUT SINGLE LETTER:  's', 'm', or 'l'"},
+      {"id", "m", 0, "INPUT SINGLE LETTER: 's' or 't'"},
+  };
+  for (const Case& c : cases) {
+    MemoryConsole console;
+    MemoryPrinter printer;
+    Session session{console, printer};
+    session.lens = Singlet();
+    console.Type(c.keys).Line(c.answer);
+    EXPECT_THROW(ExactRayMenu(session), ScriptExhausted);
+    if (c.row != 0) {
+      EXPECT_EQ(console.TextAt(54, c.row, 13), c.shown) << c.keys << c.answer;
+    } else {
+      std::string message = console.Row(22);
+      message.erase(message.find_last_not_of(' ') + 1);
+      EXPECT_EQ(message, c.shown) << c.keys << c.answer;
+      EXPECT_EQ(console.Row(23).substr(0, 6), "Enter ") << c.keys << c.answer;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace lumivane::exact_testing
