@@ -23,9 +23,12 @@ void ChooseFanDirection(Session& session) {
   session.exact.fanLabel = direction.label;
 }
 
-// A table row: the relative height, then one coordinate from each block at offset `slot`.
-std::string FanRow(const std::array<double, kImagePointSlots + 1>& coordinate, double height,
-                   int slot) {
+using Coordinates = std::array<double, kImagePointSlots + 1>;
+
+// A table row: the relative pupil height of offset `slot`, then the coordinate of that ray at
+// d, C and F.
+std::string FanRow(const Coordinates& coordinate, int slot) {
+  const double height = (slot - kFanReferenceSlot) / 10.0;
   return "    " + Fixed(height, 4, 1) + "  " + Fixed(coordinate[kFanBlockD + slot], 13, 6) +
          Fixed(coordinate[kFanBlockC + slot], 13, 6) + Fixed(coordinate[kFanBlockF + slot], 13, 6);
 }
@@ -36,38 +39,41 @@ void WriteTableHead(Ui& ui, std::string_view title, std::string_view header) {
   ui.console.Write(header);
 }
 
+// Eleven rows, from offset `first` on, on rows 6 to 16.
+void WriteFanPage(Ui& ui, const Coordinates& coordinate, int first) {
+  for (int k = 0; k <= 10; ++k) {
+    ui.console.MoveCursor(kTableColumn, k + 6);
+    ui.console.Write(FanRow(coordinate, first + k));
+  }
+}
+
+// The printed table: the header and the rows from offset `first` up to height 1.0, with no
+// empty lines after them.
+void PrintFan(Ui& ui, std::string_view question, std::string_view header,
+              const Coordinates& coordinate, int first) {
+  if (!AskToPrint(ui, question)) return;
+  Printout printout(ui);
+  printout.Line(header);
+  for (int slot = first; slot <= kFanReferenceSlot + 10; ++slot)
+    printout.Line(FanRow(coordinate, slot));
+}
+
 void ShowTangentialTable(Ui& ui, const ImagePoints& points) {
   constexpr std::string_view header = "Rel Aperture     d-Y          C-Y          F-Y";
   WriteTableHead(ui, "TANGENTIAL RAY INTERCEPT DATA", header);
-  const auto& y = points.imagePointY;
-  for (int k = 1; k <= 11; ++k) {
-    ui.console.MoveCursor(kTableColumn, k + 5);
-    ui.console.Write(FanRow(y, (k - 11) / 10.0, k));
-  }
+  WriteFanPage(ui, points.imagePointY, 1);  // heights -1.0 to 0.0
   PauseForKey(ui);
   // The heights 0.0 to 1.0, written over the first page.
-  for (int k = 1; k <= 11; ++k) {
-    ui.console.MoveCursor(kTableColumn, k + 5);
-    ui.console.Write(FanRow(y, (k - 1) / 10.0, k + 10));
-  }
-  if (!AskToPrint(ui, "Send tangential ray fan data to printer?")) return;
-  Printout printout(ui);
-  printout.Line(header);
-  for (int k = 1; k <= 21; ++k) printout.Line(FanRow(y, (k - 11) / 10.0, k));
+  WriteFanPage(ui, points.imagePointY, kFanReferenceSlot);
+  PrintFan(ui, "Send tangential ray fan data to printer?", header, points.imagePointY, 1);
 }
 
 void ShowSagittalTable(Ui& ui, const ImagePoints& points) {
   constexpr std::string_view header = "Rel Aperture     d-X          C-X          F-X";
   WriteTableHead(ui, "SAGITTAL RAY INTERCEPT DATA", header);
-  const auto& x = points.imagePointX;
-  for (int k = 1; k <= 11; ++k) {
-    ui.console.MoveCursor(kTableColumn, k + 5);
-    ui.console.Write(FanRow(x, (k - 1) / 10.0, k + 10));
-  }
-  if (!AskToPrint(ui, "Send sagittal ray fan data to printer?")) return;
-  Printout printout(ui);
-  printout.Line(header);
-  for (int k = 1; k <= 11; ++k) printout.Line(FanRow(x, (k - 1) / 10.0, k + 10));
+  WriteFanPage(ui, points.imagePointX, kFanReferenceSlot);
+  PrintFan(ui, "Send sagittal ray fan data to printer?", header, points.imagePointX,
+           kFanReferenceSlot);
 }
 
 }  // namespace

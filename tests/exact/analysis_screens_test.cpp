@@ -173,6 +173,20 @@ TEST_F(AnalysisScreenTest, TangentialPrintoutHasTwentyOneRows) {
   EXPECT_EQ(printer.lines[22].substr(0, 15), "          1.0  ");
 }
 
+TEST_F(AnalysisScreenTest, SagittalPrintoutHasTheElevenRowsOfTheScreen) {
+  Use(Singlet());
+  console.Type("io").Line("1").Type("d").Line("s").Type("p");
+  RunUntilScriptEnds();
+  std::vector<std::string> rows;
+  for (int row = 6; row <= 16; ++row) rows.push_back(At(20, row, 49));
+  console.Type("io").Line("1").Type("d").Line("s").Type("p").Type("y").Type("q").Type("q");
+  RunToTheEnd();
+  ASSERT_EQ(printer.lines.size(), 1u + 1 + 11);
+  EXPECT_EQ(printer.lines[1], "     Rel Aperture     d-X          C-X          F-X");
+  for (int k = 0; k < 11; ++k) EXPECT_EQ(printer.lines[2 + k], "     " + rows[k]) << k;
+  EXPECT_EQ(printer.lines[2].substr(0, 15), "          0.0  ");
+}
+
 TEST_F(AnalysisScreenTest, AstigmatismOnTheAxisAgreesAndIsNearZero) {
   for (const LensSystem& lens : {Singlet(), SingletAtInfinity()}) {
     Use(lens);
