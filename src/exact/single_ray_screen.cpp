@@ -129,18 +129,24 @@ void TraceRayFromInfinity(Session& session) {
   ShowExactRayResult(session);
 }
 
+// Both single-ray screens start at the middle wavelength with the ray through the top of the
+// entrance pupil's rim.
+void StartAtTheMiddleWavelength(ExactState& exact) {
+  exact.wavelengthLabel = kMiddleLabel;
+  exact.wavelengthLetter = 'm';
+  exact.relPupilHeight = 1;
+  exact.pupilAngle = 0;
+}
+
 }  // namespace
 
 void AbsoluteRayScreen(Session& session) {
   Ui& ui = session.ui;
   ExactState& exact = session.exact;
   ExactRay& ray = exact.ray;
-  exact.wavelengthLabel = kMiddleLabel;
-  exact.wavelengthLetter = 'm';
+  StartAtTheMiddleWavelength(exact);
   ray.exactX[0] = ray.exactY[0] = ray.exactZ[0] = 0;
   ray.exactL[0] = ray.exactM[0] = ray.exactN[0] = 0;
-  exact.relPupilHeight = 1;
-  exact.pupilAngle = 0;
   exact.absFieldAngle = 0;
   int16_t choice = 1;
 
@@ -192,10 +198,7 @@ void AbsoluteRayScreen(Session& session) {
 void RelativeRayScreen(Session& session) {
   Ui& ui = session.ui;
   ExactState& exact = session.exact;
-  exact.wavelengthLabel = kMiddleLabel;
-  exact.wavelengthLetter = 'm';
-  exact.relPupilHeight = 1;
-  exact.pupilAngle = 0;
+  StartAtTheMiddleWavelength(exact);
   exact.relObjectSize = 0;
   int16_t choice = 1;
 
