@@ -50,12 +50,7 @@ void WriteValue(Ui& ui, int row, std::string_view text) {
   ui.console.Write(text);
 }
 
-void PauseForKey(Ui& ui) {
-  ui.console.MoveCursor(1, kPromptRow);
-  ui.console.ClearLineEnd();
-  ui.console.Write("Hit any key to continue ");
-  ReadSingleKey(ui);
-}
+void PauseForKey(Ui& ui) { WaitForKey(ui, "Hit any key to continue "); }
 
 std::string DistanceField(double value) {
   if (std::fabs(value) >= kInfinity) return kInfinityField;
