@@ -225,6 +225,22 @@ TEST_F(AnalysisScreenTest, DistortionStartsAtZero) {
   }
 }
 
+TEST_F(AnalysisScreenTest, AstigmatismAndDistortionMarkTheFieldsWhoseChiefRayMisses) {
+  Use(StopBehindABall());
+  console.Type("a");
+  RunUntilScriptEnds();
+  EXPECT_EQ(At(30, 15, 26), "  1024.000000  1024.000000");
+  // The axial chief ray passes; its close rays focus on the paraxial image plane.
+  EXPECT_NEAR(Cell(console, 30, 5), 0, 1e-6);
+  EXPECT_NEAR(Cell(console, 43, 5), 0, 1e-6);
+  EXPECT_EQ(session.lens, before);
+  console.Type("d");
+  RunUntilScriptEnds();
+  EXPECT_EQ(At(30, 5, 13), "     0.000000");
+  EXPECT_EQ(At(30, 15, 13), "  1024.000000");
+  EXPECT_EQ(session.lens, before);
+}
+
 TEST(ComputeDistortion, ZeroParaxialImageHasNoPercentage) {
   LensSystem lens = Singlet();
   const StopsAndPupils stops = ComputeStopsAndPupils(lens);

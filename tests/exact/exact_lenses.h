@@ -53,6 +53,14 @@ inline LensSystem OverfilledBall() {
   return MakeLens(kInfiniteDistance, 0.02, {{0.1, 4, 12, 1.5168, 64.17}, {-0.02, 0, 20}});
 }
 
+// A glass ball surface of radius 10 with the stop 25 behind it, inside the glass, and a field of
+// 45 degrees from infinity: the chief rays of the outer fields run towards the stop centre at
+// more than 10 from the axis on surface 1, beyond the sphere, and miss it.
+inline LensSystem StopBehindABall() {
+  return MakeLens(kInfiniteDistance, 1,
+                  {{0.1, 25, 30, 1.5, 50}, {0, 5, 1, 1.5, 50}, {0, 0, 30}});
+}
+
 // Seven lens surfaces: the listing of a ray fills one page with surfaces 0..7.
 inline LensSystem SevenSurfaces() {
   return MakeLens(100, 2,
