@@ -64,9 +64,9 @@ void TraceOne(benchmark::State& state, LensSystem lens) {
   // Reported per ray-surface: the time of one trace over its lens surfaces and image surface.
   // An inverted rate is seconds per count; counting in units of 1e9 gives nanoseconds.
   const int surfaces = lens.lastSurface + 1;
-  state.counters["ns_per_ray_surface"] = benchmark::Counter(
-      static_cast<double>(state.iterations()) * surfaces * 1e-9,
-      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ns_per_ray_surface"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * surfaces * 1e-9,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void BM_CookeTripletTrace(benchmark::State& state) { TraceOne(state, CookeTriplet()); }

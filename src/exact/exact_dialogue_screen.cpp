@@ -1,8 +1,7 @@
-#include "exact/exact_dialogue.h"
-
 #include <cctype>
 #include <cmath>
 
+#include "exact/exact_dialogue.h"
 #include "exact/exact_trace.h"
 #include "shell/format.h"
 #include "shell/prompts.h"

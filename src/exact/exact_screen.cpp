@@ -1,6 +1,5 @@
-#include "exact/exact_screens.h"
-
 #include "exact/exact_dialogue.h"
+#include "exact/exact_screens.h"
 #include "paraxial/paraxial_core.h"
 #include "shell/menu.h"
 #include "shell/prompts.h"

@@ -78,9 +78,12 @@ bool ObjectAtInfinityByMagnitude(const LensSystem& lens) {
 
 WavelengthBand BandOfLetter(char wavelengthLetter) {
   switch (wavelengthLetter) {
-    case 's': return WavelengthBand::kShort;
-    case 'l': return WavelengthBand::kLong;
-    default: return WavelengthBand::kMiddle;
+    case 's':
+      return WavelengthBand::kShort;
+    case 'l':
+      return WavelengthBand::kLong;
+    default:
+      return WavelengthBand::kMiddle;
   }
 }
 
@@ -96,8 +99,8 @@ void ObjectSurfaceMove::Restore() {
   moved_ = false;
 }
 
-void SetUpStartRay(const LensSystem& lens, bool objectAtInfinity, double entrancePupilPos,
-                   double f, double px, double py, ExactRay& ray) {
+void SetUpStartRay(const LensSystem& lens, bool objectAtInfinity, double entrancePupilPos, double f,
+                   double px, double py, ExactRay& ray) {
   ray.exactZ[0] = 0.0;
   if (objectAtInfinity) {
     const double alpha = std::atan(f * lens.clrad[0]);  // the field angle

@@ -38,8 +38,8 @@ struct ExactRay {
 void TraceExactRay(const LensSystem& lens, const SurfaceArray& indexSet, ExactRay& ray);
 
 // What a failed ray records in place of the number it would have given.
-inline constexpr double missMarker = 1024.0;   // it missed a surface
-inline constexpr double tirMarker = -1024.0;   // it was totally internally reflected
+inline constexpr double missMarker = 1024.0;  // it missed a surface
+inline constexpr double tirMarker = -1024.0;  // it was totally internally reflected
 // missMarker for a miss (traceResult > 0), tirMarker for a reflection (< 0), 0 for success.
 double FailureMarker(int16_t traceResult);
 
@@ -80,8 +80,8 @@ class ObjectSurfaceMove {
 // Object at infinity: the ray starts at the pupil point on the object surface, which
 // ObjectSurfaceMove has put on the pupil plane, at the field angle arctan(f*clrad[0]) in the
 // meridional plane; all rays of one field point are parallel.
-void SetUpStartRay(const LensSystem& lens, bool objectAtInfinity, double entrancePupilPos,
-                   double f, double px, double py, ExactRay& ray);
+void SetUpStartRay(const LensSystem& lens, bool objectAtInfinity, double entrancePupilPos, double f,
+                   double px, double py, ExactRay& ray);
 
 // The image-plane points of one ray-intercept or spot-diagram run, slots 1..100.
 inline constexpr int kImagePointSlots = 100;

@@ -16,9 +16,8 @@ constexpr int kTableColumn = 20;
 
 void ChooseFanDirection(Session& session) {
   static constexpr LetterChoice directions[] = {{'s', kSagittalLabel}, {'t', kTangentialLabel}};
-  const LetterChoice& direction =
-      ChooseLetter(session.ui, "Enter ray fan direction (s, t) ",
-                   "INPUT SINGLE LETTER: 's' or 't' ", directions);
+  const LetterChoice& direction = ChooseLetter(session.ui, "Enter ray fan direction (s, t) ",
+                                               "INPUT SINGLE LETTER: 's' or 't' ", directions);
   session.exact.fanDirection = direction.letter;
   session.exact.fanLabel = direction.label;
 }
@@ -91,20 +90,25 @@ void RayInterceptScreen(Session& session) {
     WriteValue(ui, MenuRow(2), exact.fanLabel);
     RunMenu(ui, rayInterceptMenuColumn, rayInterceptMenu, choice);
     switch (choice) {
-      case 1: EnterRelativeObjectSize(session); break;
-      case 2: ChooseFanDirection(session); break;
+      case 1:
+        EnterRelativeObjectSize(session);
+        break;
+      case 2:
+        ChooseFanDirection(session);
+        break;
       case 3:
         ui.console.ClearScreen();
         ui.console.MoveCursor(1, kMessageRow);
         ui.console.Write("WORKING ... ");
-        ComputeRayFan(session.lens, exact.pupil, exact.relObjectSize, exact.fanDirection,
-                      exact.ray, exact.imagePoints);
+        ComputeRayFan(session.lens, exact.pupil, exact.relObjectSize, exact.fanDirection, exact.ray,
+                      exact.imagePoints);
         if (exact.fanDirection == 't')
           ShowTangentialTable(ui, exact.imagePoints);
         else
           ShowSagittalTable(ui, exact.imagePoints);
         break;
-      default: return;
+      default:
+        return;
     }
   }
 }

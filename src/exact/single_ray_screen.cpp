@@ -20,7 +20,7 @@ constexpr std::string_view kPrintHeader =
     "Surf     X          Y          Z   "
     "       L          M          N";
 constexpr std::string_view kDirectionIndent = "                                         ";  // 41
-constexpr std::string_view kPrintDirectionIndent = "                                   ";  // 35
+constexpr std::string_view kPrintDirectionIndent = "                                   ";   // 35
 
 // The row of surface i's point; its direction row follows.
 int SurfaceRow(int i) { return 2 * (i % kSurfacesPerPage) + 6; }
@@ -43,7 +43,8 @@ std::string DirectionText(const ExactRay& ray, int i, int width) {
 }
 
 std::string FailureText(int16_t traceResult) {
-  return std::string(traceResult > 0 ? "Ray missed surface " : "Total internal reflection at surface ") +
+  return std::string(traceResult > 0 ? "Ray missed surface "
+                                     : "Total internal reflection at surface ") +
          Integer(std::abs(traceResult)) + ".  Ray trace terminated.";
 }
 
@@ -155,10 +156,12 @@ void AbsoluteRayScreen(Session& session) {
     if (!ObjectAtInfinityByMagnitude(session.lens)) {
       SurfaceArray* const start[6] = {&ray.exactX, &ray.exactY, &ray.exactZ,
                                       &ray.exactL, &ray.exactM, &ray.exactN};
-      static constexpr std::string_view prompts[6] = {
-          "Enter X Coordinate on Object Surface ", "Enter Y Coordinate on Object Surface ",
-          "Enter Z Coordinate on Object Surface ", "Enter L Direction Cosine ",
-          "Enter M Direction Cosine ",             "Enter N Direction Cosine "};
+      static constexpr std::string_view prompts[6] = {"Enter X Coordinate on Object Surface ",
+                                                      "Enter Y Coordinate on Object Surface ",
+                                                      "Enter Z Coordinate on Object Surface ",
+                                                      "Enter L Direction Cosine ",
+                                                      "Enter M Direction Cosine ",
+                                                      "Enter N Direction Cosine "};
       for (int item = 1; item <= 6; ++item) WriteValue(ui, MenuRow(item), (*start[item - 1])[0]);
       WriteValue(ui, MenuRow(7), exact.wavelengthLabel);
       RunMenu(ui, absoluteRayFiniteMenuColumn, absoluteRayFiniteMenu, choice);
@@ -187,9 +190,14 @@ void AbsoluteRayScreen(Session& session) {
         case 3:
           exact.absFieldAngle = DegreesToRadians(EnterValue(ui, "Enter Field Angle (degrees) "));
           break;
-        case 4: ChooseWavelength(session); break;
-        case 5: TraceRayFromInfinity(session); break;
-        default: return;
+        case 4:
+          ChooseWavelength(session);
+          break;
+        case 5:
+          TraceRayFromInfinity(session);
+          break;
+        default:
+          return;
       }
     }
   }
@@ -221,8 +229,12 @@ void RelativeRayScreen(Session& session) {
         exact.pupilAngle =
             DegreesToRadians(EnterValue(ui, "Enter Entrance Pupil Position Angle (degrees) "));
         break;
-      case 3: EnterRelativeObjectSize(session); break;
-      case 4: ChooseWavelength(session); break;
+      case 3:
+        EnterRelativeObjectSize(session);
+        break;
+      case 4:
+        ChooseWavelength(session);
+        break;
       case 5: {
         ExactRay& ray = exact.ray;
         LensSystem& lens = session.lens;
@@ -243,7 +255,8 @@ void RelativeRayScreen(Session& session) {
         ShowExactRayResult(session);
         break;
       }
-      default: return;
+      default:
+        return;
     }
   }
 }

@@ -91,9 +91,15 @@ void SpotDiagramScreen(Session& session) {
     ui.console.Write(exact.wavelengthLabel);
     RunMenu(ui, spotDiagramMenuColumn, spotDiagramMenu, choice);
     switch (choice) {
-      case 1: EnterRingCount(session); break;
-      case 2: EnterRelativeObjectSize(session); break;
-      case 3: ChooseWavelength(session); break;
+      case 1:
+        EnterRingCount(session);
+        break;
+      case 2:
+        EnterRelativeObjectSize(session);
+        break;
+      case 3:
+        ChooseWavelength(session);
+        break;
       case 4: {
         const SpotStatistics spot =
             ComputeSpotDiagram(session.lens, exact.pupil, exact.relObjectSize, exact.ringCount,
@@ -101,7 +107,8 @@ void SpotDiagramScreen(Session& session) {
         ShowSpotList(ui, exact.imagePoints, spot);
         break;
       }
-      default: return;
+      default:
+        return;
     }
   }
 }

@@ -20,15 +20,23 @@ double Cell(const MemoryConsole& console, int column, int row) {
 // Every screen, chosen from the exact menu and left again, for a finite object and an object
 // at infinity: the lens data are those the menu found, and nothing stops the program.
 TEST(ExactScreens, LeaveTheLensDataAsTheyFoundThem) {
-  struct Case { const char* name; const char* keys; };
+  struct Case {
+    const char* name;
+    const char* keys;
+  };
   const Case screens[] = {
       // A blank after Perform answers a page break where there is one, else the question
       // refuses it and waits for the n.
-      {"absolute", "cp nq"}, {"relative", "rp nq"}, {"lsa", "ln"},
-      {"tangential fan", "ipnnq"}, {"sagittal fan", "id\rs\rpnq"}, {"astigmatism", "an"},
-      {"distortion", "dn"}, {"spot", "spnq"}};
-  const LensSystem lenses[] = {Singlet(), SingletAtInfinity(), OverfilledBall(),
-                               SevenSurfaces(), GlassBlock()};
+      {"absolute", "cp nq"},
+      {"relative", "rp nq"},
+      {"lsa", "ln"},
+      {"tangential fan", "ipnnq"},
+      {"sagittal fan", "id\rs\rpnq"},
+      {"astigmatism", "an"},
+      {"distortion", "dn"},
+      {"spot", "spnq"}};
+  const LensSystem lenses[] = {Singlet(), SingletAtInfinity(), OverfilledBall(), SevenSurfaces(),
+                               GlassBlock()};
   for (const LensSystem& lens : lenses) {
     for (const Case& screen : screens) {
       MemoryConsole console;
@@ -95,11 +103,14 @@ TEST_F(AnalysisScreenTest, LsaOfAFiniteObjectAndItsPrintout) {
 // a virtual object 100 behind the singlet, and a real object at 100 seen through a stop 60
 // behind the singlet, whose image (the entrance pupil) lies about 240 before the lens.
 TEST(ComputeLsa, PupilLeftOfTheObjectStillFocusesOnTheParaxialImage) {
-  struct Case { const char* name; LensSystem lens; };
+  struct Case {
+    const char* name;
+    LensSystem lens;
+  };
   const Case cases[] = {
       {"virtual object", Singlet(-100, 2)},
-      {"virtual pupil", MakeLens(100, 2, {{0.02, 5, 20, 1.5168, 64.17}, {-0.02, 60, 20},
-                                          {0, 0, 1}})},
+      {"virtual pupil",
+       MakeLens(100, 2, {{0.02, 5, 20, 1.5168, 64.17}, {-0.02, 60, 20}, {0, 0, 1}})},
   };
   for (const Case& c : cases) {
     LensSystem lens = c.lens;
@@ -107,8 +118,7 @@ TEST(ComputeLsa, PupilLeftOfTheObjectStillFocusesOnTheParaxialImage) {
     ASSERT_EQ(stops.check.status, ParaxialStatus::kOk) << c.name;
     ASSERT_LT(lens.separation[0] + stops.entrancePupilPos, 0) << c.name;
     ExactRay ray;
-    const LsaTable lsa =
-        ComputeLsa(lens, {stops.entrancePupilPos, stops.entrancePupilRadius}, ray);
+    const LsaTable lsa = ComputeLsa(lens, {stops.entrancePupilPos, stops.entrancePupilRadius}, ray);
     EXPECT_NEAR(lsa.lsaD[0], 0, 1e-6) << c.name;
   }
 }
@@ -246,7 +256,8 @@ TEST(ComputeDistortion, ZeroParaxialImageHasNoPercentage) {
   const StopsAndPupils stops = ComputeStopsAndPupils(lens);
   lens.clrad[lens.lastSurface + 1] = 0;  // as if the paraxial image had no size
   ExactRay ray;
-  const ZoneTable table = ComputeDistortion(lens, {stops.entrancePupilPos, stops.entrancePupilRadius}, ray);
+  const ZoneTable table =
+      ComputeDistortion(lens, {stops.entrancePupilPos, stops.entrancePupilRadius}, ray);
   EXPECT_EQ(table[0], 0);
   EXPECT_EQ(Fixed(table[10], 13, 6), "    UNDEFINED");
 }

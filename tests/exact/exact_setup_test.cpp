@@ -14,7 +14,9 @@ TEST(SetUpStartRay, FiniteObjectAimsAtThePupilPoint) {
   LensSystem lens;
   lens.separation[0] = 80;
   lens.clrad[0] = 10;
-  struct Case { double f, px, py; };
+  struct Case {
+    double f, px, py;
+  };
   const Case cases[] = {{0, 0, 0}, {0.5, 0, 3}, {1, 2, -4}, {-0.7, -1, 0.5}};
   const double LE = 12;  // pupil 12 behind surface 1: 92 from the object
   for (const Case& c : cases) {
@@ -36,7 +38,9 @@ TEST(SetUpStartRay, FiniteObjectAimsAtThePupilPoint) {
 // the object point: N > 0, and going back along it by the axial distance Dp < 0 from the
 // object surface reaches the pupil point.
 TEST(SetUpStartRay, PupilLeftOfTheObjectStillSendsTheRayTowardsTheImage) {
-  struct Case { double objectDistance, LE; };
+  struct Case {
+    double objectDistance, LE;
+  };
   const Case cases[] = {{-60, 0}, {-60, 20}, {40, -150}};
   for (const Case& c : cases) {
     LensSystem lens;
@@ -151,9 +155,12 @@ TEST(AxialCrossing, ParallelRaysGiveTheInfiniteDistance) {
 
 TEST(ObjectAtInfinity, TheTwoTestsDifferOnlyFarToTheRight) {
   LensSystem lens;
-  struct Case { double separation; bool signedTest, magnitudeTest; };
-  const Case cases[] = {{1.0E6, true, true}, {999999, false, false}, {-1.0E6, false, true},
-                        {-50, false, false}};
+  struct Case {
+    double separation;
+    bool signedTest, magnitudeTest;
+  };
+  const Case cases[] = {
+      {1.0E6, true, true}, {999999, false, false}, {-1.0E6, false, true}, {-50, false, false}};
   for (const Case& c : cases) {
     lens.separation[0] = c.separation;
     EXPECT_EQ(ObjectAtInfinityBySign(lens), c.signedTest) << c.separation;
