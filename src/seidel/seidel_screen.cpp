@@ -84,16 +84,16 @@ void ShowTable(Ui& ui, const SeidelCoefficients& seidel) {
 void PrintTable(Ui& ui, const SeidelCoefficients& seidel) {
   Printout printout(ui);
   printout.Line(InvariantLine(seidel));
-  printout.Line();
+  printout.RawLine("");
   printout.Line(kHeader);
-  printout.Line();
+  printout.RawLine("");
   for (int j = 1; j <= seidel.lastSurface; ++j) printout.Line(SurfaceLine(seidel, j));
-  printout.Line();
+  printout.RawLine("");
   printout.Line(SumsLine(seidel));
-  printout.Line();
+  printout.RawLine("");
   printout.Line(ImageSpaceLine(seidel));
-  printout.Line();
-  printout.Line();
+  printout.RawLine("");
+  printout.RawLine("");
 }
 
 }  // namespace

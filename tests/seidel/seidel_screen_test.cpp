@@ -107,17 +107,17 @@ TEST_F(SeidelScreenTest, PrintsTheTableWithTheMargin) {
   const std::vector<std::string> expected = {
       "",  // the printer check
       m + "The Optical Invariant is = " + Fixed(seidel.opticalInvariant, 10, 6),
-      m,
+      "",  // empty lines are empty, as in every other printout
       m + kHeader,
-      m,
+      "",
       m + Row(" 1", seidel.surface[1]),
       m + Row(" 2", seidel.surface[2]),
-      m,
+      "",
       m + Row("  ", seidel.sums),
-      m,
+      "",
       m + Row("  ", seidel.imageSpace),
-      m,
-      m};
+      "",
+      ""};
   EXPECT_EQ(printer.lines, expected);
 }
 
