@@ -40,8 +40,7 @@ void WriteTableHead(Ui& ui) {
 }
 
 void NextPage(Ui& ui) {
-  Prompt(ui, "Hit any key to continue");
-  ReadSingleKey(ui);
+  WaitForKey(ui);
   // The later pages show the same header as the first, so the columns still line up.
   WriteTableHead(ui);
 }
