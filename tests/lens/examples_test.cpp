@@ -83,6 +83,8 @@ const std::vector<Example>& Examples() {
   return examples;
 }
 
+void PrintTo(const Example& example, std::ostream* out) { *out << example.file; }
+
 LensSystem Load(const std::string& file) {
   LensSystem lens;
   std::string error;
