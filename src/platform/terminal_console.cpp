@@ -73,6 +73,10 @@ TerminalConsole::TerminalConsole() : state_(std::make_unique<State>()) {
 
 TerminalConsole::~TerminalConsole() { Restore(); }
 
+void TerminalConsole::Changed() {
+  if (state_ && state_->active) ThrowIfInterrupted();
+}
+
 void TerminalConsole::Restore() {
   if (!state_->active) return;
   state_->active = false;

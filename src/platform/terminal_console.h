@@ -22,6 +22,11 @@ class TerminalConsole : public Console {
   // Gives the terminal back in the state it was found; safe to call more than once.
   void Restore();
 
+ protected:
+  // A signal is acted on at the next change of the screen as well as at the next key read, so
+  // that a long computation that shows its progress ends promptly too.
+  void Changed() override;
+
  private:
   struct State;
   std::unique_ptr<State> state_;
