@@ -316,6 +316,8 @@ TEST_P(SampleWalkTest, VisitsEveryAnalysisScreenAndPrintsEveryTable) {
   }
   EXPECT_EQ(printed.find("nan"), std::string::npos) << printed;
   EXPECT_EQ(printed.find("inf"), std::string::npos) << printed;
+  // A failed walk keeps its directory (the sample and the printer file) for a look.
+  if (!HasFailure()) fs::remove_all(dir);
 }
 
 INSTANTIATE_TEST_SUITE_P(Samples, SampleWalkTest, testing::ValuesIn(kSamples),
