@@ -62,11 +62,11 @@ void TraceOne(benchmark::State& state, LensSystem lens) {
   }
   if (ray.traceResult != 0) state.SkipWithError("the benchmark ray did not reach the image");
   // Reported per ray-surface: the time of one trace over its lens surfaces and image surface.
-  // An inverted rate is seconds per count; counting in units of 1e9 gives nanoseconds.
+  // An inverted rate is seconds per ray-surface; the console shows it with its prefix (ns).
   const int surfaces = lens.lastSurface + 1;
-  state.counters["ns_per_ray_surface"] = benchmark::Counter(
-      static_cast<double>(state.iterations()) * surfaces * 1e-9,
-      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["time_per_ray_surface"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * surfaces,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void BM_CookeTripletTrace(benchmark::State& state) { TraceOne(state, CookeTriplet()); }

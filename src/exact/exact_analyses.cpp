@@ -60,13 +60,13 @@ void ComputeRayFan(LensSystem& lens, const EntrancePupil& pupil, double f, char 
     }
   };
 
-  traceAtAllLines(0.0, 0.0, 11);  // the reference ray
+  traceAtAllLines(0.0, 0.0, kFanReferenceSlot);
   for (int k = 1; k <= 10; ++k) {
     const double h = k / 10.0;
     if (tangential)
-      traceAtAllLines(0.0, RE * h, 11 + k);
+      traceAtAllLines(0.0, RE * h, kFanReferenceSlot + k);
     else
-      traceAtAllLines(RE * h, 0.0, 11 + k);
+      traceAtAllLines(RE * h, 0.0, kFanReferenceSlot + k);
   }
   if (tangential) {
     for (int k = 1; k <= 10; ++k) traceAtAllLines(0.0, RE * (k - 11) / 10.0, k);

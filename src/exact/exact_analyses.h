@@ -38,6 +38,8 @@ LsaTable ComputeLsa(LensSystem& lens, const EntrancePupil& pupil, ExactRay& ray)
 inline constexpr int kFanBlockD = 0;
 inline constexpr int kFanBlockC = 30;
 inline constexpr int kFanBlockF = 60;
+// The offset of height 0, the reference ray; height h = k/10 is at offset 11 + k.
+inline constexpr int kFanReferenceSlot = 11;
 
 // Traces the reference (chief) ray and a tangential ('t') or sagittal (any other letter) fan
 // for the object point of relative size f at d, C and F, into the image-point store.

@@ -1,6 +1,10 @@
 #pragma once
 // The prompts and the screens of the exact ray tracing menu.
 
+#include <span>
+#include <string>
+#include <string_view>
+
 #include "shell/session.h"
 
 namespace lumivane {
@@ -8,6 +12,17 @@ namespace lumivane {
 // The column where the exact screens show the value of a menu item (menu column 20 plus the
 // 34 characters of the item texts).
 inline constexpr int kValueColumn = 54;
+
+// One accepted answer of a letter question: the letter a screen keeps and the label it shows.
+struct LetterChoice {
+  char letter;
+  std::string_view label;
+};
+// Writes `prompt` on row 23 and reads a line until its first character is one of the letters
+// of `choices`, in either case; that character also goes into lastKey.  Any other answer
+// brings `refusal` on row 22 and the question again.
+const LetterChoice& ChooseLetter(Ui& ui, std::string_view prompt, std::string_view refusal,
+                                 std::span<const LetterChoice> choices);
 
 // Asks "Enter Wavelength (s, m, l) " until s, m or l (either case) is typed.
 void ChooseWavelength(Session& session);

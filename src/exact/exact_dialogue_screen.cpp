@@ -1,38 +1,34 @@
-#include "exact/exact_dialogue.h"
-
+#include <cctype>
 #include <cmath>
 
+#include "exact/exact_dialogue.h"
 #include "exact/exact_trace.h"
 #include "shell/format.h"
 #include "shell/prompts.h"
 
 namespace lumivane {
 
-void ChooseWavelength(Session& session) {
-  Ui& ui = session.ui;
-  ExactState& exact = session.exact;
+const LetterChoice& ChooseLetter(Ui& ui, std::string_view prompt, std::string_view refusal,
+                                 std::span<const LetterChoice> choices) {
   for (;;) {
-    Prompt(ui, "Enter Wavelength (s, m, l) ");
+    Prompt(ui, prompt);
     const std::string answer = EnterText(ui, kColumns);
-    const char letter = answer.empty() ? '\0' : answer[0];
-    ui.lastKey = static_cast<uint8_t>(letter);
-    switch (letter) {
-      case 's': case 'S':
-        exact.wavelengthLetter = 's';
-        exact.wavelengthLabel = kShortLabel;
-        return;
-      case 'm': case 'M':
-        exact.wavelengthLetter = 'm';
-        exact.wavelengthLabel = kMiddleLabel;
-        return;
-      case 'l': case 'L':
-        exact.wavelengthLetter = 'l';
-        exact.wavelengthLabel = kLongLabel;
-        return;
-      default:
-        Message(ui, "INPUT SINGLE LETTER:  's', 'm', or 'l' ");
-    }
+    const char typed = answer.empty() ? '\0' : answer[0];
+    ui.lastKey = static_cast<uint8_t>(typed);
+    const char letter = static_cast<char>(std::tolower(static_cast<unsigned char>(typed)));
+    for (const LetterChoice& choice : choices)
+      if (letter == choice.letter) return choice;
+    Message(ui, refusal);
   }
+}
+
+void ChooseWavelength(Session& session) {
+  static constexpr LetterChoice bands[] = {
+      {'s', kShortLabel}, {'m', kMiddleLabel}, {'l', kLongLabel}};
+  const LetterChoice& band = ChooseLetter(session.ui, "Enter Wavelength (s, m, l) ",
+                                          "INPUT SINGLE LETTER:  's', 'm', or 'l' ", bands);
+  session.exact.wavelengthLetter = band.letter;
+  session.exact.wavelengthLabel = band.label;
 }
 
 void EnterRelativeObjectSize(Session& session) {
@@ -53,12 +49,7 @@ void WriteValue(Ui& ui, int row, std::string_view text) {
   ui.console.Write(text);
 }
 
-void PauseForKey(Ui& ui) {
-  ui.console.MoveCursor(1, kPromptRow);
-  ui.console.ClearLineEnd();
-  ui.console.Write("Hit any key to continue ");
-  ReadSingleKey(ui);
-}
+void PauseForKey(Ui& ui) { WaitForKey(ui, "Hit any key to continue "); }
 
 std::string DistanceField(double value) {
   if (std::fabs(value) >= kInfinity) return kInfinityField;

@@ -1,6 +1,5 @@
-#include "exact/exact_screens.h"
-
 #include "exact/exact_dialogue.h"
+#include "exact/exact_screens.h"
 #include "paraxial/paraxial_core.h"
 #include "shell/menu.h"
 #include "shell/prompts.h"
@@ -15,9 +14,7 @@ void ExactRayMenu(Session& session) {
   // trace from this menu ends on the paraxial image plane of the middle wavelength.
   const StopsAndPupils stops = ComputeStopsAndPupils(session.lens);
   if (stops.check.status != ParaxialStatus::kOk) {
-    ui.console.ClearScreen();
-    ui.console.MoveCursor(1, kTitleRow);
-    ui.console.Write("EXACT RAY TRACING");
+    ShowTitle(ui, "EXACT RAY TRACING");
     Message(ui, ParaxialProblemText(stops.check));
     WaitForKey(ui);
     return;
@@ -29,9 +26,7 @@ void ExactRayMenu(Session& session) {
                                        RayInterceptScreen, AstigmatismScreen, DistortionScreen,
                                        SpotDiagramScreen};
   for (;;) {
-    ui.console.ClearScreen();
-    ui.console.MoveCursor(1, kTitleRow);
-    ui.console.Write("EXACT RAY TRACING");
+    ShowTitle(ui, "EXACT RAY TRACING");
     RunMenu(ui, exactMenuColumn, exactMenu, exact.exactMenuChoice);
     if (exact.exactMenuChoice == exactMenu.count) return;
     screens[exact.exactMenuChoice - 1](session);

@@ -78,9 +78,12 @@ bool ObjectAtInfinityByMagnitude(const LensSystem& lens) {
 
 WavelengthBand BandOfLetter(char wavelengthLetter) {
   switch (wavelengthLetter) {
-    case 's': return WavelengthBand::kShort;
-    case 'l': return WavelengthBand::kLong;
-    default: return WavelengthBand::kMiddle;
+    case 's':
+      return WavelengthBand::kShort;
+    case 'l':
+      return WavelengthBand::kLong;
+    default:
+      return WavelengthBand::kMiddle;
   }
 }
 
@@ -96,8 +99,8 @@ void ObjectSurfaceMove::Restore() {
   moved_ = false;
 }
 
-void SetUpStartRay(const LensSystem& lens, bool objectAtInfinity, double entrancePupilPos,
-                   double f, double px, double py, ExactRay& ray) {
+void SetUpStartRay(const LensSystem& lens, bool objectAtInfinity, double entrancePupilPos, double f,
+                   double px, double py, ExactRay& ray) {
   ray.exactZ[0] = 0.0;
   if (objectAtInfinity) {
     const double alpha = std::atan(f * lens.clrad[0]);  // the field angle
@@ -111,7 +114,11 @@ void SetUpStartRay(const LensSystem& lens, bool objectAtInfinity, double entranc
   const double y0 = f * lens.clrad[0];
   // Axial distance from the object surface to the entrance pupil.
   const double Dp = lens.separation[0] + entrancePupilPos;
-  const double D = std::sqrt(Dp * Dp + (py - y0) * (py - y0) + px * px);
+  // Light travels towards +z.  When the pupil lies to the left of the object point (Dp < 0: a
+  // virtual object, or a virtual pupil beyond the object) the ray runs along the same line
+  // the other way, from the pupil point through the object point.
+  const double length = std::sqrt(Dp * Dp + (py - y0) * (py - y0) + px * px);
+  const double D = Dp < 0.0 ? -length : length;
   ray.exactX[0] = 0.0;
   ray.exactY[0] = y0;
   if (D == 0.0) {

@@ -38,8 +38,8 @@ struct ExactRay {
 void TraceExactRay(const LensSystem& lens, const SurfaceArray& indexSet, ExactRay& ray);
 
 // What a failed ray records in place of the number it would have given.
-inline constexpr double missMarker = 1024.0;   // it missed a surface
-inline constexpr double tirMarker = -1024.0;   // it was totally internally reflected
+inline constexpr double missMarker = 1024.0;  // it missed a surface
+inline constexpr double tirMarker = -1024.0;  // it was totally internally reflected
 // missMarker for a miss (traceResult > 0), tirMarker for a reflection (< 0), 0 for success.
 double FailureMarker(int16_t traceResult);
 
@@ -73,14 +73,15 @@ class ObjectSurfaceMove {
 
 // Fills entry 0 of `ray` for the object point of relative size f (a fraction of clrad[0]) and
 // the point (px, py) of the entrance pupil plane, which lies entrancePupilPos from surface 1.
-// Finite object: the ray runs from the object point (0, f*clrad[0], 0) straight to the pupil
-// point.  If that point is the object point itself the ray has no direction (all cosines 0) and
-// the trace reports it as missing surface 1.
+// Finite object: the ray runs along the line through the object point (0, f*clrad[0], 0) and
+// the pupil point, always towards +z (for a pupil left of the object point it comes from the
+// pupil point).  If that point is the object point itself the ray has no direction (all
+// cosines 0) and the trace reports it as missing surface 1.
 // Object at infinity: the ray starts at the pupil point on the object surface, which
 // ObjectSurfaceMove has put on the pupil plane, at the field angle arctan(f*clrad[0]) in the
 // meridional plane; all rays of one field point are parallel.
-void SetUpStartRay(const LensSystem& lens, bool objectAtInfinity, double entrancePupilPos,
-                   double f, double px, double py, ExactRay& ray);
+void SetUpStartRay(const LensSystem& lens, bool objectAtInfinity, double entrancePupilPos, double f,
+                   double px, double py, ExactRay& ray);
 
 // The image-plane points of one ray-intercept or spot-diagram run, slots 1..100.
 inline constexpr int kImagePointSlots = 100;

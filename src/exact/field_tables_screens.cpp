@@ -15,12 +15,6 @@ constexpr int kTableColumn = 20;
 constexpr int kHeaderRow = 4;
 constexpr int kFirstRow = 5;  // row k + 5 holds row k of the table
 
-void WriteTitle(Ui& ui, std::string_view title) {
-  ui.console.ClearScreen();
-  ui.console.MoveCursor(1, kTitleRow);
-  ui.console.Write(title);
-}
-
 // "    " + the relative value k/10 + "  ", the start of every table row.
 std::string RowLabel(int k) { return "    " + Fixed(k / 10.0, 4, 1) + "  "; }
 
@@ -46,7 +40,7 @@ void ShowTable(Ui& ui, std::string_view header, std::string_view printHeader,
 
 void LsaScreen(Session& session) {
   Ui& ui = session.ui;
-  WriteTitle(ui, "LONGITUDINAL SPHERICAL ABERRATION");
+  ShowTitle(ui, "LONGITUDINAL SPHERICAL ABERRATION");
   const LsaTable lsa = ComputeLsa(session.lens, session.exact.pupil, session.exact.ray);
   constexpr std::string_view header = "Rel Aperture    d-LSA        C-LSA        F-LSA";
   ShowTable(ui, header, header, "Send LSA data to printer?", [&](int k) {
@@ -61,7 +55,7 @@ void AstigmatismScreen(Session& session) {
   ui.console.WriteLine("WORKING ... ");
   const AstigmatismTable table =
       ComputeAstigmatism(session.lens, session.exact.pupil, session.exact.ray);
-  WriteTitle(ui, "ASTIGMATISM");
+  ShowTitle(ui, "ASTIGMATISM");
   ShowTable(ui, "Rel Field     tangential     sagittal", "Rel Field     tangential    sagittal",
             "Send Astigmatism data to printer?", [&](int k) {
               return DistanceField(table.tangentialFocus[k]) +
@@ -71,7 +65,7 @@ void AstigmatismScreen(Session& session) {
 
 void DistortionScreen(Session& session) {
   Ui& ui = session.ui;
-  WriteTitle(ui, "DISTORTION");
+  ShowTitle(ui, "DISTORTION");
   const ZoneTable distortion =
       ComputeDistortion(session.lens, session.exact.pupil, session.exact.ray);
   constexpr std::string_view header = "Rel Field  distortion %";

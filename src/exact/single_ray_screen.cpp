@@ -20,14 +20,14 @@ constexpr std::string_view kPrintHeader =
     "Surf     X          Y          Z   "
     "       L          M          N";
 constexpr std::string_view kDirectionIndent = "                                         ";  // 41
-constexpr std::string_view kPrintDirectionIndent = "                                   ";  // 35
+constexpr std::string_view kPrintDirectionIndent = "                                   ";   // 35
 
 // The row of surface i's point; its direction row follows.
 int SurfaceRow(int i) { return 2 * (i % kSurfacesPerPage) + 6; }
 
-void WriteTitleAndHeader(Ui& ui, std::string_view title) {
-  ui.console.MoveCursor(1, kTitleRow);
-  ui.console.Write(title);
+// Opens a page of the listing: the title, and the header on row 4.
+void StartListingPage(Ui& ui, std::string_view title) {
+  ShowTitle(ui, title);
   ui.console.MoveCursor(1, 4);
   ui.console.WriteLine(kScreenHeader);
 }
@@ -43,7 +43,8 @@ std::string DirectionText(const ExactRay& ray, int i, int width) {
 }
 
 std::string FailureText(int16_t traceResult) {
-  return std::string(traceResult > 0 ? "Ray missed surface " : "Total internal reflection at surface ") +
+  return std::string(traceResult > 0 ? "Ray missed surface "
+                                     : "Total internal reflection at surface ") +
          Integer(std::abs(traceResult)) + ".  Ray trace terminated.";
 }
 
@@ -55,7 +56,7 @@ void ShowExactRayResult(Session& session) {
   const int16_t result = ray.traceResult;
   const int failing = std::abs(result);
 
-  WriteTitleAndHeader(ui, "EXACT RAY TRACE");
+  StartListingPage(ui, "EXACT RAY TRACE");
   // The failure message goes on the line after the last row written (a full 80-column
   // direction row leaves the cursor a row further down, so the row is kept here).
   int nextRow = 5;
@@ -63,8 +64,7 @@ void ShowExactRayResult(Session& session) {
   for (int i = 0; i <= last + 1; ++i) {
     if (i > 0 && i % kSurfacesPerPage == 0) {
       PauseForKey(ui);
-      ui.console.ClearScreen();
-      WriteTitleAndHeader(ui, "ARBITRARY EXACT RAY TRACE");
+      StartListingPage(ui, "ARBITRARY EXACT RAY TRACE");
       nextRow = 5;
     }
     if (i != 0 && i == failing) {
@@ -105,7 +105,6 @@ const SurfaceArray& IndexSetOf(const Session& session) {
 double DegreesToRadians(double degrees) { return kPi * degrees / 180.0; }
 
 void TraceTypedRay(Session& session) {
-  session.ui.console.ClearScreen();
   TraceExactRay(session.lens, IndexSetOf(session), session.exact.ray);
   ShowExactRayResult(session);
 }
@@ -115,7 +114,6 @@ void TraceTypedRay(Session& session) {
 void TraceRayFromInfinity(Session& session) {
   ExactState& exact = session.exact;
   ExactRay& ray = exact.ray;
-  session.ui.console.ClearScreen();
   ray.exactZ[0] = 0;
   ObjectSurfaceMove move(session.lens, true, exact.pupil.entrancePupilPos);
   const double pupilHeight = exact.pupil.entrancePupilRadius * exact.relPupilHeight;
@@ -132,32 +130,38 @@ void TraceRayFromInfinity(Session& session) {
   ShowExactRayResult(session);
 }
 
+// Both single-ray screens start at the middle wavelength with the ray through the top of the
+// entrance pupil's rim.
+void StartAtTheMiddleWavelength(ExactState& exact) {
+  exact.wavelengthLabel = kMiddleLabel;
+  exact.wavelengthLetter = 'm';
+  exact.relPupilHeight = 1;
+  exact.pupilAngle = 0;
+}
+
 }  // namespace
 
 void AbsoluteRayScreen(Session& session) {
   Ui& ui = session.ui;
   ExactState& exact = session.exact;
   ExactRay& ray = exact.ray;
-  exact.wavelengthLabel = kMiddleLabel;
-  exact.wavelengthLetter = 'm';
+  StartAtTheMiddleWavelength(exact);
   ray.exactX[0] = ray.exactY[0] = ray.exactZ[0] = 0;
   ray.exactL[0] = ray.exactM[0] = ray.exactN[0] = 0;
-  exact.relPupilHeight = 1;
-  exact.pupilAngle = 0;
   exact.absFieldAngle = 0;
   int16_t choice = 1;
 
   for (;;) {
-    ui.console.ClearScreen();
-    ui.console.MoveCursor(1, kTitleRow);
-    ui.console.Write("ABSOLUTE EXACT RAY TRACE");
+    ShowTitle(ui, "ABSOLUTE EXACT RAY TRACE");
     if (!ObjectAtInfinityByMagnitude(session.lens)) {
       SurfaceArray* const start[6] = {&ray.exactX, &ray.exactY, &ray.exactZ,
                                       &ray.exactL, &ray.exactM, &ray.exactN};
-      static constexpr std::string_view prompts[6] = {
-          "Enter X Coordinate on Object Surface ", "Enter Y Coordinate on Object Surface ",
-          "Enter Z Coordinate on Object Surface ", "Enter L Direction Cosine ",
-          "Enter M Direction Cosine ",             "Enter N Direction Cosine "};
+      static constexpr std::string_view prompts[6] = {"Enter X Coordinate on Object Surface ",
+                                                      "Enter Y Coordinate on Object Surface ",
+                                                      "Enter Z Coordinate on Object Surface ",
+                                                      "Enter L Direction Cosine ",
+                                                      "Enter M Direction Cosine ",
+                                                      "Enter N Direction Cosine "};
       for (int item = 1; item <= 6; ++item) WriteValue(ui, MenuRow(item), (*start[item - 1])[0]);
       WriteValue(ui, MenuRow(7), exact.wavelengthLabel);
       RunMenu(ui, absoluteRayFiniteMenuColumn, absoluteRayFiniteMenu, choice);
@@ -186,9 +190,14 @@ void AbsoluteRayScreen(Session& session) {
         case 3:
           exact.absFieldAngle = DegreesToRadians(EnterValue(ui, "Enter Field Angle (degrees) "));
           break;
-        case 4: ChooseWavelength(session); break;
-        case 5: TraceRayFromInfinity(session); break;
-        default: return;
+        case 4:
+          ChooseWavelength(session);
+          break;
+        case 5:
+          TraceRayFromInfinity(session);
+          break;
+        default:
+          return;
       }
     }
   }
@@ -197,17 +206,12 @@ void AbsoluteRayScreen(Session& session) {
 void RelativeRayScreen(Session& session) {
   Ui& ui = session.ui;
   ExactState& exact = session.exact;
-  exact.wavelengthLabel = kMiddleLabel;
-  exact.wavelengthLetter = 'm';
-  exact.relPupilHeight = 1;
-  exact.pupilAngle = 0;
+  StartAtTheMiddleWavelength(exact);
   exact.relObjectSize = 0;
   int16_t choice = 1;
 
   for (;;) {
-    ui.console.ClearScreen();
-    ui.console.MoveCursor(1, kTitleRow);
-    ui.console.Write("RELATIVE EXACT RAY TRACE");
+    ShowTitle(ui, "RELATIVE EXACT RAY TRACE");
     WriteValue(ui, MenuRow(1), exact.relPupilHeight);
     WriteValue(ui, MenuRow(2), exact.pupilAngle);
     WriteValue(ui, MenuRow(3), exact.relObjectSize);
@@ -225,10 +229,13 @@ void RelativeRayScreen(Session& session) {
         exact.pupilAngle =
             DegreesToRadians(EnterValue(ui, "Enter Entrance Pupil Position Angle (degrees) "));
         break;
-      case 3: EnterRelativeObjectSize(session); break;
-      case 4: ChooseWavelength(session); break;
+      case 3:
+        EnterRelativeObjectSize(session);
+        break;
+      case 4:
+        ChooseWavelength(session);
+        break;
       case 5: {
-        ui.console.ClearScreen();
         ExactRay& ray = exact.ray;
         LensSystem& lens = session.lens;
         const double f = exact.relObjectSize;
@@ -248,7 +255,8 @@ void RelativeRayScreen(Session& session) {
         ShowExactRayResult(session);
         break;
       }
-      default: return;
+      default:
+        return;
     }
   }
 }

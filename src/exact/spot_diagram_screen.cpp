@@ -29,9 +29,7 @@ void EnterRingCount(Session& session) {
 }
 
 void WriteListHead(Ui& ui) {
-  ui.console.ClearScreen();
-  ui.console.MoveCursor(1, kTitleRow);
-  ui.console.Write("SPOT DIAGRAM X-Y COORDINATES");
+  ShowTitle(ui, "SPOT DIAGRAM X-Y COORDINATES");
   ui.console.MoveCursor(1, 4);
   ui.console.Write("Ray      X            Y");
 }
@@ -84,9 +82,7 @@ void SpotDiagramScreen(Session& session) {
   exact.wavelengthLabel = kSpotStartLabel;
   int16_t choice = 1;
   for (;;) {
-    ui.console.ClearScreen();
-    ui.console.MoveCursor(1, kTitleRow);
-    ui.console.Write("SPOT DIAGRAM DATA");
+    ShowTitle(ui, "SPOT DIAGRAM DATA");
     ui.console.MoveCursor(kValueColumn, MenuRow(1));
     ui.console.Write(Integer(exact.ringCount, 13));
     WriteValue(ui, MenuRow(2), exact.relObjectSize);
@@ -95,9 +91,15 @@ void SpotDiagramScreen(Session& session) {
     ui.console.Write(exact.wavelengthLabel);
     RunMenu(ui, spotDiagramMenuColumn, spotDiagramMenu, choice);
     switch (choice) {
-      case 1: EnterRingCount(session); break;
-      case 2: EnterRelativeObjectSize(session); break;
-      case 3: ChooseWavelength(session); break;
+      case 1:
+        EnterRingCount(session);
+        break;
+      case 2:
+        EnterRelativeObjectSize(session);
+        break;
+      case 3:
+        ChooseWavelength(session);
+        break;
       case 4: {
         const SpotStatistics spot =
             ComputeSpotDiagram(session.lens, exact.pupil, exact.relObjectSize, exact.ringCount,
@@ -105,7 +107,8 @@ void SpotDiagramScreen(Session& session) {
         ShowSpotList(ui, exact.imagePoints, spot);
         break;
       }
-      default: return;
+      default:
+        return;
     }
   }
 }

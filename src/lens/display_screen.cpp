@@ -26,10 +26,9 @@ std::string GapLine(const LensSystem& lens, int i) {
          std::string(kFifteenSpaces) + LensValue(lens.nd[i]) + LensValue(lens.abbe[i]);
 }
 
-void WritePageHead(Console& console) {
-  console.ClearScreen();
-  console.MoveCursor(1, kTitleRow);
-  console.WriteLine("SYSTEM DATA");
+void WritePageHead(Ui& ui) {
+  ShowTitle(ui, "SYSTEM DATA");
+  Console& console = ui.console;
   console.WriteLine();
   console.WriteLine(kHeader);
   console.WriteLine();
@@ -41,7 +40,7 @@ void DisplaySystemData(Session& session) {
   Ui& ui = session.ui;
   Console& console = ui.console;
   LensSystem& lens = session.lens;
-  WritePageHead(console);
+  WritePageHead(ui);
   // The last separation and the image surface's clear radius list the paraxial image.
   const ParaxialCheck image = LocateImage(lens);
   const int n = lens.lastSurface;
@@ -50,7 +49,7 @@ void DisplaySystemData(Session& session) {
     console.WriteLine(GapLine(lens, i));
     if (PageFull(i, n, 8)) {
       WaitForKey(ui);
-      WritePageHead(console);
+      WritePageHead(ui);
     }
   }
   console.WriteLine(SurfaceLine(lens, n + 1));

@@ -30,7 +30,6 @@ int AskSurfaceBetween(Ui& ui, std::string_view prompt, int first, int last) {
 // returns, so the message waits for a key to be read at all.
 void Refuse(Ui& ui, std::string_view message) {
   Message(ui, message);
-  Prompt(ui, "");  // the key wait writes over the menu prompt line without clearing it
   WaitForKey(ui);
 }
 
@@ -96,11 +95,8 @@ void ScaleSystem(Session& session) {
 }  // namespace
 
 void ModifySystem(Session& session) {
-  Console& console = session.ui.console;
   do {
-    console.ClearScreen();
-    console.MoveCursor(1, kTitleRow);
-    console.WriteLine("MODIFY AN EXISTING SYSTEM");
+    ShowTitle(session.ui, "MODIFY AN EXISTING SYSTEM");
     RunMenu(session.ui, modifyMenuColumn, modifyMenu, session.modifyMenuChoice);
     switch (session.modifyMenuChoice) {
       case kModifySurface:

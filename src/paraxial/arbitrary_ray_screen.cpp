@@ -34,16 +34,15 @@ void WriteAt(Console& console, int column, int row, std::string_view text) {
   console.Write(text);
 }
 
-void WriteTableHead(Console& console) {
-  WriteScreenTitle(console, kTitle);
-  WriteAt(console, kTableColumn, kHeaderRow, kHeader);
+void WriteTableHead(Ui& ui) {
+  ShowTitle(ui, kTitle);
+  WriteAt(ui.console, kTableColumn, kHeaderRow, kHeader);
 }
 
 void NextPage(Ui& ui) {
-  Prompt(ui, "Hit any key to continue");
-  ReadSingleKey(ui);
+  WaitForKey(ui);
   // The later pages show the same header as the first, so the columns still line up.
-  WriteTableHead(ui.console);
+  WriteTableHead(ui);
 }
 
 int16_t EnterStartSurface(Ui& ui, int lastSurface) {
@@ -73,7 +72,7 @@ void ShowTrace(Session& session, ParaxialWork& work) {
   const LensSystem& lens = session.lens;
   const int n = lens.lastSurface;
   Trace(lens, work, session.paraxial);
-  WriteTableHead(console);
+  WriteTableHead(ui);
   for (int i = 0; i <= n; ++i) {
     WriteAt(console, kTableColumn, HeightRow(i), HeightLine(work, i));
     WriteAt(console, kTableColumn, HeightRow(i) + 1, SlopeLine(work, i));
@@ -107,13 +106,13 @@ void TraceArbitraryRay(Session& session) {
   ray.startSurface = 0;
   ray.startHeight = 0;
   ray.startSlope = 0.1;
-  WriteScreenTitle(console, kTitle);
+  ShowTitle(ui, kTitle);
   ParaxialWork work;
   // The image distance and tau[N] of the current system carry the ray to the image plane.
   if (RefuseSystem(ui, LocateImage(lens, work))) return;
   int16_t choice = kSurfaceItem;
   do {
-    WriteScreenTitle(console, kTitle);
+    ShowTitle(ui, kTitle);
     const std::string s = Integer(ray.startSurface, 2);
     WriteAt(console, 51, MenuRow(kSurfaceItem), s);
     WriteAt(console, 45, MenuRow(kHeightItem), s + " . . . " + LensValue(ray.startHeight));

@@ -38,7 +38,7 @@ std::string Line(const CardinalPoints& points, size_t k) {
 
 void ShowCardinalPoints(Session& session) {
   Ui& ui = session.ui;
-  WriteScreenTitle(ui.console, "CARDINAL POINT LOCATIONS");
+  ShowTitle(ui, "CARDINAL POINT LOCATIONS");
   ParaxialWork work;
   const CardinalPoints points = ComputeCardinalPoints(session.lens, work);
   if (RefuseSystem(ui, points.check)) return;

@@ -203,6 +203,10 @@ StopsAndPupils ComputeStopsAndPupils(LensSystem& lens, ParaxialWork& work) {
   nu[s] = kTrialSlope * nd[s];
   TraceForward(lens, work, s, n - 1);
   y[n + 1] = y[n] + work.tau[n] * nu[n];
+  // No slope belongs to the image plane.  Where the chief ray meets the axis there (the stop is
+  // imaged onto the image), the image cannot limit the field and must be skipped, not judged by
+  // whatever an earlier trace left in this entry.
+  u[n + 1] = 0;
   TraceBackward(lens, work, s, 1);
   // Object and image surfaces compete with the lens openings: clrad[0] is the object size,
   // clrad[N+1] the image size.

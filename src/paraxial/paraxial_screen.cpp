@@ -36,10 +36,10 @@ std::string SurfaceLine(const ParaxialWork& work, int i) {
   return Integer(i, 2) + LensValue(-work.phi[i]);
 }
 
-void WriteTableHead(Console& console) {
-  WriteScreenTitle(console, "PARAXIAL RAY TRACE TABLE");
-  console.MoveCursor(kTableColumn, kTableHeaderRow);
-  console.Write(kTableHeader);
+void WriteTableHead(Ui& ui) {
+  ShowTitle(ui, "PARAXIAL RAY TRACE TABLE");
+  ui.console.MoveCursor(kTableColumn, kTableHeaderRow);
+  ui.console.Write(kTableHeader);
 }
 
 void WriteAt(Console& console, int row, std::string_view text) {
@@ -48,12 +48,6 @@ void WriteAt(Console& console, int row, std::string_view text) {
 }
 
 }  // namespace
-
-void WriteScreenTitle(Console& console, std::string_view title) {
-  console.ClearScreen();
-  console.MoveCursor(1, kTitleRow);
-  console.Write(title);
-}
 
 bool RefuseSystem(Ui& ui, const ParaxialCheck& check) {
   if (check.status == ParaxialStatus::kOk) return false;
@@ -70,7 +64,7 @@ void ParaxialRayTracing(Session& session) {
   int16_t& choice = session.paraxial.paraxialMenuChoice;
   choice = kTableItem;
   do {
-    WriteScreenTitle(session.ui.console, "PARAXIAL RAY TRACING");
+    ShowTitle(session.ui, "PARAXIAL RAY TRACING");
     RunMenu(session.ui, paraxialMenuColumn, paraxialMenu, choice);
     switch (choice) {
       case kTableItem: ShowParaxialTable(session); break;
@@ -88,7 +82,7 @@ void ShowParaxialTable(Session& session) {
   Ui& ui = session.ui;
   Console& console = ui.console;
   const LensSystem& lens = session.lens;
-  WriteTableHead(console);
+  WriteTableHead(ui);
   if (RefuseSystem(ui, CheckParaxialSystem(lens))) return;
   ParaxialWork work;
   SetUpReducedData(lens, work);
@@ -104,7 +98,7 @@ void ShowParaxialTable(Session& session) {
     WriteAt(console, row, SurfaceLine(work, i));
     if (row == kLastSurfaceRow && i < n) {
       WaitForKey(ui);
-      WriteTableHead(console);
+      WriteTableHead(ui);
       row = kFirstSurfaceRow;
       WriteAt(console, row, SurfaceLine(work, i));
     }
@@ -125,7 +119,7 @@ void ShowParaxialTable(Session& session) {
 void ShowImageSizeAndLocation(Session& session) {
   Ui& ui = session.ui;
   LensSystem& lens = session.lens;
-  WriteScreenTitle(ui.console, "IMAGE SIZE AND LOCATION");
+  ShowTitle(ui, "IMAGE SIZE AND LOCATION");
   ParaxialWork work;
   if (RefuseSystem(ui, LocateImage(lens, work))) return;
   // The image distance and size are now part of the lens data.

@@ -1,7 +1,7 @@
 #pragma once
 // The screens of the paraxial menu and what they share.
 
-#include <string_view>
+#include <string>
 
 #include "paraxial/paraxial_core.h"
 #include "shell/session.h"
@@ -14,9 +14,6 @@ void TraceArbitraryRay(Session& session);
 void ShowCardinalPoints(Session& session);
 void ShowStopsPupilsWindows(Session& session);
 void ShowVignetting(Session& session);
-
-// Clears the screen and writes `title` at (1, 1).
-void WriteScreenTitle(Console& console, std::string_view title);
 
 // When `check` failed, explains why on row 22, waits for a key and returns true: the screen
 // then shows nothing else.

@@ -66,7 +66,7 @@ std::string Line(const LensSystem& lens, const StopsAndPupils& stops, const Stop
 void ShowStopsPupilsWindows(Session& session) {
   Ui& ui = session.ui;
   LensSystem& lens = session.lens;
-  WriteScreenTitle(ui.console, "DETERMINE STOPS, PUPILS AND WINDOWS");
+  ShowTitle(ui, "DETERMINE STOPS, PUPILS AND WINDOWS");
   ParaxialWork work;
   const StopsAndPupils stops = ComputeStopsAndPupils(lens, work);  // locates the image first
   if (RefuseSystem(ui, stops.check)) return;

@@ -65,6 +65,10 @@ Vignetting ComputeVignetting(LensSystem& lens, ParaxialWork& work) {
   const double h = lens.clrad[0];         // object height
   const double le = stops.entrancePupilPos;
   const double fieldAngle = stops.chiefU[0];
+  // With the entrance pupil at infinity (a beam telecentric in object space) its radius is an
+  // angle, so every opening is projected as the angles it subtends at the top of the object:
+  // the limits of the plane projection divided by the distance s0 + LE of that plane.
+  const bool angular = !atInfinity && std::fabs(le) > kInfinity;
 
   // Projection of an opening imaged to position L (from surface 1) with radius M.  For an
   // object at infinity the projection runs parallel to the chief ray; otherwise it is central,
@@ -76,6 +80,9 @@ Vignetting ComputeVignetting(LensSystem& lens, ParaxialWork& work) {
       p.radius = m;
     } else if (s0 + l == 0) {
       p.unbounded = true;  // the opening is imaged onto the object plane itself
+    } else if (angular) {
+      p.displacement = -h / (s0 + l);
+      p.radius = m / (s0 + l);
     } else {
       p.displacement = h * (l - le) / (s0 + l);
       p.radius = m * (s0 + le) / (s0 + l);
@@ -101,9 +108,10 @@ Vignetting ComputeVignetting(LensSystem& lens, ParaxialWork& work) {
         p = project(-y1 / u0, nuRim / work.rayNu[0]);
       } else if (!atInfinity && y1 != 0) {
         // Imaged to infinity: as L and M grow together, M / (s0 + L) tends to
-        // -clrad * nu_j / (nd0 * y1) and the displacement to h.
-        p.displacement = h;
-        p.radius = -nuRim * (s0 + le) / (lens.nd[0] * y1);
+        // -clrad * nu_j / (nd0 * y1) and the displacement to h (to 0 as an angle).
+        const double angularRadius = -nuRim / (lens.nd[0] * y1);
+        p.displacement = angular ? 0.0 : h;
+        p.radius = angular ? angularRadius : angularRadius * (s0 + le);
       } else {
         p.unbounded = true;
       }

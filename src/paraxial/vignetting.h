@@ -14,6 +14,8 @@ struct Vignetting {
   StopsAndPupils stops;  // its check tells whether anything below was computed
   // Per lens surface 1..N: radius of the projected opening (signed: negative when the opening
   // is imaged inverted) and the distance of its centre from the axis in the meridional plane.
+  // With the entrance pupil at infinity (and the object not) both are angles in radians, as
+  // seen from the top of the object, like the pupil radius itself.
   SurfaceArray projectedRadius{};
   SurfaceArray projectedDisplacement{};
   // True for an opening whose projection has no finite size: it is imaged into the plane the

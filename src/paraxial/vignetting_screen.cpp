@@ -24,10 +24,10 @@ std::string FactorLine(const Vignetting& v) {
          (v.factorDefined ? Fixed(v.vignettingFactor, 5, 3) : "UNDEFINED");
 }
 
-void WriteHead(Console& console) {
-  WriteScreenTitle(console, "VIGNETTING");
-  console.MoveCursor(kTableColumn, kHeaderRow);
-  console.Write(kHeader);
+void WriteHead(Ui& ui) {
+  ShowTitle(ui, "VIGNETTING");
+  ui.console.MoveCursor(kTableColumn, kHeaderRow);
+  ui.console.Write(kHeader);
 }
 
 }  // namespace
@@ -35,7 +35,7 @@ void WriteHead(Console& console) {
 void ShowVignetting(Session& session) {
   Ui& ui = session.ui;
   Console& console = ui.console;
-  WriteHead(console);
+  WriteHead(ui);
   ParaxialWork work;
   const Vignetting v = ComputeVignetting(session.lens, work);
   if (RefuseSystem(ui, v.stops.check)) return;
@@ -45,7 +45,7 @@ void ShowVignetting(Session& session) {
     console.Write(SurfaceLine(v, j));
     if (PageFull(j, n, 8)) {
       WaitForKey(ui);
-      WriteHead(console);
+      WriteHead(ui);
     }
   }
   // One empty row after the last surface.

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "paraxial/paraxial_core.h"
+#include "paraxial/paraxial_screen_parts.h"
 #include "seidel/seidel.h"
 #include "seidel/seidel_screens.h"
 #include "shell/format.h"
@@ -49,15 +50,12 @@ std::string ImageSpaceLine(const SeidelCoefficients& seidel) {
   return RowLine("  ", seidel.imageSpace);
 }
 
-void WriteTitle(Console& console) {
-  console.ClearScreen();
-  console.MoveCursor(1, kTitleRow);
-  console.WriteLine("SEIDEL ABERRATION COEFFICIENTS");
-}
+constexpr std::string_view kTitle = "SEIDEL ABERRATION COEFFICIENTS";
 
 // The title, the invariant and the column head; the surface rows follow on row 8.
-void WritePageHead(Console& console, const SeidelCoefficients& seidel) {
-  WriteTitle(console);
+void WritePageHead(Ui& ui, const SeidelCoefficients& seidel) {
+  ShowTitle(ui, kTitle);
+  Console& console = ui.console;
   console.MoveCursor(kInvariantColumn, kInvariantRow);
   console.WriteLine(InvariantLine(seidel));
   console.WriteLine("");
@@ -69,12 +67,12 @@ void ShowTable(Ui& ui, const SeidelCoefficients& seidel) {
   Console& console = ui.console;
   const int last = seidel.lastSurface;
   const bool paged = last > kUnpagedSurfaces;
-  WritePageHead(console, seidel);
+  WritePageHead(ui, seidel);
   for (int j = 1; j <= last; ++j) {
     console.WriteLine(SurfaceLine(seidel, j));
     if (paged && PageFull(j - 1, last - 1, kSurfacesPerPage)) {
       WaitForKey(ui);
-      WritePageHead(console, seidel);
+      WritePageHead(ui, seidel);
     }
   }
   console.WriteLine("");
@@ -86,29 +84,25 @@ void ShowTable(Ui& ui, const SeidelCoefficients& seidel) {
 void PrintTable(Ui& ui, const SeidelCoefficients& seidel) {
   Printout printout(ui);
   printout.Line(InvariantLine(seidel));
-  printout.Line();
+  printout.RawLine("");
   printout.Line(kHeader);
-  printout.Line();
+  printout.RawLine("");
   for (int j = 1; j <= seidel.lastSurface; ++j) printout.Line(SurfaceLine(seidel, j));
-  printout.Line();
+  printout.RawLine("");
   printout.Line(SumsLine(seidel));
-  printout.Line();
+  printout.RawLine("");
   printout.Line(ImageSpaceLine(seidel));
-  printout.Line();
-  printout.Line();
+  printout.RawLine("");
+  printout.RawLine("");
 }
 
 }  // namespace
 
 void ShowSeidelCoefficients(Session& session) {
   Ui& ui = session.ui;
-  WriteTitle(ui.console);
+  ShowTitle(ui, kTitle);
   const StopsAndPupils rays = ComputeStopsAndPupils(session.lens);
-  if (rays.check.status != ParaxialStatus::kOk) {
-    Message(ui, ParaxialProblemText(rays.check));
-    WaitForKey(ui);
-    return;
-  }
+  if (RefuseSystem(ui, rays.check)) return;
   const SeidelCoefficients seidel = ComputeSeidelCoefficients(session.lens, rays);
   ShowTable(ui, seidel);
   if (AskToPrint(ui, "Send Seidel aberration coefficients to printer?")) PrintTable(ui, seidel);

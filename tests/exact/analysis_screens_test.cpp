@@ -20,15 +20,23 @@ double Cell(const MemoryConsole& console, int column, int row) {
 // Every screen, chosen from the exact menu and left again, for a finite object and an object
 // at infinity: the lens data are those the menu found, and nothing stops the program.
 TEST(ExactScreens, LeaveTheLensDataAsTheyFoundThem) {
-  struct Case { const char* name; const char* keys; };
+  struct Case {
+    const char* name;
+    const char* keys;
+  };
   const Case screens[] = {
       // A blank after Perform answers a page break where there is one, else the question
       // refuses it and waits for the n.
-      {"absolute", "cp nq"}, {"relative", "rp nq"}, {"lsa", "ln"},
-      {"tangential fan", "ipnnq"}, {"sagittal fan", "id\rs\rpnq"}, {"astigmatism", "an"},
-      {"distortion", "dn"}, {"spot", "spnq"}};
-  const LensSystem lenses[] = {Singlet(), SingletAtInfinity(), OverfilledBall(),
-                               SevenSurfaces(), GlassBlock()};
+      {"absolute", "cp nq"},
+      {"relative", "rp nq"},
+      {"lsa", "ln"},
+      {"tangential fan", "ipnnq"},
+      {"sagittal fan", "id\rs\rpnq"},
+      {"astigmatism", "an"},
+      {"distortion", "dn"},
+      {"spot", "spnq"}};
+  const LensSystem lenses[] = {Singlet(), SingletAtInfinity(), OverfilledBall(), SevenSurfaces(),
+                               GlassBlock()};
   for (const LensSystem& lens : lenses) {
     for (const Case& screen : screens) {
       MemoryConsole console;
@@ -88,6 +96,31 @@ TEST_F(AnalysisScreenTest, LsaOfAFiniteObjectAndItsPrintout) {
   EXPECT_EQ(printer.lines[13], "");
   EXPECT_EQ(printer.lines[14], "");
   EXPECT_EQ(session.lens, before);
+}
+
+// The near-axis zone crosses the axis on the paraxial image plane (within about 1e-8 of the
+// marginal aberration, see above) also when the entrance pupil lies left of the object point:
+// a virtual object 100 behind the singlet, and a real object at 100 seen through a stop 60
+// behind the singlet, whose image (the entrance pupil) lies about 240 before the lens.
+TEST(ComputeLsa, PupilLeftOfTheObjectStillFocusesOnTheParaxialImage) {
+  struct Case {
+    const char* name;
+    LensSystem lens;
+  };
+  const Case cases[] = {
+      {"virtual object", Singlet(-100, 2)},
+      {"virtual pupil",
+       MakeLens(100, 2, {{0.02, 5, 20, 1.5168, 64.17}, {-0.02, 60, 20}, {0, 0, 1}})},
+  };
+  for (const Case& c : cases) {
+    LensSystem lens = c.lens;
+    const StopsAndPupils stops = ComputeStopsAndPupils(lens);
+    ASSERT_EQ(stops.check.status, ParaxialStatus::kOk) << c.name;
+    ASSERT_LT(lens.separation[0] + stops.entrancePupilPos, 0) << c.name;
+    ExactRay ray;
+    const LsaTable lsa = ComputeLsa(lens, {stops.entrancePupilPos, stops.entrancePupilRadius}, ray);
+    EXPECT_NEAR(lsa.lsaD[0], 0, 1e-6) << c.name;
+  }
 }
 
 TEST_F(AnalysisScreenTest, LsaMarksTheZonesThatMissTheSphere) {
@@ -150,6 +183,20 @@ TEST_F(AnalysisScreenTest, TangentialPrintoutHasTwentyOneRows) {
   EXPECT_EQ(printer.lines[22].substr(0, 15), "          1.0  ");
 }
 
+TEST_F(AnalysisScreenTest, SagittalPrintoutHasTheElevenRowsOfTheScreen) {
+  Use(Singlet());
+  console.Type("io").Line("1").Type("d").Line("s").Type("p");
+  RunUntilScriptEnds();
+  std::vector<std::string> rows;
+  for (int row = 6; row <= 16; ++row) rows.push_back(At(20, row, 49));
+  console.Type("io").Line("1").Type("d").Line("s").Type("p").Type("y").Type("q").Type("q");
+  RunToTheEnd();
+  ASSERT_EQ(printer.lines.size(), 1u + 1 + 11);
+  EXPECT_EQ(printer.lines[1], "     Rel Aperture     d-X          C-X          F-X");
+  for (int k = 0; k < 11; ++k) EXPECT_EQ(printer.lines[2 + k], "     " + rows[k]) << k;
+  EXPECT_EQ(printer.lines[2].substr(0, 15), "          0.0  ");
+}
+
 TEST_F(AnalysisScreenTest, AstigmatismOnTheAxisAgreesAndIsNearZero) {
   for (const LensSystem& lens : {Singlet(), SingletAtInfinity()}) {
     Use(lens);
@@ -188,12 +235,29 @@ TEST_F(AnalysisScreenTest, DistortionStartsAtZero) {
   }
 }
 
+TEST_F(AnalysisScreenTest, AstigmatismAndDistortionMarkTheFieldsWhoseChiefRayMisses) {
+  Use(StopBehindABall());
+  console.Type("a");
+  RunUntilScriptEnds();
+  EXPECT_EQ(At(30, 15, 26), "  1024.000000  1024.000000");
+  // The axial chief ray passes; its close rays focus on the paraxial image plane.
+  EXPECT_NEAR(Cell(console, 30, 5), 0, 1e-6);
+  EXPECT_NEAR(Cell(console, 43, 5), 0, 1e-6);
+  EXPECT_EQ(session.lens, before);
+  console.Type("d");
+  RunUntilScriptEnds();
+  EXPECT_EQ(At(30, 5, 13), "     0.000000");
+  EXPECT_EQ(At(30, 15, 13), "  1024.000000");
+  EXPECT_EQ(session.lens, before);
+}
+
 TEST(ComputeDistortion, ZeroParaxialImageHasNoPercentage) {
   LensSystem lens = Singlet();
   const StopsAndPupils stops = ComputeStopsAndPupils(lens);
   lens.clrad[lens.lastSurface + 1] = 0;  // as if the paraxial image had no size
   ExactRay ray;
-  const ZoneTable table = ComputeDistortion(lens, {stops.entrancePupilPos, stops.entrancePupilRadius}, ray);
+  const ZoneTable table =
+      ComputeDistortion(lens, {stops.entrancePupilPos, stops.entrancePupilRadius}, ray);
   EXPECT_EQ(table[0], 0);
   EXPECT_EQ(Fixed(table[10], 13, 6), "    UNDEFINED");
 }

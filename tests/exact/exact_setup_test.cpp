@@ -14,7 +14,9 @@ TEST(SetUpStartRay, FiniteObjectAimsAtThePupilPoint) {
   LensSystem lens;
   lens.separation[0] = 80;
   lens.clrad[0] = 10;
-  struct Case { double f, px, py; };
+  struct Case {
+    double f, px, py;
+  };
   const Case cases[] = {{0, 0, 0}, {0.5, 0, 3}, {1, 2, -4}, {-0.7, -1, 0.5}};
   const double LE = 12;  // pupil 12 behind surface 1: 92 from the object
   for (const Case& c : cases) {
@@ -27,6 +29,30 @@ TEST(SetUpStartRay, FiniteObjectAimsAtThePupilPoint) {
     const double t = 92 / ray.exactN[0];
     EXPECT_NEAR(ray.exactL[0] * t, c.px, kTight);
     EXPECT_NEAR(ray.exactY[0] + ray.exactM[0] * t, c.py, kTight);
+    EXPECT_NEAR(std::hypot(ray.exactL[0], ray.exactM[0], ray.exactN[0]), 1, kTight);
+  }
+}
+
+// Light runs towards +z.  With the pupil to the left of the object point (a virtual object at
+// -60, or a virtual pupil 150 before an object at 40) the ray comes from the pupil point through
+// the object point: N > 0, and going back along it by the axial distance Dp < 0 from the
+// object surface reaches the pupil point.
+TEST(SetUpStartRay, PupilLeftOfTheObjectStillSendsTheRayTowardsTheImage) {
+  struct Case {
+    double objectDistance, LE;
+  };
+  const Case cases[] = {{-60, 0}, {-60, 20}, {40, -150}};
+  for (const Case& c : cases) {
+    LensSystem lens;
+    lens.separation[0] = c.objectDistance;
+    lens.clrad[0] = 4;
+    const double Dp = c.objectDistance + c.LE;
+    ExactRay ray;
+    SetUpStartRay(lens, false, c.LE, 0.5, 1.5, -3, ray);
+    EXPECT_GT(ray.exactN[0], 0) << c.objectDistance;
+    const double t = Dp / ray.exactN[0];
+    EXPECT_NEAR(ray.exactL[0] * t, 1.5, kTight) << c.objectDistance;
+    EXPECT_NEAR(2 + ray.exactM[0] * t, -3, kTight) << c.objectDistance;
     EXPECT_NEAR(std::hypot(ray.exactL[0], ray.exactM[0], ray.exactN[0]), 1, kTight);
   }
 }
@@ -129,9 +155,12 @@ TEST(AxialCrossing, ParallelRaysGiveTheInfiniteDistance) {
 
 TEST(ObjectAtInfinity, TheTwoTestsDifferOnlyFarToTheRight) {
   LensSystem lens;
-  struct Case { double separation; bool signedTest, magnitudeTest; };
-  const Case cases[] = {{1.0E6, true, true}, {999999, false, false}, {-1.0E6, false, true},
-                        {-50, false, false}};
+  struct Case {
+    double separation;
+    bool signedTest, magnitudeTest;
+  };
+  const Case cases[] = {
+      {1.0E6, true, true}, {999999, false, false}, {-1.0E6, false, true}, {-50, false, false}};
   for (const Case& c : cases) {
     lens.separation[0] = c.separation;
     EXPECT_EQ(ObjectAtInfinityBySign(lens), c.signedTest) << c.separation;

@@ -69,7 +69,9 @@ TEST(TraceExactRay, AxialRayStaysOnTheAxis) {
 // A plane surface refracts by Snell's law about the axis: the tangential components scale by
 // n/n' and the new z cosine is cos of the refracted angle, sqrt(1 - (n/n')^2 sin^2).
 TEST(TraceExactRay, PlaneSurfaceObeysSnell) {
-  struct Case { double n, nPrime, l, m; };
+  struct Case {
+    double n, nPrime, l, m;
+  };
   const Case cases[] = {
       {1.0, 1.5, 0.1, 0.2}, {1.5, 1.0, -0.3, 0.25}, {1.0, 1.7, 0.0, -0.6}, {1.33, 1.0, 0.4, 0.0}};
   for (const Case& c : cases) {
@@ -177,7 +179,9 @@ TEST(TraceExactRay, SingleSurfaceThenImage) {
 // centre (0, 0, R) as the root of |P + t d - C|^2 = R^2 nearest the vertex, then Snell's law
 // n' d' = n d + (n' cos I' - n cos I) u with u the unit normal pointing along the light.
 TEST(TraceExactRay, SkewRayMatchesRaySphereIntersection) {
-  struct Case { double curv, n, nPrime; };
+  struct Case {
+    double curv, n, nPrime;
+  };
   const Case cases[] = {{0.04, 1.0, 1.62}, {-0.06, 1.0, 1.5}, {0.08, 1.7, 1.0}, {-0.03, 1.5, 1.0}};
   for (const Case& c : cases) {
     LensSystem lens;

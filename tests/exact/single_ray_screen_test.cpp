@@ -146,6 +146,58 @@ TEST_F(SingleRayScreenTest, EighthSurfaceOpensASecondPage) {
   EXPECT_EQ(again.Row(7).find_first_not_of(' '), std::string::npos);  // no direction row
 }
 
+// `count` plane surfaces 1 apart, glass and air in turn, and surface `ball` (if any) a sphere of
+// radius 2: a ray parallel to the axis at height 1 passes the planes undeviated, one at height 3
+// misses the sphere (D = 1 - 0.5 * 0.5 * 9 < 0).
+LensSystem PlatesWithBall(int count, int ball) {
+  LensSystem lens = MakeLens(10, 1, {});
+  for (int i = 1; i <= count; ++i) {
+    lens.curv[i] = i == ball ? 0.5 : 0.0;
+    lens.separation[i] = 1;
+    lens.clrad[i] = 5;
+    lens.nd[i] = i % 2 == 1 ? 1.5 : 1.0;
+    ComputeDispersion(lens, i);
+  }
+  lens.lastSurface = static_cast<int16_t>(count);
+  return lens;
+}
+
+// Surfaces 8, 16 and 24 each open a new page; a failure at surface 8 opens one for its message,
+// which then stands right under the header.
+TEST_F(SingleRayScreenTest, LongListingsPageEveryEightSurfaces) {
+  Use(PlatesWithBall(25, 0));
+  console.Type("c").Type("y").Line("1").Type("n").Line("1").Type("p").Type("   ");
+  RunUntilScriptEnds();
+  EXPECT_EQ(RowText(1), "ARBITRARY EXACT RAY TRACE");
+  EXPECT_EQ(At(1, 6, 28), "24     0.000000     1.000000");
+  EXPECT_EQ(At(1, 8, 2), "25");
+  EXPECT_EQ(At(1, 10, 28), "26     0.000000     1.000000");
+  EXPECT_EQ(RowText(11), "");
+  EXPECT_EQ(RowText(23).substr(0, 37), "Send exact ray trace data to printer?");
+  console.Type("c").Type("y").Line("1").Type("n").Line("1").Type("p").Type("   y").Type("qq");
+  RunToTheEnd();
+  // The printer check, header and empty line, two lines for each of surfaces 0..25, the image
+  // surface and two empty lines.
+  ASSERT_EQ(printer.lines.size(), 3u + 2 * 26 + 1 + 2);
+  EXPECT_EQ(printer.lines[3 + 2 * 26].substr(0, 29), "     26   0.000000   1.000000");
+  EXPECT_EQ(session.lens, before);
+
+  MemoryConsole again;
+  MemoryPrinter printer2;
+  Session second{again, printer2};
+  second.lens = PlatesWithBall(10, 8);
+  ComputeStopsAndPupils(second.lens);
+  again.Type("c").Type("y").Line("3").Type("n").Line("1").Type("p");
+  EXPECT_THROW(ExactRayMenu(second), ScriptExhausted);
+  EXPECT_EQ(again.TextAt(1, 20, 2), " 7");
+  EXPECT_EQ(again.Row(23).substr(0, 23), "Hit any key to continue");
+  again.Type("c").Type("y").Line("3").Type("n").Line("1").Type("p").Type(" ");
+  EXPECT_THROW(ExactRayMenu(second), ScriptExhausted);
+  EXPECT_EQ(again.Row(1).substr(0, 25), "ARBITRARY EXACT RAY TRACE");
+  EXPECT_EQ(again.Row(5).substr(0, 44), "Ray missed surface 8.  Ray trace terminated.");
+  EXPECT_EQ(again.Row(6).find_first_not_of(' '), std::string::npos);
+}
+
 TEST_F(SingleRayScreenTest, AbsoluteTraceFromInfinityShowsTheFieldAngle) {
   Use(SingletAtInfinity());
   // Pupil angle 30 degrees, field angle 2 degrees.
@@ -196,6 +248,41 @@ TEST_F(SingleRayScreenTest, RelativeTraceFromInfinityListsTheObjectField) {
   EXPECT_NEAR(std::stod(At(16, 8, 13)), 8 + 0.05 * z, 1e-6);  // the 6 decimals shown
   EXPECT_NEAR(std::stod(At(29, 8, 13)), z, 1e-6);
   EXPECT_EQ(session.lens, before);
+}
+
+// The wavelength and fan-direction questions take their letters in either case and ask again,
+// with their message on row 22, after any other answer.
+TEST(LetterQuestions, TakeEitherCaseAndRefuseOthers) {
+  struct Case {
+    const char* keys;  // after the exact menu's screen letter and the item letter
+    const char* answer;
+    int row;  // where the accepted label stands; 0 when the answer is refused
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"rw", "S", 10, "        short"},
+      {"rw", "l", 10, "         long"},
+      {"id", "S", 6, "     sagittal"},
+      {"id", "T", 6, "   tangential"},
+      {"rw", "t", 0, "INPUT SINGLE LETTER:  's', 'm', or 'l'"},
+      {"id", "m", 0, "INPUT SINGLE LETTER: 's' or 't'"},
+  };
+  for (const Case& c : cases) {
+    MemoryConsole console;
+    MemoryPrinter printer;
+    Session session{console, printer};
+    session.lens = Singlet();
+    console.Type(c.keys).Line(c.answer);
+    EXPECT_THROW(ExactRayMenu(session), ScriptExhausted);
+    if (c.row != 0) {
+      EXPECT_EQ(console.TextAt(54, c.row, 13), c.shown) << c.keys << c.answer;
+    } else {
+      std::string message = console.Row(22);
+      message.erase(message.find_last_not_of(' ') + 1);
+      EXPECT_EQ(message, c.shown) << c.keys << c.answer;
+      EXPECT_EQ(console.Row(23).substr(0, 6), "Enter ") << c.keys << c.answer;
+    }
+  }
 }
 
 }  // namespace

@@ -2,24 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "lens/tagged_lens.h"
+
 namespace lumivane {
 namespace {
 
-// A three-surface system whose every entry 0..26 is told apart by its values, so that each
-// shifted entry can be traced back to where it came from.
-LensSystem Tagged() {
-  LensSystem lens;
-  lens.lastSurface = 3;
-  for (int i = 0; i < kEntries; ++i) {
-    lens.curv[i] = 0.01 * (i + 1);
-    lens.separation[i] = 10.0 + i;
-    lens.clrad[i] = 20.0 + i;
-    lens.nd[i] = 1.5 + 0.01 * i;
-    lens.abbe[i] = 50.0 + i;
-    ComputeDispersion(lens, i);
-  }
-  return lens;
-}
+using testing_lenses::Tagged;
 
 // Entry `now` of `after` holds exactly the eight values of entry `before` of `original`.
 void ExpectEntry(const LensSystem& after, int now, const LensSystem& original, int before) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "lens/lens_screens.h"
+#include "lens/tagged_lens.h"
 #include "screen_fixture.h"
 #include "shell/menu.h"
 
@@ -13,17 +14,8 @@ constexpr int kModifyItems = 5;
 class ModifyScreenTest : public ScreenTest {
  protected:
   ModifyScreenTest() {
-    LensSystem& lens = session.lens;
-    lens.lastSurface = 3;
-    for (int i = 0; i < kEntries; ++i) {
-      lens.curv[i] = 0.01 * (i + 1);
-      lens.separation[i] = 10.0 + i;
-      lens.clrad[i] = 20.0 + i;
-      lens.nd[i] = 1.5 + 0.01 * i;
-      lens.abbe[i] = 50.0 + i;
-      ComputeDispersion(lens, i);
-    }
-    original = lens;
+    session.lens = testing_lenses::Tagged();
+    original = session.lens;
   }
 
   // Runs the modify screen until the scripted keys run out while it waits for the next one,
@@ -131,20 +123,6 @@ TEST_F(ModifyScreenTest, AddSurfaceUpdatesTheGlassWhenTheEditorIsLeft) {
   EXPECT_NEAR(session.lens.nLong[1], 1.514376, 5e-7);
 }
 
-TEST_F(ModifyScreenTest, AddSurfaceRefusesATwentySixthSurface) {
-  session.lens.lastSurface = kMaxLastSurface;
-  const LensSystem full = session.lens;
-  console.Type("a");
-  RunUntilItWaits();
-  EXPECT_EQ(RowText(22), "PROGRAM CAN NOT HANDLE ANOTHER SURFACE");
-  EXPECT_EQ(RowText(23), "Hit any key to continue");
-
-  console.Type(" ").Type("q");
-  ModifySystem(session);
-  EXPECT_EQ(session.lens, full);
-  EXPECT_FALSE(session.unsavedChanges);
-}
-
 TEST_F(ModifyScreenTest, DeleteSurfaceRefusesNumbersOutsideOneToN) {
   for (const char* number : {"0", "4", "-2"}) {
     console.Type("d").Line(number);
@@ -173,19 +151,40 @@ TEST_F(ModifyScreenTest, DeleteSurfaceOneMovesTheRestDown) {
   EXPECT_TRUE(session.unsavedChanges);
 }
 
-TEST_F(ModifyScreenTest, DeleteSurfaceSaysSoWhenThereIsNoLensSurface) {
-  session.lens.lastSurface = 0;
-  const LensSystem objectOnly = session.lens;
-  console.Type("d");
+// An action that cannot be taken at all says why and waits for a key, as the menu clears the
+// screen at once; nothing changes.
+struct RefusedActionCase {
+  const char* name;
+  const char* item;
+  int16_t lastSurface;
+  const char* message;
+};
+
+class RefusedActionTest : public ModifyScreenTest,
+                          public ::testing::WithParamInterface<RefusedActionCase> {};
+
+TEST_P(RefusedActionTest, SaysWhyWaitsAndChangesNothing) {
+  const RefusedActionCase& c = GetParam();
+  session.lens.lastSurface = c.lastSurface;
+  const LensSystem before = session.lens;
+  console.Type(c.item);
   RunUntilItWaits();
-  EXPECT_EQ(RowText(22), "THERE IS NO LENS SURFACE TO DELETE");
+  EXPECT_EQ(RowText(22), c.message);
   EXPECT_EQ(RowText(23), "Hit any key to continue");
 
   console.Type(" ").Type("q");
   ModifySystem(session);
-  EXPECT_EQ(session.lens, objectOnly);
+  EXPECT_EQ(session.lens, before);
   EXPECT_FALSE(session.unsavedChanges);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Actions, RefusedActionTest,
+    ::testing::Values(RefusedActionCase{"AddToTwentyFiveSurfaces", "a", kMaxLastSurface,
+                                        "PROGRAM CAN NOT HANDLE ANOTHER SURFACE"},
+                      RefusedActionCase{"DeleteWithNoLensSurface", "d", 0,
+                                        "THERE IS NO LENS SURFACE TO DELETE"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Answering No (or taking the default with Enter) at either confirmation changes nothing,
 // whatever the flag was before.

@@ -272,6 +272,26 @@ TEST(ComputeStopsAndPupils, ZeroObjectHeightKeepsPupilsDefined) {
   EXPECT_NEAR(stops.exitPupilRadius, 8.333333, kSixDecimals);
 }
 
+TEST(ComputeStopsAndPupils, ImageConjugateToTheStopCannotLimitTheField) {
+  // Lens 1 (power 0.02) images the object at 100 onto the plane opening 2 (radius 0.5) at 100,
+  // which is the stop; lens 3 relays both to the image 100 behind it.  The chief ray through
+  // the stop centre then meets the axis on the image plane, so the image size says nothing
+  // about the field.  The result must not depend on what the work arrays held before.
+  const LensSystem lens = MakeLens(100, 1, {{0.02, 100, 100}, {0, 100, 0.5}, {0.02, 0, 100}});
+  LensSystem fresh = lens;
+  const StopsAndPupils expected = ComputeStopsAndPupils(fresh);
+  ASSERT_EQ(expected.check.status, ParaxialStatus::kOk);
+  ASSERT_EQ(expected.apertureStop, 2);
+  // Ratios: object 1 / 0.1, lens 1 100 / 10, stop 0.5 / 0.1, lens 3 100 / 10.
+  EXPECT_EQ(expected.fieldStop, 2);
+  LensSystem reused = lens;
+  ParaxialWork work;
+  work.rayU.fill(1000);  // left over from some other trace
+  const StopsAndPupils again = ComputeStopsAndPupils(reused, work);
+  EXPECT_EQ(again.fieldStop, expected.fieldStop);
+  EXPECT_EQ(again.chiefU, expected.chiefU);
+}
+
 // ---- Cardinal points ----
 
 struct CardinalCase {

@@ -107,6 +107,25 @@ TEST(ComputeVignetting, OpeningImagedToInfinityProjectsFromItsAngularSize) {
   EXPECT_NEAR(v.projectedDisplacement[2], 2, kRounding);
 }
 
+TEST(ComputeVignetting, PupilAtInfinityComparesTheAnglesTheOpeningsSubtend) {
+  // The stop (radius 5) in the rear focal plane of lens 1 (focal length 50, opening 20): the
+  // entrance pupil lies at infinity, and its size is the half-angle 5 / 50 of the cone that
+  // leaves each object point.  Seen from the top of the object (height 20, 100 before lens 1),
+  // lens 1 subtends an angular radius 20 / 100 about the direction -20 / 100; that disc cuts
+  // the pupil's disc of 0.1 about 0.
+  LensSystem lens = MakeLens(100, 20, {{0.02, 50, 20}, {0, 0, 5}});
+  const Vignetting v = ComputeVignetting(lens);
+  ASSERT_EQ(v.stops.apertureStop, 2);
+  ASSERT_EQ(v.stops.entrancePupilPos, kInfiniteDistance);
+  EXPECT_NEAR(v.stops.entrancePupilRadius, 0.1, kRounding);
+  EXPECT_NEAR(v.projectedRadius[1], 0.2, kRounding);
+  EXPECT_NEAR(v.projectedDisplacement[1], -0.2, kRounding);
+  EXPECT_NEAR(v.projectedRadius[2], 0.1, kRounding);
+  const double expected = DiscOverlap(0.1, 0.2, 0.2) / (kPi * 0.1 * 0.1);
+  // The strip sum resolves the curved edges to about 0.2 % with 50 strips, as above.
+  EXPECT_NEAR(v.vignettingFactor, expected, 2e-3);
+}
+
 TEST(ComputeVignetting, ObjectAtInfinityProjectsAlongTheChiefRay) {
   // Worked example from infinity with a field angle of 0.05: surface 1 keeps its opening and
   // moves by LE * angle; the stop is the pupil on the axis.

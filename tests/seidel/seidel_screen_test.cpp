@@ -5,6 +5,7 @@
 #include "paraxial/paraxial_core.h"
 #include "screen_fixture.h"
 #include "seidel/seidel.h"
+#include "seidel/seidel_lenses.h"
 #include "seidel/seidel_screens.h"
 #include "shell/format.h"
 
@@ -30,23 +31,6 @@ LensSystem ThinLensStack(int count) {
   return lens;
 }
 
-// A biconvex singlet of BK7-like glass with an object of height 10 at 200.
-LensSystem Singlet() {
-  LensSystem lens;
-  lens.lastSurface = 2;
-  lens.separation[0] = 200.0;
-  lens.clrad[0] = 10.0;
-  lens.curv[1] = 0.02;
-  lens.clrad[1] = 8.0;
-  lens.separation[1] = 5.0;
-  lens.nd[1] = 1.5168;
-  lens.abbe[1] = 64.17;
-  lens.curv[2] = -0.02;
-  lens.clrad[2] = 30.0;
-  for (int i = 0; i <= 3; ++i) ComputeDispersion(lens, i);
-  return lens;
-}
-
 class SeidelScreenTest : public ScreenTest {
  protected:
   // The coefficients the screen shows, from a copy of the lens (the stops computation writes
@@ -65,7 +49,7 @@ class SeidelScreenTest : public ScreenTest {
 };
 
 TEST_F(SeidelScreenTest, ShowsTheInvariantTheSurfacesTheSumsAndTheImageSpaceRow) {
-  session.lens = Singlet();
+  session.lens = testing_lenses::ThickSinglet(200.0, 10.0);
   const SeidelCoefficients seidel = Expected();
   console.Type("n");
   ShowSeidelCoefficients(session);
@@ -99,7 +83,7 @@ TEST_F(SeidelScreenTest, AThinLensInAirShowsZerosInItsMonochromaticColumns) {
 }
 
 TEST_F(SeidelScreenTest, PrintsTheTableWithTheMargin) {
-  session.lens = Singlet();
+  session.lens = testing_lenses::ThickSinglet(200.0, 10.0);
   const SeidelCoefficients seidel = Expected();
   console.Type("y");
   ShowSeidelCoefficients(session);
@@ -107,17 +91,17 @@ TEST_F(SeidelScreenTest, PrintsTheTableWithTheMargin) {
   const std::vector<std::string> expected = {
       "",  // the printer check
       m + "The Optical Invariant is = " + Fixed(seidel.opticalInvariant, 10, 6),
-      m,
+      "",  // empty lines are empty, as in every other printout
       m + kHeader,
-      m,
+      "",
       m + Row(" 1", seidel.surface[1]),
       m + Row(" 2", seidel.surface[2]),
-      m,
+      "",
       m + Row("  ", seidel.sums),
-      m,
+      "",
       m + Row("  ", seidel.imageSpace),
-      m,
-      m};
+      "",
+      ""};
   EXPECT_EQ(printer.lines, expected);
 }
 
@@ -162,15 +146,7 @@ TEST_F(SeidelScreenTest, MoreThanElevenSurfacesArePagedEveryEight) {
 }
 
 TEST_F(SeidelScreenTest, AnImageAtInfinityIsNamedInsteadOfItsValues) {
-  // A plane-parallel plate with the object at infinity: the marginal ray leaves parallel.
-  LensSystem& lens = session.lens;
-  lens.lastSurface = 2;
-  lens.separation[0] = 1.0E10;
-  lens.clrad[0] = 0.1;
-  lens.clrad[1] = 5.0;
-  lens.separation[1] = 10.0;
-  lens.nd[1] = 1.5;
-  lens.clrad[2] = 5.0;
+  session.lens = testing_lenses::PlateFromInfinity();
   console.Type("n");
   ShowSeidelCoefficients(session);
   EXPECT_EQ(RowText(11), Row("  ", Expected().sums));

@@ -4,8 +4,12 @@
 
 #include <cmath>
 
+#include "seidel/seidel_lenses.h"
+
 namespace lumivane {
 namespace {
+
+using testing_lenses::ThickSinglet;
 
 // A y-nu trace written out here, apart from the program's paraxial core, so that the
 // coefficients can be checked against rays computed independently: starts at surface 0 with
@@ -67,24 +71,6 @@ SeidelRow ClassicalSums(const LensSystem& lens, const StopsAndPupils& rays) {
     sums[kSeidelLateralColour] += aBar * y[j] * dColour;
   }
   return sums;
-}
-
-// A biconvex singlet of BK7-like glass, 5 thick, radii 50 and -50, stop on surface 1.
-LensSystem ThickSinglet(double objectDistance, double objectSize) {
-  LensSystem lens;
-  lens.lastSurface = 2;
-  lens.separation[0] = objectDistance;
-  lens.clrad[0] = objectSize;
-  lens.curv[1] = 1.0 / 50;
-  lens.clrad[1] = 8.0;
-  lens.separation[1] = 5.0;
-  lens.nd[1] = 1.5168;
-  lens.abbe[1] = 64.17;
-  lens.curv[2] = -1.0 / 50;
-  lens.clrad[2] = 30.0;
-  lens.separation[2] = 90.0;
-  for (int i = 0; i <= 3; ++i) ComputeDispersion(lens, i);
-  return lens;
 }
 
 struct SingletCase {
@@ -227,15 +213,7 @@ TEST(SeidelCoefficients, ImageSpaceAxialColourOfAThinSingletIsHeightOverAbbeValu
 }
 
 TEST(SeidelCoefficients, ImageAtInfinityLeavesTheImageSpaceValuesUndefined) {
-  // A plane-parallel plate with the object at infinity: the marginal ray leaves parallel.
-  LensSystem lens;
-  lens.lastSurface = 2;
-  lens.separation[0] = 1.0E10;
-  lens.clrad[0] = 0.1;
-  lens.clrad[1] = 5.0;
-  lens.separation[1] = 10.0;
-  lens.nd[1] = 1.5;
-  lens.clrad[2] = 5.0;
+  const LensSystem lens = testing_lenses::PlateFromInfinity();
   const SeidelCoefficients seidel = ComputeSeidelCoefficients(lens, RaysWithStopOnSurfaceOne(lens));
   EXPECT_TRUE(seidel.imageAtInfinity);
   for (int k = 0; k < kSeidelColumns; ++k) {
