@@ -145,10 +145,8 @@ class OptimizationReport : public OptimizationObserver {
   }
 
   void ShowStatus(int iterationNumber, double error, const IterationSummary* summary) {
+    ShowTitle(ui_, "OPTIMIZATION OUTPUT");
     Console& console = ui_.console;
-    console.ClearScreen();
-    console.MoveCursor(1, kTitleRow);
-    console.WriteLine("OPTIMIZATION OUTPUT");
     console.MoveCursor(kStatusColumn, kIterationRow);
     console.Write("Iteration number . . . . . . . " + Integer(iterationNumber, 13));
     console.MoveCursor(kStatusColumn, kErrorRow);
