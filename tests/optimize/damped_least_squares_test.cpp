@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <stdexcept>
 #include <vector>
 
 #include "optimize/aberration_vector.h"
@@ -66,6 +67,46 @@ TEST(RunDampedLeastSquares, SolvesALinearProblemInOneStepAndStopsOnTheChangeLimi
   EXPECT_EQ(result.outcome, OptimizationOutcome::kErrorChangeLimit);
   EXPECT_EQ(result.iterationNumber, 2);  // the second step changes the error by ~0
   EXPECT_EQ(lens.separation[0], 100.0);
+}
+
+// Stands for a signal that arrives while the run shows or prints something: the hook named
+// throws the first time it is reached.
+class InterruptingObserver : public OptimizationObserver {
+ public:
+  enum Hook { kStepped, kChanged, kDone };
+  explicit InterruptingObserver(Hook hook) : hook_(hook) {}
+  void ParameterStepped(const Parameter&, const Vector30&, int16_t) override { Maybe(kStepped); }
+  void ParametersChanged(const LensSystem&, const ParameterList&) override { Maybe(kChanged); }
+  void IterationDone(const IterationSummary&) override { Maybe(kDone); }
+
+ private:
+  void Maybe(Hook hook) {
+    if (hook == hook_) throw std::runtime_error("interrupted");
+  }
+  Hook hook_;
+};
+
+TEST(RunDampedLeastSquares, AnInterruptionLeavesTheLastCompletedIteration) {
+  struct Case {
+    InterruptingObserver::Hook hook;
+    double curv1, curv2;  // what the lens must hold afterwards
+    const char* what;
+  };
+  const Case cases[] = {
+      {InterruptingObserver::kStepped, 0.0, 0.0, "with a parameter stepped for the Jacobian"},
+      {InterruptingObserver::kChanged, 0.0, 0.0, "with the change applied but not measured"},
+      // The linear problem's optimum (0.1, -0.2), to the rounding of the difference quotients.
+      {InterruptingObserver::kDone, 0.1, -0.2, "after the first iteration was completed"},
+  };
+  for (const Case& c : cases) {
+    LensSystem lens = TwoSurfaces();
+    InterruptingObserver observer(c.hook);
+    EXPECT_THROW(RunDampedLeastSquares(lens, CurvaturesOneAndTwo(), observer, LinearProblem),
+                 std::runtime_error);
+    EXPECT_NEAR(lens.curv[1], c.curv1, 1e-9) << c.what;
+    EXPECT_NEAR(lens.curv[2], c.curv2, 1e-9) << c.what;
+    EXPECT_EQ(lens.separation[0], 100.0) << c.what;
+  }
 }
 
 // An error that grows by 1 at every measure: its change never falls under any small limit.
