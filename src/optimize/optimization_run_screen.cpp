@@ -16,6 +16,8 @@ constexpr int kIterationRow = 4;
 constexpr int kErrorRow = 6;
 constexpr int kChangeRow = 8;
 constexpr int kDampingRow = 10;
+// What a printout shows on row 22 when the printer stops in the middle.
+constexpr std::string_view kPrinterStoppedText = "PRINTER STOPPED: THE PRINTOUT IS INCOMPLETE";
 
 // Heads of the modified-vector blocks and labels of the parameter lines, by parameter kind.
 std::string_view ChangedHead(ParameterKind kind) {
@@ -156,6 +158,8 @@ class OptimizationReport : public OptimizationObserver {
     console.Write("Aberration function change . . " + Scientific(summary->change, 6));
     console.MoveCursor(kStatusColumn, kDampingRow);
     console.Write("Damping factor . . . . . . . . " + Scientific(summary->dampingFactor, 6));
+    // The printout's own report of a stopped printer went with the screen it stood on.
+    if (printout_.Failed()) Message(ui_, kPrinterStoppedText);
   }
 
   Ui& ui_;

@@ -242,6 +242,15 @@ TEST_F(OptimizationReportTest, MatrixBlocksHoldOneLinePerParameter) {
   EXPECT_EQ(Run(), expected);
 }
 
+TEST_F(OptimizationReportTest, APrinterThatStopsIsStillReportedAfterTheStatusIsRedrawn) {
+  settings().outputSwitch[kErrorFunctionOutput] = true;
+  printer.failAfter = 3;  // the check and two lines of the start block
+  Run();
+  EXPECT_EQ(RowText(1), "OPTIMIZATION OUTPUT");
+  EXPECT_EQ(RowText(22), "PRINTER STOPPED: THE PRINTOUT IS INCOMPLETE");
+  EXPECT_EQ(printer.lines.size(), 3u);
+}
+
 TEST_F(OptimizationScreenTest, MoreThanThirtyVariablesAreRefused) {
   session.lens.lastSurface = 25;
   for (int i = 1; i <= 25; ++i) settings().curvVariable[i] = true;
