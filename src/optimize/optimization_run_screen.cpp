@@ -76,14 +76,9 @@ class OptimizationReport : public OptimizationObserver {
 
   void JacobianFormed(const Matrix30& jacobian, int16_t m, int16_t n) override {
     if (!On(kJacobianOutput)) return;
-    printout_.Line("Jacobian matrix (transform): ");
     // One line per parameter: its derivatives of every aberration entry.
-    for (int j = 1; j <= n; ++j) {
-      std::string line;
-      for (int k = 1; k <= m; ++k) line += std::string(kPrintoutMargin) + Scientific(jacobian[k][j], 15);
-      printout_.RawLine(line);
-    }
-    End();
+    MatrixBlock("Jacobian matrix (transform): ", n, m,
+                [&jacobian](int j, int k) { return jacobian[k][j]; });
   }
 
   void ConstantVectorFormed(const Vector30& c, int16_t n) override {
@@ -94,13 +89,7 @@ class OptimizationReport : public OptimizationObserver {
 
   void CoefficientMatrixFormed(const Matrix30& a, int16_t n) override {
     if (!On(kCoefficientMatrixOutput)) return;
-    printout_.Line("Coefficient matrix: ");
-    for (int row = 1; row <= n; ++row) {
-      std::string line;
-      for (int e = 1; e <= n; ++e) line += std::string(kPrintoutMargin) + Scientific(a[row][e], 15);
-      printout_.RawLine(line);
-    }
-    End();
+    MatrixBlock("Coefficient matrix: ", n, n, [&a](int row, int e) { return a[row][e]; });
   }
 
   void ChangeVectorFormed(const Vector30& x, int16_t n) override {
@@ -143,6 +132,19 @@ class OptimizationReport : public OptimizationObserver {
   void List(const Vector30& v, int count) {
     for (int k = 1; k <= count; ++k)
       printout_.Line(Integer(k, 3) + std::string(kPrintoutMargin) + Scientific(v[k], 15));
+    End();
+  }
+
+  // The head, then `lines` lines of `perLine` values each, every value after its own indent.
+  template <typename Value>
+  void MatrixBlock(std::string_view head, int lines, int perLine, Value value) {
+    printout_.Line(head);
+    for (int line = 1; line <= lines; ++line) {
+      std::string text;
+      for (int k = 1; k <= perLine; ++k)
+        text += std::string(kPrintoutMargin) + Scientific(value(line, k), 15);
+      printout_.RawLine(text);
+    }
     End();
   }
 
