@@ -63,7 +63,11 @@ const SolveCase kCases[] = {
      {6, 15, -23}},
     {"zero last pivot", {{1, 1}, {1, 1}}, {1, 1}, SolveStatus::kSingular, {}},
     // No row can replace the zero first pivot: the elimination stops at once.
-    {"no replacement row", {{0, 1, 2}, {0, 3, 4}, {0, 5, 7}}, {1, 2, 3}, SolveStatus::kSingular, {}},
+    {"no replacement row",
+     {{0, 1, 2}, {0, 3, 4}, {0, 5, 7}},
+     {1, 2, 3},
+     SolveStatus::kSingular,
+     {}},
 };
 
 // Names the case in the test listing instead of dumping its bytes.
