@@ -15,6 +15,11 @@ constexpr GlassPoint BoundaryCentre() {
   return {sum.abbe / kBoundaryEdges, sum.nd / kBoundaryEdges};
 }
 
+// An edge line formed as slope times V plus intercept misses even its own vertices' indices by a
+// few roundings (about 1e-16), which would put four of the six vertex glasses outside.  A glass
+// this close to a line is on it.
+constexpr double kOnEdgeLine = 1.0E-12;
+
 // Halving the step 60 times brings the last inside point on the segment to within rounding.
 constexpr int kBisections = 60;
 
@@ -43,7 +48,7 @@ bool GlassInsideBoundary(double nd, double abbe) {
     const GlassPoint p = EdgeStart(e);
     const GlassPoint q = EdgeEnd(e);
     const double d = nd - LineValue(p.abbe, p.nd, q.abbe, q.nd, abbe);
-    if (LowerEdge(e) ? d < 0 : d > 0) return false;
+    if (LowerEdge(e) ? d < -kOnEdgeLine : d > kOnEdgeLine) return false;
   }
   // A value that is not a number fails no comparison: it is no glass.
   return std::isfinite(nd) && std::isfinite(abbe);

@@ -42,6 +42,9 @@ TEST(GlassInsideBoundary, SortsGlassesOfTheMap) {
 }
 
 TEST(GlassInsideBoundary, PointsOnEveryEdgeLineCountAsInside) {
+  // The vertices are catalogue glasses (P1 is nd 1.48749, V 70.41) and lie on two edge lines.
+  for (const GlassPoint& p : glassBoundary)
+    EXPECT_TRUE(GlassInsideBoundary(p.nd, p.abbe)) << "vertex (" << p.abbe << ", " << p.nd << ")";
   for (int e = 1; e <= kBoundaryEdges; ++e) {
     const GlassPoint p = EdgeStart(e);
     const GlassPoint q = EdgeEnd(e);
