@@ -9,20 +9,21 @@
 namespace lumivane {
 namespace {
 
-// A Cooke triplet of about 100 focal length at f/4.5, field 20 degrees (tan = 0.364).
+// A Cooke triplet of focal length 50 at about f/4 (stop on the rear face of the flint), half
+// field 20 degrees (tan = 0.364): crown SK16, flint F2, crown SK16.  Its rays all reach the
+// image, so the run measures the optimizer on a working system and ends on the change limit.
 LensSystem CookeTriplet() {
   LensSystem lens;
   lens.lastSurface = 6;
   lens.separation[0] = 1.0E10;
-  lens.clrad[0] = 0.364;
-  const double curv[] = {0, 1 / 40.94, 1 / 435.76, -1 / 22.21, 1 / 21.89, 1 / 260.01, -1 / 41.11};
-  const double separation[] = {0, 8.74, 11.05, 2.78, 7.63, 9.54, 80.0};
-  const double nd[] = {1, 1.617, 1, 1.649, 1, 1.617, 1};
-  const double abbe[] = {0, 55.0, 0, 33.8, 0, 55.0, 0};
-  const double clrad[] = {0.364, 13, 13, 9, 9, 12, 12};
+  const double radius[] = {0, 22.01359, -435.7604, -22.21328, 20.29192, 79.6836, -18.39533};
+  const double separation[] = {1.0E10, 3.25896, 6.00755, 0.99997, 4.75041, 2.95208, 42.2078};
+  const double nd[] = {1, 1.62041, 1, 1.62004, 1, 1.62041, 1};
+  const double abbe[] = {0, 60.32, 0, 36.37, 0, 60.32, 0};
+  const double clrad[] = {0.364, 10, 10, 6, 4.6, 8, 8};
   for (int i = 0; i <= 6; ++i) {
-    lens.curv[i] = curv[i];
-    lens.separation[i] = i == 0 ? lens.separation[0] : separation[i];
+    lens.curv[i] = i == 0 ? 0.0 : 1 / radius[i];
+    lens.separation[i] = separation[i];
     lens.nd[i] = nd[i];
     lens.abbe[i] = abbe[i];
     lens.clrad[i] = clrad[i];
@@ -42,7 +43,7 @@ OptimizationSettings TripletSettings() {
   settings.aberrationWeight[kAxialColor] = 1.0;
   settings.aberrationWeight[kLateralColor] = 1.0;
   settings.focalLengthWeight = 0.1;
-  settings.targetFocalLength = 100.0;
+  settings.targetFocalLength = 50.0;
   return settings;
 }
 
@@ -58,6 +59,10 @@ void BM_TripletOptimization(benchmark::State& state) {
       return ComputeAberrationVector(l, s, a, m);
     };
     const OptimizationResult result = RunDampedLeastSquares(lens, settings, quiet, counting);
+    if (result.outcome != OptimizationOutcome::kErrorChangeLimit) {
+      state.SkipWithError("the triplet run did not converge: the timing would mean nothing");
+      break;
+    }
     iterations += result.iterationNumber;
     benchmark::DoNotOptimize(lens.curv);
   }

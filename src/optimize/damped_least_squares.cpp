@@ -125,15 +125,12 @@ double ErrorFunction(const Vector30& aberrationVector, int16_t aberrationCount) 
   return sum;
 }
 
-OptimizationResult RunDampedLeastSquares(LensSystem& lens, const OptimizationSettings& settings,
-                                         OptimizationObserver& observer,
-                                         const AberrationEvaluator& evaluate) {
+namespace {
+
+OptimizationResult Iterate(LensSystem& lens, const OptimizationSettings& settings,
+                           const ParameterList& parameters, OptimizationObserver& observer,
+                           const AberrationEvaluator& evaluate, BaseSystem& base) {
   OptimizationResult result;
-  const ParameterList parameters = ListParameters(lens, settings);
-  if (parameters.parameterCount > kMaxUnknowns) {
-    result.outcome = OptimizationOutcome::kTooManyVariables;
-    return result;
-  }
   // Measuring moves the object surface for an object at infinity; it is never a variable.
   const double objectDistance = lens.separation[0];
   auto finish = [&](OptimizationOutcome outcome, double error) {
@@ -144,7 +141,6 @@ OptimizationResult RunDampedLeastSquares(LensSystem& lens, const OptimizationSet
   };
 
   double dampingFactor = 0.0;
-  BaseSystem base(lens);
   Vector30 a0{};
   int16_t m = 0;
   double previousError = 0.0;
@@ -260,6 +256,30 @@ OptimizationResult RunDampedLeastSquares(LensSystem& lens, const OptimizationSet
     } else if (!observer.AttemptAnotherIteration()) {
       return finish(OptimizationOutcome::kDeclined, error);
     }
+  }
+}
+
+}  // namespace
+
+OptimizationResult RunDampedLeastSquares(LensSystem& lens, const OptimizationSettings& settings,
+                                         OptimizationObserver& observer,
+                                         const AberrationEvaluator& evaluate) {
+  const ParameterList parameters = ListParameters(lens, settings);
+  if (parameters.parameterCount > kMaxUnknowns) {
+    OptimizationResult refused;
+    refused.outcome = OptimizationOutcome::kTooManyVariables;
+    return refused;
+  }
+  BaseSystem base(lens);
+  try {
+    return Iterate(lens, settings, parameters, observer, evaluate, base);
+  } catch (...) {
+    // A signal that arrives while the run shows or prints something unwinds from the middle of
+    // an iteration, perhaps with a parameter stepped or a change not yet measured: the lens goes
+    // back to the last completed iteration (with its own object distance) before the program
+    // ends or saves it.
+    base.Restore(lens);
+    throw;
   }
 }
 

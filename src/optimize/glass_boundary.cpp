@@ -15,6 +15,11 @@ constexpr GlassPoint BoundaryCentre() {
   return {sum.abbe / kBoundaryEdges, sum.nd / kBoundaryEdges};
 }
 
+// An edge line formed as slope times V plus intercept misses even its own vertices' indices by a
+// few roundings (about 1e-16), which would put four of the six vertex glasses outside.  A glass
+// this close to a line is on it.
+constexpr double kOnEdgeLine = 1.0E-12;
+
 // Halving the step 60 times brings the last inside point on the segment to within rounding.
 constexpr int kBisections = 60;
 
@@ -43,7 +48,7 @@ bool GlassInsideBoundary(double nd, double abbe) {
     const GlassPoint p = EdgeStart(e);
     const GlassPoint q = EdgeEnd(e);
     const double d = nd - LineValue(p.abbe, p.nd, q.abbe, q.nd, abbe);
-    if (LowerEdge(e) ? d < 0 : d > 0) return false;
+    if (LowerEdge(e) ? d < -kOnEdgeLine : d > kOnEdgeLine) return false;
   }
   // A value that is not a number fails no comparison: it is no glass.
   return std::isfinite(nd) && std::isfinite(abbe);
@@ -73,6 +78,7 @@ void ClampGlassToEdge(double va, double na, double vb, double nb, double candida
 
 void MoveGlassWithinBoundary(double candidateAbbe, double candidateNd, double& abbe, double& nd) {
   const GlassPoint old{abbe, nd};
+  bool selected = false;
   for (int e = 1; e <= kBoundaryEdges; ++e) {
     const GlassPoint p = EdgeStart(e);
     const GlassPoint q = EdgeEnd(e);
@@ -84,6 +90,7 @@ void MoveGlassWithinBoundary(double candidateAbbe, double candidateNd, double& a
     const double s2 =
         SignOf(q.abbe - abbe) * (candidateNd - LineValue(q.abbe, q.nd, abbe, nd, candidateAbbe));
     if (!(s2 > 0)) continue;
+    selected = true;
     const double d = candidateNd - LineValue(p.abbe, p.nd, q.abbe, q.nd, candidateAbbe);
     if (LowerEdge(e) ? d >= 0 : d <= 0) {
       abbe = candidateAbbe;
@@ -92,9 +99,28 @@ void MoveGlassWithinBoundary(double candidateAbbe, double candidateNd, double& a
       ClampGlassToEdge(p.abbe, p.nd, q.abbe, q.nd, candidateAbbe, candidateNd, abbe, nd);
     }
   }
+  const bool startedInside = GlassInsideBoundary(old.nd, old.abbe);
+  const GlassPoint candidate{candidateAbbe, candidateNd};
+  if (!selected && startedInside) {
+    // The candidate lies on the ray towards a vertex, where no wedge takes it; with the glass
+    // right above or below a vertex (an index that varies alone at a vertex's Abbe value) that is
+    // every step along the index.  The glass still goes to the candidate, or as far towards it
+    // as the region reaches.
+    if (GlassInsideBoundary(candidateNd, candidateAbbe)) {
+      abbe = candidateAbbe;
+      nd = candidateNd;
+      return;
+    }
+    if (std::isfinite(candidateNd) && std::isfinite(candidateAbbe)) {
+      const GlassPoint inside = LastInsidePoint(old, candidate);
+      abbe = inside.abbe;
+      nd = inside.nd;
+    }
+    return;
+  }
   if (GlassInsideBoundary(nd, abbe)) return;
   // A crossing point a rounding step beyond its edge line, or a glass that was outside before.
-  const GlassPoint from = GlassInsideBoundary(old.nd, old.abbe) ? old : BoundaryCentre();
+  const GlassPoint from = startedInside ? old : BoundaryCentre();
   const GlassPoint to = std::isfinite(nd) && std::isfinite(abbe) ? GlassPoint{abbe, nd} : old;
   const GlassPoint inside = LastInsidePoint(from, to);
   abbe = inside.abbe;

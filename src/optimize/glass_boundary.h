@@ -47,7 +47,8 @@ void ClampGlassToEdge(double va, double na, double vb, double nb, double candida
 
 // Moves the glass (abbe, nd) towards the candidate, stopping on the boundary where the path
 // leaves it.  The result is always inside: a glass that starts outside (edited after its flag
-// was set) is brought in along the line to the middle of the region.
+// was set) is brought in along the line to the middle of the region.  A glass on the boundary
+// pushed outwards stays where it is.
 void MoveGlassWithinBoundary(double candidateAbbe, double candidateNd, double& abbe, double& nd);
 
 }  // namespace lumivane

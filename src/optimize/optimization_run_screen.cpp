@@ -16,6 +16,8 @@ constexpr int kIterationRow = 4;
 constexpr int kErrorRow = 6;
 constexpr int kChangeRow = 8;
 constexpr int kDampingRow = 10;
+// What a printout shows on row 22 when the printer stops in the middle.
+constexpr std::string_view kPrinterStoppedText = "PRINTER STOPPED: THE PRINTOUT IS INCOMPLETE";
 
 // Heads of the modified-vector blocks and labels of the parameter lines, by parameter kind.
 std::string_view ChangedHead(ParameterKind kind) {
@@ -74,14 +76,9 @@ class OptimizationReport : public OptimizationObserver {
 
   void JacobianFormed(const Matrix30& jacobian, int16_t m, int16_t n) override {
     if (!On(kJacobianOutput)) return;
-    printout_.Line("Jacobian matrix (transform): ");
     // One line per parameter: its derivatives of every aberration entry.
-    for (int j = 1; j <= n; ++j) {
-      std::string line;
-      for (int k = 1; k <= m; ++k) line += std::string(kPrintoutMargin) + Scientific(jacobian[k][j], 15);
-      printout_.RawLine(line);
-    }
-    End();
+    MatrixBlock("Jacobian matrix (transform): ", n, m,
+                [&jacobian](int j, int k) { return jacobian[k][j]; });
   }
 
   void ConstantVectorFormed(const Vector30& c, int16_t n) override {
@@ -92,13 +89,7 @@ class OptimizationReport : public OptimizationObserver {
 
   void CoefficientMatrixFormed(const Matrix30& a, int16_t n) override {
     if (!On(kCoefficientMatrixOutput)) return;
-    printout_.Line("Coefficient matrix: ");
-    for (int row = 1; row <= n; ++row) {
-      std::string line;
-      for (int e = 1; e <= n; ++e) line += std::string(kPrintoutMargin) + Scientific(a[row][e], 15);
-      printout_.RawLine(line);
-    }
-    End();
+    MatrixBlock("Coefficient matrix: ", n, n, [&a](int row, int e) { return a[row][e]; });
   }
 
   void ChangeVectorFormed(const Vector30& x, int16_t n) override {
@@ -144,11 +135,22 @@ class OptimizationReport : public OptimizationObserver {
     End();
   }
 
+  // The head, then `lines` lines of `perLine` values each, every value after its own indent.
+  template <typename Value>
+  void MatrixBlock(std::string_view head, int lines, int perLine, Value value) {
+    printout_.Line(head);
+    for (int line = 1; line <= lines; ++line) {
+      std::string text;
+      for (int k = 1; k <= perLine; ++k)
+        text += std::string(kPrintoutMargin) + Scientific(value(line, k), 15);
+      printout_.RawLine(text);
+    }
+    End();
+  }
+
   void ShowStatus(int iterationNumber, double error, const IterationSummary* summary) {
+    ShowTitle(ui_, "OPTIMIZATION OUTPUT");
     Console& console = ui_.console;
-    console.ClearScreen();
-    console.MoveCursor(1, kTitleRow);
-    console.WriteLine("OPTIMIZATION OUTPUT");
     console.MoveCursor(kStatusColumn, kIterationRow);
     console.Write("Iteration number . . . . . . . " + Integer(iterationNumber, 13));
     console.MoveCursor(kStatusColumn, kErrorRow);
@@ -158,6 +160,8 @@ class OptimizationReport : public OptimizationObserver {
     console.Write("Aberration function change . . " + Scientific(summary->change, 6));
     console.MoveCursor(kStatusColumn, kDampingRow);
     console.Write("Damping factor . . . . . . . . " + Scientific(summary->dampingFactor, 6));
+    // The printout's own report of a stopped printer went with the screen it stood on.
+    if (printout_.Failed()) Message(ui_, kPrinterStoppedText);
   }
 
   Ui& ui_;

@@ -44,12 +44,6 @@ constexpr std::array<std::string_view, kAberrationKinds + 1> kWeightPrompts{
     "Enter weight for marginal chromatic ",
 };
 
-void WriteTitle(Console& console, std::string_view title) {
-  console.ClearScreen();
-  console.MoveCursor(1, kTitleRow);
-  console.WriteLine(title);
-}
-
 void WriteAt(Console& console, int column, int row, std::string_view text) {
   console.MoveCursor(column, row);
   console.Write(text);
@@ -110,7 +104,7 @@ void SurfaceVariableScreen(Session& session, int surface) {
 void OptimizationMenu(Session& session) {
   int16_t choice = kVariables;
   do {
-    WriteTitle(session.ui.console, "OPTIMIZATION MENU");
+    ShowTitle(session.ui, "OPTIMIZATION MENU");
     RunMenu(session.ui, optimizationMenuTableColumn, optimizationMenuTable, choice);
     switch (choice) {
       case kVariables:
@@ -148,7 +142,7 @@ void AberrationSelectionScreen(Session& session) {
   const int16_t quit = aberrationMenuTable.count;
   int16_t choice = 1;
   do {
-    WriteTitle(console, "ABERRATION SELECTION MENU");
+    ShowTitle(session.ui, "ABERRATION SELECTION MENU");
     for (int k = 1; k <= kAberrationKinds; ++k)
       WriteAt(console, kWeightColumn, MenuRow(k), Fixed(settings.aberrationWeight[k], 13, 6));
     RunMenu(session.ui, aberrationMenuTableColumn, aberrationMenuTable, choice);
@@ -164,7 +158,7 @@ void FocalLengthScreen(Session& session) {
   OptimizationSettings& settings = session.optimization;
   int16_t choice = kTargetItem;
   do {
-    WriteTitle(console, "SET TARGET FOCAL LENGTH");
+    ShowTitle(session.ui, "SET TARGET FOCAL LENGTH");
     WriteAt(console, kFocalValueColumn, MenuRow(kTargetItem),
             Fixed(settings.targetFocalLength, 13, 6));
     WriteAt(console, kFocalValueColumn, MenuRow(kWeightItem),
@@ -187,7 +181,7 @@ void OutputSelectionScreen(Session& session) {
   const int16_t quit = outputMenuTable.count;
   int16_t choice = 1;
   do {
-    WriteTitle(console, "OUTPUT SELECTION MENU");
+    ShowTitle(session.ui, "OUTPUT SELECTION MENU");
     for (int k = 1; k <= kOutputSwitches; ++k)
       WriteAt(console, kOutputFlagColumn, MenuRow(k), FlagText(settings.outputSwitch[k]));
     RunMenu(session.ui, outputMenuTableColumn, outputMenuTable, choice);
@@ -201,7 +195,7 @@ void OptimizationControlScreen(Session& session) {
   OptimizationSettings& settings = session.optimization;
   int16_t choice = kAutomaticItem;
   do {
-    WriteTitle(console, "OPTIMIZATION CONTROL MENU");
+    ShowTitle(session.ui, "OPTIMIZATION CONTROL MENU");
     WriteAt(console, kControlValueColumn, MenuRow(kAutomaticItem),
             FlagText(settings.automaticIteration));
     WriteAt(console, kControlValueColumn, MenuRow(kMaxIterationsItem),

@@ -64,6 +64,38 @@ TEST(ComputeAberrationVector, SphericalAberrationOfOneSphereMatchesTheClosedForm
   EXPECT_NEAR(m.v[1], 3.0 * height, 1e-12);
 }
 
+TEST(ComputeAberrationVector, RaysOfAFiniteObjectRunFromTheObjectPoint) {
+  // A flat face from air into n = 1.5, object of height h at distance d, stop on the face: the
+  // paraxial image is virtual at -n d with height h.  A ray from the object at angle a to the
+  // axis refracts to a' (sin a' = sin a / n) and meets the image plane n d tan a' from where it
+  // crossed the face.  Marginal ray: from the axis to the rim, tan a = R / d, crossing at R.
+  // Chief ray: from the object point to the face's centre, tan a = h / d, crossing at 0.
+  const double d = 50.0, h = 5.0, radius = 10.0, n = 1.5;
+  LensSystem lens;
+  lens.lastSurface = 1;
+  lens.separation[0] = d;
+  lens.clrad[0] = h;
+  lens.clrad[1] = radius;
+  lens.nd[1] = n;
+  lens.abbe[1] = 64.17;
+  for (int i = 0; i <= 2; ++i) ComputeDispersion(lens, i);
+  OptimizationSettings settings;
+  settings.aberrationWeight[kSphericalAberration] = 1.0;
+  settings.aberrationWeight[kDistortion] = 1.0;
+  const Measured m = MeasureLens(lens, settings);
+  ASSERT_TRUE(m.ok);
+  ASSERT_EQ(m.count, 2);
+  auto imageSideTan = [n](double tanA) {
+    return std::tan(std::asin(std::sin(std::atan(tanA)) / n));
+  };
+  const double yM = radius - n * d * imageSideTan(radius / d);
+  const double yC = n * d * imageSideTan(h / d);
+  // Differences of numbers near 10 and 5: agreement to 1e-12 allows a few roundings.
+  EXPECT_NEAR(m.v[1], yM, 1e-12);
+  EXPECT_NEAR(m.v[2], yC - h, 1e-12);
+  EXPECT_EQ(lens.separation[0], d);
+}
+
 TEST(ComputeAberrationVector, EntriesComeInKindOrderAndScaleWithTheirWeights) {
   LensSystem base = Singlet(0.03, -0.005, 4);
   const int kinds[] = {kSphericalAberration, kTangentialComa, kSagittalAstigmatism,

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <stdexcept>
 #include <vector>
 
 #include "optimize/aberration_vector.h"
@@ -66,6 +67,87 @@ TEST(RunDampedLeastSquares, SolvesALinearProblemInOneStepAndStopsOnTheChangeLimi
   EXPECT_EQ(result.outcome, OptimizationOutcome::kErrorChangeLimit);
   EXPECT_EQ(result.iterationNumber, 2);  // the second step changes the error by ~0
   EXPECT_EQ(lens.separation[0], 100.0);
+}
+
+// Stands for a signal that arrives while the run shows or prints something: the hook named
+// throws the first time it is reached.
+class InterruptingObserver : public OptimizationObserver {
+ public:
+  enum Hook { kStepped, kChanged, kDone };
+  explicit InterruptingObserver(Hook hook) : hook_(hook) {}
+  void ParameterStepped(const Parameter&, const Vector30&, int16_t) override { Maybe(kStepped); }
+  void ParametersChanged(const LensSystem&, const ParameterList&) override { Maybe(kChanged); }
+  void IterationDone(const IterationSummary&) override { Maybe(kDone); }
+
+ private:
+  void Maybe(Hook hook) {
+    if (hook == hook_) throw std::runtime_error("interrupted");
+  }
+  Hook hook_;
+};
+
+TEST(RunDampedLeastSquares, AnInterruptionLeavesTheLastCompletedIteration) {
+  struct Case {
+    InterruptingObserver::Hook hook;
+    double curv1, curv2;  // what the lens must hold afterwards
+    const char* what;
+  };
+  const Case cases[] = {
+      {InterruptingObserver::kStepped, 0.0, 0.0, "with a parameter stepped for the Jacobian"},
+      {InterruptingObserver::kChanged, 0.0, 0.0, "with the change applied but not measured"},
+      // The linear problem's optimum (0.1, -0.2), to the rounding of the difference quotients.
+      {InterruptingObserver::kDone, 0.1, -0.2, "after the first iteration was completed"},
+  };
+  for (const Case& c : cases) {
+    LensSystem lens = TwoSurfaces();
+    InterruptingObserver observer(c.hook);
+    EXPECT_THROW(RunDampedLeastSquares(lens, CurvaturesOneAndTwo(), observer, LinearProblem),
+                 std::runtime_error);
+    EXPECT_NEAR(lens.curv[1], c.curv1, 1e-9) << c.what;
+    EXPECT_NEAR(lens.curv[2], c.curv2, 1e-9) << c.what;
+    EXPECT_EQ(lens.separation[0], 100.0) << c.what;
+  }
+}
+
+// One entry, nonlinear in curv[1]: a = 0.15 p + p^2 + p^3 - 0.05.  From p = 0 the undamped
+// Gauss-Newton step overshoots, so the three trials favour some damping.
+double Overshooting(double p) { return 0.15 * p + p * p + p * p * p - 0.05; }
+bool OvershootingMeasure(LensSystem& lens, const OptimizationSettings&, Vector30& a, int16_t& m) {
+  m = 1;
+  a[1] = Overshooting(lens.curv[1]);
+  return true;
+}
+
+TEST(RunDampedLeastSquares, ChoosesTheDampingAtTheMinimumOfTheThreeTrials) {
+  // The iteration worked by hand for one parameter: forward difference with the step 5e-5,
+  // trial solutions at damping 0, 0.01 and 0.02 (added one after the other), the vertex of the
+  // parabola through their errors, and the final step with that damping alone.
+  const double h = 5.0E-5;
+  const double a0 = Overshooting(0.0);
+  const double j = (Overshooting(h) - a0) / h;
+  const double c = -(j * a0);
+  const double a = j * j;
+  const double a2 = a + 0.01, a3 = a2 + 0.01;
+  const double phi1 = std::pow(Overshooting(c / a), 2);
+  const double phi2 = std::pow(Overshooting(c / a2), 2);
+  const double phi3 = std::pow(Overshooting(c / a3), 2);
+  const double d = (phi3 - 2 * phi2) + phi1;
+  ASSERT_GT(d, 0.0);
+  ASSERT_GT(phi1, phi2);  // damping helps here: the chosen value is positive
+  const double damping = ((phi1 - phi2) / d) * 0.01;
+  const double step = c / ((a3 - 0.02) + damping);
+
+  LensSystem lens = TwoSurfaces();
+  OptimizationSettings settings;
+  settings.curvVariable[1] = true;
+  settings.automaticIteration = false;
+  Recorder recorder;  // answers No after the first iteration
+  RunDampedLeastSquares(lens, settings, recorder, OvershootingMeasure);
+  ASSERT_EQ(recorder.iterations.size(), 1u);
+  // The same operations in the same order: equal to within a few roundings.
+  EXPECT_NEAR(recorder.iterations[0].dampingFactor, damping, 1e-12 * damping);
+  EXPECT_NEAR(lens.curv[1], step, 1e-12 * std::fabs(step));
+  EXPECT_NEAR(recorder.iterations[0].error, std::pow(Overshooting(step), 2), 1e-15);
 }
 
 // An error that grows by 1 at every measure: its change never falls under any small limit.

@@ -42,6 +42,9 @@ TEST(GlassInsideBoundary, SortsGlassesOfTheMap) {
 }
 
 TEST(GlassInsideBoundary, PointsOnEveryEdgeLineCountAsInside) {
+  // The vertices are catalogue glasses (P1 is nd 1.48749, V 70.41) and lie on two edge lines.
+  for (const GlassPoint& p : glassBoundary)
+    EXPECT_TRUE(GlassInsideBoundary(p.nd, p.abbe)) << "vertex (" << p.abbe << ", " << p.nd << ")";
   for (int e = 1; e <= kBoundaryEdges; ++e) {
     const GlassPoint p = EdgeStart(e);
     const GlassPoint q = EdgeEnd(e);
@@ -133,12 +136,40 @@ TEST(MoveGlassWithinBoundary, NeverLeavesAGlassOutside) {
   }
 }
 
-TEST(MoveGlassWithinBoundary, AtAVertexAbbeValueTheGlassStaysInside) {
-  // The current Abbe value equals P2's: the wedge tests next to that vertex take no side.
-  double v = glassBoundary[1].abbe, n = 1.60;
-  MoveGlassWithinBoundary(v, 1.0, v, n);
-  EXPECT_TRUE(GlassInsideBoundary(n, v));
-  EXPECT_EQ(v, glassBoundary[1].abbe);
+TEST(MoveGlassWithinBoundary, AnIndexAloneMovesAtAVertexAbbeValue) {
+  // The glass stands right above P2, so every index-only candidate lies on the vertical ray to
+  // P2, where the wedge tests of edges 1 and 2 take no side.  It must still move: to a candidate
+  // inside, and to P2 itself (where the vertical path leaves the region) for one below it.
+  struct Case {
+    double candidateNd, expectedNd;
+    const char* what;
+  };
+  const GlassPoint p2 = glassBoundary[1];
+  const Case cases[] = {
+      {1.58, 1.58, "down, staying inside"},
+      {1.62, 1.62, "up, staying inside"},
+      {1.0, p2.nd, "down through the vertex"},
+  };
+  for (const Case& c : cases) {
+    double v = p2.abbe, n = 1.60;
+    MoveGlassWithinBoundary(p2.abbe, c.candidateNd, v, n);
+    EXPECT_EQ(v, p2.abbe) << c.what;
+    // The bisection along the path ends within rounding of the vertex (1e-12 is generous).
+    EXPECT_NEAR(n, c.expectedNd, 1e-12) << c.what;
+    EXPECT_TRUE(GlassInsideBoundary(n, v)) << c.what;
+  }
+}
+
+TEST(MoveGlassWithinBoundary, AGlassAtAVertexPushedOutwardsStays) {
+  // From P1 every outward path leaves the region at once.
+  for (const GlassPoint candidate : {GlassPoint{80.0, 1.48749}, GlassPoint{70.41, 1.3}}) {
+    double v = glassBoundary[0].abbe, n = glassBoundary[0].nd;
+    MoveGlassWithinBoundary(candidate.abbe, candidate.nd, v, n);
+    // No further than the width the edge test allows a point on its line (1e-12).
+    EXPECT_NEAR(v, glassBoundary[0].abbe, 1e-9);
+    EXPECT_NEAR(n, glassBoundary[0].nd, 1e-9);
+    EXPECT_TRUE(GlassInsideBoundary(n, v));
+  }
 }
 
 }  // namespace

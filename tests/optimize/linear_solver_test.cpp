@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,8 @@ const SolveCase kCases[] = {
     {"no equations", {}, {}, SolveStatus::kNoEquations, {}},
     {"one equation", {{2}}, {3}, SolveStatus::kSolved, {1.5}},
     {"one equation below the pivot tolerance", {{5.0E-8}}, {1}, SolveStatus::kSingular, {}},
+    // A pivot of exactly the tolerance is still usable (1 / 1e-7 rounds to 1e7 exactly).
+    {"one equation at the pivot tolerance", {{1.0E-7}}, {1}, SolveStatus::kSolved, {1.0E7}},
     {"zero first pivot takes the next row", {{0, 1}, {1, 0}}, {2, 3}, SolveStatus::kSolved, {3, 2}},
     {"singular two by two", {{1, 2}, {2, 4}}, {1, 2}, SolveStatus::kSingular, {}},
     // First column (1e-8, 0, 4): row 2 does not qualify, row 3 is exchanged with row 1.  The
@@ -59,7 +62,16 @@ const SolveCase kCases[] = {
     {"three by three", {{2, 1, 1}, {1, 3, 2}, {1, 0, 0}}, {4, 5, 6}, SolveStatus::kSolved,
      {6, 15, -23}},
     {"zero last pivot", {{1, 1}, {1, 1}}, {1, 1}, SolveStatus::kSingular, {}},
+    // No row can replace the zero first pivot: the elimination stops at once.
+    {"no replacement row",
+     {{0, 1, 2}, {0, 3, 4}, {0, 5, 7}},
+     {1, 2, 3},
+     SolveStatus::kSingular,
+     {}},
 };
+
+// Names the case in the test listing instead of dumping its bytes.
+void PrintTo(const SolveCase& c, std::ostream* os) { *os << c.name; }
 
 class SolveLinearSystemTest : public ::testing::TestWithParam<SolveCase> {};
 

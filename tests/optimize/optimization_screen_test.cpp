@@ -242,6 +242,43 @@ TEST_F(OptimizationReportTest, MatrixBlocksHoldOneLinePerParameter) {
   EXPECT_EQ(Run(), expected);
 }
 
+// Three entries, linear in the two variables c[2] and V[3]: the Jacobian columns are
+// (2, 0, 1) for c[2] and (0, 0.5, 1) for V[3].
+bool LinearInBothVariables(LensSystem& lens, const OptimizationSettings&, Vector30& a,
+                           int16_t& m) {
+  m = 3;
+  a[1] = 2 * lens.curv[2];
+  a[2] = 0.5 * lens.abbe[3];
+  a[3] = lens.curv[2] + lens.abbe[3];
+  return true;
+}
+
+TEST_F(OptimizationReportTest, JacobianPrintsOneLinePerParameterAcrossTheEntries) {
+  settings().outputSwitch[kJacobianOutput] = true;
+  console.Key('n');
+  RunOptimizationScreen(session, LinearInBothVariables);
+  // Difference quotients of a linear map over the step 5e-5: within about 1e-11 of the slope,
+  // far inside the nine printed digits.
+  auto value = [](const char* text) { return std::string("     ") + text; };
+  const std::vector<std::string> expected = {
+      "",
+      "     Jacobian matrix (transform): ",
+      value(" 2.00000000E+00") + value(" 0.00000000E+00") + value(" 1.00000000E+00"),
+      value(" 0.00000000E+00") + value(" 5.00000000E-01") + value(" 1.00000000E+00"),
+      "",
+  };
+  EXPECT_EQ(printer.lines, expected);
+}
+
+TEST_F(OptimizationReportTest, APrinterThatStopsIsStillReportedAfterTheStatusIsRedrawn) {
+  settings().outputSwitch[kErrorFunctionOutput] = true;
+  printer.failAfter = 3;  // the check and two lines of the start block
+  Run();
+  EXPECT_EQ(RowText(1), "OPTIMIZATION OUTPUT");
+  EXPECT_EQ(RowText(22), "PRINTER STOPPED: THE PRINTOUT IS INCOMPLETE");
+  EXPECT_EQ(printer.lines.size(), 3u);
+}
+
 TEST_F(OptimizationScreenTest, MoreThanThirtyVariablesAreRefused) {
   session.lens.lastSurface = 25;
   for (int i = 1; i <= 25; ++i) settings().curvVariable[i] = true;
