@@ -17,7 +17,6 @@ constexpr int kErrorRow = 6;
 constexpr int kChangeRow = 8;
 constexpr int kDampingRow = 10;
 // What a printout shows on row 22 when the printer stops in the middle.
-constexpr std::string_view kPrinterStoppedText = "PRINTER STOPPED: THE PRINTOUT IS INCOMPLETE";
 
 // Heads of the modified-vector blocks and labels of the parameter lines, by parameter kind.
 std::string_view ChangedHead(ParameterKind kind) {
@@ -174,7 +173,8 @@ class OptimizationReport : public OptimizationObserver {
 OptimizationResult RunOptimizationScreen(Session& session, const AberrationEvaluator& evaluate) {
   Ui& ui = session.ui;
   const OptimizationSettings& settings = session.optimization;
-  if (ListParameters(session.lens, settings).parameterCount > kMaxUnknowns) {
+  const int parameterCount = ListParameters(session.lens, settings).parameterCount;
+  if (parameterCount > kMaxUnknowns) {
     Message(ui, "TOO MANY VARIABLES: AT MOST 30 CAN BE OPTIMIZED");
     WaitForKey(ui);
     return {OptimizationOutcome::kTooManyVariables, 0, 0.0};
@@ -183,6 +183,9 @@ OptimizationResult RunOptimizationScreen(Session& session, const AberrationEvalu
   for (int k = 1; k <= kOutputSwitches; ++k) printing = printing || settings.outputSwitch[k];
   if (printing) CheckPrinter(ui);
 
+  // The run changes the lens in place: from here on it may differ from its file, so Quit and
+  // Create offer to save it and a signal saves it to the recovery file.
+  if (parameterCount > 0) session.unsavedChanges = true;
   OptimizationReport report(ui, settings);
   const OptimizationResult result = RunDampedLeastSquares(session.lens, settings, report, evaluate);
   switch (result.outcome) {

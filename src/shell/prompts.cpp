@@ -240,7 +240,7 @@ void Printout::RawLine(std::string_view text) {
   if (failed_) return;
   if (!ui_.printer.WriteLine(text)) {
     failed_ = true;
-    Message(ui_, "PRINTER STOPPED: THE PRINTOUT IS INCOMPLETE");
+    Message(ui_, kPrinterStoppedText);
   }
 }
 

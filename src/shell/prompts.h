@@ -81,5 +81,8 @@ class Printout {
 };
 
 inline constexpr std::string_view kPrintoutMargin = "     ";
+// What row 22 says when the printer stops in the middle of a printout.
+inline constexpr std::string_view kPrinterStoppedText =
+    "PRINTER STOPPED: THE PRINTOUT IS INCOMPLETE";
 
 }  // namespace lumivane

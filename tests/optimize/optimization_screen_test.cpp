@@ -300,6 +300,17 @@ TEST_F(OptimizationScreenTest, PerformOptimizationImprovesTheCurrentSystem) {
   console.Key('p').Key(' ').Key('q');
   OptimizationMenu(session);
   EXPECT_NE(session.lens.curv[1], 0.01);
+  // The optimized lens is not in any file yet: Quit must offer to save it.
+  EXPECT_TRUE(session.unsavedChanges);
+}
+
+TEST_F(OptimizationScreenTest, ARunWithoutVariablesLeavesTheSavedStateAlone) {
+  session.lens = Singlet(0.01, -0.01, 5);
+  settings().focalLengthWeight = 1.0;
+  settings().targetFocalLength = 80.0;
+  console.Key('p').Key(' ').Key('q');
+  OptimizationMenu(session);
+  EXPECT_EQ(session.lens.curv[1], 0.01);
   EXPECT_FALSE(session.unsavedChanges);
 }
 
