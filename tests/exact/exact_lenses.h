@@ -1,43 +1,17 @@
 #pragma once
 // Lens systems and a screen fixture for the exact ray tests.
 
-#include <initializer_list>
-
 #include "exact/exact_screens.h"
 #include "lens/lens_system.h"
+#include "paraxial/lens_samples.h"
 #include "paraxial/paraxial_core.h"
 #include "platform/memory_console.h"
 #include "screen_fixture.h"
 
 namespace lumivane::exact_testing {
 
-struct Surface {
-  double curv;
-  double separation;
-  double clrad;
-  double nd = 1.0;
-  double abbe = 0.0;
-};
-
-inline LensSystem MakeLens(double objectDistance, double objectSize,
-                           std::initializer_list<Surface> surfaces, double objectIndex = 1.0) {
-  LensSystem lens;
-  lens.separation[0] = objectDistance;
-  lens.clrad[0] = objectSize;
-  lens.nd[0] = objectIndex;
-  int i = 0;
-  for (const Surface& s : surfaces) {
-    ++i;
-    lens.curv[i] = s.curv;
-    lens.separation[i] = s.separation;
-    lens.clrad[i] = s.clrad;
-    lens.nd[i] = s.nd;
-    lens.abbe[i] = s.abbe;
-  }
-  lens.lastSurface = static_cast<int16_t>(i);
-  for (int k = 0; k <= i + 1; ++k) ComputeDispersion(lens, k);
-  return lens;
-}
+using testing_lenses::MakeLens;
+using testing_lenses::Surface;
 
 // A biconvex crown singlet (f about 48) whose first surface is the stop (entrance pupil at
 // surface 1, radius 8), object height 5 at 200 or a field of tangent 0.05 at infinity.

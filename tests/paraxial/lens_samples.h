@@ -13,6 +13,7 @@ struct Surface {
   double separation;  // to the next surface
   double clrad;       // clear radius
   double nd = 1.0;    // index of the medium after the surface
+  double abbe = 0.0;  // its Abbe value (the paraxial work ignores it; the exact traces do not)
 };
 
 // Object at `objectDistance` before surface 1 in a medium of index `objectIndex`, with height
@@ -31,6 +32,7 @@ inline LensSystem MakeLens(double objectDistance, double objectSize,
     lens.separation[i] = s.separation;
     lens.clrad[i] = s.clrad;
     lens.nd[i] = s.nd;
+    lens.abbe[i] = s.abbe;
   }
   lens.lastSurface = static_cast<int16_t>(i);
   for (int k = 0; k <= i + 1; ++k) ComputeDispersion(lens, k);
