@@ -3,9 +3,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include "exact/exact_analyses.h"
-#include "exact/exact_trace.h"
-#include "paraxial/paraxial_core.h"
+#include "core/exact/exact_analyses.h"
+#include "core/exact/exact_trace.h"
+#include "core/paraxial/paraxial_core.h"
 
 namespace lumivane {
 namespace {

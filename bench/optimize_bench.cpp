@@ -3,8 +3,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "optimize/aberration_vector.h"
-#include "optimize/damped_least_squares.h"
+#include "core/optimize/aberration_vector.h"
+#include "core/optimize/damped_least_squares.h"
 
 namespace lumivane {
 namespace {

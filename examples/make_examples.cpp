@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "files/system_file.h"
-#include "lens/lens_system.h"
-#include "paraxial/paraxial_core.h"
+#include "core/files/system_file.h"
+#include "core/lens/lens_system.h"
+#include "core/paraxial/paraxial_core.h"
 
 namespace lumivane {
 namespace {

@@ -7,8 +7,8 @@
 #include <span>
 #include <string>
 
-#include "files/real6.h"
-#include "files/system_file.h"
+#include "core/files/real6.h"
+#include "core/files/system_file.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "platform/console.h"
-
 #include <algorithm>
+
+#include "platform/console.h"
 
 namespace lumivane {
 

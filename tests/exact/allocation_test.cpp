@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "exact/exact_analyses.h"
+#include "core/exact/exact_analyses.h"
 #include "exact_lenses.h"
 
 namespace {

@@ -4,9 +4,9 @@
 #include <set>
 #include <string>
 
-#include "exact/exact_analyses.h"
-#include "exact_lenses.h"
-#include "shell/format.h"
+#include "core/exact/exact_analyses.h"
+#include "exact/exact_screen_fixture.h"
+#include "ui/format.h"
 
 namespace lumivane::exact_testing {
 namespace {

@@ -1,12 +1,9 @@
 #pragma once
-// Lens systems and a screen fixture for the exact ray tests.
+// Lens systems for the exact ray tests.
 
-#include "exact/exact_screens.h"
-#include "lens/lens_system.h"
+#include "core/lens/lens_system.h"
+#include "core/paraxial/paraxial_core.h"
 #include "paraxial/lens_samples.h"
-#include "paraxial/paraxial_core.h"
-#include "platform/memory_console.h"
-#include "screen_fixture.h"
 
 namespace lumivane::exact_testing {
 
@@ -50,25 +47,5 @@ inline LensSystem SevenSurfaces() {
 inline LensSystem GlassBlock() {
   return MakeLens(5, 1, {{0, 5, 10, 1.5}, {0, 5, 10, 1.5}, {0, 0, 10, 1.0}}, 1.5);
 }
-
-// Runs the exact menu on the in-memory console.
-class ExactScreenTest : public ScreenTest {
- protected:
-  // Puts `lens` in the session with its paraxial image already written, so the lens data that
-  // the menu leaves can be compared with it whole.
-  void Use(const LensSystem& lens) {
-    session.lens = lens;
-    ComputeStopsAndPupils(session.lens);
-    before = session.lens;
-  }
-  // Runs the menu; the script ends with the screen still open (at its printer question, say),
-  // so the screen is left by the exception of the empty key queue.
-  void RunUntilScriptEnds() { EXPECT_THROW(ExactRayMenu(session), ScriptExhausted); }
-  void RunToTheEnd() {
-    ExactRayMenu(session);
-    EXPECT_EQ(console.KeysLeft(), 0u);
-  }
-  LensSystem before;
-};
 
 }  // namespace lumivane::exact_testing

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "exact/exact_trace.h"
+#include "core/exact/exact_trace.h"
 
 namespace lumivane {
 namespace {

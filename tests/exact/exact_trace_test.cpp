@@ -1,4 +1,4 @@
-#include "exact/exact_trace.h"
+#include "core/exact/exact_trace.h"
 
 #include <gtest/gtest.h>
 

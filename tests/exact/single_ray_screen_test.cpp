@@ -3,9 +3,9 @@
 #include <cmath>
 #include <string>
 
-#include "exact/exact_trace.h"
-#include "exact_lenses.h"
-#include "shell/format.h"
+#include "core/exact/exact_trace.h"
+#include "exact/exact_screen_fixture.h"
+#include "ui/format.h"
 
 namespace lumivane::exact_testing {
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "files/system_file.h"
+#include "core/files/system_file.h"
 #include "files/temp_directory.h"
 
 namespace lumivane {

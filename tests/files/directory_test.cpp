@@ -1,4 +1,4 @@
-#include "files/directory.h"
+#include "platform/directory.h"
 
 #include <gtest/gtest.h>
 

@@ -4,14 +4,13 @@
 #include <filesystem>
 #include <optional>
 
-#include "files/file_screens.h"
-#include "files/real6.h"
-#include "files/system_file.h"
+#include "core/files/real6.h"
+#include "core/files/system_file.h"
 #include "files/temp_directory.h"
-#include "lens/lens_screens.h"
 #include "screen_fixture.h"
-#include "shell/menu.h"
-#include "shell/program.h"
+#include "screens/files/file_screens.h"
+#include "screens/lens/lens_screens.h"
+#include "ui/menu.h"
 
 namespace lumivane {
 namespace {
@@ -333,17 +332,6 @@ TEST_F(FileScreenTest, ChangeDrivePath) {
   console.Line("inside");
   SaveSystem(session);
   EXPECT_TRUE(Exists("sub/inside"));
-}
-
-TEST_F(FileScreenTest, QuitOffersTheWholeFileMenuFirst) {
-  session.lens = Singlet(0.02);
-  session.unsavedChanges = true;
-  // Save? yes; in the file menu: save under "last", then quit the file menu.
-  console.Type("y").Type("s").Line("last").Type("q");
-  QuitProgram(session);
-  EXPECT_EQ(console.KeysLeft(), 0u);
-  EXPECT_EQ(ReadBytes(dir / "last"), FileOf(Singlet(0.02)));
-  EXPECT_FALSE(session.unsavedChanges);
 }
 
 TEST_F(FileScreenTest, CreateOffersTheWholeFileMenuBeforeItDiscardsTheSystem) {

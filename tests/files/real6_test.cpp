@@ -1,4 +1,4 @@
-#include "files/real6.h"
+#include "core/files/real6.h"
 
 #include <gtest/gtest.h>
 

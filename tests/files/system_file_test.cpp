@@ -1,4 +1,4 @@
-#include "files/system_file.h"
+#include "core/files/system_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <limits>
 
-#include "files/real6.h"
-#include "files/recovery.h"
+#include "core/files/real6.h"
+#include "core/files/recovery.h"
 #include "files/temp_directory.h"
 
 namespace lumivane {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "lens/lens_screens.h"
+#include "screens/lens/lens_screens.h"
 #include "paraxial/lens_samples.h"
 #include "screen_fixture.h"
 

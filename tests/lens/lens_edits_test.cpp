@@ -1,4 +1,4 @@
-#include "lens/lens_edits.h"
+#include "core/lens/lens_edits.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "lens/lens_screens.h"
 #include "lens/tagged_lens.h"
 #include "screen_fixture.h"
-#include "shell/menu.h"
+#include "screens/lens/lens_screens.h"
+#include "ui/menu.h"
 
 namespace lumivane {
 namespace {

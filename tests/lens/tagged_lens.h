@@ -2,7 +2,7 @@
 // A three-surface system whose every entry 0..26 is told apart by its values, so that each
 // shifted or scaled entry can be traced back to where it came from.
 
-#include "lens/lens_system.h"
+#include "core/lens/lens_system.h"
 
 namespace lumivane::testing_lenses {
 

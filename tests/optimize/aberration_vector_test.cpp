@@ -1,10 +1,10 @@
-#include "optimize/aberration_vector.h"
+#include "core/optimize/aberration_vector.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "optimize/damped_least_squares.h"
+#include "core/optimize/damped_least_squares.h"
 #include "optimize/optimizer_fixtures.h"
 
 namespace lumivane {

@@ -1,4 +1,4 @@
-#include "optimize/damped_least_squares.h"
+#include "core/optimize/damped_least_squares.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "optimize/aberration_vector.h"
-#include "optimize/glass_boundary.h"
+#include "core/optimize/aberration_vector.h"
+#include "core/optimize/glass_boundary.h"
 #include "optimize/optimizer_fixtures.h"
 
 namespace lumivane {

@@ -1,4 +1,4 @@
-#include "optimize/glass_boundary.h"
+#include "core/optimize/glass_boundary.h"
 
 #include <gtest/gtest.h>
 

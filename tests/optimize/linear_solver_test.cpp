@@ -1,4 +1,4 @@
-#include "optimize/linear_solver.h"
+#include "core/optimize/linear_solver.h"
 
 #include <gtest/gtest.h>
 

@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "optimize/optimization_run.h"
-#include "optimize/optimization_screens.h"
+#include "screens/optimize/optimization_run.h"
+#include "screens/optimize/optimization_screens.h"
 #include "optimize/optimizer_fixtures.h"
 #include "screen_fixture.h"
-#include "shell/format.h"
+#include "ui/format.h"
 
 namespace lumivane {
 

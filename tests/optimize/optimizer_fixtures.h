@@ -1,7 +1,7 @@
 #pragma once
 // Small lenses for the optimizer's tests.
 
-#include "lens/lens_system.h"
+#include "core/lens/lens_system.h"
 
 namespace lumivane {
 

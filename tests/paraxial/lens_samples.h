@@ -3,7 +3,7 @@
 
 #include <initializer_list>
 
-#include "lens/lens_system.h"
+#include "core/lens/lens_system.h"
 
 namespace lumivane::testing_lenses {
 

@@ -1,4 +1,4 @@
-#include "paraxial/paraxial_core.h"
+#include "core/paraxial/paraxial_core.h"
 
 #include <gtest/gtest.h>
 

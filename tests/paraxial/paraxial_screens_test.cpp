@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "paraxial/lens_samples.h"
-#include "paraxial/paraxial_screen_parts.h"
-#include "paraxial/paraxial_screens.h"
+#include "screens/paraxial/paraxial_screen_parts.h"
+#include "screens/paraxial/paraxial_screens.h"
 #include "screen_fixture.h"
 
 namespace lumivane {

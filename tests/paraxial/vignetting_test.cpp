@@ -1,4 +1,4 @@
-#include "paraxial/vignetting.h"
+#include "core/paraxial/vignetting.h"
 
 #include <gtest/gtest.h>
 

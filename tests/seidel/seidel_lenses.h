@@ -1,7 +1,7 @@
 #pragma once
 // The systems of the Seidel tests.
 
-#include "lens/lens_system.h"
+#include "core/lens/lens_system.h"
 
 namespace lumivane::testing_lenses {
 

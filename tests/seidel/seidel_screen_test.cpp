@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "paraxial/paraxial_core.h"
+#include "core/paraxial/paraxial_core.h"
+#include "core/seidel/seidel.h"
 #include "screen_fixture.h"
-#include "seidel/seidel.h"
+#include "screens/seidel/seidel_screens.h"
 #include "seidel/seidel_lenses.h"
-#include "seidel/seidel_screens.h"
-#include "shell/format.h"
+#include "ui/format.h"
 
 namespace lumivane {
 namespace {

@@ -1,4 +1,4 @@
-#include "seidel/seidel.h"
+#include "core/seidel/seidel.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,86 @@
+#include "app/program.h"
+
+#include "screens/exact/exact_screens.h"
+#include "screens/files/file_screens.h"
+#include "screens/lens/lens_screens.h"
+#include "screens/optimize/optimization_screens.h"
+#include "screens/paraxial/paraxial_screens.h"
+#include "screens/seidel/seidel_screens.h"
+#include "ui/menu.h"
+#include "ui/prompts.h"
+
+namespace lumivane {
+namespace {
+
+enum MainItem {
+  kCreate = 1,
+  kModify,
+  kFiles,
+  kDisplay,
+  kParaxial,
+  kThirdOrder,
+  kExact,
+  kOptimization,
+  kQuit
+};
+
+void ShowTitleScreen(Ui& ui) {
+  Console& console = ui.console;
+  console.ClearScreen();
+  struct Line {
+    int row;
+    const char* text;
+  };
+  for (const Line& line : {Line{6, "Lumivane"}, Line{8, "using KESTRALUX"}, Line{12, "Version 6.2"},
+                           Line{14, "April 10, 1997"}}) {
+    console.MoveCursor(25, line.row);
+    console.Write(line.text);
+  }
+  WaitForKey(ui);
+}
+
+}  // namespace
+
+void RunProgram(Session& session) {
+  ShowTitleScreen(session.ui);
+  do {
+    ShowTitle(session.ui, "MAIN MENU");
+    RunMenu(session.ui, mainMenuColumn, mainMenu, session.mainMenuChoice);
+    switch (session.mainMenuChoice) {
+      case kCreate:
+        CreateSystem(session);
+        break;
+      case kModify:
+        ModifySystem(session);
+        break;
+      case kFiles:
+        FileHandling(session);
+        break;
+      case kDisplay:
+        DisplaySystemData(session);
+        break;
+      case kParaxial:
+        ParaxialRayTracing(session);
+        break;
+      case kThirdOrder:
+        ShowSeidelCoefficients(session);
+        break;
+      case kExact:
+        ExactRayMenu(session);
+        break;
+      case kOptimization:
+        OptimizationMenu(session);
+        break;
+      case kQuit:
+        QuitProgram(session);
+        break;
+    }
+  } while (session.mainMenuChoice != kQuit);
+}
+
+void QuitProgram(Session& session) {
+  ShowTitle(session.ui, "QUIT");
+  OfferToSaveChanges(session);
+}
+
+}  // namespace lumivane

@@ -1,0 +1,154 @@
+#include "core/exact/exact_trace.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace lumivane {
+
+void TraceExactRay(const LensSystem& lens, const SurfaceArray& indexSet, ExactRay& ray) {
+  const int last = std::clamp<int>(lens.lastSurface, 0, kMaxLastSurface);
+  // Surfaces 1..last refract; surface last+1 is the image surface, where the ray is only
+  // intersected.
+  for (int k = 1; k <= last + 1; ++k) {
+    const double X = ray.exactX[k - 1];
+    const double Y = ray.exactY[k - 1];
+    const double Z = ray.exactZ[k - 1];
+    const double L = ray.exactL[k - 1];
+    const double M = ray.exactM[k - 1];
+    const double N = ray.exactN[k - 1];
+    const double c = lens.curv[k];
+
+    // A ray running parallel to the vertex plane never reaches it.
+    if (N == 0.0) {
+      ray.traceResult = static_cast<int16_t>(k);
+      return;
+    }
+    // Transfer to the vertex plane of surface k.
+    const double t = (lens.separation[k - 1] - Z) / N;
+    const double x0 = X + L * t;
+    const double y0 = Y + M * t;
+    const double B = N - (L * x0 + M * y0) * c;
+    const double H = (x0 * x0 + y0 * y0) * c;
+    const double D = B * B - c * H;
+    // D < 0: the line passes by the sphere.  The negated test also refuses numbers that have
+    // stopped being finite, which no later surface could use.
+    if (!(D >= 0.0) || !std::isfinite(t)) {
+      ray.traceResult = static_cast<int16_t>(k);
+      return;
+    }
+    const double cosI = std::sqrt(D);  // cosine of the angle of incidence
+    // Distance along the ray from the vertex plane to the surface, the root nearest the
+    // vertex.  B + cosI is 0 only with H = 0, when the vertex-plane point lies on the surface.
+    const double denominator = B + cosI;
+    const double s = denominator == 0.0 ? 0.0 : H / denominator;
+    ray.exactX[k] = L * s + x0;
+    ray.exactY[k] = M * s + y0;
+    ray.exactZ[k] = N * s;
+    if (k == last + 1) break;
+
+    const double mu = indexSet[k - 1] / indexSet[k];
+    const double Q = 1.0 - mu * mu * (1.0 - cosI * cosI);
+    // Q < 0: beyond the critical angle.  An index of 0 makes Q undefined; such a surface
+    // cannot pass the ray either and is reported the same way.
+    if (!(Q >= 0.0)) {
+      ray.traceResult = static_cast<int16_t>(-k);
+      return;
+    }
+    const double cosIPrime = std::sqrt(Q);  // cosine of the angle of refraction
+    const double g = cosIPrime - mu * cosI;
+    // Snell's law in vector form about the normal (-cX, -cY, 1 - cZ).
+    ray.exactL[k] = L * mu - g * c * ray.exactX[k];
+    ray.exactM[k] = M * mu - g * c * ray.exactY[k];
+    ray.exactN[k] = N * mu - (c * ray.exactZ[k] - 1.0) * g;
+  }
+  ray.traceResult = 0;
+}
+
+double FailureMarker(int16_t traceResult) {
+  if (traceResult > 0) return missMarker;
+  if (traceResult < 0) return tirMarker;
+  return 0.0;
+}
+
+bool ObjectAtInfinityBySign(const LensSystem& lens) { return lens.separation[0] >= kInfinity; }
+
+bool ObjectAtInfinityByMagnitude(const LensSystem& lens) {
+  return std::fabs(lens.separation[0]) >= kInfinity;
+}
+
+WavelengthBand BandOfLetter(char wavelengthLetter) {
+  switch (wavelengthLetter) {
+    case 's':
+      return WavelengthBand::kShort;
+    case 'l':
+      return WavelengthBand::kLong;
+    default:
+      return WavelengthBand::kMiddle;
+  }
+}
+
+ObjectSurfaceMove::ObjectSurfaceMove(LensSystem& lens, bool objectAtInfinity,
+                                     double entrancePupilPos)
+    : lens_(lens), savedObjectSeparation_(lens.separation[0]), moved_(objectAtInfinity) {
+  if (moved_) lens_.separation[0] = -entrancePupilPos;
+}
+
+void ObjectSurfaceMove::Restore() {
+  if (!moved_) return;
+  lens_.separation[0] = savedObjectSeparation_;
+  moved_ = false;
+}
+
+void SetUpStartRay(const LensSystem& lens, bool objectAtInfinity, double entrancePupilPos, double f,
+                   double px, double py, ExactRay& ray) {
+  ray.exactZ[0] = 0.0;
+  if (objectAtInfinity) {
+    const double alpha = std::atan(f * lens.clrad[0]);  // the field angle
+    ray.exactX[0] = px;
+    ray.exactY[0] = py;
+    ray.exactL[0] = 0.0;
+    ray.exactM[0] = std::sin(alpha);
+    ray.exactN[0] = std::cos(alpha);
+    return;
+  }
+  const double y0 = f * lens.clrad[0];
+  // Axial distance from the object surface to the entrance pupil.
+  const double Dp = lens.separation[0] + entrancePupilPos;
+  // Light travels towards +z.  When the pupil lies to the left of the object point (Dp < 0: a
+  // virtual object, or a virtual pupil beyond the object) the ray runs along the same line
+  // the other way, from the pupil point through the object point.
+  const double length = std::sqrt(Dp * Dp + (py - y0) * (py - y0) + px * px);
+  const double D = Dp < 0.0 ? -length : length;
+  ray.exactX[0] = 0.0;
+  ray.exactY[0] = y0;
+  if (D == 0.0) {
+    ray.exactL[0] = ray.exactM[0] = ray.exactN[0] = 0.0;
+    return;
+  }
+  ray.exactL[0] = px / D;
+  ray.exactM[0] = (py - y0) / D;
+  ray.exactN[0] = Dp / D;
+}
+
+bool StoreImagePoint(const ExactRay& ray, int lastSurface, int slot, ImagePoints& points) {
+  if (slot < 1 || slot > kImagePointSlots) return false;
+  if (ray.traceResult == 0) {
+    const int image = std::clamp(lastSurface, 0, kMaxLastSurface) + 1;
+    points.imagePointX[slot] = ray.exactX[image];
+    points.imagePointY[slot] = ray.exactY[image];
+  } else {
+    points.imagePointX[slot] = points.imagePointY[slot] = FailureMarker(ray.traceResult);
+  }
+  return true;
+}
+
+double DistanceQuotient(double numerator, double denominator) {
+  if (denominator == 0.0) return numerator == 0.0 ? 0.0 : kInfiniteDistance;
+  return numerator / denominator;
+}
+
+double AxialCrossing(double height, double cosine, double zCosine) {
+  return DistanceQuotient(-height * zCosine, cosine);
+}
+
+}  // namespace lumivane

@@ -1,0 +1,49 @@
+#pragma once
+// The prompts and the screens of the exact ray tracing menu.
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "screens/session.h"
+
+namespace lumivane {
+
+// The column where the exact screens show the value of a menu item (menu column 20 plus the
+// 34 characters of the item texts).
+inline constexpr int kValueColumn = 54;
+
+// One accepted answer of a letter question: the letter a screen keeps and the label it shows.
+struct LetterChoice {
+  char letter;
+  std::string_view label;
+};
+// Writes `prompt` on row 23 and reads a line until its first character is one of the letters
+// of `choices`, in either case; that character also goes into lastKey.  Any other answer
+// brings `refusal` on row 22 and the question again.
+const LetterChoice& ChooseLetter(Ui& ui, std::string_view prompt, std::string_view refusal,
+                                 std::span<const LetterChoice> choices);
+
+// Asks "Enter Wavelength (s, m, l) " until s, m or l (either case) is typed.
+void ChooseWavelength(Session& session);
+// Asks for the relative object height (finite object) or field angle (object at infinity).
+void EnterRelativeObjectSize(Session& session);
+// Writes `prompt` on row 23 and reads a number.
+double EnterValue(Ui& ui, std::string_view prompt);
+// Writes a value (13 columns, 6 decimals) or a text at the value column of `row`.
+void WriteValue(Ui& ui, int row, double value);
+void WriteValue(Ui& ui, int row, std::string_view text);
+// Writes "Hit any key to continue " on a cleared row 23 and waits for a key.
+void PauseForKey(Ui& ui);
+// The 13-column cell of a distance that may be infinite.
+std::string DistanceField(double value);
+
+void AbsoluteRayScreen(Session& session);
+void RelativeRayScreen(Session& session);
+void LsaScreen(Session& session);
+void RayInterceptScreen(Session& session);
+void AstigmatismScreen(Session& session);
+void DistortionScreen(Session& session);
+void SpotDiagramScreen(Session& session);
+
+}  // namespace lumivane

@@ -1,0 +1,59 @@
+#include <cctype>
+#include <cmath>
+
+#include "core/exact/exact_trace.h"
+#include "screens/exact/exact_dialogue.h"
+#include "ui/format.h"
+#include "ui/prompts.h"
+
+namespace lumivane {
+
+const LetterChoice& ChooseLetter(Ui& ui, std::string_view prompt, std::string_view refusal,
+                                 std::span<const LetterChoice> choices) {
+  for (;;) {
+    Prompt(ui, prompt);
+    const std::string answer = EnterText(ui, kColumns);
+    const char typed = answer.empty() ? '\0' : answer[0];
+    ui.lastKey = static_cast<uint8_t>(typed);
+    const char letter = static_cast<char>(std::tolower(static_cast<unsigned char>(typed)));
+    for (const LetterChoice& choice : choices)
+      if (letter == choice.letter) return choice;
+    Message(ui, refusal);
+  }
+}
+
+void ChooseWavelength(Session& session) {
+  static constexpr LetterChoice bands[] = {
+      {'s', kShortLabel}, {'m', kMiddleLabel}, {'l', kLongLabel}};
+  const LetterChoice& band = ChooseLetter(session.ui, "Enter Wavelength (s, m, l) ",
+                                          "INPUT SINGLE LETTER:  's', 'm', or 'l' ", bands);
+  session.exact.wavelengthLetter = band.letter;
+  session.exact.wavelengthLabel = band.label;
+}
+
+void EnterRelativeObjectSize(Session& session) {
+  const char* prompt = ObjectAtInfinityBySign(session.lens) ? "Enter Relative Field Angle (0 to 1) "
+                                                            : "Enter Relative Object Height ";
+  session.exact.relObjectSize = EnterValue(session.ui, prompt);
+}
+
+double EnterValue(Ui& ui, std::string_view prompt) {
+  Prompt(ui, prompt);
+  return EnterReal(ui);
+}
+
+void WriteValue(Ui& ui, int row, double value) { WriteValue(ui, row, Fixed(value, 13, 6)); }
+
+void WriteValue(Ui& ui, int row, std::string_view text) {
+  ui.console.MoveCursor(kValueColumn, row);
+  ui.console.Write(text);
+}
+
+void PauseForKey(Ui& ui) { WaitForKey(ui, "Hit any key to continue "); }
+
+std::string DistanceField(double value) {
+  if (std::fabs(value) >= kInfinity) return kInfinityField;
+  return Fixed(value, 13, 6);
+}
+
+}  // namespace lumivane

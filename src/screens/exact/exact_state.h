@@ -1,0 +1,41 @@
+#pragma once
+// What the exact ray screens keep while the exact menu is open: the pupil found on entry, the
+// last traced ray, the image-point store and the values typed on the screens.  Each screen
+// sets its own starting values when it is entered.
+
+#include <cstdint>
+#include <string_view>
+
+#include "core/exact/exact_analyses.h"
+#include "core/exact/exact_trace.h"
+
+namespace lumivane {
+
+// The wavelength labels shown beside the menu items.
+inline constexpr std::string_view kShortLabel = "        short";
+inline constexpr std::string_view kMiddleLabel = "       middle";
+inline constexpr std::string_view kLongLabel = "         long";
+// The spot diagram starts with the short form, which ends in the column of the numbers above.
+inline constexpr std::string_view kSpotStartLabel = "middle";
+
+inline constexpr std::string_view kTangentialLabel = "   tangential";
+inline constexpr std::string_view kSagittalLabel = "     sagittal";
+
+struct ExactState {
+  int16_t exactMenuChoice = 1;
+  EntrancePupil pupil;  // from the paraxial core, on entry to the exact menu
+  ExactRay ray;
+  ImagePoints imagePoints;
+
+  double relPupilHeight = 1;  // h, a fraction of the entrance pupil radius
+  double pupilAngle = 0;      // theta, radians from +y towards +x
+  double absFieldAngle = 0;   // w, radians
+  double relObjectSize = 0;   // f, a fraction of the object height or field
+  char wavelengthLetter = 'm';
+  std::string_view wavelengthLabel = kMiddleLabel;
+  char fanDirection = 't';
+  std::string_view fanLabel = kTangentialLabel;
+  int ringCount = 4;
+};
+
+}  // namespace lumivane

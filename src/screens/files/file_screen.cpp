@@ -1,0 +1,209 @@
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/files/system_file.h"
+#include "platform/directory.h"
+#include "screens/files/file_screens.h"
+#include "ui/menu.h"
+#include "ui/prompts.h"
+
+namespace lumivane {
+
+namespace {
+
+enum FileMenuItem : int16_t { kDirectory = 1, kSave, kLoad, kChangePath, kQuit };
+enum OverwriteItem : int16_t { kOverwrite = 1, kChangeName };
+
+// The longest text of each prompt.
+constexpr size_t kFileNameLength = 80;
+constexpr size_t kPatternLength = 255;
+constexpr size_t kPathLength = 80;
+
+constexpr int kListingRow = 4;
+
+// The key wait on a cleared prompt row: what stood there before must not show through.
+void WaitOnClearRow(Ui& ui) {
+  ui.console.MoveCursor(1, kPromptRow);
+  ui.console.ClearLineEnd();
+  WaitForKey(ui);
+}
+
+// A message on row 22, cut to the row so that it never runs into the prompt row.
+void ShowMessage(Ui& ui, const std::string& text) {
+  Message(ui, std::string_view(text).substr(0, kColumns));
+}
+
+// A name as the listing shows it, one column per byte: a control character (a file name may
+// hold a line end) would move the cursor and break the columns, and a byte beyond plain ASCII
+// (a part of a UTF-8 letter) is no character of the console, so each of them shows as "?".
+std::string Printable(std::string name) {
+  for (char& ch : name) {
+    const auto code = static_cast<unsigned char>(ch);
+    if (code < ' ' || code >= 0x7F) ch = '?';
+  }
+  return name;
+}
+
+// The names of a listing laid out in 16-column cells, five to an 80-column row; a name that
+// needs several cells and does not fit in the rest of a row starts the next row.  `margin`
+// goes before every name (the printout's five spaces).
+template <typename Out>
+void LayOutNames(const std::vector<std::string>& names, std::string_view margin, Out out) {
+  int cell = 0;
+  for (const std::string& name : names) {
+    const int cells = ListingCells(name.size());
+    if (margin.empty() && cell > 0 && cell + cells > kListingCellsPerRow) {
+      out(std::string(static_cast<size_t>(kListingCellWidth * (kListingCellsPerRow - cell)), ' '));
+      cell = 0;
+    }
+    std::string text = std::string(margin) + Printable(name);
+    text.resize(margin.size() + static_cast<size_t>(kListingCellWidth * cells), ' ');
+    out(text);
+    cell = (cell + cells) % kListingCellsPerRow;
+  }
+}
+
+}  // namespace
+
+void OfferToSaveChanges(Session& session) {
+  if (!session.unsavedChanges) return;
+  Message(session.ui, "CURRENT SYSTEM DATA HAVE NOT BEEN SAVED");
+  if (AskYesNo(session.ui, "Save current system data?") == kYes) FileHandling(session);
+}
+
+void FileHandling(Session& session) {
+  int16_t fileMenuChoice = kDirectory;
+  for (;;) {
+    ShowTitle(session.ui, "FILE HANDLING");
+    RunMenu(session.ui, fileMenuColumn, fileMenu, fileMenuChoice);
+    switch (fileMenuChoice) {
+      case kDirectory:
+        ListDirectory(session);
+        break;
+      case kSave:
+        SaveSystem(session);
+        break;
+      case kLoad:
+        LoadSystem(session);
+        break;
+      case kChangePath:
+        ChangeDrivePath(session);
+        break;
+      default:
+        return;
+    }
+  }
+}
+
+void SaveSystem(Session& session) {
+  Ui& ui = session.ui;
+  int16_t overwriteChoice = kOverwrite;
+  // Why the last name could not be used; shown on row 22 when the name is asked again.
+  std::string refusal;
+  for (;;) {
+    ShowTitle(ui, "SAVE SYSTEM DATA");
+    if (!refusal.empty()) ShowMessage(ui, refusal);
+    Prompt(ui, "Enter Name of File to Contain System Data ");
+    const std::string name = EnterText(ui, kFileNameLength);
+    if (name.empty()) return;
+    session.files.fileName = name;
+
+    std::string reason;
+    switch (CheckFile(name, reason)) {
+      case FileCheck::kUsable:
+        ShowMessage(ui, "The File, " + name + ", Already Exists");
+        RunMenu(ui, overwriteMenuColumn, overwriteMenu, overwriteChoice);
+        if (overwriteChoice == kChangeName) {
+          refusal.clear();
+          continue;
+        }
+        break;
+      case FileCheck::kDirectory:
+        refusal = "The Name, " + name + ", Is a Directory";
+        continue;
+      case FileCheck::kNoAccess:
+        refusal = "The File, " + name + ", Cannot Be Written (" + reason + ")";
+        continue;
+      case FileCheck::kMissing:
+        break;
+    }
+
+    std::string error;
+    const std::optional<std::vector<uint8_t>> bytes = EncodeSystem(session.lens, error);
+    if (!bytes) {
+      // No other name can help: the data themselves cannot be stored.
+      ShowMessage(ui, "Not Saved: " + error);
+      WaitOnClearRow(ui);
+      return;
+    }
+    if (!ReplaceFile(name, *bytes, error)) {
+      refusal = "The File, " + name + ", Cannot Be Saved (" + error + ")";
+      continue;
+    }
+    session.unsavedChanges = false;
+    return;
+  }
+}
+
+void LoadSystem(Session& session) {
+  Ui& ui = session.ui;
+  for (;;) {
+    ShowTitle(ui, "LOAD SYSTEM DATA");
+    Prompt(ui, "Enter Name of File to retrieve ");
+    const std::string name = EnterText(ui, kFileNameLength);
+    if (name.empty()) return;
+    session.files.fileName = name;
+
+    std::string error;
+    switch (LoadSystemFile(name, session.lens, error)) {
+      case LoadResult::kLoaded:
+        session.unsavedChanges = false;
+        return;
+      case LoadResult::kMissing:
+        ShowMessage(ui, "THE FILE, " + name + ", DOES NOT EXIST");
+        break;
+      case LoadResult::kRefused:
+        ShowMessage(ui, "THE FILE, " + name + ", " + error);
+        break;
+    }
+    const int16_t tryAgain = AskYesNo(ui, "Do you want to try again?");
+    if (tryAgain != kYes) return;
+  }
+}
+
+void ListDirectory(Session& session) {
+  Ui& ui = session.ui;
+  ShowTitle(ui, "GET DIRECTORY");
+  Prompt(ui, "Enter File Specification String ");
+  const std::string pattern = EnterText(ui, kPatternLength);
+  ui.console.MoveCursor(1, kListingRow);
+  if (pattern.empty()) return;
+
+  const DirectoryListing listing = ListMatchingNames(pattern);
+  LayOutNames(listing.names, "", [&ui](const std::string& text) { ui.console.Write(text); });
+  if (!listing.error.empty()) ShowMessage(ui, listing.error);
+
+  if (AskToPrint(ui, "Send directory to printer?")) {
+    // The printer takes whole lines: the entries go out as one line, as the listing always has.
+    std::string line;
+    LayOutNames(ListMatchingNames(pattern).names, kPrintoutMargin,
+                [&line](const std::string& text) { line += text; });
+    Printout(ui).RawLine(line);
+  }
+}
+
+void ChangeDrivePath(Session& session) {
+  Ui& ui = session.ui;
+  ShowTitle(ui, "CHANGE DEFAULT DRIVE / PATH");
+  Prompt(ui, "Enter Drive / Path String ");
+  const std::string path = EnterText(ui, kPathLength);
+  if (path.empty()) return;
+  if (!ChangeDirectory(path)) {
+    ShowMessage(ui, "Cannot find directory");
+    // The file menu clears the screen at once: wait, so that the failure is seen.
+    WaitOnClearRow(ui);
+  }
+}
+
+}  // namespace lumivane

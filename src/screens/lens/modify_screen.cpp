@@ -1,0 +1,118 @@
+#include <string>
+
+#include "core/lens/lens_edits.h"
+#include "screens/lens/lens_screens.h"
+#include "ui/format.h"
+#include "ui/menu.h"
+#include "ui/prompts.h"
+
+namespace lumivane {
+namespace {
+
+enum ModifyItem { kModifySurface = 1, kAddSurface, kDeleteSurface, kScaleSystem, kQuitModify };
+
+// Writes the prompt on a cleared row 23 and reads a whole number after it.
+int AskSurfaceNumber(Ui& ui, std::string_view prompt) {
+  Prompt(ui, prompt);
+  return EnterWholeNumber(ui);
+}
+
+// Reads a surface number in first..last, refusing others with "ENTER A NUMBER BETWEEN ...".
+int AskSurfaceBetween(Ui& ui, std::string_view prompt, int first, int last) {
+  for (;;) {
+    const int number = AskSurfaceNumber(ui, prompt);
+    if (number >= first && number <= last) return number;
+    Message(ui, "ENTER A NUMBER BETWEEN " + Integer(first) + " AND " + Integer(last));
+  }
+}
+
+// A refusal that ends the action: the modify menu clears the screen at once when the action
+// returns, so the message waits for a key to be read at all.
+void Refuse(Ui& ui, std::string_view message) {
+  Message(ui, message);
+  WaitForKey(ui);
+}
+
+void ModifySurface(Session& session) {
+  Ui& ui = session.ui;
+  const int n = session.lens.lastSurface;
+  int m = 0;
+  for (;;) {
+    m = AskSurfaceNumber(ui, "Enter Surface to be Modified ");
+    if (m > n) {
+      Message(ui, "LAST SURFACE IS " + Integer(n) + ", ENTER AN EQUAL OR SMALLER NUMBER");
+    }
+    if (m >= 0 && m <= n) break;  // a negative number is asked again without a message
+  }
+  session.unsavedChanges = true;  // once the number is accepted, whatever the editor then does
+  EditSurface(session, m);
+}
+
+void AddSurface(Session& session) {
+  Ui& ui = session.ui;
+  LensSystem& lens = session.lens;
+  const int n = lens.lastSurface;
+  if (n >= kMaxLastSurface) {
+    Refuse(ui, "PROGRAM CAN NOT HANDLE ANOTHER SURFACE");
+    return;
+  }
+  const int a = AskSurfaceBetween(ui, "Enter Surface to be Inserted ", 1, n + 1);
+  Message(ui, "INSERT SURFACE " + Integer(a));
+  if (AskYesNo(ui, "Are you sure you want to add a surface?") != kYes) return;
+  session.unsavedChanges = true;
+  InsertSurface(lens, a);
+  EditSurface(session, a);
+}
+
+void DeleteSurface(Session& session) {
+  Ui& ui = session.ui;
+  LensSystem& lens = session.lens;
+  const int n = lens.lastSurface;
+  if (n < 1) {
+    Refuse(ui, "THERE IS NO LENS SURFACE TO DELETE");
+    return;
+  }
+  const int d = AskSurfaceBetween(ui, "Enter Number of Surface to be Deleted ", 1, n);
+  Message(ui, "DELETE SURFACE " + Integer(d));
+  if (AskYesNo(ui, "Are you sure you want to delete a surface?") != kYes) return;
+  session.unsavedChanges = true;
+  RemoveSurface(lens, d);
+}
+
+void ScaleSystem(Session& session) {
+  Ui& ui = session.ui;
+  for (;;) {
+    Prompt(ui, "Enter Scale Factor ");
+    const double k = EnterReal(ui);
+    if (ScaleLens(session.lens, k)) break;
+    // Written over whatever row 22 holds, without clearing it first.
+    ui.console.MoveCursor(1, kMessageRow);
+    ui.console.Write("YOU MUST ENTER A POSITIVE REAL NUMBER ");
+  }
+  session.unsavedChanges = true;
+}
+
+}  // namespace
+
+void ModifySystem(Session& session) {
+  do {
+    ShowTitle(session.ui, "MODIFY AN EXISTING SYSTEM");
+    RunMenu(session.ui, modifyMenuColumn, modifyMenu, session.modifyMenuChoice);
+    switch (session.modifyMenuChoice) {
+      case kModifySurface:
+        ModifySurface(session);
+        break;
+      case kAddSurface:
+        AddSurface(session);
+        break;
+      case kDeleteSurface:
+        DeleteSurface(session);
+        break;
+      case kScaleSystem:
+        ScaleSystem(session);
+        break;
+    }
+  } while (session.modifyMenuChoice != kQuitModify);
+}
+
+}  // namespace lumivane

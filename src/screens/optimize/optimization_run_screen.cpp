@@ -1,0 +1,215 @@
+#include <string>
+#include <string_view>
+
+#include "core/optimize/aberration_vector.h"
+#include "core/optimize/damped_least_squares.h"
+#include "screens/optimize/optimization_run.h"
+#include "screens/optimize/optimization_screens.h"
+#include "ui/format.h"
+#include "ui/prompts.h"
+
+namespace lumivane {
+namespace {
+
+constexpr int kStatusColumn = 20;
+constexpr int kIterationRow = 4;
+constexpr int kErrorRow = 6;
+constexpr int kChangeRow = 8;
+constexpr int kDampingRow = 10;
+// What a printout shows on row 22 when the printer stops in the middle.
+
+// Heads of the modified-vector blocks and labels of the parameter lines, by parameter kind.
+std::string_view ChangedHead(ParameterKind kind) {
+  switch (kind) {
+    case ParameterKind::kSeparation:
+      return "Aberration vector (t[";
+    case ParameterKind::kIndex:
+      return "Aberration vector (nd[";
+    case ParameterKind::kAbbe:
+      return "Aberration vector (V[";
+    case ParameterKind::kCurvature:
+      break;
+  }
+  return "Aberration vector (c[";
+}
+
+std::string_view ParameterLabel(ParameterKind kind) {
+  switch (kind) {
+    case ParameterKind::kSeparation:
+      return " t[";
+    case ParameterKind::kIndex:
+      return "nd[";
+    case ParameterKind::kAbbe:
+      return " V[";
+    case ParameterKind::kCurvature:
+      break;
+  }
+  return " c[";
+}
+
+// Shows the status screen after every iteration and prints the blocks the switches ask for.
+class OptimizationReport : public OptimizationObserver {
+ public:
+  OptimizationReport(Ui& ui, const OptimizationSettings& settings)
+      : ui_(ui), settings_(settings), printout_(ui) {}
+
+  void Started(double error, const Vector30& a0, int16_t m) override {
+    ShowStatus(0, error, nullptr);
+    if (On(kErrorFunctionOutput)) {
+      printout_.Line("Iteration number . . . . . " + Integer(0, 15));
+      printout_.Line("Initial error function . . " + Scientific(error, 15));
+      End();
+    }
+    if (On(kAberrationVectorOutput)) {
+      printout_.Line("Aberration vector (initial): ");
+      List(a0, m);
+    }
+  }
+
+  void ParameterStepped(const Parameter& parameter, const Vector30& a1, int16_t m) override {
+    if (!On(kModifiedVectorsOutput)) return;
+    printout_.Line(std::string(ChangedHead(parameter.kind)) + Integer(parameter.surface) +
+                   "]) has been changed");
+    List(a1, m);
+  }
+
+  void JacobianFormed(const Matrix30& jacobian, int16_t m, int16_t n) override {
+    if (!On(kJacobianOutput)) return;
+    // One line per parameter: its derivatives of every aberration entry.
+    MatrixBlock("Jacobian matrix (transform): ", n, m,
+                [&jacobian](int j, int k) { return jacobian[k][j]; });
+  }
+
+  void ConstantVectorFormed(const Vector30& c, int16_t n) override {
+    if (!On(kConstantVectorOutput)) return;
+    printout_.Line("Constant vector:");
+    List(c, n);
+  }
+
+  void CoefficientMatrixFormed(const Matrix30& a, int16_t n) override {
+    if (!On(kCoefficientMatrixOutput)) return;
+    MatrixBlock("Coefficient matrix: ", n, n, [&a](int row, int e) { return a[row][e]; });
+  }
+
+  void ChangeVectorFormed(const Vector30& x, int16_t n) override {
+    if (!On(kChangeVectorOutput)) return;
+    printout_.Line("Change vector:");
+    List(x, n);
+  }
+
+  void ParametersChanged(const LensSystem& lens, const ParameterList& list) override {
+    if (!On(kParameterVectorOutput)) return;
+    printout_.Line("New parameter values: ");
+    for (int j = 0; j < list.parameterCount; ++j) {
+      const Parameter& parameter = list.items[j];
+      printout_.Line(std::string(ParameterLabel(parameter.kind)) + Integer(parameter.surface) +
+                     "]" + std::string(kPrintoutMargin) +
+                     Fixed(ParameterValue(lens, parameter), 13, 6));
+    }
+    End();
+  }
+
+  void IterationDone(const IterationSummary& summary) override {
+    ShowStatus(summary.iterationNumber, summary.error, &summary);
+    if (!On(kErrorFunctionOutput)) return;
+    printout_.Line("Iteration number . . . . . " + Integer(summary.iterationNumber, 15));
+    printout_.Line("Aberration function. . . . " + Scientific(summary.error, 15));
+    printout_.Line("Aberration function change " + Scientific(summary.change, 15));
+    printout_.Line("Damping factor . . . . . . " + Scientific(summary.dampingFactor, 15));
+    End();
+    End();
+  }
+
+  bool AttemptAnotherIteration() override {
+    return AskYesNo(ui_, "Attempt another iteration?") == kYes;
+  }
+
+ private:
+  bool On(int outputSwitch) const { return settings_.outputSwitch[outputSwitch]; }
+  void End() { printout_.RawLine(""); }
+  // Entries 1..count, each with its index, then the closing empty line.
+  void List(const Vector30& v, int count) {
+    for (int k = 1; k <= count; ++k)
+      printout_.Line(Integer(k, 3) + std::string(kPrintoutMargin) + Scientific(v[k], 15));
+    End();
+  }
+
+  // The head, then `lines` lines of `perLine` values each, every value after its own indent.
+  template <typename Value>
+  void MatrixBlock(std::string_view head, int lines, int perLine, Value value) {
+    printout_.Line(head);
+    for (int line = 1; line <= lines; ++line) {
+      std::string text;
+      for (int k = 1; k <= perLine; ++k)
+        text += std::string(kPrintoutMargin) + Scientific(value(line, k), 15);
+      printout_.RawLine(text);
+    }
+    End();
+  }
+
+  void ShowStatus(int iterationNumber, double error, const IterationSummary* summary) {
+    ShowTitle(ui_, "OPTIMIZATION OUTPUT");
+    Console& console = ui_.console;
+    console.MoveCursor(kStatusColumn, kIterationRow);
+    console.Write("Iteration number . . . . . . . " + Integer(iterationNumber, 13));
+    console.MoveCursor(kStatusColumn, kErrorRow);
+    console.Write("Aberration function. . . . . . " + Scientific(error, 6));
+    if (summary == nullptr) return;
+    console.MoveCursor(kStatusColumn, kChangeRow);
+    console.Write("Aberration function change . . " + Scientific(summary->change, 6));
+    console.MoveCursor(kStatusColumn, kDampingRow);
+    console.Write("Damping factor . . . . . . . . " + Scientific(summary->dampingFactor, 6));
+    // The printout's own report of a stopped printer went with the screen it stood on.
+    if (printout_.Failed()) Message(ui_, kPrinterStoppedText);
+  }
+
+  Ui& ui_;
+  const OptimizationSettings& settings_;
+  Printout printout_;  // one printout for the whole run: a printer failure is reported once
+};
+
+}  // namespace
+
+OptimizationResult RunOptimizationScreen(Session& session, const AberrationEvaluator& evaluate) {
+  Ui& ui = session.ui;
+  const OptimizationSettings& settings = session.optimization;
+  const int parameterCount = ListParameters(session.lens, settings).parameterCount;
+  if (parameterCount > kMaxUnknowns) {
+    Message(ui, "TOO MANY VARIABLES: AT MOST 30 CAN BE OPTIMIZED");
+    WaitForKey(ui);
+    return {OptimizationOutcome::kTooManyVariables, 0, 0.0};
+  }
+  bool printing = false;
+  for (int k = 1; k <= kOutputSwitches; ++k) printing = printing || settings.outputSwitch[k];
+  if (printing) CheckPrinter(ui);
+
+  // The run changes the lens in place: from here on it may differ from its file, so Quit and
+  // Create offer to save it and a signal saves it to the recovery file.
+  if (parameterCount > 0) session.unsavedChanges = true;
+  OptimizationReport report(ui, settings);
+  const OptimizationResult result = RunDampedLeastSquares(session.lens, settings, report, evaluate);
+  switch (result.outcome) {
+    case OptimizationOutcome::kNotMeasurable:
+      Message(ui, "THE SYSTEM CANNOT BE TRACED: NOTHING WAS OPTIMIZED");
+      WaitForKey(ui);
+      break;
+    case OptimizationOutcome::kDegenerateStep:
+      Message(ui, "THE LAST CHANGE GAVE A SYSTEM THAT CANNOT BE TRACED: IT WAS UNDONE");
+      WaitForKey(ui);
+      break;
+    case OptimizationOutcome::kErrorChangeLimit:
+    case OptimizationOutcome::kMaxIterations:
+      // Automatic iteration asks nothing: the last status stays until a key is pressed.
+      WaitForKey(ui);
+      break;
+    default:
+      break;
+  }
+  return result;
+}
+
+void PerformOptimization(Session& session) {
+  RunOptimizationScreen(session, ComputeAberrationVector);
+}
+
+}  // namespace lumivane

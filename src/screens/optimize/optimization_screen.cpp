@@ -1,0 +1,225 @@
+#include <algorithm>
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "core/optimize/glass_boundary.h"
+#include "screens/optimize/optimization_screens.h"
+#include "ui/format.h"
+#include "ui/menu.h"
+#include "ui/prompts.h"
+
+namespace lumivane {
+namespace {
+
+enum OptimizationItem {
+  kVariables = 1,
+  kAberrations,
+  kFocalLength,
+  kOutputs,
+  kControls,
+  kPerform,
+  kQuitOptimization
+};
+enum VariableItem { kCurvatureItem = 1, kSeparationItem, kIndexItem, kAbbeItem, kQuitVariables };
+enum FocalItem { kTargetItem = 1, kWeightItem, kQuitFocal };
+enum ControlItem { kAutomaticItem = 1, kMaxIterationsItem, kChangeLimitItem, kQuitControl };
+
+// Values stand right behind their items.
+constexpr int kVariableFlagColumn = 46;
+constexpr int kWeightColumn = 50;
+constexpr int kFocalValueColumn = 50;
+constexpr int kOutputFlagColumn = 51;
+constexpr int kControlValueColumn = 51;
+
+constexpr std::array<std::string_view, kAberrationKinds + 1> kWeightPrompts{
+    "",
+    "Enter weight for spherical aberration ",
+    "Enter weight for tangential coma ",
+    "Enter weight for sagittal astigmatism ",
+    "Enter weight for tangential astigmatism ",
+    "Enter weight for distortion ",
+    "Enter weight for axial color ",
+    "Enter weight for lateral color ",
+    "Enter weight for marginal chromatic ",
+};
+
+void WriteAt(Console& console, int column, int row, std::string_view text) {
+  console.MoveCursor(column, row);
+  console.Write(text);
+}
+
+std::string_view FlagText(bool flag) { return flag ? "  yes" : "   no"; }
+
+// A glass may be made variable only while it lies inside the glass map's region.
+void ToggleGlassFlag(Session& session, int surface, bool& flag) {
+  if (GlassInsideBoundary(session.lens.nd[surface], session.lens.abbe[surface])) {
+    flag = !flag;
+  } else {
+    Message(session.ui, "Glass is outside boundaries. Glass remains frozen.");
+    flag = false;
+  }
+}
+
+void SurfaceVariableScreen(Session& session, int surface) {
+  Console& console = session.ui.console;
+  OptimizationSettings& settings = session.optimization;
+  int16_t choice = kCurvatureItem;
+  console.ClearScreen();
+  do {
+    console.MoveCursor(1, kTitleRow);
+    console.WriteLine("SURFACE " + std::to_string(surface) + " VARIABLE SELECTION MENU");
+    WriteAt(console, kVariableFlagColumn, MenuRow(kCurvatureItem),
+            FlagText(settings.curvVariable[surface]));
+    WriteAt(console, kVariableFlagColumn, MenuRow(kSeparationItem),
+            FlagText(settings.separationVariable[surface]));
+    WriteAt(console, kVariableFlagColumn, MenuRow(kIndexItem),
+            FlagText(settings.ndVariable[surface]));
+    WriteAt(console, kVariableFlagColumn, MenuRow(kAbbeItem),
+            FlagText(settings.abbeVariable[surface]));
+    RunMenu(session.ui, variableMenuTableColumn, variableMenuTable, choice);
+    // Cleared before the choice is carried out, so a message stays while the menu is redrawn.
+    console.ClearScreen();
+    switch (choice) {
+      case kCurvatureItem:
+        settings.curvVariable[surface] = !settings.curvVariable[surface];
+        break;
+      case kSeparationItem:
+        settings.separationVariable[surface] = !settings.separationVariable[surface];
+        break;
+      case kIndexItem:
+        ToggleGlassFlag(session, surface, settings.ndVariable[surface]);
+        break;
+      case kAbbeItem:
+        ToggleGlassFlag(session, surface, settings.abbeVariable[surface]);
+        break;
+      default:
+        break;
+    }
+  } while (choice != kQuitVariables);
+}
+
+}  // namespace
+
+void OptimizationMenu(Session& session) {
+  int16_t choice = kVariables;
+  do {
+    ShowTitle(session.ui, "OPTIMIZATION MENU");
+    RunMenu(session.ui, optimizationMenuTableColumn, optimizationMenuTable, choice);
+    switch (choice) {
+      case kVariables:
+        VariableSelectionScreen(session);
+        break;
+      case kAberrations:
+        AberrationSelectionScreen(session);
+        break;
+      case kFocalLength:
+        FocalLengthScreen(session);
+        break;
+      case kOutputs:
+        OutputSelectionScreen(session);
+        break;
+      case kControls:
+        OptimizationControlScreen(session);
+        break;
+      case kPerform:
+        PerformOptimization(session);
+        break;
+      default:
+        break;
+    }
+  } while (choice != kQuitOptimization);
+}
+
+void VariableSelectionScreen(Session& session) {
+  const int lastSurface = std::min<int>(session.lens.lastSurface, kMaxLastSurface);
+  for (int surface = 1; surface <= lastSurface; ++surface) SurfaceVariableScreen(session, surface);
+}
+
+void AberrationSelectionScreen(Session& session) {
+  Console& console = session.ui.console;
+  OptimizationSettings& settings = session.optimization;
+  const int16_t quit = aberrationMenuTable.count;
+  int16_t choice = 1;
+  do {
+    ShowTitle(session.ui, "ABERRATION SELECTION MENU");
+    for (int k = 1; k <= kAberrationKinds; ++k)
+      WriteAt(console, kWeightColumn, MenuRow(k), Fixed(settings.aberrationWeight[k], 13, 6));
+    RunMenu(session.ui, aberrationMenuTableColumn, aberrationMenuTable, choice);
+    if (choice >= 1 && choice <= kAberrationKinds) {
+      Prompt(session.ui, kWeightPrompts[choice]);
+      settings.aberrationWeight[choice] = EnterReal(session.ui);
+    }
+  } while (choice != quit);
+}
+
+void FocalLengthScreen(Session& session) {
+  Console& console = session.ui.console;
+  OptimizationSettings& settings = session.optimization;
+  int16_t choice = kTargetItem;
+  do {
+    ShowTitle(session.ui, "SET TARGET FOCAL LENGTH");
+    WriteAt(console, kFocalValueColumn, MenuRow(kTargetItem),
+            Fixed(settings.targetFocalLength, 13, 6));
+    WriteAt(console, kFocalValueColumn, MenuRow(kWeightItem),
+            Fixed(settings.focalLengthWeight, 13, 6));
+    Message(session.ui, "Enter '0.0' to turn off focal length constraint");
+    RunMenu(session.ui, focalMenuTableColumn, focalMenuTable, choice);
+    if (choice == kTargetItem) {
+      Prompt(session.ui, "Enter target focal length ");
+      settings.targetFocalLength = EnterReal(session.ui);
+    } else if (choice == kWeightItem) {
+      Prompt(session.ui, "Enter focal length weight ");
+      settings.focalLengthWeight = EnterReal(session.ui);
+    }
+  } while (choice != kQuitFocal);
+}
+
+void OutputSelectionScreen(Session& session) {
+  Console& console = session.ui.console;
+  OptimizationSettings& settings = session.optimization;
+  const int16_t quit = outputMenuTable.count;
+  int16_t choice = 1;
+  do {
+    ShowTitle(session.ui, "OUTPUT SELECTION MENU");
+    for (int k = 1; k <= kOutputSwitches; ++k)
+      WriteAt(console, kOutputFlagColumn, MenuRow(k), FlagText(settings.outputSwitch[k]));
+    RunMenu(session.ui, outputMenuTableColumn, outputMenuTable, choice);
+    if (choice >= 1 && choice <= kOutputSwitches)
+      settings.outputSwitch[choice] = !settings.outputSwitch[choice];
+  } while (choice != quit);
+}
+
+void OptimizationControlScreen(Session& session) {
+  Console& console = session.ui.console;
+  OptimizationSettings& settings = session.optimization;
+  int16_t choice = kAutomaticItem;
+  do {
+    ShowTitle(session.ui, "OPTIMIZATION CONTROL MENU");
+    WriteAt(console, kControlValueColumn, MenuRow(kAutomaticItem),
+            FlagText(settings.automaticIteration));
+    WriteAt(console, kControlValueColumn, MenuRow(kMaxIterationsItem),
+            Integer(settings.maxIterations, 13));
+    WriteAt(console, kControlValueColumn, MenuRow(kChangeLimitItem),
+            Scientific(settings.errorChangeLimit, 13));
+    RunMenu(session.ui, controlMenuTableColumn, controlMenuTable, choice);
+    switch (choice) {
+      case kAutomaticItem:
+        settings.automaticIteration = !settings.automaticIteration;
+        break;
+      case kMaxIterationsItem:
+        Prompt(session.ui, "Enter maximum number of iterations to perform ");
+        // A line that is no whole number is asked for again, as every whole-number entry is.
+        settings.maxIterations = static_cast<int16_t>(EnterWholeNumber(session.ui));
+        break;
+      case kChangeLimitItem:
+        Prompt(session.ui, "Enter limit on error function change");
+        settings.errorChangeLimit = EnterReal(session.ui);
+        break;
+      default:
+        break;
+    }
+  } while (choice != kQuitControl);
+}
+
+}  // namespace lumivane

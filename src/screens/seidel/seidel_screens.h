@@ -1,0 +1,10 @@
+#pragma once
+
+#include "screens/session.h"
+
+namespace lumivane {
+
+// The Seidel aberration coefficients screen.
+void ShowSeidelCoefficients(Session& session);
+
+}  // namespace lumivane

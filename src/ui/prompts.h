@@ -1,0 +1,88 @@
+#pragma once
+// The shared dialogue primitives: the yes/no selector, number, whole-number and text entry, the
+// key wait, the printer check and the printer echo.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "ui/ui.h"
+
+namespace lumivane {
+
+inline constexpr int16_t kYes = 1;
+inline constexpr int16_t kNo = 2;
+
+// Starts a screen: clears it and writes `title` at (1, 1), ending the line, so that the cursor
+// stands at the start of row 2.
+void ShowTitle(Ui& ui, std::string_view title);
+
+// Moves to (1, 23), clears the row and writes `text`; the answer is then typed right after it.
+void Prompt(Ui& ui, std::string_view text);
+// Moves to (1, 22), clears the row and writes `text`.
+void Message(Ui& ui, std::string_view text);
+
+// Shows "prompt  Yes  No" on row 23 with No highlighted and returns 1 (yes) or 2 (no).  Left and
+// Right move (wrapping), Enter accepts, y/n answer at once.
+int16_t AskYesNo(Ui& ui, std::string_view prompt);
+
+// The number syntax: optional sign, digits, optionally a point and digits, optionally E and an
+// optionally signed exponent in -63..63; the value must fit a six-byte real.
+std::optional<double> ParseReal(std::string_view token);
+// An optionally signed whole number within 16 bits.
+std::optional<int> ParseWholeNumber(std::string_view token);
+
+// Reads one number from a typed line, asking again with "Enter data in the form x.x " on row
+// 22 until it is valid.  The rest of the line after the number is ignored.
+double EnterReal(Ui& ui);
+// Reads an optionally signed whole number, asking again with a message on row 22.
+int EnterWholeNumber(Ui& ui);
+// Reads the rest of a typed line, cut at `maxLength` characters.
+std::string EnterText(Ui& ui, size_t maxLength);
+// Reads a line with echo and backspace editing, at most `maxLength` characters; a long line
+// runs on into the rows below but never scrolls the screen.  Extended keys are ignored.
+std::string ReadLine(Ui& ui, size_t maxLength);
+
+// Reads one key into lastKey; an extended key is consumed whole (lastKey then holds its second
+// code), so its second code cannot be taken for a key letter later.
+uint8_t ReadSingleKey(Ui& ui);
+// Writes `text` at (1, 23) and waits for one key.
+void WaitForKey(Ui& ui, std::string_view text = "Hit any key to continue");
+
+// Long tables page every eight surfaces (or sixteen rays): true after the item counted `index`
+// (from 0) fills a page while items up to `last` follow.  The caller then waits for a key and
+// writes the page head again.
+constexpr bool PageFull(int index, int last, int perPage) {
+  return (index + 1) % perPage == 0 && index < last;
+}
+
+// Sends an empty line to the printer; while it is not accepted, shows "CHECK PRINTER " and
+// waits for a key before trying again.
+void CheckPrinter(Ui& ui);
+
+// Asks `question` (a "Send ... to printer?" question); on Yes runs CheckPrinter and returns true.
+bool AskToPrint(Ui& ui, std::string_view question);
+
+// One printout: every line goes to the printer with the five-space margin.  If the printer
+// stops accepting lines in the middle, the rest is dropped and row 22 says so once.
+class Printout {
+ public:
+  explicit Printout(Ui& ui) : ui_(ui) {}
+  // A line with the margin.
+  void Line(std::string_view text = {});
+  // A line written as it is, without the margin.
+  void RawLine(std::string_view text);
+  bool Failed() const { return failed_; }
+
+ private:
+  Ui& ui_;
+  bool failed_ = false;
+};
+
+inline constexpr std::string_view kPrintoutMargin = "     ";
+// What row 22 says when the printer stops in the middle of a printout.
+inline constexpr std::string_view kPrinterStoppedText =
+    "PRINTER STOPPED: THE PRINTOUT IS INCOMPLETE";
+
+}  // namespace lumivane

@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "app/program.h"
+#include "core/files/system_file.h"
+#include "files/temp_directory.h"
+#include "platform/memory_console.h"
+#include "screen_fixture.h"
+#include "ui/menu.h"
+
+namespace lumivane {
+namespace {
+
+class ProgramTest : public ScreenTest {};
+
+TEST_F(ProgramTest, TitleScreen) {
+  EXPECT_THROW(RunProgram(session), ScriptExhausted);
+  EXPECT_EQ(At(25, 6, 8), "Lumivane");
+  EXPECT_EQ(At(25, 8, 15), "using KESTRALUX");
+  EXPECT_EQ(At(25, 12, 11), "Version 6.2");
+  EXPECT_EQ(At(25, 14, 14), "April 10, 1997");
+  EXPECT_EQ(RowText(23), "Hit any key to continue");
+}
+
+TEST_F(ProgramTest, DownArrowAtTheTitleDoesNotChooseParaxialOptics) {
+  // The second code of Down (80) is the letter P: the title wait must take both codes.
+  console.Down();
+  EXPECT_THROW(RunProgram(session), ScriptExhausted);
+  EXPECT_EQ(RowText(1), "MAIN MENU");
+  EXPECT_TRUE(console.Highlighted(25, MenuRow(1)));
+}
+
+TEST_F(ProgramTest, QuitWithSavedDataEndsAtOnce) {
+  console.Type(" q");
+  RunProgram(session);
+  EXPECT_EQ(RowText(1), "QUIT");
+  EXPECT_EQ(RowText(23), "");
+  EXPECT_EQ(console.KeysLeft(), 0u);
+}
+
+TEST_F(ProgramTest, QuitWithUnsavedDataAsksAndNoEnds) {
+  session.unsavedChanges = true;
+  console.Type(" q").Enter();
+  RunProgram(session);
+  EXPECT_EQ(RowText(22), "CURRENT SYSTEM DATA HAVE NOT BEEN SAVED");
+  EXPECT_EQ(RowText(23), "Save current system data?  Yes  No");
+}
+
+TEST_F(ProgramTest, EnterAtStartCreatesASystem) {
+  console.Type(" ").Enter();
+  EXPECT_THROW(RunProgram(session), ScriptExhausted);
+  EXPECT_EQ(RowText(1), "CREATE A NEW SYSTEM");
+}
+
+TEST_F(ProgramTest, MenuReturnsWithTheLastItemHighlighted) {
+  // Create with no lens surface, leave the editor: the main menu shows item 1 again; then
+  // choose Display (d) and come back.
+  console.Type(" c").Line("0").Type("q");
+  EXPECT_THROW(RunProgram(session), ScriptExhausted);
+  EXPECT_EQ(RowText(1), "MAIN MENU");
+  EXPECT_TRUE(console.Highlighted(25, MenuRow(1)));
+  EXPECT_EQ(session.mainMenuChoice, 1);
+}
+
+TEST_F(ProgramTest, QuitOffersTheWholeFileMenuFirst) {
+  TempDirectory dir;
+  ASSERT_FALSE(dir.Path().empty());
+  CurrentDirectory here(dir.Path());
+  session.lens.lastSurface = 1;
+  session.lens.separation[0] = 100.0;
+  session.lens.curv[1] = 0.02;
+  session.unsavedChanges = true;
+  // Save? yes; in the file menu: save under "last", then quit the file menu.
+  console.Type("y").Type("s").Line("last").Type("q");
+  QuitProgram(session);
+  EXPECT_EQ(console.KeysLeft(), 0u);
+  std::string error;
+  EXPECT_EQ(ReadBytes(dir / "last"), *EncodeSystem(session.lens, error));
+  EXPECT_FALSE(session.unsavedChanges);
+}
+
+}  // namespace
+}  // namespace lumivane
