@@ -1,4 +1,4 @@
-#include "lens/lens_system.h"
+#include "core/lens/lens_system.h"
 
 namespace lumivane {
 

@@ -4,6 +4,7 @@
 #include "screens/lens/lens_screens.h"
 #include "ui/format.h"
 #include "ui/prompts.h"
+#include "ui/table.h"
 
 namespace lumivane {
 namespace {
@@ -13,59 +14,67 @@ constexpr std::string_view kHeader =
 constexpr std::string_view kFifteenSpaces = "               ";
 
 // Line A: the surface, its curvature and clear radius.
-std::string SurfaceLine(const LensSystem& lens, int i) {
-  return Integer(i, 2) + LensValue(lens.curv[i]) + std::string(kFifteenSpaces) +
-         LensValue(lens.clrad[i]);
+TableRow SurfaceLine(const LensSystem& lens, int i) {
+  return {{Integer(i, 2), LensValue(lens.curv[i]), std::string(kFifteenSpaces),
+           LensValue(lens.clrad[i])}};
 }
 
 // Line B: the gap after the surface and its medium.  The test is on the signed value.
-std::string GapLine(const LensSystem& lens, int i) {
+TableRow GapLine(const LensSystem& lens, int i) {
   const bool infinite = lens.separation[i] >= kInfinity;
-  return std::string(kFifteenSpaces) +
-         (infinite ? std::string(kInfinityField) : LensValue(lens.separation[i])) +
-         std::string(kFifteenSpaces) + LensValue(lens.nd[i]) + LensValue(lens.abbe[i]);
+  return {{std::string(kFifteenSpaces),
+           infinite ? std::string(kInfinityField) : LensValue(lens.separation[i]),
+           std::string(kFifteenSpaces), LensValue(lens.nd[i]), LensValue(lens.abbe[i])}};
 }
 
-void WritePageHead(Ui& ui) {
-  ShowTitle(ui, "SYSTEM DATA");
-  Console& console = ui.console;
-  console.WriteLine();
-  console.WriteLine(kHeader);
-  console.WriteLine();
-}
+constexpr int kHeaderRow = 3;
+constexpr int kFirstLineRow = 5;
+constexpr int kSurfacesPerPage = 8;
 
 }  // namespace
 
-void DisplaySystemData(Session& session) {
-  Ui& ui = session.ui;
-  Console& console = ui.console;
-  LensSystem& lens = session.lens;
-  WritePageHead(ui);
-  // The last separation and the image surface's clear radius list the paraxial image.
-  const ParaxialCheck image = LocateImage(lens);
+Table SystemDataTable(const LensSystem& lens) {
+  Table table;
+  table.title = "SYSTEM DATA";
+  table.columns = {"surf", "curv", "separation", "clrad", "nd", "V"};
   const int n = lens.lastSurface;
   for (int i = 0; i <= n; ++i) {
-    console.WriteLine(SurfaceLine(lens, i));
-    console.WriteLine(GapLine(lens, i));
-    if (PageFull(i, n, 8)) {
-      WaitForKey(ui);
-      WritePageHead(ui);
-    }
+    table.rows.push_back(SurfaceLine(lens, i));
+    table.rows.push_back(GapLine(lens, i));
   }
-  console.WriteLine(SurfaceLine(lens, n + 1));
+  table.rows.push_back(SurfaceLine(lens, n + 1));
+
+  // Two lines a surface, eight surfaces a page; the image surface follows the last surface on
+  // its page.
+  const size_t surfaceLines = 2 * (n + 1);
+  int row = kFirstLineRow;
+  for (size_t k = 0; k < table.rows.size(); ++k) {
+    if (k % (2 * kSurfacesPerPage) == 0 && k < surfaceLines) {
+      table.NewPage();
+      table.Place(1, kHeaderRow, std::string(kHeader));
+      row = kFirstLineRow;
+    }
+    table.Place(1, row++, table.rows[k].Text());
+  }
+
+  table.PrintWithMargin(std::string(kHeader));
+  table.PrintRaw();
+  for (const TableRow& line : table.rows) table.PrintWithMargin(line.Text());
+  table.PrintRaw();
+  table.PrintRaw();
+  return table;
+}
+
+
+void DisplaySystemData(Session& session) {
+  Ui& ui = session.ui;
+  // The last separation and the image surface's clear radius list the paraxial image.
+  const ParaxialCheck image = LocateImage(session.lens);
+  const Table table = SystemDataTable(session.lens);
+  ShowTable(ui, table);
   if (image.status != ParaxialStatus::kOk)
     Message(ui, "NO PARAXIAL IMAGE: " + ParaxialProblemText(image));
-  if (!AskToPrint(ui, "Send system data to printer?")) return;
-  Printout printout(ui);
-  printout.Line(kHeader);
-  printout.RawLine("");
-  for (int i = 0; i <= n; ++i) {
-    printout.Line(SurfaceLine(lens, i));
-    printout.Line(GapLine(lens, i));
-  }
-  printout.Line(SurfaceLine(lens, n + 1));
-  printout.RawLine("");
-  printout.RawLine("");
+  if (AskToPrint(ui, "Send system data to printer?")) PrintTable(ui, table);
 }
 
 }  // namespace lumivane

@@ -1,0 +1,73 @@
+#pragma once
+// Tables as values.  A result is turned once into a Table: its title, its content (column heads,
+// rows of formatted cells, notes) and the two forms the program gives it, the pages of the
+// screen and the lines of the printout.  The pager, the printer echo and the reports all read
+// the same value, so a number is formatted in one place only.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ui/ui.h"
+
+namespace lumivane {
+
+// The key wait between pages of the tables that say it without a trailing blank, and with one.
+inline constexpr std::string_view kContinueText = "Hit any key to continue";
+inline constexpr std::string_view kContinueTextBlank = "Hit any key to continue ";
+
+// A text at a screen position (1-based column and row).
+struct PlacedText {
+  int column = 1;
+  int row = 1;
+  std::string text;
+};
+
+// One screen page: the title is written on a cleared screen, then these texts.
+struct TablePage {
+  std::vector<PlacedText> texts;
+};
+
+// A printed line, with the five-space margin or as it stands (the empty lines of a printout
+// are truly empty).
+struct PrintLine {
+  std::string text;
+  bool margin = true;
+};
+
+// A row of formatted cells; its text is the cells side by side.
+struct TableRow {
+  std::vector<std::string> cells;
+  std::string Text() const;
+};
+
+struct Table {
+  std::string title;  // row 1 of every page, in capitals
+  // What the table holds, for reports: column heads, rows, and the lines of notes (sums, the
+  // spot centre and size, the optical invariant) that belong to it.
+  std::vector<std::string> columns;
+  std::vector<TableRow> rows;
+  std::vector<std::string> notes;
+  // The screen: pages shown in turn, with `pauseText` and a key wait between two pages.
+  std::vector<TablePage> pages;
+  std::string pauseText = std::string(kContinueText);
+  // The printout.
+  std::vector<PrintLine> print;
+
+  // Adds a text to the last page (a first page is made when there is none).
+  void Place(int column, int row, std::string text);
+  // Starts a new screen page.
+  void NewPage() { pages.emplace_back(); }
+  void PrintWithMargin(std::string text) { print.push_back({std::move(text), true}); }
+  void PrintRaw(std::string text = {}) { print.push_back({std::move(text), false}); }
+};
+
+// Shows the pages of `table` one after another: each on a cleared screen under the title, a
+// key wait between two pages.  The last page stays on the screen.
+void ShowTable(Ui& ui, const Table& table);
+// Writes the printed lines of `table` to the printer (CheckPrinter has run).
+void PrintTable(Ui& ui, const Table& table);
+// Shows `table`, asks `question` and prints the table on Yes: how every result screen ends.
+void ShowAndOfferToPrint(Ui& ui, const Table& table, std::string_view question);
+
+}  // namespace lumivane
