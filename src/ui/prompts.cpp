@@ -38,9 +38,13 @@ std::string_view WithoutSign(std::string_view text) {
 }
 
 // Reads lines until one holds a token; an empty line is read again without a message.
-std::string_view ReadToken(Ui& ui, std::string& line) {
+// The first token of a typed line (empty lines are read again); nothing when Esc leaves the
+// prompt.
+std::optional<std::string_view> ReadToken(Ui& ui, std::string& line) {
   for (;;) {
-    line = ReadLine(ui, kNumberLength);
+    std::optional<std::string> typed = ReadLine(ui, kNumberLength);
+    if (!typed) return std::nullopt;
+    line = std::move(*typed);
     std::string_view token = FirstToken(line);
     if (!token.empty()) return token;
   }
@@ -127,8 +131,8 @@ std::optional<double> ParseReal(std::string_view token) {
     std::string_view exponent = rest.substr(e + 1);
     if (!AllDigits(WithoutSign(exponent))) return std::nullopt;
     std::string_view exponentDigits = WithoutSign(exponent);
-    exponentDigits.remove_prefix(std::min(exponentDigits.find_first_not_of('0'),
-                                          exponentDigits.size() - 1));
+    exponentDigits.remove_prefix(
+        std::min(exponentDigits.find_first_not_of('0'), exponentDigits.size() - 1));
     if (exponentDigits.size() > 2 || std::stoi(std::string(exponentDigits)) > 63)
       return std::nullopt;
   }
@@ -147,30 +151,32 @@ std::optional<int> ParseWholeNumber(std::string_view token) {
   return value;
 }
 
-double EnterReal(Ui& ui) {
+std::optional<double> EnterReal(Ui& ui) {
   std::string line;
   for (;;) {
-    if (auto value = ParseReal(ReadToken(ui, line))) return *value;
+    const std::optional<std::string_view> token = ReadToken(ui, line);
+    if (!token) return std::nullopt;
+    if (auto value = ParseReal(*token)) return *value;
     Message(ui, "Enter data in the form x.x ");
   }
 }
 
-int EnterWholeNumber(Ui& ui) {
+std::optional<int> EnterWholeNumber(Ui& ui) {
   std::string line;
   for (;;) {
-    if (auto value = ParseWholeNumber(ReadToken(ui, line))) return *value;
+    const std::optional<std::string_view> token = ReadToken(ui, line);
+    if (!token) return std::nullopt;
+    if (auto value = ParseWholeNumber(*token)) return *value;
     Message(ui, "Enter a whole number ");
   }
 }
 
-std::string EnterText(Ui& ui, size_t maxLength) { return ReadLine(ui, maxLength); }
-
-std::string ReadLine(Ui& ui, size_t maxLength) {
+std::optional<std::string> ReadLine(Ui& ui, size_t maxLength) {
   Console& console = ui.console;
   // The echo may run on into the rows below but never reaches the last cell of row 25, where
   // one more character would scroll the whole screen.
-  const size_t room = size_t(kColumns - console.CursorColumn()) +
-                      size_t(kRows - console.CursorRow()) * kColumns;
+  const size_t room =
+      size_t(kColumns - console.CursorColumn()) + size_t(kRows - console.CursorRow()) * kColumns;
   maxLength = std::min(maxLength, room);
   std::string line;
   for (;;) {
@@ -180,6 +186,8 @@ std::string ReadLine(Ui& ui, size_t maxLength) {
       ui.lastKey = console.ReadKeyCode();
     } else if (code == kEnterKey) {
       return line;
+    } else if (code == kEscapeKey) {
+      return std::nullopt;
     } else if (code == kBackspaceKey || code == 127) {
       if (!line.empty()) {
         line.pop_back();

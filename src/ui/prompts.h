@@ -33,16 +33,17 @@ std::optional<double> ParseReal(std::string_view token);
 // An optionally signed whole number within 16 bits.
 std::optional<int> ParseWholeNumber(std::string_view token);
 
+// Every value prompt can be left with Esc: it then gives nothing, and the caller changes nothing
+// and goes back to where the prompt was asked from.
+//
 // Reads one number from a typed line, asking again with "Enter data in the form x.x " on row
 // 22 until it is valid.  The rest of the line after the number is ignored.
-double EnterReal(Ui& ui);
+std::optional<double> EnterReal(Ui& ui);
 // Reads an optionally signed whole number, asking again with a message on row 22.
-int EnterWholeNumber(Ui& ui);
-// Reads the rest of a typed line, cut at `maxLength` characters.
-std::string EnterText(Ui& ui, size_t maxLength);
+std::optional<int> EnterWholeNumber(Ui& ui);
 // Reads a line with echo and backspace editing, at most `maxLength` characters; a long line
 // runs on into the rows below but never scrolls the screen.  Extended keys are ignored.
-std::string ReadLine(Ui& ui, size_t maxLength);
+std::optional<std::string> ReadLine(Ui& ui, size_t maxLength);
 
 // Reads one key into lastKey; an extended key is consumed whole (lastKey then holds its second
 // code), so its second code cannot be taken for a key letter later.

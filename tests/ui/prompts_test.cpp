@@ -93,8 +93,21 @@ TEST_F(PromptsTest, LineInputEchoesAndEditsWithBackspace) {
 TEST_F(PromptsTest, TextIsCutAtItsMaximumLength) {
   console.Line("ABCDEFGHIJ");
   console.MoveCursor(1, 23);
-  EXPECT_EQ(EnterText(ui, 4), "ABCD");
+  EXPECT_EQ(ReadLine(ui, 4), "ABCD");
   EXPECT_EQ(RowText(23), "ABCD");
+}
+
+TEST_F(PromptsTest, EscLeavesEveryValuePromptWithNothing) {
+  // Typed characters, a refused entry and an edit before Esc all leave nothing behind.
+  console.Type("12").Key(kEscapeKey);
+  EXPECT_EQ(EnterReal(ui), std::nullopt);
+  console.Line(".5").Type("3").Key(kEscapeKey);
+  EXPECT_EQ(EnterReal(ui), std::nullopt);
+  console.Line("x").Key(kEscapeKey);
+  EXPECT_EQ(EnterWholeNumber(ui), std::nullopt);
+  console.Type("name").Key(kBackspaceKey).Key(kEscapeKey);
+  EXPECT_EQ(ReadLine(ui, 80), std::nullopt);
+  EXPECT_EQ(console.KeysLeft(), 0u);
 }
 
 TEST_F(PromptsTest, LongLineRunsOnButNeverScrolls) {

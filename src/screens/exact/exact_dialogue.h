@@ -1,6 +1,7 @@
 #pragma once
 // The prompts and the screens of the exact ray tracing menu.
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -19,9 +20,9 @@ struct LetterChoice {
   std::string_view label;
 };
 // Writes `prompt` on row 23 and reads a line until its first character is one of the letters
-// of `choices`, in either case; that character also goes into lastKey.  Any other answer
+// of `choices`, in either case; that character also goes into lastKey.  Nothing on Esc.  Any other answer
 // brings `refusal` on row 22 and the question again.
-const LetterChoice& ChooseLetter(Ui& ui, std::string_view prompt, std::string_view refusal,
+const LetterChoice* ChooseLetter(Ui& ui, std::string_view prompt, std::string_view refusal,
                                  std::span<const LetterChoice> choices);
 
 // Asks "Enter Wavelength (s, m, l) " until s, m or l (either case) is typed.
@@ -29,7 +30,7 @@ void ChooseWavelength(Session& session);
 // Asks for the relative object height (finite object) or field angle (object at infinity).
 void EnterRelativeObjectSize(Session& session);
 // Writes `prompt` on row 23 and reads a number.
-double EnterValue(Ui& ui, std::string_view prompt);
+std::optional<double> EnterValue(Ui& ui, std::string_view prompt);
 // Writes a value (13 columns, 6 decimals) or a text at the value column of `row`.
 void WriteValue(Ui& ui, int row, double value);
 void WriteValue(Ui& ui, int row, std::string_view text);

@@ -16,10 +16,11 @@ constexpr int kTableColumn = 20;
 
 void ChooseFanDirection(Session& session) {
   static constexpr LetterChoice directions[] = {{'s', kSagittalLabel}, {'t', kTangentialLabel}};
-  const LetterChoice& direction = ChooseLetter(session.ui, "Enter ray fan direction (s, t) ",
+  const LetterChoice* direction = ChooseLetter(session.ui, "Enter ray fan direction (s, t) ",
                                                "INPUT SINGLE LETTER: 's' or 't' ", directions);
-  session.exact.fanDirection = direction.letter;
-  session.exact.fanLabel = direction.label;
+  if (!direction) return;
+  session.exact.fanDirection = direction->letter;
+  session.exact.fanLabel = direction->label;
 }
 
 using Coordinates = std::array<double, kImagePointSlots + 1>;

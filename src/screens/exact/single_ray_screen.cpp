@@ -165,9 +165,10 @@ void AbsoluteRayScreen(Session& session) {
       for (int item = 1; item <= 6; ++item) WriteValue(ui, MenuRow(item), (*start[item - 1])[0]);
       WriteValue(ui, MenuRow(7), exact.wavelengthLabel);
       RunMenu(ui, absoluteRayFiniteMenuColumn, absoluteRayFiniteMenu, choice);
-      if (choice <= 6)
-        (*start[choice - 1])[0] = EnterValue(ui, prompts[choice - 1]);
-      else if (choice == 7)
+      if (choice <= 6) {
+        if (const auto value = EnterValue(ui, prompts[choice - 1]))
+          (*start[choice - 1])[0] = *value;
+      } else if (choice == 7)
         ChooseWavelength(session);
       else if (choice == 8)
         TraceTypedRay(session);
@@ -181,14 +182,16 @@ void AbsoluteRayScreen(Session& session) {
       RunMenu(ui, absoluteRayInfiniteMenuColumn, absoluteRayInfiniteMenu, choice);
       switch (choice) {
         case 1:
-          exact.relPupilHeight = EnterValue(ui, "Enter Relative Entrance Pupil Height ");
+          if (const auto value = EnterValue(ui, "Enter Relative Entrance Pupil Height "))
+            exact.relPupilHeight = *value;
           break;
         case 2:
-          exact.pupilAngle =
-              DegreesToRadians(EnterValue(ui, "Enter Entrance Pupil Position Angle (degrees) "));
+          if (const auto value = EnterValue(ui, "Enter Entrance Pupil Position Angle (degrees) "))
+            exact.pupilAngle = DegreesToRadians(*value);
           break;
         case 3:
-          exact.absFieldAngle = DegreesToRadians(EnterValue(ui, "Enter Field Angle (degrees) "));
+          if (const auto value = EnterValue(ui, "Enter Field Angle (degrees) "))
+            exact.absFieldAngle = DegreesToRadians(*value);
           break;
         case 4:
           ChooseWavelength(session);
@@ -223,11 +226,12 @@ void RelativeRayScreen(Session& session) {
       RunMenu(ui, relativeRayFiniteMenuColumn, relativeRayFiniteMenu, choice);
     switch (choice) {
       case 1:
-        exact.relPupilHeight = EnterValue(ui, "Enter Relative Entrance Pupil Height ");
+        if (const auto value = EnterValue(ui, "Enter Relative Entrance Pupil Height "))
+          exact.relPupilHeight = *value;
         break;
       case 2:
-        exact.pupilAngle =
-            DegreesToRadians(EnterValue(ui, "Enter Entrance Pupil Position Angle (degrees) "));
+        if (const auto value = EnterValue(ui, "Enter Entrance Pupil Position Angle (degrees) "))
+          exact.pupilAngle = DegreesToRadians(*value);
         break;
       case 3:
         EnterRelativeObjectSize(session);

@@ -1,6 +1,7 @@
 // The spot diagram: rings of rays over half the pupil, listed as image-plane coordinates with
 // the centre and rms size of the spot.
 
+#include <optional>
 #include <string>
 
 #include "core/exact/exact_analyses.h"
@@ -18,10 +19,11 @@ void EnterRingCount(Session& session) {
   Ui& ui = session.ui;
   for (;;) {
     Prompt(ui, "Enter Number of Rings in Diagram ");
-    const int rings = EnterWholeNumber(ui);
+    const std::optional<int> rings = EnterWholeNumber(ui);
+    if (!rings) return;
     // R rings trace R^2 rays, and the store holds 100.
-    if (rings >= 1 && rings <= kMaxRings) {
-      session.exact.ringCount = rings;
+    if (*rings >= 1 && *rings <= kMaxRings) {
+      session.exact.ringCount = *rings;
       return;
     }
     Message(ui, "THE NUMBER OF RINGS MUST BE FROM 1 TO 10 ");

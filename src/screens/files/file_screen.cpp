@@ -105,8 +105,8 @@ void SaveSystem(Session& session) {
     ShowTitle(ui, "SAVE SYSTEM DATA");
     if (!refusal.empty()) ShowMessage(ui, refusal);
     Prompt(ui, "Enter Name of File to Contain System Data ");
-    const std::string name = EnterText(ui, kFileNameLength);
-    if (name.empty()) return;
+    const std::string name = ReadLine(ui, kFileNameLength).value_or("");
+    if (name.empty()) return;  // an empty name or Esc
     session.files.fileName = name;
 
     std::string reason;
@@ -151,8 +151,8 @@ void LoadSystem(Session& session) {
   for (;;) {
     ShowTitle(ui, "LOAD SYSTEM DATA");
     Prompt(ui, "Enter Name of File to retrieve ");
-    const std::string name = EnterText(ui, kFileNameLength);
-    if (name.empty()) return;
+    const std::string name = ReadLine(ui, kFileNameLength).value_or("");
+    if (name.empty()) return;  // an empty name or Esc
     session.files.fileName = name;
 
     std::string error;
@@ -176,7 +176,7 @@ void ListDirectory(Session& session) {
   Ui& ui = session.ui;
   ShowTitle(ui, "GET DIRECTORY");
   Prompt(ui, "Enter File Specification String ");
-  const std::string pattern = EnterText(ui, kPatternLength);
+  const std::string pattern = ReadLine(ui, kPatternLength).value_or("");
   ui.console.MoveCursor(1, kListingRow);
   if (pattern.empty()) return;
 
@@ -197,8 +197,8 @@ void ChangeDrivePath(Session& session) {
   Ui& ui = session.ui;
   ShowTitle(ui, "CHANGE DEFAULT DRIVE / PATH");
   Prompt(ui, "Enter Drive / Path String ");
-  const std::string path = EnterText(ui, kPathLength);
-  if (path.empty()) return;
+  const std::string path = ReadLine(ui, kPathLength).value_or("");
+  if (path.empty()) return;  // an empty name or Esc
   if (!ChangeDirectory(path)) {
     ShowMessage(ui, "Cannot find directory");
     // The file menu clears the screen at once: wait, so that the failure is seen.

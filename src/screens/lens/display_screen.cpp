@@ -65,7 +65,6 @@ Table SystemDataTable(const LensSystem& lens) {
   return table;
 }
 
-
 void DisplaySystemData(Session& session) {
   Ui& ui = session.ui;
   // The last separation and the image surface's clear radius list the paraxial image.

@@ -1,3 +1,4 @@
+#include <optional>
 #include <string>
 
 #include "screens/files/file_screens.h"
@@ -13,11 +14,12 @@ constexpr int kValueColumn = 54;  // right after the 34-character items at colum
 
 enum SurfaceItem { kCurvature = 1, kSeparation, kOpening, kIndex, kAbbe, kQuitEditor };
 
-// Reads the surface count, refusing anything the arrays cannot hold.
-int EnterSurfaceCount(Ui& ui) {
+// Reads the surface count, refusing anything the arrays cannot hold; nothing on Esc.
+std::optional<int> EnterSurfaceCount(Ui& ui) {
   for (;;) {
-    const int count = EnterWholeNumber(ui);
-    if (count >= 0 && count <= kMaxLastSurface) return count;
+    const std::optional<int> count = EnterWholeNumber(ui);
+    if (!count) return std::nullopt;
+    if (*count >= 0 && *count <= kMaxLastSurface) return count;
     Message(ui,
             "THE NUMBER OF SURFACES MUST BE FROM 0 TO " + std::to_string(kMaxLastSurface) + " ");
   }
@@ -28,11 +30,14 @@ int EnterSurfaceCount(Ui& ui) {
 void CreateSystem(Session& session) {
   ShowTitle(session.ui, "CREATE A NEW SYSTEM");
   OfferToSaveChanges(session);
-  session.unsavedChanges = true;
-  session.lens.ResetToDefault();
   ShowTitle(session.ui, "CREATE A NEW SYSTEM");
   Prompt(session.ui, "Enter the number of surfaces in the optical system ");
-  session.lens.lastSurface = static_cast<int16_t>(EnterSurfaceCount(session.ui));
+  // Esc at the count keeps the old system: it is replaced only once the count is known.
+  const std::optional<int> count = EnterSurfaceCount(session.ui);
+  if (!count) return;
+  session.unsavedChanges = true;
+  session.lens.ResetToDefault();
+  session.lens.lastSurface = static_cast<int16_t>(*count);
   for (int s = 0; s <= session.lens.lastSurface; ++s) EditSurface(session, s);
 }
 
@@ -59,24 +64,24 @@ void EditSurface(Session& session, int s) {
     switch (choice) {
       case kCurvature:
         Prompt(session.ui, "Enter Curvature (or thin lens power) ");
-        lens.curv[s] = EnterReal(session.ui);
+        if (const auto value = EnterReal(session.ui)) lens.curv[s] = *value;
         break;
       case kSeparation:
         Prompt(session.ui, "Enter Separation ");
-        lens.separation[s] = EnterReal(session.ui);
+        if (const auto value = EnterReal(session.ui)) lens.separation[s] = *value;
         break;
       case kOpening:
         Prompt(session.ui, lens.separation[s] >= kInfinity ? "Enter Field Angle (radians) "
                                                            : "Enter Clear Radius ");
-        lens.clrad[s] = EnterReal(session.ui);
+        if (const auto value = EnterReal(session.ui)) lens.clrad[s] = *value;
         break;
       case kIndex:
         Prompt(session.ui, "Enter Index at middle wavelength ");
-        lens.nd[s] = EnterReal(session.ui);
+        if (const auto value = EnterReal(session.ui)) lens.nd[s] = *value;
         break;
       case kAbbe:
         Prompt(session.ui, "Enter Abbe value ");
-        lens.abbe[s] = EnterReal(session.ui);
+        if (const auto value = EnterReal(session.ui)) lens.abbe[s] = *value;
         break;
     }
   } while (choice != kQuitEditor);

@@ -1,3 +1,4 @@
+#include <optional>
 #include <string>
 
 #include "core/lens/lens_edits.h"
@@ -11,17 +12,17 @@ namespace {
 
 enum ModifyItem { kModifySurface = 1, kAddSurface, kDeleteSurface, kScaleSystem, kQuitModify };
 
-// Writes the prompt on a cleared row 23 and reads a whole number after it.
-int AskSurfaceNumber(Ui& ui, std::string_view prompt) {
+// Writes the prompt on a cleared row 23 and reads a whole number after it; nothing on Esc.
+std::optional<int> AskSurfaceNumber(Ui& ui, std::string_view prompt) {
   Prompt(ui, prompt);
   return EnterWholeNumber(ui);
 }
 
 // Reads a surface number in first..last, refusing others with "ENTER A NUMBER BETWEEN ...".
-int AskSurfaceBetween(Ui& ui, std::string_view prompt, int first, int last) {
+std::optional<int> AskSurfaceBetween(Ui& ui, std::string_view prompt, int first, int last) {
   for (;;) {
-    const int number = AskSurfaceNumber(ui, prompt);
-    if (number >= first && number <= last) return number;
+    const std::optional<int> number = AskSurfaceNumber(ui, prompt);
+    if (!number || (*number >= first && *number <= last)) return number;
     Message(ui, "ENTER A NUMBER BETWEEN " + Integer(first) + " AND " + Integer(last));
   }
 }
@@ -38,7 +39,9 @@ void ModifySurface(Session& session) {
   const int n = session.lens.lastSurface;
   int m = 0;
   for (;;) {
-    m = AskSurfaceNumber(ui, "Enter Surface to be Modified ");
+    const std::optional<int> typed = AskSurfaceNumber(ui, "Enter Surface to be Modified ");
+    if (!typed) return;
+    m = *typed;
     if (m > n) {
       Message(ui, "LAST SURFACE IS " + Integer(n) + ", ENTER AN EQUAL OR SMALLER NUMBER");
     }
@@ -56,7 +59,9 @@ void AddSurface(Session& session) {
     Refuse(ui, "PROGRAM CAN NOT HANDLE ANOTHER SURFACE");
     return;
   }
-  const int a = AskSurfaceBetween(ui, "Enter Surface to be Inserted ", 1, n + 1);
+  const std::optional<int> typed = AskSurfaceBetween(ui, "Enter Surface to be Inserted ", 1, n + 1);
+  if (!typed) return;
+  const int a = *typed;
   Message(ui, "INSERT SURFACE " + Integer(a));
   if (AskYesNo(ui, "Are you sure you want to add a surface?") != kYes) return;
   session.unsavedChanges = true;
@@ -72,7 +77,10 @@ void DeleteSurface(Session& session) {
     Refuse(ui, "THERE IS NO LENS SURFACE TO DELETE");
     return;
   }
-  const int d = AskSurfaceBetween(ui, "Enter Number of Surface to be Deleted ", 1, n);
+  const std::optional<int> typed =
+      AskSurfaceBetween(ui, "Enter Number of Surface to be Deleted ", 1, n);
+  if (!typed) return;
+  const int d = *typed;
   Message(ui, "DELETE SURFACE " + Integer(d));
   if (AskYesNo(ui, "Are you sure you want to delete a surface?") != kYes) return;
   session.unsavedChanges = true;
@@ -83,8 +91,9 @@ void ScaleSystem(Session& session) {
   Ui& ui = session.ui;
   for (;;) {
     Prompt(ui, "Enter Scale Factor ");
-    const double k = EnterReal(ui);
-    if (ScaleLens(session.lens, k)) break;
+    const std::optional<double> k = EnterReal(ui);
+    if (!k) return;
+    if (ScaleLens(session.lens, *k)) break;
     // Written over whatever row 22 holds, without clearing it first.
     ui.console.MoveCursor(1, kMessageRow);
     ui.console.Write("YOU MUST ENTER A POSITIVE REAL NUMBER ");

@@ -148,7 +148,7 @@ void AberrationSelectionScreen(Session& session) {
     RunMenu(session.ui, aberrationMenuTableColumn, aberrationMenuTable, choice);
     if (choice >= 1 && choice <= kAberrationKinds) {
       Prompt(session.ui, kWeightPrompts[choice]);
-      settings.aberrationWeight[choice] = EnterReal(session.ui);
+      if (const auto value = EnterReal(session.ui)) settings.aberrationWeight[choice] = *value;
     }
   } while (choice != quit);
 }
@@ -167,10 +167,10 @@ void FocalLengthScreen(Session& session) {
     RunMenu(session.ui, focalMenuTableColumn, focalMenuTable, choice);
     if (choice == kTargetItem) {
       Prompt(session.ui, "Enter target focal length ");
-      settings.targetFocalLength = EnterReal(session.ui);
+      if (const auto value = EnterReal(session.ui)) settings.targetFocalLength = *value;
     } else if (choice == kWeightItem) {
       Prompt(session.ui, "Enter focal length weight ");
-      settings.focalLengthWeight = EnterReal(session.ui);
+      if (const auto value = EnterReal(session.ui)) settings.focalLengthWeight = *value;
     }
   } while (choice != kQuitFocal);
 }
@@ -210,11 +210,12 @@ void OptimizationControlScreen(Session& session) {
       case kMaxIterationsItem:
         Prompt(session.ui, "Enter maximum number of iterations to perform ");
         // A line that is no whole number is asked for again, as every whole-number entry is.
-        settings.maxIterations = static_cast<int16_t>(EnterWholeNumber(session.ui));
+        if (const auto value = EnterWholeNumber(session.ui))
+          settings.maxIterations = static_cast<int16_t>(*value);
         break;
       case kChangeLimitItem:
         Prompt(session.ui, "Enter limit on error function change");
-        settings.errorChangeLimit = EnterReal(session.ui);
+        if (const auto value = EnterReal(session.ui)) settings.errorChangeLimit = *value;
         break;
       default:
         break;

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "screens/paraxial/paraxial_screen_parts.h"
@@ -45,11 +46,13 @@ void NextPage(Ui& ui) {
   WriteTableHead(ui);
 }
 
-int16_t EnterStartSurface(Ui& ui, int lastSurface) {
+// The start surface, 0..lastSurface; nothing on Esc.
+std::optional<int16_t> EnterStartSurface(Ui& ui, int lastSurface) {
   for (;;) {
     Prompt(ui, "Enter Surface Where Ray Trace Begins ");
-    const int s = EnterWholeNumber(ui);
-    if (s >= 0 && s <= lastSurface) return static_cast<int16_t>(s);
+    const std::optional<int> s = EnterWholeNumber(ui);
+    if (!s) return std::nullopt;
+    if (*s >= 0 && *s <= lastSurface) return static_cast<int16_t>(*s);
     Message(ui, "YOU MUST ENTER A NUMBER BETWEEN 0 AND " + Integer(lastSurface));
   }
 }
@@ -120,15 +123,16 @@ void TraceArbitraryRay(Session& session) {
     RunMenu(ui, arbitraryRayMenuColumn, arbitraryRayMenu, choice);
     switch (choice) {
       case kSurfaceItem:
-        ray.startSurface = EnterStartSurface(ui, lens.lastSurface);
+        if (const auto surface = EnterStartSurface(ui, lens.lastSurface))
+          ray.startSurface = *surface;
         break;
       case kHeightItem:
         Prompt(ui, "Enter Ray Height on Surface " + s + " ");
-        ray.startHeight = EnterReal(ui);
+        if (const auto value = EnterReal(ui)) ray.startHeight = *value;
         break;
       case kSlopeItem:
         Prompt(ui, "Enter Slope Angle after Surface " + s + " ");
-        ray.startSlope = EnterReal(ui);
+        if (const auto value = EnterReal(ui)) ray.startSlope = *value;
         break;
       case kPerformItem:
         ShowTrace(session, work);
