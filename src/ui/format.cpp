@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string_view>
 
+#include "core/lens/lens_system.h"
+
 namespace lumivane {
 namespace {
 
@@ -45,6 +47,14 @@ std::string Scientific(double value, int width) {
 
 std::string Integer(long long value, int width) {
   return RightAligned(std::to_string(value), width);
+}
+
+std::string DistanceField(double value, bool infinite) {
+  return infinite ? std::string(kInfinityField) : LensValue(value);
+}
+
+std::string DistanceField(double value) {
+  return DistanceField(value, std::fabs(value) >= kInfinity);  // NaN stays UNDEFINED
 }
 
 }  // namespace lumivane

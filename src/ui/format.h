@@ -27,4 +27,9 @@ inline std::string LensValue(double value) { return Fixed(value, 13, 6); }
 // What a 13-column field shows for an infinite separation or position.
 inline constexpr const char* kInfinityField = "     INFINITY";
 
+// The 13-column cell of a distance: the word INFINITY when `infinite`, else the lens value.
+std::string DistanceField(double value, bool infinite);
+// The same with infinity decided by the value itself: a magnitude of 1.0E6 or more.
+std::string DistanceField(double value);
+
 }  // namespace lumivane

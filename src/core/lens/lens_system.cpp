@@ -44,4 +44,10 @@ void ComputeDispersion(LensSystem& lens, int i) {
   lens.nLong[i] = b / longSquared + a;
 }
 
+void SetGlass(LensSystem& lens, int i, double nd, double abbe) {
+  lens.nd[i] = nd;
+  lens.abbe[i] = abbe;
+  ComputeDispersion(lens, i);
+}
+
 }  // namespace lumivane

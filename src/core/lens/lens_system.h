@@ -56,4 +56,9 @@ const SurfaceArray& IndexArray(const LensSystem& lens, WavelengthBand band);
 // formula n(lambda) = A + B / lambda^2, fitted so that n(d) = nd and n(F) - n(C) = (nd-1)/V.
 void ComputeDispersion(LensSystem& lens, int i);
 
+// Sets the glass after surface i (its index nd and Abbe value) and refreshes the derived
+// dispersion, nShort and nLong with it, so that they are never stale.  Every change of a glass
+// goes through here.
+void SetGlass(LensSystem& lens, int i, double nd, double abbe);
+
 }  // namespace lumivane

@@ -36,8 +36,6 @@ void WriteValue(Ui& ui, int row, double value);
 void WriteValue(Ui& ui, int row, std::string_view text);
 // Writes "Hit any key to continue " on a cleared row 23 and waits for a key.
 void PauseForKey(Ui& ui);
-// The 13-column cell of a distance that may be infinite.
-std::string DistanceField(double value);
 
 void AbsoluteRayScreen(Session& session);
 void RelativeRayScreen(Session& session);

@@ -54,9 +54,5 @@ void WriteValue(Ui& ui, int row, std::string_view text) {
 
 void PauseForKey(Ui& ui) { WaitForKey(ui, "Hit any key to continue "); }
 
-std::string DistanceField(double value) {
-  if (std::fabs(value) >= kInfinity) return kInfinityField;
-  return Fixed(value, 13, 6);
-}
 
 }  // namespace lumivane

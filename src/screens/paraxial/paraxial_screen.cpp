@@ -56,9 +56,6 @@ bool RefuseSystem(Ui& ui, const ParaxialCheck& check) {
   return true;
 }
 
-std::string DistanceField(double value, bool infinite) {
-  return infinite ? std::string(kInfinityField) : LensValue(value);
-}
 
 void ParaxialRayTracing(Session& session) {
   int16_t& choice = session.paraxial.paraxialMenuChoice;

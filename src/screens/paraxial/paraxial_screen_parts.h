@@ -22,7 +22,5 @@ bool RefuseSystem(Ui& ui, const ParaxialCheck& check);
 // Column of every paraxial table.
 inline constexpr int kTableColumn = 20;
 
-// A distance in a 13-column field: the word INFINITY when `infinite`, else the number.
-std::string DistanceField(double value, bool infinite);
 
 }  // namespace lumivane
