@@ -48,4 +48,11 @@ void RunMenu(Ui& ui, int column, const MenuTable& table, int16_t& choice) {
   }
 }
 
+void WriteMenuValues(Ui& ui, int column, std::span<const MenuValue> values) {
+  for (const MenuValue& value : values) {
+    ui.console.MoveCursor(column, MenuRow(value.item));
+    ui.console.Write(value.text);
+  }
+}
+
 }  // namespace lumivane

@@ -3,6 +3,9 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
+#include <span>
+#include <string>
 #include <string_view>
 
 #include "ui/ui.h"
@@ -22,6 +25,17 @@ void RunMenu(Ui& ui, int column, const MenuTable& table, int16_t& choice);
 
 // Row of item k.
 constexpr int MenuRow(int item) { return 2 * item + 2; }
+
+// The current value a parameter menu shows beside one of its items.
+struct MenuValue {
+  int item;
+  std::string text;
+};
+// Writes each value at `column` on the row of its item; the screen then runs its menu.
+void WriteMenuValues(Ui& ui, int column, std::span<const MenuValue> values);
+inline void WriteMenuValues(Ui& ui, int column, std::initializer_list<MenuValue> values) {
+  WriteMenuValues(ui, column, std::span(values.begin(), values.size()));
+}
 
 // Every menu of the program, with the column its screen shows it at.
 inline constexpr MenuTable mainMenu{{{
