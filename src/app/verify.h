@@ -1,0 +1,35 @@
+#pragma once
+// `lumivane verify`: the shipped sample systems against the figures published for them.
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace lumivane {
+
+// One published figure of a sample system, as examples/published.tsv lists it.
+struct PublishedFigure {
+  std::string sample;    // the system file, beside the table
+  std::string quantity;  // efl, bfd, enp_pos, ... (see the table's head)
+  double published = 0;
+  std::string publishedText;  // the figure as the source prints it
+  double tolerance = 0;
+  std::string source;
+};
+
+// Reads the tab-separated table; '#' lines are comments.  A line that cannot be read is an
+// error naming its line number.
+bool ReadPublishedFigures(const std::string& path, std::vector<PublishedFigure>& figures,
+                          std::string& error);
+
+// The program's value of `quantity` for the system in `file`; false with a reason when the file
+// cannot be loaded or the quantity is unknown or cannot be computed.
+bool ComputeFigure(const std::string& file, const std::string& quantity, double& value,
+                   std::string& error);
+
+// Checks every figure of `directory`/published.tsv and writes one line each (sample, quantity,
+// the program's value, the published figure, the difference, pass or FAIL) and a closing count.
+// True when every figure passes.
+bool VerifySamples(const std::string& directory, std::ostream& out, std::ostream& errors);
+
+}  // namespace lumivane
