@@ -1,0 +1,213 @@
+#include "core/prescription/glass_catalog.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+
+#include "core/prescription/glass_table.h"
+
+namespace lumivane {
+namespace {
+
+constexpr Glass kAir{"AIR", "", 1.0, 0.0};
+
+// The form names are compared in: upper case, without blanks.
+std::string Normalized(std::string_view text) {
+  std::string key;
+  key.reserve(text.size());
+  for (char c : text) {
+    if (std::isspace(static_cast<unsigned char>(c))) continue;
+    key += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  }
+  return key;
+}
+
+std::string_view Trimmed(std::string_view text) {
+  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
+    text.remove_prefix(1);
+  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
+    text.remove_suffix(1);
+  return text;
+}
+
+struct IndexedGlass {
+  std::string key;    // normalized name
+  std::string maker;  // normalized maker
+  Glass glass;
+};
+
+const std::vector<IndexedGlass>& Index() {
+  static const std::vector<IndexedGlass> index = [] {
+    std::vector<IndexedGlass> entries;
+    for (const Glass& glass : GlassCatalogue())
+      entries.push_back({Normalized(glass.name), Normalized(glass.maker), glass});
+    return entries;
+  }();
+  return index;
+}
+
+// Levenshtein distance: the fewest single-letter insertions, deletions and replacements.
+size_t EditDistance(std::string_view a, std::string_view b) {
+  std::vector<size_t> row(b.size() + 1);
+  for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (size_t i = 1; i <= a.size(); ++i) {
+    size_t diagonal = row[0];
+    row[0] = i;
+    for (size_t j = 1; j <= b.size(); ++j) {
+      const size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] != b[j - 1] ? 1 : 0)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+// Up to five names close to `key`: names that begin with it first (shortest first), then those
+// a few typing slips away.  A name two makers share is offered once.
+std::vector<std::string> Suggestions(const std::string& key) {
+  struct Scored {
+    size_t score;
+    std::string name;
+  };
+  std::vector<Scored> scored;
+  // Roughly one slip in three letters, at least two: "SF99" still finds SF9, "NBK7" N-BK7.
+  const size_t allowed = std::max<size_t>(2, key.size() / 3);
+  for (const IndexedGlass& entry : Index()) {
+    size_t score;
+    if (!key.empty() && entry.key.starts_with(key))
+      score = entry.key.size() - key.size();  // the completion of a prefix comes first
+    else {
+      const size_t distance = EditDistance(key, entry.key);
+      if (distance > allowed) continue;
+      score = 1000 + distance;
+    }
+    const std::string name(entry.glass.name);
+    const bool seen = std::any_of(scored.begin(), scored.end(),
+                                  [&](const Scored& s) { return Normalized(s.name) == entry.key; });
+    if (!seen) scored.push_back({score, name});
+  }
+  std::stable_sort(scored.begin(), scored.end(),
+                   [](const Scored& a, const Scored& b) { return a.score < b.score; });
+  std::vector<std::string> names;
+  for (size_t k = 0; k < scored.size() && names.size() < kMaxGlassSuggestions; ++k)
+    names.push_back(scored[k].name);
+  return names;
+}
+
+bool Close(double a, double b, double relativeTolerance) {
+  return std::fabs(a - b) <= relativeTolerance * std::max(std::fabs(a), std::fabs(b));
+}
+
+}  // namespace
+
+const std::vector<Glass>& GlassCatalogue() {
+  static const std::vector<Glass> catalogue = [] {
+    std::vector<Glass> glasses;
+    glasses.reserve(kGlassTableSize);
+    for (size_t k = 0; k < kGlassTableSize; ++k) {
+      const CatalogueEntry& e = kGlassTable[k];
+      glasses.push_back({e.name, e.maker, e.nd, e.vd});
+    }
+    return glasses;
+  }();
+  return catalogue;
+}
+
+GlassLookup FindGlass(std::string_view name) {
+  GlassLookup result;
+  name = Trimmed(name);
+  std::string maker;
+  std::string key;
+  if (const size_t colon = name.find(':'); colon != std::string_view::npos) {
+    maker = Normalized(name.substr(0, colon));
+    key = Normalized(name.substr(colon + 1));
+  } else {
+    key = Normalized(name);
+  }
+  if (maker.empty() && key == "AIR") {
+    result.match = GlassMatch::kFound;
+    result.glass = kAir;
+    return result;
+  }
+  std::vector<Glass> exact;
+  for (const IndexedGlass& entry : Index()) {
+    if (entry.key == key && (maker.empty() || entry.maker == maker)) exact.push_back(entry.glass);
+  }
+  if (exact.size() == 1) {
+    result.match = GlassMatch::kFound;
+    result.glass = exact.front();
+  } else if (exact.size() > 1) {
+    result.match = GlassMatch::kAmbiguous;
+    result.candidates = std::move(exact);
+  } else {
+    result.match = GlassMatch::kUnknown;
+    result.suggestions = Suggestions(key);
+  }
+  return result;
+}
+
+std::string GlassLookupProblem(std::string_view name, const GlassLookup& lookup) {
+  const std::string shown(Trimmed(name));
+  switch (lookup.match) {
+    case GlassMatch::kFound:
+      return "";
+    case GlassMatch::kAmbiguous: {
+      std::string text = "glass " + shown + " is made by several makers: name one of ";
+      for (size_t k = 0; k < lookup.candidates.size(); ++k) {
+        if (k > 0) text += ", ";
+        text += std::string(lookup.candidates[k].maker) + ":" + shown;
+      }
+      return text;
+    }
+    case GlassMatch::kUnknown:
+      break;
+  }
+  std::string text = "glass " + shown + " is not in the catalogue";
+  if (!lookup.suggestions.empty()) {
+    text += " (close names: ";
+    for (size_t k = 0; k < lookup.suggestions.size(); ++k) {
+      if (k > 0) text += ", ";
+      text += lookup.suggestions[k];
+    }
+    text += ")";
+  }
+  return text;
+}
+
+std::string DescribeGlass(const Glass& glass) {
+  char values[80];
+  std::snprintf(values, sizeof values, "nd %.6f, V %.6f", glass.nd, glass.vd);
+  std::string text(glass.name);
+  if (!glass.maker.empty()) text += " (" + std::string(glass.maker) + ")";
+  return text + ": " + values;
+}
+
+std::string GlassKey(const Glass& glass) {
+  std::string name;
+  for (char c : glass.name)
+    if (!std::isspace(static_cast<unsigned char>(c))) name += c;
+  if (glass.maker.empty() || FindGlass(name).match == GlassMatch::kFound) return name;
+  return std::string(glass.maker) + ":" + name;
+}
+
+std::optional<Glass> FindGlassByValues(double nd, double vd, double relativeTolerance) {
+  if (nd == kAir.nd && vd == kAir.vd) return kAir;
+  std::optional<Glass> found;
+  for (const Glass& glass : GlassCatalogue()) {
+    if (!Close(glass.nd, nd, relativeTolerance) || !Close(glass.vd, vd, relativeTolerance))
+      continue;
+    if (!found) {
+      found = glass;
+    } else if (glass.nd != found->nd || glass.vd != found->vd || glass.maker != found->maker) {
+      return std::nullopt;  // two different glasses fit: the numbers do not name one
+    } else if (glass.name.size() < found->name.size()) {
+      // A maker's variants of one glass (N-BK7, N-BK7HT, N-BK7HTi) share its values: the
+      // plain name.
+      found = glass;
+    }
+  }
+  return found;
+}
+
+}  // namespace lumivane

@@ -1,0 +1,66 @@
+#pragma once
+// The glass catalogue: the optical glasses of six makers by name, with nd (at 587.5618 nm) and
+// the Abbe value V as the makers' catalogues give them, and air.
+//
+// Names are matched case-insensitively and without regard to spaces (OHARA writes "S-BAL 2",
+// other programs "S-BAL2").  A name that two makers use (F2 is a SCHOTT and a CDGM glass) is
+// ambiguous on its own and is named with its maker as qualifier: "SCHOTT:F2".
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lumivane {
+
+struct Glass {
+  std::string_view name;   // as the maker writes it; "AIR" for air
+  std::string_view maker;  // empty for air
+  double nd = 1.0;
+  double vd = 0.0;  // Abbe value; 0 for air (no dispersion)
+};
+
+// Every catalogue glass, in the order of data/glasses.csv (air is not among them).
+const std::vector<Glass>& GlassCatalogue();
+
+enum class GlassMatch {
+  kFound,      // `glass` is the one glass of that name
+  kAmbiguous,  // several makers have the name: `candidates` lists them
+  kUnknown,    // no such glass: `suggestions` holds up to five close names
+};
+
+struct GlassLookup {
+  GlassMatch match = GlassMatch::kUnknown;
+  Glass glass;                           // for kFound
+  std::vector<Glass> candidates;         // for kAmbiguous
+  std::vector<std::string> suggestions;  // for kUnknown, closest first, as they can be typed
+};
+
+inline constexpr int kMaxGlassSuggestions = 5;
+
+// Looks a glass up by `name`, "MAKER:NAME" or "AIR" (case-insensitive).  Leading and trailing
+// blanks are ignored.
+GlassLookup FindGlass(std::string_view name);
+
+// The one-line explanation of a lookup that found no single glass, e.g.
+//   glass SF99 is not in the catalogue (close names: SF9, SF1, SF2, SF4, SF5)
+//   glass F2 is made by several makers: name one of CDGM:F2, SCHOTT:F2
+// Empty for kFound.
+std::string GlassLookupProblem(std::string_view name, const GlassLookup& lookup);
+
+// "N-BK7 (SCHOTT): nd 1.516800, V 64.170000", or "AIR: nd 1.000000, V 0.000000".
+std::string DescribeGlass(const Glass& glass);
+
+// The name that finds `glass` again with FindGlass: the bare name when no other maker uses it,
+// else "MAKER:NAME"; spaces in the maker's name are left out, so that the name is one word.
+std::string GlassKey(const Glass& glass);
+
+// The one catalogue glass (or air) whose nd and V both lie within `relativeTolerance` of the
+// given values; empty when none or two different ones do (glasses of two makers count as
+// different).  Where one maker's names share the same values (N-BK7, N-BK7HT, N-BK7HTi), the
+// shortest.  Writers use it to name a glass instead
+// of giving its numbers: with a tolerance of the precision a value survives a file round trip
+// in, the name reads back as the same glass.
+std::optional<Glass> FindGlassByValues(double nd, double vd, double relativeTolerance = 1e-6);
+
+}  // namespace lumivane

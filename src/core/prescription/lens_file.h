@@ -1,0 +1,49 @@
+#pragma once
+// Lens files of every kind the program reads: its own binary system file, its text
+// prescription and the .zmx interchange format, recognised by their content, not their name.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/lens/lens_system.h"
+#include "core/prescription/lens_read.h"
+
+namespace lumivane {
+
+enum class LensFileFormat {
+  kUnknown,
+  kSystemFile,        // the program's binary system file (files/system_file.h)
+  kTextPrescription,  // the program's text prescription (prescription/text_prescription.h)
+  kZmx,               // the .zmx interchange format (prescription/zmx_file.h)
+};
+
+// What the bytes of a file are.  A system file is a count N in 0..25 (a six-byte real) followed
+// by exactly the records of N+2 surfaces; a .zmx file starts with one of its four-letter
+// commands (VERS, MODE, SURF, ...); a text prescription starts (after blank lines) with a
+// comment, a units, object, image or surface line.  Text may be UTF-8 or UTF-16.
+LensFileFormat DetectFormat(std::span<const uint8_t> bytes);
+
+// The format's name for messages: "system file", "text prescription", ".zmx file".
+std::string_view FormatName(LensFileFormat format);
+
+// The format a file name asks for when saving: ".txt" a text prescription, ".zmx" (any case)
+// the interchange format, every other name the system file.
+LensFileFormat FormatForFileName(std::string_view name);
+
+// Reads a lens file of any of the three formats.  The error of an unrecognised file says so;
+// the notes say what the .zmx reader adjusted.
+LensRead ReadAnyLensFile(std::span<const uint8_t> bytes);
+
+struct LensFileBytes {
+  std::optional<std::vector<uint8_t>> bytes;  // empty when the lens cannot be written
+  std::string error;                          // why not
+};
+
+// The contents of a lens file of `format` for `lens` (kUnknown writes nothing).
+LensFileBytes WriteLensFile(const LensSystem& lens, LensFileFormat format);
+
+}  // namespace lumivane

@@ -1,0 +1,45 @@
+#pragma once
+// Helpers the text readers and writers of lens files share: turning the bytes of a file into
+// lines of text, splitting words, and reading and writing numbers without loss.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lumivane {
+
+struct DecodedText {
+  std::string text;   // UTF-8, without a byte-order mark
+  std::string error;  // why the bytes are no text, when they are not
+};
+
+// Decodes a text file: UTF-8 (with or without its byte-order mark) or UTF-16 little- or
+// big-endian, recognised by its byte-order mark or, without one, by the zero bytes of ASCII
+// characters in it.  A UTF-16 file with an odd number of bytes or a broken surrogate pair ends
+// in the middle of a character and is refused.
+DecodedText DecodeTextFile(std::span<const uint8_t> bytes);
+
+// The lines of `text`, without their line ends (LF, CRLF or CR).  `lastLineEnded` tells
+// whether the text ends with a line end (or is empty): a file cut in the middle does not.
+std::vector<std::string_view> SplitLines(std::string_view text, bool* lastLineEnded = nullptr);
+
+// The blank-separated words of a line.
+std::vector<std::string_view> SplitWords(std::string_view line);
+
+// A finite number in the C locale's form ("12.5", "-1e-3"); empty for anything else, including
+// trailing characters, "inf" and "nan".
+std::optional<double> ParseNumber(std::string_view word);
+
+// The shortest text that reads back as exactly `value` (for a finite value).
+std::string ExactNumber(double value);
+
+// A number to six significant digits for messages ("4.2", "0.000123").
+std::string ShortNumber(double value);
+
+// Case-insensitive comparison of ASCII words.
+bool SameWord(std::string_view a, std::string_view b);
+
+}  // namespace lumivane

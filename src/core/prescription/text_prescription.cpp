@@ -1,0 +1,321 @@
+#include "core/prescription/text_prescription.h"
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "core/paraxial/paraxial_core.h"
+#include "core/prescription/glass_catalog.h"
+#include "core/prescription/text_lines.h"
+
+namespace lumivane {
+namespace {
+
+// How "object inf" is held: the program's conventional object distance at infinity.
+constexpr double kObjectAtInfinity = 1.0E10;
+// A glass is written by name when the catalogue's nd and V agree with the lens to this share:
+// a six-byte real of a system file holds 39 fraction bits, 2^-40 ~ 9.1e-13 relative.
+constexpr double kSameGlass = 1e-12;
+constexpr double kDegree = std::numbers::pi / 180;
+
+struct Medium {
+  double nd = 1.0;
+  double abbe = 0.0;
+};
+
+// A line's fault: reading stops at the first.
+struct Fault {
+  std::string text;
+};
+
+class Reader {
+ public:
+  LensRead Read(std::string_view text) {
+    const std::vector<std::string_view> lines = SplitLines(text);
+    for (size_t k = 0; k < lines.size(); ++k) {
+      line_ = static_cast<int>(k) + 1;
+      std::string_view content = lines[k];
+      if (const size_t hash = content.find('#'); hash != std::string_view::npos)
+        content = content.substr(0, hash);
+      const std::vector<std::string_view> words = SplitWords(content);
+      if (words.empty()) continue;
+      std::optional<Fault> fault;
+      if (SameWord(words[0], "units"))
+        fault = Units(words);
+      else if (SameWord(words[0], "object"))
+        fault = Object(words);
+      else if (SameWord(words[0], "image"))
+        fault = Image(words);
+      else
+        fault = Surface(words);
+      if (fault) return ReadFailure("line " + std::to_string(line_) + ": " + fault->text);
+    }
+    if (!haveObject)
+      return ReadFailure("the prescription has no object line (for example: object inf field 5)");
+    lens_.lastSurface = static_cast<int16_t>(surfaces_);
+    const int image = surfaces_ + 1;
+    lens_.curv[image] = imageCurv_;
+    lens_.clrad[image] = imageSize_;
+    for (int i = 0; i <= image; ++i) SetGlass(lens_, i, lens_.nd[i], lens_.abbe[i]);
+    LensRead result;
+    result.lens = lens_;
+    return result;
+  }
+
+ private:
+  std::optional<Fault> Units(const std::vector<std::string_view>& words) {
+    if (haveUnits) return Fault{"a second units line"};
+    if (words.size() != 2 ||
+        !(SameWord(words[1], "mm") || SameWord(words[1], "cm") || SameWord(words[1], "in")))
+      return Fault{"the units line is 'units mm', 'units cm' or 'units in'"};
+    haveUnits = true;
+    return std::nullopt;
+  }
+
+  std::optional<Fault> Object(const std::vector<std::string_view>& words) {
+    if (haveObject) return Fault{"a second object line"};
+    if (surfaces_ > 0) return Fault{"the object line must come before the surfaces"};
+    if (words.size() != 4 && words.size() != 5)
+      return Fault{
+          "the object line is 'object inf field DEGREES' or 'object DISTANCE height HEIGHT', "
+          "optionally followed by the object-space glass"};
+    double distance;
+    if (SameWord(words[1], "inf")) {
+      distance = kObjectAtInfinity;
+    } else if (auto value = ParseNumber(words[1])) {
+      distance = *value;
+    } else {
+      return Fault{"object distance " + std::string(words[1]) + " is not a number or inf"};
+    }
+    const bool atInfinity = !(std::fabs(distance) < kInfinity);
+    const std::optional<double> size = ParseNumber(words[3]);
+    if (SameWord(words[2], "field")) {
+      if (!atInfinity)
+        return Fault{"a field angle belongs to an object at infinity; an object at " +
+                     std::string(words[1]) + " is given by its height"};
+      if (!size || !(std::fabs(*size) < 90))
+        return Fault{"field angle " + std::string(words[3]) +
+                     " is not a number of degrees below 90"};
+      lens_.clrad[0] = std::tan(*size * kDegree);
+    } else if (SameWord(words[2], "height")) {
+      if (atInfinity)
+        return Fault{"an object at infinity is given by its field angle: object inf field DEGREES"};
+      if (!size) return Fault{"object height " + std::string(words[3]) + " is not a number"};
+      lens_.clrad[0] = *size;
+    } else {
+      return Fault{"expected 'field' or 'height' after the object distance, found " +
+                   std::string(words[2])};
+    }
+    Medium medium;
+    if (words.size() == 5) {
+      if (auto fault = ParseGlass(words[4], medium)) return fault;
+    }
+    lens_.separation[0] = distance;
+    lens_.nd[0] = medium.nd;
+    lens_.abbe[0] = medium.abbe;
+    haveObject = true;
+    return std::nullopt;
+  }
+
+  std::optional<Fault> Image(const std::vector<std::string_view>& words) {
+    if (haveImage) return Fault{"a second image line"};
+    if (!(words.size() == 2 || (words.size() == 4 && SameWord(words[2], "size"))))
+      return Fault{"the image line is 'image RADIUS' or 'image RADIUS size SIZE'"};
+    if (auto fault = ParseRadius(words[1], imageCurv_)) return fault;
+    if (words.size() == 4) {
+      const std::optional<double> size = ParseNumber(words[3]);
+      if (!size) return Fault{"image size " + std::string(words[3]) + " is not a number"};
+      imageSize_ = *size;
+    }
+    haveImage = true;
+    return std::nullopt;
+  }
+
+  std::optional<Fault> Surface(const std::vector<std::string_view>& words) {
+    if (haveImage) return Fault{"a surface after the image line"};
+    if (!haveObject)
+      return Fault{
+          "the object line (for example: object inf field 5) must come before the "
+          "surfaces"};
+    if (words.size() != 4)
+      return Fault{
+          "a surface line has four fields: radius, thickness, glass, clear radius (found " +
+          std::to_string(words.size()) + ")"};
+    if (surfaces_ >= kMaxLastSurface)
+      return Fault{"more than " + std::to_string(kMaxLastSurface) + " surfaces"};
+    const int i = surfaces_ + 1;
+    constexpr std::string_view kPower = "power=";
+    const bool thin = words[0].size() >= kPower.size() && SameWord(words[0].substr(0, 6), kPower);
+    double curv = 0;
+    if (thin) {
+      const std::optional<double> power = ParseNumber(words[0].substr(kPower.size()));
+      if (!power)
+        return Fault{"thin-lens power " + std::string(words[0].substr(kPower.size())) +
+                     " is not a number"};
+      curv = *power;
+    } else if (auto fault = ParseRadius(words[0], curv)) {
+      return fault;
+    }
+    const std::optional<double> thickness = ParseNumber(words[1]);
+    if (!thickness) return Fault{"thickness " + std::string(words[1]) + " is not a number"};
+    Medium medium;
+    if (auto fault = ParseGlass(words[2], medium)) return fault;
+    const std::optional<double> clear = ParseNumber(words[3]);
+    if (!clear || *clear < 0)
+      return Fault{"clear radius " + std::string(words[3]) + " is not a number of 0 or more"};
+    // Between two equal media the program reads the curvature entry as a thin-lens power.
+    const bool equalMedia = lens_.nd[i - 1] == medium.nd;
+    if (thin && !equalMedia)
+      return Fault{"a thin lens (power=) needs the same medium on both sides: nd " +
+                   ShortNumber(lens_.nd[i - 1]) + " before it, " + ShortNumber(medium.nd) +
+                   " after it"};
+    if (!thin && equalMedia && curv != 0)
+      return Fault{
+          "this surface has the same medium on both sides, where the curvature would "
+          "be read as a thin-lens power: write power=P for a thin lens, or inf"};
+    lens_.curv[i] = curv;
+    lens_.separation[i] = *thickness;
+    lens_.nd[i] = medium.nd;
+    lens_.abbe[i] = medium.abbe;
+    lens_.clrad[i] = *clear;
+    surfaces_ = i;
+    return std::nullopt;
+  }
+
+  static std::optional<Fault> ParseRadius(std::string_view word, double& curv) {
+    if (SameWord(word, "inf")) {
+      curv = 0;
+      return std::nullopt;
+    }
+    const std::optional<double> radius = ParseNumber(word);
+    if (!radius) return Fault{"radius " + std::string(word) + " is not a number or inf"};
+    if (*radius == 0) return Fault{"radius 0: write inf for a plane surface"};
+    curv = 1 / *radius;
+    if (!std::isfinite(curv)) return Fault{"radius " + std::string(word) + " is too small"};
+    return std::nullopt;
+  }
+
+  static std::optional<Fault> ParseGlass(std::string_view word, Medium& medium) {
+    if (const size_t slash = word.find('/'); slash != std::string_view::npos) {
+      const std::optional<double> nd = ParseNumber(word.substr(0, slash));
+      const std::optional<double> abbe = ParseNumber(word.substr(slash + 1));
+      if (!nd || !abbe)
+        return Fault{"glass " + std::string(word) +
+                     " is not nd/V (two numbers, e.g. 1.5168/64.17)"};
+      if (*nd <= 0) return Fault{"index nd " + ShortNumber(*nd) + " must be above 0"};
+      if (*abbe < 0) return Fault{"Abbe value " + ShortNumber(*abbe) + " must not be negative"};
+      medium = {*nd, *abbe};
+      return std::nullopt;
+    }
+    const GlassLookup lookup = FindGlass(word);
+    if (lookup.match != GlassMatch::kFound) return Fault{GlassLookupProblem(word, lookup)};
+    medium = {lookup.glass.nd, lookup.glass.vd};
+    return std::nullopt;
+  }
+
+  LensSystem lens_;
+  int line_ = 0;
+  int surfaces_ = 0;
+  bool haveUnits = false;
+  bool haveObject = false;
+  bool haveImage = false;
+  double imageCurv_ = 0;
+  double imageSize_ = 0;
+};
+
+std::string RadiusText(double curv) { return curv == 0 ? "inf" : ExactNumber(1 / curv); }
+
+std::string GlassText(double nd, double abbe, bool byName) {
+  if (byName) {
+    if (std::optional<Glass> glass = FindGlassByValues(nd, abbe, kSameGlass))
+      return GlassKey(*glass);
+  }
+  return ExactNumber(nd) + "/" + ExactNumber(abbe);
+}
+
+void AppendColumn(std::string& out, const std::string& text, size_t width) {
+  out += text;
+  out.append(text.size() < width ? width - text.size() : 1, ' ');
+}
+
+std::string Compose(const LensSystem& lens, bool glassesByName) {
+  const int n = lens.lastSurface;
+  std::string out;
+  out +=
+      "# Lumivane lens prescription\n"
+      "# object: distance (inf: at infinity), then 'field' and the half-field angle in degrees,\n"
+      "#   or 'height' and the object height; last the object-space glass if it is not air\n"
+      "# surfaces: radius (inf: plane; power=P: a thin lens between equal media), thickness to\n"
+      "#   the next surface, glass after the surface (catalogue name, AIR or nd/V), clear radius\n"
+      "# The last thickness is the distance to the image, which the program computes again.\n"
+      "units mm\n";
+  out += "object ";
+  out += lens.separation[0] == kObjectAtInfinity ? "inf" : ExactNumber(lens.separation[0]);
+  if (ObjectAtInfinity(lens))
+    out += " field " + ExactNumber(std::atan(lens.clrad[0]) / kDegree);
+  else
+    out += " height " + ExactNumber(lens.clrad[0]);
+  if (!(lens.nd[0] == 1 && lens.abbe[0] == 0))
+    out += " " + GlassText(lens.nd[0], lens.abbe[0], glassesByName);
+  out += "\n";
+  if (n > 0) out += "# radius              thickness             glass             clear radius\n";
+  for (int i = 1; i <= n; ++i) {
+    const bool thin = lens.nd[i - 1] == lens.nd[i];
+    std::string first = thin ? "power=" + ExactNumber(lens.curv[i]) : RadiusText(lens.curv[i]);
+    if (thin && lens.curv[i] == 0) first = "inf";  // a plane between equal media
+    AppendColumn(out, first, 22);
+    AppendColumn(out, ExactNumber(lens.separation[i]), 22);
+    AppendColumn(out, GlassText(lens.nd[i], lens.abbe[i], glassesByName), 18);
+    out += ExactNumber(lens.clrad[i]) + "\n";
+  }
+  out += "image " + RadiusText(lens.curv[n + 1]);
+  if (lens.clrad[n + 1] != 0) out += " size " + ExactNumber(lens.clrad[n + 1]);
+  out += "\n";
+  return out;
+}
+
+}  // namespace
+
+LensRead ReadTextPrescription(std::string_view text) { return Reader().Read(text); }
+
+std::optional<std::string> WriteTextPrescription(const LensSystem& lens, std::string& error) {
+  const int n = lens.lastSurface;
+  if (n < 0 || n > kMaxLastSurface) {
+    error = "the system has " + std::to_string(n) + " surfaces; a prescription holds 0 to " +
+            std::to_string(kMaxLastSurface);
+    return std::nullopt;
+  }
+  for (int i = 0; i <= n + 1; ++i) {
+    for (double value :
+         {lens.curv[i], lens.separation[i], lens.clrad[i], lens.nd[i], lens.abbe[i]}) {
+      if (!std::isfinite(value)) {
+        error = "surface " + std::to_string(i) + " holds a value out of range";
+        return std::nullopt;
+      }
+    }
+  }
+  // What the reader refuses cannot be written either.
+  for (int i = 0; i <= n; ++i) {
+    std::string fault;
+    if (lens.nd[i] <= 0) fault = "index nd " + ShortNumber(lens.nd[i]) + " is not above 0";
+    if (lens.abbe[i] < 0) fault = "Abbe value " + ShortNumber(lens.abbe[i]) + " is negative";
+    if (i > 0 && lens.clrad[i] < 0)
+      fault = "clear radius " + ShortNumber(lens.clrad[i]) + " is negative";
+    if (!fault.empty()) {
+      error = "surface " + std::to_string(i) + ": " + fault;
+      return std::nullopt;
+    }
+  }
+  // A named glass reads back as the catalogue's values, which may differ from the lens in the
+  // last digits.  Where that would make two neighbouring media equal or unequal (and so turn a
+  // surface into a thin lens or back), numbers are written instead of names.
+  std::string text = Compose(lens, true);
+  const LensRead reread = ReadTextPrescription(text);
+  bool same = reread.ok();
+  for (int i = 1; same && i <= n; ++i)
+    same = (reread.lens->nd[i - 1] == reread.lens->nd[i]) == (lens.nd[i - 1] == lens.nd[i]);
+  if (!same) text = Compose(lens, false);
+  return text;
+}
+
+}  // namespace lumivane

@@ -1,0 +1,639 @@
+#include "core/prescription/zmx_file.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <numbers>
+#include <set>
+#include <vector>
+
+#include "core/paraxial/paraxial_core.h"
+#include "core/prescription/glass_catalog.h"
+#include "core/prescription/text_lines.h"
+
+namespace lumivane {
+namespace {
+
+constexpr double kObjectAtInfinity = 1.0E10;
+constexpr double kDegree = std::numbers::pi / 180;
+// Openings enlarged to pass the full-field beam get this share more, so that the stop alone
+// limits the axial ray and small changes of the design do not make them cut again.
+constexpr double kBeamMargin = 0.05;
+// A clear radius so large that it limits nothing, for the trial traces that find the beam.
+constexpr double kUnlimited = 1.0E20;
+// The precision a glass must match the catalogue to be written by name (see the text format).
+constexpr double kSameGlass = 1e-12;
+// The stop's clear radius from the pupil and the file's semi-diameter count as the same
+// within this share (files give semi-diameters to about 13 digits).
+constexpr double kSameOpening = 1e-6;
+
+enum class Aperture { kNone, kEntrancePupilDiameter, kFNumber, kFloatingStop };
+
+struct ZmxSurface {
+  int number = 0;
+  std::string type = "STANDARD";
+  double curv = 0;
+  bool hasThickness = false;
+  bool thicknessInfinite = false;
+  double thickness = 0;
+  bool hasGlass = false;
+  std::string glassName;
+  std::optional<double> modelNd, modelVd;
+  double semiDiameter = 0;
+  bool stop = false;
+  std::optional<double> focalLength;  // PARM 1 of a PARAXIAL surface
+};
+
+struct ZmxSystem {
+  double unitScale = 1;  // millimetres per file length unit
+  std::string unitName = "MM";
+  Aperture aperture = Aperture::kNone;
+  double apertureValue = 0;
+  int fieldType = 0;  // 0 angle in degrees, 1 object height
+  int fieldCount = -1;
+  std::vector<double> xFields, yFields;
+  std::vector<std::string> catalogs;
+  std::vector<ZmxSurface> surfaces;
+};
+
+std::string Upper(std::string_view word) {
+  std::string text(word);
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// What an unsupported surface type is, for the refusal.
+std::string DescribeType(const std::string& type) {
+  struct Known {
+    const char* type;
+    const char* what;
+  };
+  static constexpr Known kKnown[] = {
+      {"EVENASPH", "an even asphere"},
+      {"ODDASPH", "an odd asphere"},
+      {"XOSPHERE", "an extended asphere"},
+      {"TOROIDAL", "a toroidal surface"},
+      {"BICONICX", "a biconic surface"},
+      {"BICONIC", "a biconic surface"},
+      {"COORDBRK", "a coordinate break (a tilt or decentre)"},
+      {"TILTSURF", "a tilted surface"},
+      {"IRREGULA", "an irregular surface (decentred and tilted)"},
+      {"SZERNSAG", "a Zernike surface"},
+      {"FZERNSAG", "a Zernike surface"},
+      {"DGRATING", "a diffraction grating"},
+      {"BINARY_1", "a binary optic"},
+      {"BINARY_2", "a binary optic"},
+      {"NONSEQCO", "a non-sequential component"},
+      {"USERSURF", "a user-defined surface"},
+  };
+  for (const Known& known : kKnown)
+    if (type == known.type) return known.what;
+  if (type.starts_with("GRIN") || type.starts_with("GRADIENT") || type.starts_with("GRADIUM"))
+    return "a gradient-index surface";
+  return "a surface type the program does not know";
+}
+
+class Parser {
+ public:
+  // The first fault, or nothing when the whole text was taken in.
+  std::optional<std::string> Parse(std::string_view text) {
+    bool lastLineEnded = true;
+    const std::vector<std::string_view> lines = SplitLines(text, &lastLineEnded);
+    if (!lastLineEnded && !SplitWords(lines.back()).empty())
+      return "the file ends in the middle of a line: it is incomplete";
+    for (size_t k = 0; k < lines.size(); ++k) {
+      line_ = static_cast<int>(k) + 1;
+      words_ = SplitWords(lines[k]);
+      if (words_.empty()) continue;
+      if (auto fault = Command(Upper(words_[0]))) return fault;
+    }
+    if (system_.surfaces.empty()) return "the file holds no surfaces (SURF)";
+    for (const ZmxSurface& surface : system_.surfaces) {
+      if (!surface.hasThickness)
+        return "surface " + std::to_string(surface.number) +
+               " has no thickness (DISZ): the file is incomplete";
+    }
+    // The last surface is the image, after which there is neither glass nor distance.  A file
+    // that ends with a lens surface has lost its end at a line boundary.
+    const ZmxSurface& last = system_.surfaces.back();
+    if (system_.surfaces.size() > 1 &&
+        (last.hasGlass || last.thicknessInfinite || last.thickness != 0))
+      return "surface " + std::to_string(last.number) +
+             ", the last in the file, has a glass or thickness after it like a lens surface, "
+             "not like the image: the file is incomplete";
+    return std::nullopt;
+  }
+
+  ZmxSystem& System() { return system_; }
+
+ private:
+  std::string AtLine() const { return "line " + std::to_string(line_) + ": "; }
+
+  std::string SurfaceName() const {
+    return "surface " + std::to_string(system_.surfaces.back().number);
+  }
+
+  std::optional<std::string> Number(size_t k, double& value) const {
+    if (k >= words_.size()) return AtLine() + std::string(words_[0]) + " lacks its value";
+    const std::optional<double> number = ParseNumber(words_[k]);
+    if (!number)
+      return AtLine() + std::string(words_[0]) + " value " + std::string(words_[k]) +
+             " is not a number";
+    value = *number;
+    return std::nullopt;
+  }
+
+  std::optional<std::string> Command(const std::string& command) {
+    if (command == "MODE") {
+      if (words_.size() < 2 || Upper(words_[1]) != "SEQ")
+        return "the file is not a sequential system (MODE " +
+               (words_.size() > 1 ? std::string(words_[1]) : std::string()) +
+               "): the program models sequential systems only";
+      return std::nullopt;
+    }
+    if (command == "UNIT") {
+      if (words_.size() < 2) return AtLine() + "UNIT lacks its unit";
+      const std::string unit = Upper(words_[1]);
+      if (unit == "MM")
+        system_.unitScale = 1;
+      else if (unit == "CM")
+        system_.unitScale = 10;
+      else if (unit == "IN")
+        system_.unitScale = 25.4;
+      else if (unit == "METER" || unit == "M")
+        system_.unitScale = 1000;
+      else
+        return AtLine() + "lens unit " + std::string(words_[1]) +
+               " is not one of MM, CM, IN, METER";
+      system_.unitName = unit;
+      return std::nullopt;
+    }
+    if (command == "ENPD" || command == "FNUM") {
+      system_.aperture = command == "ENPD" ? Aperture::kEntrancePupilDiameter : Aperture::kFNumber;
+      if (auto fault = Number(1, system_.apertureValue)) return fault;
+      if (!(system_.apertureValue > 0))
+        return AtLine() + command + " " + std::string(words_[1]) + " must be above 0";
+      return std::nullopt;
+    }
+    if (command == "FLOA") {
+      system_.aperture = Aperture::kFloatingStop;
+      return std::nullopt;
+    }
+    if (command == "OBNA")
+      return "the aperture is given as an object-space numerical aperture (OBNA); the program "
+             "needs the entrance pupil diameter (ENPD)";
+    if (command == "GCAT") {
+      for (size_t k = 1; k < words_.size(); ++k) system_.catalogs.push_back(Upper(words_[k]));
+      return std::nullopt;
+    }
+    if (command == "FTYP") {
+      double type = 0, telecentric = 0, count = -1;
+      if (auto fault = Number(1, type)) return fault;
+      if (words_.size() > 2 && (Number(2, telecentric) || telecentric != 0))
+        return "the object space is telecentric (FTYP): the program needs an entrance pupil at "
+               "a finite distance";
+      if (words_.size() > 3 && !Number(3, count)) system_.fieldCount = static_cast<int>(count);
+      if (type != 0 && type != 1)
+        return "the field is given as an image height or in another way (FTYP " +
+               std::string(words_[1]) + "): the program needs field angles or object heights";
+      system_.fieldType = static_cast<int>(type);
+      return std::nullopt;
+    }
+    if (command == "XFLN" || command == "YFLN" || command == "XFLD" || command == "YFLD") {
+      std::vector<double>& fields = command[0] == 'X' ? system_.xFields : system_.yFields;
+      fields.clear();
+      for (size_t k = 1; k < words_.size(); ++k) {
+        double value = 0;
+        if (auto fault = Number(k, value)) return fault;
+        fields.push_back(value);
+      }
+      return std::nullopt;
+    }
+    if (command == "SURF") {
+      double number = 0;
+      if (auto fault = Number(1, number)) return fault;
+      const int expected = static_cast<int>(system_.surfaces.size());
+      if (number != expected)
+        return AtLine() + "SURF " + std::string(words_[1]) + " where surface " +
+               std::to_string(expected) + " should follow";
+      ZmxSurface surface;
+      surface.number = expected;
+      system_.surfaces.push_back(surface);
+      return std::nullopt;
+    }
+    if (system_.surfaces.empty()) return std::nullopt;  // other system data: not needed
+    return SurfaceCommand(command, system_.surfaces.back());
+  }
+
+  std::optional<std::string> SurfaceCommand(const std::string& command, ZmxSurface& surface) {
+    if (command == "TYPE") {
+      if (words_.size() < 2) return AtLine() + "TYPE lacks the surface type";
+      surface.type = Upper(words_[1]);
+      if (surface.type != "STANDARD" && surface.type != "PARAXIAL")
+        return SurfaceName() + " is of type " + surface.type + " (" + DescribeType(surface.type) +
+               "): the program models spherical surfaces only";
+      return std::nullopt;
+    }
+    if (command == "CURV") return Number(1, surface.curv);
+    if (command == "DISZ") {
+      surface.hasThickness = true;
+      if (words_.size() > 1 && Upper(words_[1]) == "INFINITY") {
+        surface.thicknessInfinite = true;
+        return std::nullopt;
+      }
+      return Number(1, surface.thickness);
+    }
+    if (command == "CONI") {
+      double conic = 0;
+      if (auto fault = Number(1, conic)) return fault;
+      if (conic != 0)
+        return SurfaceName() + " has the conic constant " + ShortNumber(conic) +
+               " (a conic surface): the program models spherical surfaces only";
+      return std::nullopt;
+    }
+    if (command == "GLAS") {
+      if (words_.size() < 2) return AtLine() + "GLAS lacks the glass name";
+      surface.hasGlass = true;
+      surface.glassName = std::string(words_[1]);
+      if (Upper(surface.glassName) == "MIRROR")
+        return SurfaceName() +
+               " is a mirror (GLAS MIRROR): the program models refracting "
+               "surfaces only";
+      if (words_.size() > 5) {
+        surface.modelNd = ParseNumber(words_[4]);
+        surface.modelVd = ParseNumber(words_[5]);
+      }
+      return std::nullopt;
+    }
+    if (command == "DIAM") return Number(1, surface.semiDiameter);
+    if (command == "STOP") {
+      surface.stop = true;
+      return std::nullopt;
+    }
+    if (command == "PARM") {
+      double index = 0, value = 0;
+      if (auto fault = Number(1, index)) return fault;
+      if (auto fault = Number(2, value)) return fault;
+      if (surface.type == "PARAXIAL" && index == 1) surface.focalLength = value;
+      return std::nullopt;
+    }
+    return std::nullopt;  // display, coating, tolerance and other data the model has no use for
+  }
+
+  ZmxSystem system_;
+  std::vector<std::string_view> words_;
+  int line_ = 0;
+};
+
+struct Medium {
+  double nd = 1.0;
+  double abbe = 0.0;
+};
+
+// The medium after `surface`, or the reason the file's glass cannot be taken.
+std::optional<std::string> ResolveGlass(const ZmxSystem& system, const ZmxSurface& surface,
+                                        Medium& medium, std::vector<std::string>& notes) {
+  if (!surface.hasGlass) return std::nullopt;  // air
+  const std::string where = "surface " + std::to_string(surface.number);
+  const std::string& name = surface.glassName;
+  const bool model =
+      surface.modelNd && surface.modelVd && *surface.modelNd > 0 && *surface.modelVd >= 0;
+  if (name == "___BLANK") {
+    if (!model) return where + ": the model glass (___BLANK) has no valid nd and V";
+    medium = {*surface.modelNd, *surface.modelVd};
+    return std::nullopt;
+  }
+  // A six-digit glass code: nd 1.517 and V 64.2 for 517642.
+  if (name.size() == 6 && std::all_of(name.begin(), name.end(), [](char c) {
+        return std::isdigit(static_cast<unsigned char>(c));
+      })) {
+    medium = {1 + std::stoi(name.substr(0, 3)) / 1000.0, std::stoi(name.substr(3)) / 10.0};
+    return std::nullopt;
+  }
+  GlassLookup lookup = FindGlass(name);
+  // A name two makers use: the file's catalogue list says whose glass it is.
+  for (size_t k = 0; lookup.match == GlassMatch::kAmbiguous && k < system.catalogs.size(); ++k) {
+    GlassLookup qualified = FindGlass(system.catalogs[k] + ":" + name);
+    if (qualified.match == GlassMatch::kFound) lookup = qualified;
+  }
+  if (lookup.match == GlassMatch::kFound) {
+    medium = {lookup.glass.nd, lookup.glass.vd};
+    return std::nullopt;
+  }
+  if (model) {
+    medium = {*surface.modelNd, *surface.modelVd};
+    notes.push_back(where + ": glass " + name +
+                    " is not in the catalogue; the file's model "
+                    "values nd " +
+                    ShortNumber(medium.nd) + ", V " + ShortNumber(medium.abbe) + " are used");
+    return std::nullopt;
+  }
+  return where + ": " + GlassLookupProblem(name, lookup) + ", and the file gives no model nd and V";
+}
+
+// The field value of the largest field: its radial distance from the axis, with the sign of
+// its y value.
+double LargestField(const ZmxSystem& system) {
+  size_t count = std::max(system.xFields.size(), system.yFields.size());
+  if (system.fieldCount >= 0) count = std::min(count, static_cast<size_t>(system.fieldCount));
+  double largest = 0;
+  for (size_t k = 0; k < count; ++k) {
+    const double x = k < system.xFields.size() ? system.xFields[k] : 0;
+    const double y = k < system.yFields.size() ? system.yFields[k] : 0;
+    const double r = std::hypot(x, y);
+    if (r > std::fabs(largest)) largest = y < 0 ? -r : r;
+  }
+  return largest;
+}
+
+std::string TraceProblem(const ParaxialCheck& check) {
+  return "the system cannot be traced paraxially: " + ParaxialProblemText(check);
+}
+
+LensRead BuildLens(const ZmxSystem& system) {
+  LensRead result;
+  const std::vector<ZmxSurface>& surfaces = system.surfaces;
+  const int n = static_cast<int>(surfaces.size()) - 2;
+  if (n < 1) return ReadFailure("the file holds no lens surface between object and image");
+  if (n > kMaxLastSurface)
+    return ReadFailure("the file holds " + std::to_string(n) +
+                       " lens surfaces; the program holds at most " +
+                       std::to_string(kMaxLastSurface));
+  const double scale = system.unitScale;
+  if (scale != 1)
+    result.notes.push_back("lengths converted from " + system.unitName + " to millimetres");
+
+  LensSystem lens;
+  lens.lastSurface = static_cast<int16_t>(n);
+  for (int i = 0; i <= n + 1; ++i) {
+    const ZmxSurface& s = surfaces[i];
+    Medium medium;
+    if (auto fault = ResolveGlass(system, s, medium, result.notes)) return ReadFailure(*fault);
+    lens.nd[i] = medium.nd;
+    lens.abbe[i] = medium.abbe;
+    lens.curv[i] = s.curv / scale;
+    if (s.thicknessInfinite)
+      lens.separation[i] = i == 0 ? kObjectAtInfinity : kInfiniteDistance;
+    else
+      lens.separation[i] = s.thickness * scale;
+    lens.clrad[i] = std::fabs(s.semiDiameter) * scale;
+  }
+  lens.curv[0] = 0;
+  lens.clrad[0] = 0;
+  for (int i = 0; i <= n + 1; ++i) {
+    for (double value : {lens.curv[i], lens.separation[i], lens.clrad[i]}) {
+      if (!std::isfinite(value))
+        return ReadFailure("surface " + std::to_string(i) + " holds a value out of range");
+    }
+    SetGlass(lens, i, lens.nd[i], lens.abbe[i]);
+  }
+
+  // Thin lenses and surfaces between equal media: there the program holds a power in curv.
+  for (int i = 1; i <= n; ++i) {
+    const ZmxSurface& s = surfaces[i];
+    const std::string where = "surface " + std::to_string(i);
+    const bool equalMedia = lens.nd[i - 1] == lens.nd[i];
+    if (s.type == "PARAXIAL") {
+      if (!equalMedia)
+        return ReadFailure(where +
+                           " is a paraxial surface between different media: the "
+                           "program models a thin lens in one medium only");
+      if (!s.focalLength || *s.focalLength == 0)
+        return ReadFailure(where + " is a paraxial surface without a focal length (PARM 1)");
+      lens.curv[i] = 1 / (*s.focalLength * scale);
+    } else if (equalMedia && lens.curv[i] != 0) {
+      lens.curv[i] = 0;
+      result.notes.push_back(where +
+                             ": a curved surface between two equal media bends no "
+                             "ray; it is taken as a plane");
+    }
+  }
+
+  int stop = 1;  // a file without a stop flag has its stop on the first surface
+  for (int i = 0; i <= n + 1; ++i) {
+    if (!surfaces[i].stop) continue;
+    if (i == 0 || i == n + 1)
+      return ReadFailure("the stop is on the " + std::string(i == 0 ? "object" : "image") +
+                         " surface");
+    stop = i;
+  }
+
+  // Trial traces with the stop of radius 1 and every other opening out of the way: the
+  // paraxial rays scale with the stop, so the entrance pupil of this probe sizes the stop.
+  LensSystem probe = lens;
+  for (int i = 1; i <= n; ++i) probe.clrad[i] = i == stop ? 1 : kUnlimited;
+  const StopsAndPupils unit = ComputeStopsAndPupils(probe);
+  if (unit.check.status != ParaxialStatus::kOk) return ReadFailure(TraceProblem(unit.check));
+  if (unit.apertureStop != stop)
+    return ReadFailure("surface " + std::to_string(stop) +
+                       " (the stop) cannot limit the axial ray there");
+  if (!(std::fabs(unit.entrancePupilPos) < kInfinity) || unit.entrancePupilRadius == 0)
+    return ReadFailure(
+        "the entrance pupil lies at infinity: the program needs it at a finite "
+        "distance");
+
+  // The field: the tangent of the largest field angle for an object at infinity, else the
+  // object height (from an angle: seen from the entrance pupil).
+  const double field = LargestField(system);
+  if (ObjectAtInfinity(lens)) {
+    if (system.fieldType == 1)
+      return ReadFailure("the field is an object height, but the object is at infinity");
+    if (!(std::fabs(field) < 90))
+      return ReadFailure("field angle " + ShortNumber(field) + " is not below 90 degrees");
+    lens.clrad[0] = std::tan(field * kDegree);
+  } else if (system.fieldType == 1) {
+    lens.clrad[0] = field * scale;
+  } else {
+    lens.clrad[0] = std::tan(field * kDegree) * (lens.separation[0] + unit.entrancePupilPos);
+  }
+
+  const std::string stopName = "surface " + std::to_string(stop) + " (the stop)";
+  const double fileStopRadius = lens.clrad[stop];
+  double stopRadius = 0;
+  switch (system.aperture) {
+    case Aperture::kNone:
+      return ReadFailure(
+          "the file gives no aperture: no entrance pupil diameter (ENPD), "
+          "F-number (FNUM) or floating stop (FLOA)");
+    case Aperture::kEntrancePupilDiameter:
+      stopRadius = system.apertureValue * scale / 2 / std::fabs(unit.entrancePupilRadius);
+      break;
+    case Aperture::kFNumber: {
+      if (!ObjectAtInfinity(lens))
+        return ReadFailure(
+            "the aperture is an F-number (FNUM), which the program takes for an "
+            "object at infinity only; give the entrance pupil diameter (ENPD)");
+      const CardinalPoints points = ComputeCardinalPoints(lens);
+      if (points.check.status != ParaxialStatus::kOk)
+        return ReadFailure(TraceProblem(points.check));
+      if (points.afocal) return ReadFailure("an afocal system has no F-number");
+      stopRadius = std::fabs(points.rearFocalLength) / (2 * system.apertureValue) /
+                   std::fabs(unit.entrancePupilRadius);
+      break;
+    }
+    case Aperture::kFloatingStop:
+      if (fileStopRadius == 0)
+        return ReadFailure(stopName + " sets the aperture (FLOA) but has no semi-diameter");
+      stopRadius = fileStopRadius;
+      break;
+  }
+  if (fileStopRadius != 0 && std::fabs(fileStopRadius - stopRadius) > kSameOpening * stopRadius)
+    result.notes.push_back(stopName + ": clear radius " + ShortNumber(stopRadius) +
+                           " from the entrance pupil (the file gives " +
+                           ShortNumber(fileStopRadius) + ")");
+  lens.clrad[stop] = stopRadius;
+
+  // The full-field beam: marginal ray through the stop rim, chief ray from the field edge.
+  probe = lens;
+  for (int i = 1; i <= n; ++i)
+    if (i != stop) probe.clrad[i] = kUnlimited;
+  const StopsAndPupils beam = ComputeStopsAndPupils(probe);
+  if (beam.check.status != ParaxialStatus::kOk) return ReadFailure(TraceProblem(beam.check));
+  auto beamRadius = [&](int i) { return std::fabs(beam.marginalY[i]) + std::fabs(beam.chiefY[i]); };
+  auto enlarge = [&](int i) {
+    const double wider = beamRadius(i) * (1 + kBeamMargin);
+    result.notes.push_back("surface " + std::to_string(i) + ": clear radius " +
+                           ShortNumber(lens.clrad[i]) + " enlarged to " + ShortNumber(wider) +
+                           " to pass the beam");
+    lens.clrad[i] = wider;
+  };
+  for (int i = 1; i <= n; ++i)
+    if (i != stop && lens.clrad[i] < beamRadius(i)) enlarge(i);
+  // An opening exactly as wide as the axial beam ties with the stop; the program would take it
+  // as the stop.  Give it the margin too.
+  for (int attempt = 0; attempt < n; ++attempt) {
+    LensSystem check = lens;
+    const StopsAndPupils found = ComputeStopsAndPupils(check);
+    if (found.check.status != ParaxialStatus::kOk) return ReadFailure(TraceProblem(found.check));
+    if (found.apertureStop == stop) break;
+    enlarge(found.apertureStop);
+  }
+  // The distance to the image and the image size as the file gives them; the program locates
+  // the image itself when it needs it.
+  lens.clrad[n + 1] = std::fabs(surfaces[n + 1].semiDiameter) * scale;
+  for (int i = 0; i <= n + 1; ++i) {
+    for (double value : {lens.curv[i], lens.clrad[i]}) {
+      if (!std::isfinite(value))
+        return ReadFailure("surface " + std::to_string(i) + ": a value out of range");
+    }
+  }
+  result.lens = lens;
+  return result;
+}
+
+std::string GlasLine(double nd, double abbe, bool byName, std::set<std::string>& makers) {
+  if (byName) {
+    std::optional<Glass> glass = FindGlassByValues(nd, abbe, kSameGlass);
+    if (glass && !glass->maker.empty()) {
+      std::string name;
+      for (char c : glass->name)
+        if (!std::isspace(static_cast<unsigned char>(c))) name += c;
+      // Other programs know a glass by its bare name: only a name no other maker uses.
+      if (FindGlass(name).match == GlassMatch::kFound) {
+        makers.insert(std::string(glass->maker));
+        return "  GLAS " + name + " 0 0 " + ExactNumber(nd) + " " + ExactNumber(abbe) +
+               " 0 0 0 0 0 0\n";
+      }
+    }
+  }
+  return "  GLAS ___BLANK 1 0 " + ExactNumber(nd) + " " + ExactNumber(abbe) + " 0 0 0 0 0 0\n";
+}
+
+std::string Compose(const LensSystem& lens, bool glassesByName) {
+  const int n = lens.lastSurface;
+  LensSystem copy = lens;
+  const StopsAndPupils stops = ComputeStopsAndPupils(copy);
+  const bool pupil =
+      stops.check.status == ParaxialStatus::kOk && std::fabs(stops.entrancePupilPos) < kInfinity;
+  const int stop = pupil ? stops.apertureStop : 1;
+  const bool atInfinity = ObjectAtInfinity(lens);
+
+  std::set<std::string> makers;
+  std::string surfaces;
+  for (int i = 0; i <= n + 1; ++i) {
+    surfaces += "SURF " + std::to_string(i) + "\n";
+    if (i == stop) surfaces += "  STOP\n";
+    const bool thin = i >= 1 && i <= n && lens.nd[i - 1] == lens.nd[i] && lens.curv[i] != 0;
+    if (thin) {
+      surfaces += "  TYPE PARAXIAL\n  CURV 0.0 0 0 0 0 \"\"\n";
+      surfaces += "  PARM 1 " + ExactNumber(1 / lens.curv[i]) + "\n  PARM 2 0\n";
+    } else {
+      surfaces += "  TYPE STANDARD\n";
+      surfaces += "  CURV " + ExactNumber(i == 0 ? 0.0 : lens.curv[i]) + " 0 0 0 0 \"\"\n";
+    }
+    // Nothing follows the image surface: no distance, no glass.
+    if (i == 0 && lens.separation[0] == kObjectAtInfinity)
+      surfaces += "  DISZ INFINITY\n";
+    else
+      surfaces += "  DISZ " + ExactNumber(i == n + 1 ? 0.0 : lens.separation[i]) + "\n";
+    if (i <= n && !(lens.nd[i] == 1 && lens.abbe[i] == 0))
+      surfaces += GlasLine(lens.nd[i], lens.abbe[i], glassesByName, makers);
+    if (i > 0) surfaces += "  DIAM " + ExactNumber(std::fabs(lens.clrad[i])) + " 1 0 0 1 \"\"\n";
+  }
+
+  std::string out =
+      "VERS 140730 201 26155\n"
+      "MODE SEQ\n"
+      "NAME Lumivane lens\n"
+      "UNIT MM X W X CM MR CPMM\n";
+  if (pupil)
+    out += "ENPD " + ExactNumber(2 * std::fabs(stops.entrancePupilRadius)) + "\n";
+  else
+    out += "FLOA\n";
+  if (!makers.empty()) {
+    out += "GCAT";
+    for (const std::string& maker : makers) out += " " + maker;
+    out += "\n";
+  }
+  // Three fields: on axis, 0.7 of the field and the full field (angles in degrees for an
+  // object at infinity, else heights).
+  const double full = atInfinity ? std::atan(lens.clrad[0]) / kDegree : lens.clrad[0];
+  out += atInfinity ? "FTYP 0 0 3 3 0 0 0\n" : "FTYP 1 0 3 3 0 0 0\n";
+  out += "XFLN 0 0 0\n";
+  out += "YFLN 0 " + ExactNumber(0.7 * full) + " " + ExactNumber(full) + "\n";
+  out += "FWGN 1 1 1\n";
+  // The program's F, d and C lines, in micrometres.
+  out += "WAVM 1 0.4861327 1\nWAVM 2 0.5875618 1\nWAVM 3 0.6562725 1\n";
+  out += "PWAV 2\n";
+  return out + surfaces;
+}
+
+}  // namespace
+
+LensRead ReadZmxFile(std::span<const uint8_t> bytes) {
+  const DecodedText decoded = DecodeTextFile(bytes);
+  if (!decoded.error.empty()) return ReadFailure(decoded.error);
+  Parser parser;
+  if (auto fault = parser.Parse(decoded.text)) return ReadFailure(*fault);
+  return BuildLens(parser.System());
+}
+
+std::optional<std::string> WriteZmxFile(const LensSystem& lens, std::string& error) {
+  const int n = lens.lastSurface;
+  if (n < 1 || n > kMaxLastSurface) {
+    error = "the system has " + std::to_string(n) + " surfaces; a .zmx file of it needs 1 to " +
+            std::to_string(kMaxLastSurface);
+    return std::nullopt;
+  }
+  for (int i = 0; i <= n + 1; ++i) {
+    for (double value :
+         {lens.curv[i], lens.separation[i], lens.clrad[i], lens.nd[i], lens.abbe[i]}) {
+      if (!std::isfinite(value)) {
+        error = "surface " + std::to_string(i) + " holds a value out of range";
+        return std::nullopt;
+      }
+    }
+  }
+  // As in the text format: a glass by name reads back as the catalogue's values; where that
+  // would make neighbouring media equal or unequal, model glasses are written instead.
+  std::string text = Compose(lens, true);
+  const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+  const LensRead reread = ReadZmxFile(bytes);
+  bool same = reread.ok();
+  for (int i = 1; same && i <= n; ++i)
+    same = (reread.lens->nd[i - 1] == reread.lens->nd[i]) == (lens.nd[i - 1] == lens.nd[i]);
+  if (!same) text = Compose(lens, false);
+  return text;
+}
+
+}  // namespace lumivane

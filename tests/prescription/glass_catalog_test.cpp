@@ -1,0 +1,138 @@
+// Glasses by name: the catalogue compiled in from data/glasses.csv, looked up as a user types
+// them at a prompt or as lens files from other programs name them.
+
+#include "core/prescription/glass_catalog.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace lumivane {
+namespace {
+
+TEST(GlassCatalogue, HoldsEveryLineOfTheCsv) {
+  // data/glasses.csv: 1,064 glasses of CDGM, HIKARI, HOYA, OHARA, SCHOTT and SUMITA.
+  const std::vector<Glass>& glasses = GlassCatalogue();
+  EXPECT_EQ(glasses.size(), 1064u);
+  EXPECT_EQ(glasses.front().name, "BaF4");  // the first line, as written there
+  EXPECT_EQ(glasses.front().maker, "CDGM");
+  EXPECT_DOUBLE_EQ(glasses.front().nd, 1.58271);
+  EXPECT_DOUBLE_EQ(glasses.front().vd, 46.47);
+}
+
+struct FoundCase {
+  const char* typed;
+  const char* name;
+  const char* maker;
+  double nd, vd;  // from data/glasses.csv
+};
+
+TEST(FindGlass, FindsOneGlassHoweverItIsWritten) {
+  const FoundCase cases[] = {
+      {"N-BK7", "N-BK7", "SCHOTT", 1.51680, 64.17},     // exact
+      {"n-bk7", "N-BK7", "SCHOTT", 1.51680, 64.17},     // lower case
+      {"  N-Bk7 ", "N-BK7", "SCHOTT", 1.51680, 64.17},  // blanks around
+      {"lac9", "LAC9", "HOYA", 1.69100, 54.69},         // the singlet sample's glass
+      {"SCHOTT:F2", "F2", "SCHOTT", 1.62004, 36.37},    // qualified where two makers share it
+      {"cdgm:f2", "F2", "CDGM", 1.61293, 36.96},        // qualifier in any case
+      {"S-BAL 2", "S-BAL 2", "OHARA", 1.57099, 50.80},  // OHARA's name with its space
+      {"S-BAL2", "S-BAL 2", "OHARA", 1.57099, 50.80},   // and as other programs write it
+      {"H-K9L*", "H-K9L*", "CDGM", 1.51680, 64.20},     // a name with a star
+      {"AIR", "AIR", "", 1.0, 0.0},
+      {"air", "AIR", "", 1.0, 0.0},
+  };
+  for (const FoundCase& c : cases) {
+    const GlassLookup lookup = FindGlass(c.typed);
+    ASSERT_EQ(lookup.match, GlassMatch::kFound) << c.typed;
+    EXPECT_EQ(lookup.glass.name, c.name) << c.typed;
+    EXPECT_EQ(lookup.glass.maker, c.maker) << c.typed;
+    EXPECT_DOUBLE_EQ(lookup.glass.nd, c.nd) << c.typed;
+    EXPECT_DOUBLE_EQ(lookup.glass.vd, c.vd) << c.typed;
+    EXPECT_EQ(GlassLookupProblem(c.typed, lookup), "") << c.typed;
+  }
+}
+
+TEST(FindGlass, ABareNameOfTwoMakersIsRefusedWithBothListed) {
+  for (const char* typed : {"F2", "f5"}) {
+    const GlassLookup lookup = FindGlass(typed);
+    ASSERT_EQ(lookup.match, GlassMatch::kAmbiguous) << typed;
+    std::vector<std::string> makers;
+    for (const Glass& g : lookup.candidates) makers.emplace_back(g.maker);
+    std::sort(makers.begin(), makers.end());
+    EXPECT_EQ(makers, (std::vector<std::string>{"CDGM", "SCHOTT"})) << typed;
+  }
+  EXPECT_EQ(GlassLookupProblem("F2", FindGlass("F2")),
+            "glass F2 is made by several makers: name one of CDGM:F2, SCHOTT:F2");
+}
+
+TEST(FindGlass, AnUnknownNameOffersUpToFiveCloseNames) {
+  struct Case {
+    const char* typed;
+    const char* expectedAmongSuggestions;
+  };
+  const Case cases[] = {
+      {"SF99", "SF1"},        // two slips from SF1 (there is no SF9 or SF99)
+      {"NBK7", "N-BK7"},      // the hyphen forgotten
+      {"N-BK", "N-BK7"},      // the start of a name
+      {"N-LAK99", "N-LAK9"},  // one letter too many
+      {"SF-2",
+       "SF2"},  // a hyphen too many {"HOYA:N-BK7", "N-BK7"},  // a maker that does not make it
+  };
+  for (const Case& c : cases) {
+    const GlassLookup lookup = FindGlass(c.typed);
+    ASSERT_EQ(lookup.match, GlassMatch::kUnknown) << c.typed;
+    EXPECT_LE(lookup.suggestions.size(), 5u) << c.typed;
+    EXPECT_NE(
+        std::find(lookup.suggestions.begin(), lookup.suggestions.end(), c.expectedAmongSuggestions),
+        lookup.suggestions.end())
+        << c.typed;
+  }
+  // A name like nothing in the catalogue gets no suggestions, and the message says so plainly.
+  const GlassLookup nothing = FindGlass("QQQQQQQQQQQQ");
+  EXPECT_EQ(nothing.match, GlassMatch::kUnknown);
+  EXPECT_TRUE(nothing.suggestions.empty());
+  EXPECT_EQ(GlassLookupProblem("QQQQQQQQQQQQ", nothing),
+            "glass QQQQQQQQQQQQ is not in the catalogue");
+  const std::string problem = GlassLookupProblem("SF99", FindGlass("SF99"));
+  EXPECT_EQ(problem.rfind("glass SF99 is not in the catalogue (close names: ", 0), 0u) << problem;
+}
+
+TEST(FindGlass, DescribesAGlassAsTheConfirmationShowsIt) {
+  EXPECT_EQ(DescribeGlass(FindGlass("n-bk7").glass), "N-BK7 (SCHOTT): nd 1.516800, V 64.170000");
+  EXPECT_EQ(DescribeGlass(FindGlass("AIR").glass), "AIR: nd 1.000000, V 0.000000");
+}
+
+TEST(FindGlassByValues, NamesOnlyTheOneGlassWithTheseValues) {
+  const std::optional<Glass> bk7 = FindGlassByValues(1.5168, 64.17);
+  ASSERT_TRUE(bk7.has_value());
+  EXPECT_EQ(bk7->name, "N-BK7");
+  EXPECT_EQ(FindGlassByValues(1.0, 0.0)->name, "AIR");
+  // SCHOTT's N-BK7HT and N-BK7HTi share N-BK7's values; the plain name stands for them.
+  EXPECT_EQ(bk7->maker, "SCHOTT");
+  // HOYA's BSC7 and CDGM's H-K9L share nd 1.5168 and V 64.20: two makers' glasses, no one name.
+  EXPECT_FALSE(FindGlassByValues(1.5168, 64.20).has_value());
+  // SCHOTT N-LAK9 and HOYA LAC9 both have nd 1.691 but V 54.71 and 54.69: 1e-3 takes in both,
+  // and then the numbers name no one glass.
+  EXPECT_EQ(FindGlassByValues(1.691, 54.71)->name, "N-LAK9");
+  EXPECT_FALSE(FindGlassByValues(1.691, 54.70, 1e-3).has_value());
+  // Off by 1e-5: not N-BK7 at the default tolerance of 1e-6.
+  EXPECT_FALSE(FindGlassByValues(1.51681, 64.17).has_value());
+}
+
+TEST(GlassKey, GivesANameThatFindsTheSameGlassAgain) {
+  for (const Glass& glass : GlassCatalogue()) {
+    const std::string key = GlassKey(glass);
+    const GlassLookup lookup = FindGlass(key);
+    ASSERT_EQ(lookup.match, GlassMatch::kFound) << key;
+    EXPECT_EQ(lookup.glass.name, glass.name) << key;
+    EXPECT_EQ(lookup.glass.maker, glass.maker) << key;
+    EXPECT_EQ(key.find(' '), std::string::npos) << key;  // one word in a prescription line
+  }
+  EXPECT_EQ(GlassKey(FindGlass("SCHOTT:F2").glass), "SCHOTT:F2");
+  EXPECT_EQ(GlassKey(FindGlass("N-BK7").glass), "N-BK7");
+}
+
+}  // namespace
+}  // namespace lumivane

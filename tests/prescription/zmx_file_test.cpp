@@ -1,0 +1,410 @@
+// Lens files of the .zmx interchange format: hand-written files of published systems read in
+// every encoding such files come in, the stop mapped onto the program's model, refusals of what
+// the program cannot model, and the program's own systems written and read back.
+
+#include "core/prescription/zmx_file.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "core/files/system_file.h"
+#include "core/paraxial/paraxial_core.h"
+#include "core/prescription/lens_file.h"
+#include "prescription/prescription_fixtures.h"
+
+namespace lumivane {
+namespace {
+
+using namespace prescription_testing;
+
+constexpr double kDegree = std::numbers::pi / 180;
+
+// The Cooke triplet of /work/shared/samples.md (section 3) as another program would save it:
+// the stop flagged on surface 3, an entrance pupil of diameter 12.5, fields of 0, 14 and 20
+// degrees, semi-diameters from that program (surface 1's too small for the paraxial beam of
+// the full field, the stop's not the one the pupil needs), lines this program ignores.
+constexpr const char* kCookeTriplet = R"(VERS 140730 201 26155
+MODE SEQ
+NAME Cooke triplet f/4
+PFIL 0 0 0
+LANG 0
+UNIT MM X W X CM MR CPMM
+ENPD 1.25E+1
+ENVD 2.0E+1 1 0
+GFAC 0 0
+GCAT SCHOTT
+RAIM 0 0 1 1 0 0 0 0 0
+FTYP 0 0 3 3 0 0 0
+ROPD 2
+PICB 1
+XFLN 0 0 0 0 0 0 0 0 0 0 0 0
+YFLN 0 1.4E+1 2.0E+1 0 0 0 0 0 0 0 0 0
+FWGN 1 1 1 1 1 1 1 1 1 1 1 1
+WAVM 1 4.861327E-1 1
+WAVM 2 5.875618E-1 1
+WAVM 3 6.562725E-1 1
+PWAV 2
+SURF 0
+  TYPE STANDARD
+  CURV 0.0 0 0 0 0 ""
+  HIDE 0 0 0 0 0 0 0 0 0 0
+  MIRR 2 0
+  DISZ INFINITY
+  DIAM 0 0 0 0 1 ""
+SURF 1
+  TYPE STANDARD
+  CURV 4.217096107620292E-2 0 0 0 0 ""
+  HIDE 0 0 0 0 0 0 0 0 0 0
+  MIRR 2 0
+  DISZ 4.831
+  GLAS N-LAK9 1 0 1.691 54.71 0 0 0 0 0 0
+  DIAM 1.0E+1 1 0 0 1 ""
+SURF 2
+  TYPE STANDARD
+  CURV 1.364016800318063E-4 0 0 0 0 ""
+  MIRR 2 0
+  DISZ 5.86
+  DIAM 9.5 1 0 0 1 ""
+SURF 3
+  STOP
+  TYPE STANDARD
+  CURV -4.088976120379457E-2 0 0 0 0 ""
+  MIRR 2 0
+  DISZ 9.75E-1
+  GLAS N-SF5 1 0 1.67271 32.25 0 0 0 0 0 0
+  CONI 0
+  DIAM 4.7 1 0 0 1 ""
+SURF 4
+  TYPE STANDARD
+  CURV 4.567044208988857E-2 0 0 0 0 ""
+  MIRR 2 0
+  DISZ 4.822
+  DIAM 5.3 1 0 0 1 ""
+SURF 5
+  TYPE STANDARD
+  CURV 1.152618172178103E-2 0 0 0 0 ""
+  MIRR 2 0
+  DISZ 3.127
+  GLAS N-LAK9 1 0 1.691 54.71 0 0 0 0 0 0
+  DIAM 8.5 1 0 0 1 ""
+SURF 6
+  TYPE STANDARD
+  CURV -4.879429301948843E-2 0 0 0 0 ""
+  MIRR 2 0
+  DISZ 4.12365E+1
+  DIAM 9.5 1 0 0 1 ""
+SURF 7
+  TYPE STANDARD
+  CURV 0.0 0 0 0 0 ""
+  MIRR 2 0
+  DISZ 0
+  DIAM 1.82E+1 0 0 0 1 ""
+TOL TOFF   0   0              0              0   0 0 0
+MNUM 1 1
+MOFF   0   1 "" 0 0 0 1 1 0 0.0 "" 0
+)";
+
+// The f/6 cemented achromat of samples.md (section 2), in centimetres, with the aperture as the
+// image-space F-number 6 and a 5 degree field, glasses by name only in older-style lines.
+constexpr const char* kAchromat = R"(VERS 120101 0 0
+MODE SEQ
+UNIT CM X W X CM MR CPMM
+FNUM 6 0
+FTYP 0 0 2 3 0 0 0
+XFLN 0 0
+YFLN 0 5
+SURF 0
+  TYPE STANDARD
+  CURV 0.0
+  DISZ INFINITY
+SURF 1
+  STOP
+  TYPE STANDARD
+  CURV 0.807493 0 0 0 0 ""
+  DISZ 0.0434
+  GLAS N-BAK1 0 0 1.5725 57.55
+  DIAM 0.18
+SURF 2
+  TYPE STANDARD
+  CURV -1.2592238
+  DISZ 0.0321
+  GLAS SF2 0 0 1.64769 33.85
+  DIAM 0.18
+SURF 3
+  TYPE STANDARD
+  CURV -0.2064241
+  DISZ 1.96059
+  DIAM 0.18
+SURF 4
+  TYPE STANDARD
+  CURV 0
+  DISZ 0
+)";
+
+std::vector<std::vector<uint8_t>> Encodings(std::string_view text) {
+  std::vector<uint8_t> utf8 = {0xEF, 0xBB, 0xBF};
+  utf8.insert(utf8.end(), text.begin(), text.end());
+  return {Ascii(text), Utf16(text, true), Utf16(text, false), utf8};
+}
+
+bool HasNote(const LensRead& read, std::string_view start) {
+  return std::any_of(read.notes.begin(), read.notes.end(),
+                     [&](const std::string& note) { return note.starts_with(start); });
+}
+
+TEST(ZmxFile, ACookeTripletHasThePublishedFiguresInEveryEncoding) {
+  for (const std::vector<uint8_t>& bytes : Encodings(kCookeTriplet)) {
+    EXPECT_EQ(DetectFormat(bytes), LensFileFormat::kZmx);
+    const LensRead read = ReadAnyLensFile(bytes);
+    ASSERT_TRUE(read.ok()) << read.error;
+    LensSystem lens = *read.lens;
+    ASSERT_EQ(lens.lastSurface, 6);
+    EXPECT_EQ(lens.separation[0], 1.0E10);
+    EXPECT_DOUBLE_EQ(lens.clrad[0], std::tan(20 * kDegree));  // the largest field
+    EXPECT_EQ(lens.nd[1], 1.691);
+    EXPECT_EQ(lens.abbe[3], 32.25);
+    EXPECT_EQ(lens.separation[6], 41.2365);  // the file's distance to the image is kept
+    // Published (examples/README.md, to six decimals): F' 50.001752, LF' 41.238424.
+    const CardinalPoints points = ComputeCardinalPoints(lens);
+    EXPECT_NEAR(points.rearFocalLength, 50.001752, 5e-7);
+    EXPECT_NEAR(points.backFocalDistance, 41.238424, 5e-7);
+    // The flagged stop limits the axial ray and makes the file's entrance pupil, 12.5 across;
+    // samples.md gives its clear radius as about 4.6656.
+    const StopsAndPupils stops = ComputeStopsAndPupils(lens);
+    EXPECT_EQ(stops.apertureStop, 3);
+    EXPECT_NEAR(stops.entrancePupilRadius, 6.25, 1e-12);
+    EXPECT_NEAR(lens.clrad[3], 4.6656, 5e-5);
+    EXPECT_TRUE(HasNote(read,
+                        "surface 3 (the stop): clear radius 4.66559 from the entrance "
+                        "pupil (the file gives 4.7)"));
+    // Surface 1's semi-diameter of 10 would cut the full-field beam: it is opened up to the
+    // beam (marginal plus chief ray height) and a margin, and the note says so.  The other
+    // openings pass the beam and keep the file's values.
+    EXPECT_GT(lens.clrad[1], std::fabs(stops.marginalY[1]) + std::fabs(stops.chiefY[1]));
+    EXPECT_TRUE(HasNote(read, "surface 1: clear radius 10 enlarged to "));
+    EXPECT_EQ(lens.clrad[2], 9.5);
+    EXPECT_EQ(lens.clrad[6], 9.5);
+    EXPECT_EQ(read.notes.size(), 2u);
+  }
+}
+
+TEST(ZmxFile, AnAchromatInCentimetresWithAnFNumberIsReadInMillimetres) {
+  for (const std::vector<uint8_t>& bytes : Encodings(kAchromat)) {
+    const LensRead read = ReadAnyLensFile(bytes);
+    ASSERT_TRUE(read.ok()) << read.error;
+    LensSystem lens = *read.lens;
+    EXPECT_NEAR(lens.curv[1], 1 / 12.38401, 5e-8);  // 0.807493 per cm, 7 digits
+    EXPECT_NEAR(lens.separation[3], 19.6059, 1e-12);
+    EXPECT_TRUE(HasNote(read, "lengths converted from CM to millimetres"));
+    // Published (examples/README.md): F' 20.006043, LF' 19.607040; f/6, so the entrance pupil
+    // radius is F'/12.
+    const CardinalPoints points = ComputeCardinalPoints(lens);
+    EXPECT_NEAR(points.rearFocalLength, 20.006043, 5e-6);  // curvatures typed to 7 digits
+    EXPECT_NEAR(points.backFocalDistance, 19.607040, 5e-6);
+    const StopsAndPupils stops = ComputeStopsAndPupils(lens);
+    EXPECT_EQ(stops.apertureStop, 1);
+    EXPECT_NEAR(stops.entrancePupilRadius, points.rearFocalLength / 12, 1e-12);
+    EXPECT_NEAR(lens.clrad[0], std::tan(5 * kDegree), 1e-15);
+  }
+}
+
+TEST(ZmxFile, AGlassMissingFromTheCatalogueIsTakenFromItsModelValues) {
+  std::string text = kCookeTriplet;
+  const std::string sf5 = "GLAS N-SF5 1 0 1.67271 32.25";
+  text.replace(text.find(sf5), sf5.size(), "GLAS XG-77 1 0 1.67270 32.17");
+  const LensRead read = ReadZmxFile(Ascii(text));
+  ASSERT_TRUE(read.ok()) << read.error;
+  EXPECT_EQ(read.lens->nd[3], 1.6727);
+  EXPECT_EQ(read.lens->abbe[3], 32.17);
+  EXPECT_TRUE(HasNote(read,
+                      "surface 3: glass XG-77 is not in the catalogue; the file's model "
+                      "values nd 1.6727, V 32.17 are used"));
+  // A model glass proper.
+  text = kCookeTriplet;
+  text.replace(text.find(sf5), sf5.size(), "GLAS ___BLANK 1 0 1.7 30");
+  const LensRead blank = ReadZmxFile(Ascii(text));
+  ASSERT_TRUE(blank.ok()) << blank.error;
+  EXPECT_EQ(blank.lens->nd[3], 1.7);
+  EXPECT_EQ(blank.lens->abbe[3], 30);
+  // A glass code: nd from the first three digits, V from the last three.
+  text = kCookeTriplet;
+  text.replace(text.find(sf5), sf5.size(), "GLAS 673322 1 0 1.5 40");
+  const LensRead code = ReadZmxFile(Ascii(text));
+  ASSERT_TRUE(code.ok()) << code.error;
+  EXPECT_EQ(code.lens->nd[3], 1.673);
+  EXPECT_EQ(code.lens->abbe[3], 32.2);
+}
+
+TEST(ZmxFile, AParaxialSurfaceIsAThinLensAndACurvedSurfaceInAirAPlane) {
+  // Two ideal lenses of focal length 50 and an opening between them: the worked example of
+  // the paraxial core (image distance 27.272727, entrance pupil radius 8.333333).
+  const LensRead read =
+      ReadZmxFile(Ascii("MODE SEQ\nENPD 16.666666666666667\nFTYP 1 0 1 1 0 0 0\nYFLN 10\n"
+                        "SURF 0\n DISZ 100\n"
+                        "SURF 1\n TYPE PARAXIAL\n PARM 1 50\n PARM 2 0\n DISZ 20\n DIAM 100\n"
+                        "SURF 2\n STOP\n CURV 0.01\n DISZ 20\n DIAM 5\n"
+                        "SURF 3\n TYPE PARAXIAL\n PARM 1 50\n DISZ 27\n DIAM 100\n"
+                        "SURF 4\n DISZ 0\n"));
+  ASSERT_TRUE(read.ok()) << read.error;
+  LensSystem lens = *read.lens;
+  EXPECT_DOUBLE_EQ(lens.curv[1], 0.02);
+  EXPECT_EQ(lens.curv[2], 0);  // in air the curvature would have been read as a power
+  EXPECT_TRUE(HasNote(read, "surface 2: a curved surface between two equal media"));
+  EXPECT_EQ(lens.clrad[0], 10);
+  EXPECT_NEAR(lens.clrad[2], 5, 1e-12);
+  const StopsAndPupils stops = ComputeStopsAndPupils(lens);
+  EXPECT_NEAR(lens.separation[3], 27.272727, 5e-7);
+  EXPECT_NEAR(stops.entrancePupilRadius, 8.333333, 5e-7);
+}
+
+struct Refusal {
+  const char* replaced;     // a line of kCookeTriplet (empty: none) ...
+  const char* replacement;  // ... and what takes its place
+  const char* error;        // the start of the message
+};
+
+TEST(ZmxFile, RefusesWhatTheProgramCannotModelNamingTheSurface) {
+  const Refusal refusals[] = {
+      {"  CURV 1.152618172178103E-2 0 0 0 0 \"\"\n",
+       "  TYPE EVENASPH\n  CURV 1.152618172178103E-2 0 0 0 0 \"\"\n  PARM 2 1.0E-5\n",
+       "surface 5 is of type EVENASPH (an even asphere): the program models spherical surfaces "
+       "only"},
+      {"  DISZ 5.86\n", "  DISZ 5.86\n  CONI -1.0E+00\n",
+       "surface 2 has the conic constant -1 (a conic surface)"},
+      {"  DISZ 4.822\n", "  DISZ 4.822\n  GLAS MIRROR 0 0 1.5 40 0 0 0 0 0 0\n",
+       "surface 4 is a mirror (GLAS MIRROR)"},
+      {"SURF 2\n  TYPE STANDARD\n", "SURF 2\n  TYPE COORDBRK\n",
+       "surface 2 is of type COORDBRK (a coordinate break (a tilt or decentre))"},
+      {"SURF 2\n  TYPE STANDARD\n", "SURF 2\n  TYPE TILTSURF\n",
+       "surface 2 is of type TILTSURF (a tilted surface)"},
+      {"SURF 1\n  TYPE STANDARD\n", "SURF 1\n  TYPE GRINSUR1\n",
+       "surface 1 is of type GRINSUR1 (a gradient-index surface)"},
+      {"SURF 1\n  TYPE STANDARD\n", "SURF 1\n  TYPE WHATEVER\n",
+       "surface 1 is of type WHATEVER (a surface type the program does not know)"},
+      {"MODE SEQ\n", "MODE NSC\n", "the file is not a sequential system (MODE NSC)"},
+      {"  GLAS N-LAK9 1 0 1.691 54.71 0 0 0 0 0 0\n  DIAM 1.0E+1", "  GLAS NOSUCH7\n  DIAM 1.0E+1",
+       "surface 1: glass NOSUCH7 is not in the catalogue"},
+      {"ENPD 1.25E+1\n", "", "the file gives no aperture"},
+      {"ENPD 1.25E+1\n", "OBNA 1.0E-1 0\n", "the aperture is given as an object-space numerical"},
+      {"FTYP 0 0 3 3 0 0 0\n", "FTYP 2 0 3 3 0 0 0\n", "the field is given as an image height"},
+      {"SURF 4\n", "SURF 5\n", "line 52: SURF 5 where surface 4 should follow"},
+      {"  DISZ 4.12365E+1\n", "  DISZ 4.12x65E+1\n",
+       "line 69: DISZ value 4.12x65E+1 is not a number"},
+  };
+  for (const Refusal& r : refusals) {
+    std::string text = kCookeTriplet;
+    const size_t at = text.find(r.replaced);
+    ASSERT_NE(at, std::string::npos) << r.replaced;
+    text.replace(at, std::string(r.replaced).size(), r.replacement);
+    for (const std::vector<uint8_t>& bytes : {Ascii(text), Utf16(text, true)}) {
+      const LensRead read = ReadAnyLensFile(bytes);
+      EXPECT_FALSE(read.lens.has_value()) << r.error;
+      EXPECT_EQ(read.error.substr(0, std::string(r.error).size()), r.error) << read.error;
+    }
+  }
+}
+
+TEST(ZmxFile, RefusesAFileCutInTheMiddle) {
+  const std::string whole = kCookeTriplet;
+  // Cut inside a line: in "  CURV -4.08897..." of the stop, and in the last line.
+  for (size_t cut : {whole.find("-4.0889761") + 4, whole.size() - 5}) {
+    const std::string part = whole.substr(0, cut);
+    for (const std::vector<uint8_t>& bytes : {Ascii(part), Utf16(part, true)}) {
+      const LensRead read = ReadAnyLensFile(bytes);
+      EXPECT_FALSE(read.ok());
+      EXPECT_EQ(read.error, "the file ends in the middle of a line: it is incomplete");
+    }
+  }
+  // Cut at a line end inside the last surface, before its thickness.
+  const std::string beforeThickness = whole.substr(0, whole.find("  DISZ 0\n"));
+  EXPECT_EQ(ReadZmxFile(Ascii(beforeThickness)).error,
+            "surface 7 has no thickness (DISZ): the file is incomplete");
+  // Cut at a line end after a lens surface: what is left looks like a shorter system, but its
+  // last surface has a glass or a distance after it, as no image has.
+  for (const char* end : {"SURF 3\n", "SURF 4\n"}) {
+    const std::string shorter = whole.substr(0, whole.find(end));
+    const LensRead read = ReadZmxFile(Ascii(shorter));
+    EXPECT_FALSE(read.ok());
+    EXPECT_NE(read.error.find(", the last in the file, has a glass or thickness after it"),
+              std::string::npos)
+        << read.error;
+  }
+  // A UTF-16 file cut between the two bytes of a character.
+  std::vector<uint8_t> odd = Utf16(whole, true);
+  odd.resize(odd.size() / 2 | 1);
+  EXPECT_EQ(ReadAnyLensFile(odd).error, "the file ends in the middle of a character");
+}
+
+// Every sample system written as .zmx and read back: the same lens, nothing adjusted.
+TEST(ZmxFile, EverySampleSurvivesTheRoundTripThroughZmx) {
+  for (const std::string& file : SampleFiles()) {
+    const LensSystem original = LoadSample(file);
+    const LensFileBytes written = WriteLensFile(original, LensFileFormat::kZmx);
+    ASSERT_TRUE(written.bytes.has_value()) << file << ": " << written.error;
+    EXPECT_EQ(DetectFormat(*written.bytes), LensFileFormat::kZmx);
+    const LensRead read = ReadAnyLensFile(*written.bytes);
+    ASSERT_TRUE(read.ok()) << file << ": " << read.error;
+    EXPECT_TRUE(read.notes.empty()) << file << ": " << read.notes.front();
+    ExpectSameLens(original, *read.lens, 1e-12, file);
+    std::string error;
+    EXPECT_EQ(EncodeSystem(*read.lens, error), ReadBytes(ExamplesFolder() / file)) << file;
+  }
+}
+
+TEST(ZmxFile, WritesWhatOtherProgramsExpect) {
+  const LensSystem triplet = LoadSample("cooke-triplet.lens");
+  std::string error;
+  const std::string text = *WriteZmxFile(triplet, error);
+  for (const char* line :
+       {"MODE SEQ\n", "UNIT MM", "ENPD 12.5", "GCAT SCHOTT\n", "SURF 3\n  STOP\n  TYPE STANDARD\n",
+        "  GLAS N-LAK9 ", "  DISZ INFINITY\n", "SURF 7\n"})
+    EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+  // A thin lens goes out as an ideal (PARAXIAL) surface with its focal length.
+  const std::string thin = *WriteZmxFile(LoadSample("thin-lens.lens"), error);
+  EXPECT_NE(thin.find("TYPE PARAXIAL\n"), std::string::npos) << thin;
+  EXPECT_NE(thin.find("PARM 1 99.99999999"), std::string::npos) << thin;
+}
+
+TEST(LensFile, RecognisesEachFormatByItsContent) {
+  const std::vector<uint8_t> system = ReadBytes(ExamplesFolder() / "cooke-triplet.lens");
+  EXPECT_EQ(DetectFormat(system), LensFileFormat::kSystemFile);
+  const LensRead read = ReadAnyLensFile(system);
+  ASSERT_TRUE(read.ok()) << read.error;
+  EXPECT_EQ(*read.lens, LoadSample("cooke-triplet.lens"));
+  // A system file one record short is no system file.
+  const std::vector<uint8_t> shorter(system.begin(), system.end() - 6);
+  EXPECT_NE(DetectFormat(shorter), LensFileFormat::kSystemFile);
+  EXPECT_EQ(DetectFormat(Ascii("# a prescription\nobject inf field 5\n")),
+            LensFileFormat::kTextPrescription);
+  EXPECT_EQ(DetectFormat(Ascii("VERS 1\n")), LensFileFormat::kZmx);
+  EXPECT_EQ(DetectFormat(Ascii("Dear lens designer,\n")), LensFileFormat::kUnknown);
+  EXPECT_EQ(DetectFormat({}), LensFileFormat::kUnknown);
+  EXPECT_EQ(ReadAnyLensFile(Ascii("Dear lens designer,\n")).error,
+            "the file is neither a system file, a text prescription nor a .zmx lens file");
+  EXPECT_EQ(FormatForFileName("triplet.TXT"), LensFileFormat::kTextPrescription);
+  EXPECT_EQ(FormatForFileName("triplet.zmx"), LensFileFormat::kZmx);
+  EXPECT_EQ(FormatForFileName("triplet.lens"), LensFileFormat::kSystemFile);
+  EXPECT_EQ(FormatForFileName(".zmx"), LensFileFormat::kSystemFile);
+}
+
+TEST(LensFile, WritesEachFormatThatReadsBackAsTheSameLens) {
+  const LensSystem lens = LoadSample("two-lens-relay.lens");
+  for (LensFileFormat format :
+       {LensFileFormat::kSystemFile, LensFileFormat::kTextPrescription, LensFileFormat::kZmx}) {
+    const LensFileBytes written = WriteLensFile(lens, format);
+    ASSERT_TRUE(written.bytes.has_value()) << FormatName(format) << ": " << written.error;
+    EXPECT_EQ(DetectFormat(*written.bytes), format);
+    const LensRead read = ReadAnyLensFile(*written.bytes);
+    ASSERT_TRUE(read.ok()) << FormatName(format) << ": " << read.error;
+    ExpectSameLens(lens, *read.lens, 1e-12, std::string(FormatName(format)));
+  }
+  EXPECT_FALSE(WriteLensFile(lens, LensFileFormat::kUnknown).bytes.has_value());
+}
+
+}  // namespace
+}  // namespace lumivane
