@@ -1,0 +1,66 @@
+#include "screens/lens/glass_entry.h"
+
+#include <cctype>
+
+#include "core/prescription/glass_catalog.h"
+#include "ui/prompts.h"
+
+namespace lumivane {
+namespace {
+
+constexpr size_t kEntryLength = 64;
+constexpr int kHintRow = 25;
+
+std::string_view FirstWord(std::string_view line) {
+  const size_t start = line.find_first_not_of(" \t");
+  if (start == std::string_view::npos) return {};
+  const size_t end = line.find_first_of(" \t", start);
+  return line.substr(start, end == std::string_view::npos ? end : end - start);
+}
+
+// A token that starts like a number is read as one (and refused as one when malformed), so that
+// a mistyped index is not looked up in the glass catalogue.
+bool LooksLikeNumber(std::string_view token) {
+  const unsigned char first = static_cast<unsigned char>(token.front());
+  return std::isdigit(first) || first == '+' || first == '-' || first == '.';
+}
+
+void ShowHint(Ui& ui, std::string_view hint) {
+  ui.console.MoveCursor(1, kHintRow);
+  ui.console.ClearLineEnd();
+  ui.console.Write(hint);
+}
+
+}  // namespace
+
+std::optional<IndexEntry> EnterIndexOrGlass(Ui& ui, std::string_view prompt) {
+  Prompt(ui, prompt);
+  ShowHint(ui, kGlassNameHint);
+  ui.console.MoveCursor(static_cast<int>(prompt.size()) + 1, kPromptRow);
+  std::optional<IndexEntry> entry;
+  for (;;) {
+    const std::optional<std::string> line = ReadLine(ui, kEntryLength);
+    if (!line) break;
+    const std::string_view token = FirstWord(*line);
+    if (token.empty()) continue;  // an empty line is read again, as at every number prompt
+    if (LooksLikeNumber(token)) {
+      if (const std::optional<double> nd = ParseReal(token)) {
+        entry = IndexEntry{*nd, std::nullopt, {}};
+        break;
+      }
+      Message(ui, "Enter data in the form x.x ");  // the next attempt is typed after it
+      continue;
+    }
+    const GlassLookup lookup = FindGlass(token);
+    if (lookup.match == GlassMatch::kFound) {
+      entry = IndexEntry{lookup.glass.nd, lookup.glass.vd, DescribeGlass(lookup.glass)};
+      break;
+    }
+    Message(ui, GlassLookupProblem(token, lookup));
+    Prompt(ui, prompt);
+  }
+  ShowHint(ui, "");
+  return entry;
+}
+
+}  // namespace lumivane

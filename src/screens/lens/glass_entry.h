@@ -1,0 +1,30 @@
+#pragma once
+// The index prompt of the surface editor, which takes a glass name as well as a number.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "ui/ui.h"
+
+namespace lumivane {
+
+// What was typed at the index prompt: a number sets nd alone, a catalogue glass both nd and its
+// Abbe value.
+struct IndexEntry {
+  double nd = 1.0;
+  std::optional<double> abbe;  // set when a glass was named
+  std::string confirmation;    // for a glass: "N-BK7 (SCHOTT): nd 1.516800, V 64.170000"
+};
+
+// The quiet hint row 25 shows while the index prompt waits.
+inline constexpr std::string_view kGlassNameHint =
+    "or a glass name: N-BK7, SCHOTT:F2, AIR (Esc leaves)";
+
+// Writes `prompt` on row 23 and reads a number or a glass name.  A malformed number gets
+// "Enter data in the form x.x " as every number prompt does; a name that is not one catalogue
+// glass is refused on row 22 with the close names or the makers to choose from, and asked for
+// again.  Nothing on Esc.
+std::optional<IndexEntry> EnterIndexOrGlass(Ui& ui, std::string_view prompt);
+
+}  // namespace lumivane
