@@ -1,0 +1,77 @@
+#pragma once
+// The pictures of a lens system and its aberrations: the lens layout with its rays, the spot
+// diagram, the ray fans, the longitudinal spherical aberration, the field curves and the
+// distortion.  Each "...Picture" function turns a result into a picture; each "Build..."
+// function first computes that result the way its table screen does.
+//
+// A ray that missed a surface or was totally reflected is left out and counted in the caption;
+// a value that is not finite, or stands for an infinite distance, is not drawn.
+
+#include <string>
+
+#include "core/exact/exact_analyses.h"
+#include "core/lens/lens_system.h"
+#include "core/plot/picture.h"
+
+namespace lumivane {
+
+// What a caption names besides the settings of the picture itself.
+struct PictureContext {
+  std::string systemName;  // e.g. the file name of the system; may be empty
+};
+
+// The sagitta of a spherical surface of curvature c at height r from the axis,
+// z = c r^2 / (1 + sqrt(1 - c^2 r^2)); for |c r| > 1, where the sphere ends, that of the
+// hemisphere's rim, 1/c.
+double Sagitta(double curv, double r);
+
+// The profile of a surface whose vertex lies at `vertexZ` on the axis, from -clearRadius to
+// +clearRadius in `segments` equal steps of height: points (z, y).
+std::vector<PlotPoint> SurfaceProfile(double vertexZ, double curv, double clearRadius,
+                                      int segments = 32);
+
+// The lens layout: every surface as its profile, the glasses shaded and their edges joined,
+// the object and image planes, the axial beam (pupil -1, 0, +1) and the full-field beam
+// (upper rim, chief, lower rim) traced exactly at the middle wavelength.  The rays end on the
+// image surface, so the image distance must be in separation[N] (ComputeStopsAndPupils puts it
+// there).  For an object at infinity the object surface is moved onto the pupil plane for the
+// rays and put back.
+Picture LayoutPicture(LensSystem& lens, const EntrancePupil& pupil, const PictureContext& context);
+// Runs ComputeStopsAndPupils first, which WRITES the image distance and size into the lens
+// data as the system data display does.  A system without a paraxial image gives a picture of
+// the surfaces alone.
+Picture BuildLayoutPicture(LensSystem& lens, const PictureContext& context);
+
+// The spot diagram from the store ComputeSpotDiagram filled: the points of the rays that
+// arrived, the centre and the rms circle, at equal scale.
+Picture SpotPicture(const ImagePoints& points, const SpotStatistics& spot, double f, int ringCount,
+                    WavelengthBand band, const PictureContext& context);
+Picture BuildSpotPicture(LensSystem& lens, const EntrancePupil& pupil, double f, int ringCount,
+                         WavelengthBand band, const PictureContext& context);
+
+// A ray fan from the store ComputeRayFan filled: for each relative pupil height the image
+// point minus that of the reference (chief) ray at d, in Y for the tangential fan ('t') and in
+// X for the sagittal fan (any other letter), at F, d and C.
+Picture RayFanPicture(const ImagePoints& points, double f, char fanDirection,
+                      const PictureContext& context);
+Picture BuildRayFanPicture(LensSystem& lens, const EntrancePupil& pupil, double f,
+                           char fanDirection, const PictureContext& context);
+
+// Longitudinal spherical aberration: the relative zone against the axial crossing from the
+// image plane, at F, d and C.
+Picture LsaPicture(const LsaTable& table, const PictureContext& context);
+Picture BuildLsaPicture(LensSystem& lens, const EntrancePupil& pupil,
+                        const PictureContext& context);
+
+// Field curves: the relative field against the tangential and sagittal foci (from the image
+// plane), at d.
+Picture FieldCurvesPicture(const AstigmatismTable& table, const PictureContext& context);
+Picture BuildFieldCurvesPicture(LensSystem& lens, const EntrancePupil& pupil,
+                                const PictureContext& context);
+
+// Distortion: the relative field against the distortion in percent, at d.
+Picture DistortionPicture(const ZoneTable& distortionPercent, const PictureContext& context);
+Picture BuildDistortionPicture(LensSystem& lens, const EntrancePupil& pupil,
+                               const PictureContext& context);
+
+}  // namespace lumivane

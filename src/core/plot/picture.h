@@ -1,0 +1,127 @@
+#pragma once
+// A picture as data: two axes with nicely labelled ticks, series of points or lines, filled
+// polygons, circles, a legend, a title and a caption with the settings.  The renderers (SVG
+// file, text cells) draw any picture; the builders in lens_pictures.h make one from a result.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace lumivane {
+
+// What a stroke or a text stands for; each renderer maps roles to its own colours.
+enum class ColourRole : uint8_t {
+  kText,
+  kGrid,
+  kAxis,
+  kShort,   // F line
+  kMiddle,  // d line
+  kLong,    // C line
+  kTangential,
+  kSagittal,
+  kGlass,
+  kOutline,
+  kPlane,      // object and image planes
+  kRay,        // the axial beam of the layout
+  kFieldRay,   // the full-field beam of the layout
+  kHighlight,  // spot centre and rms circle
+};
+
+// How each data point is marked; kNone for a bare line.
+enum class Mark : uint8_t { kNone, kDot, kCross, kCircle, kPlus };
+
+struct PlotPoint {
+  double x = 0;
+  double y = 0;
+};
+
+struct Series {
+  std::vector<PlotPoint> points;
+  ColourRole role = ColourRole::kMiddle;
+  Mark mark = Mark::kNone;
+  bool joined = true;  // a polyline through the points; false: the marks alone
+};
+
+struct FilledPolygon {
+  std::vector<PlotPoint> vertices;
+  ColourRole role = ColourRole::kGlass;
+};
+
+struct PlotCircle {
+  PlotPoint centre;
+  double radius = 0;
+  ColourRole role = ColourRole::kHighlight;
+};
+
+struct Tick {
+  double value = 0;
+  std::string label;
+};
+
+struct Axis {
+  std::string label;
+  double lo = 0;
+  double hi = 1;
+  std::vector<Tick> ticks;
+};
+
+struct LegendEntry {
+  std::string label;
+  ColourRole role = ColourRole::kMiddle;
+  Mark mark = Mark::kNone;
+};
+
+struct Picture {
+  std::string title;
+  std::string caption;  // the settings: system, wavelength(s), field, rings, failed rays
+  Axis x;
+  Axis y;
+  // One unit is as long across as up (a lens layout, a spot); the renderer widens one range
+  // to the shape of its frame.
+  bool equalScale = false;
+  std::vector<FilledPolygon> polygons;  // drawn first, under everything
+  std::vector<Series> series;
+  std::vector<PlotCircle> circles;
+  std::vector<LegendEntry> legend;
+  int failedRays = 0;  // rays that missed a surface or were totally reflected, left out
+};
+
+// The tick step of a nice-numbers rule (Heckbert, "Nice numbers for graph labels", Graphics
+// Gems 1990): 1, 2 or 5 times a power of ten.  `round` takes the nearest such number, otherwise
+// the smallest one not below `value` (value > 0).
+double NiceNumber(double value, bool round);
+
+// An axis over [lo, hi] widened outwards to whole multiples of a nice step, about `targetTicks`
+// ticks, labelled with as many decimals as the step needs.  A range of zero width, or a bound
+// that is not finite, still gives a usable axis around the finite value (or [0, 1]).
+Axis NiceAxis(const std::string& label, double lo, double hi, int targetTicks = 6);
+
+// The ticks of a nice step that fall inside [lo, hi], which itself is kept.
+std::vector<Tick> TicksWithin(double lo, double hi, int targetTicks = 6);
+
+// A number for a picture: fixed-point with `decimals` places, independent of the locale, never
+// "-0", and "" for a value that is not finite.
+std::string PlotNumber(double value, int decimals);
+
+// The mapping of picture units onto a frame of width x height drawing units (pixels, dots),
+// with y growing upwards in the picture and downwards in the frame.
+struct PlotView {
+  Axis x;
+  Axis y;
+  double left = 0;
+  double top = 0;
+  double width = 1;
+  double height = 1;
+  double ToFrameX(double value) const { return left + (value - x.lo) / (x.hi - x.lo) * width; }
+  double ToFrameY(double value) const { return top + (y.hi - value) / (y.hi - y.lo) * height; }
+};
+
+// The view of `picture` in the frame.  For an equal-scale picture the range that is too short
+// for the frame's shape is widened about its middle, so one unit spans the same number of
+// drawing units both ways, and its ticks are chosen again inside the new ranges, at one step
+// for both axes.
+// `yUnitAspect` is the height of a drawing unit over its width (2 for a text cell).
+PlotView MakePlotView(const Picture& picture, double left, double top, double width, double height,
+                      int targetTicksX = 6, int targetTicksY = 6, double yUnitAspect = 1.0);
+
+}  // namespace lumivane

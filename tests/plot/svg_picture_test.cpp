@@ -1,0 +1,201 @@
+// The SVG files: well-formed XML (parsed with expat), their texts present as text, and the
+// drawing at equal scale where the picture asks for it.
+
+#include "core/plot/svg_picture.h"
+
+#include <expat.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/files/system_file.h"
+#include "core/paraxial/paraxial_core.h"
+#include "core/plot/lens_pictures.h"
+
+namespace lumivane {
+namespace {
+
+struct Element {
+  std::string name;
+  std::map<std::string, std::string> attributes;
+  std::string text;
+};
+
+// Every element of a document in order, with its attributes and character data; `error` is
+// expat's message when the document is not well-formed.
+struct ParsedSvg {
+  std::vector<Element> elements;
+  std::string error;
+  std::vector<std::string> Texts(const std::string& name) const {
+    std::vector<std::string> texts;
+    for (const Element& element : elements)
+      if (element.name == name) texts.push_back(element.text);
+    return texts;
+  }
+};
+
+ParsedSvg Parse(const std::string& document) {
+  ParsedSvg parsed;
+  std::vector<size_t> open;
+  struct State {
+    ParsedSvg* parsed;
+    std::vector<size_t>* open;
+  } state{&parsed, &open};
+  XML_Parser parser = XML_ParserCreate("UTF-8");
+  XML_SetUserData(parser, &state);
+  XML_SetElementHandler(
+      parser,
+      [](void* data, const XML_Char* name, const XML_Char** attributes) {
+        auto* s = static_cast<State*>(data);
+        Element element{name, {}, {}};
+        for (int k = 0; attributes[k]; k += 2)
+          element.attributes[attributes[k]] = attributes[k + 1];
+        s->open->push_back(s->parsed->elements.size());
+        s->parsed->elements.push_back(std::move(element));
+      },
+      [](void* data, const XML_Char*) { static_cast<State*>(data)->open->pop_back(); });
+  XML_SetCharacterDataHandler(parser, [](void* data, const XML_Char* text, int length) {
+    auto* s = static_cast<State*>(data);
+    if (!s->open->empty()) s->parsed->elements[s->open->back()].text.append(text, length);
+  });
+  if (XML_Parse(parser, document.data(), static_cast<int>(document.size()), 1) == XML_STATUS_ERROR)
+    parsed.error = XML_ErrorString(XML_GetErrorCode(parser));
+  XML_ParserFree(parser);
+  return parsed;
+}
+
+// No attribute (coordinates, sizes) holds a number written as nan or inf.
+void ExpectNoNumberNotFinite(const ParsedSvg& parsed) {
+  for (const Element& element : parsed.elements) {
+    for (const auto& [name, value] : element.attributes) {
+      EXPECT_EQ(value.find("nan"), std::string::npos) << element.name << " " << name;
+      EXPECT_EQ(value.find("inf"), std::string::npos) << element.name << " " << name;
+    }
+  }
+}
+
+bool Contains(const std::vector<std::string>& texts, const std::string& text) {
+  for (const std::string& t : texts)
+    if (t == text) return true;
+  return false;
+}
+
+LensSystem LoadExample(const std::string& name) {
+  const char* source = std::getenv("LUMIVANE_SOURCE_DIR");
+  const std::filesystem::path path =
+      std::filesystem::path(source && *source ? source : ".") / "examples" / name;
+  LensSystem lens;
+  std::string error;
+  EXPECT_EQ(LoadSystemFile(path.string(), lens, error), LoadResult::kLoaded) << error;
+  return lens;
+}
+
+TEST(RenderSvg, EveryPictureOfTheSamplesIsWellFormedWithItsTexts) {
+  for (const char* file : {"cooke-triplet.lens", "cemented-achromat.lens", "two-lens-relay.lens"}) {
+    LensSystem lens = LoadExample(file);
+    const PictureContext context{file};
+    const StopsAndPupils stops = ComputeStopsAndPupils(lens);
+    const EntrancePupil pupil{stops.entrancePupilPos, stops.entrancePupilRadius};
+    const Picture pictures[] = {
+        BuildLayoutPicture(lens, context),
+        BuildSpotPicture(lens, pupil, 0.7, 4, WavelengthBand::kShort, context),
+        BuildRayFanPicture(lens, pupil, 0.7, 't', context),
+        BuildRayFanPicture(lens, pupil, 0.7, 's', context),
+        BuildLsaPicture(lens, pupil, context),
+        BuildFieldCurvesPicture(lens, pupil, context),
+        BuildDistortionPicture(lens, pupil, context)};
+    for (const Picture& picture : pictures) {
+      const std::string svg = RenderSvg(picture);
+      const ParsedSvg parsed = Parse(svg);
+      ASSERT_EQ(parsed.error, "") << file << " " << picture.title;
+      ASSERT_FALSE(parsed.elements.empty());
+      EXPECT_EQ(parsed.elements[0].name, "svg");
+      EXPECT_EQ(parsed.Texts("title"), std::vector<std::string>{picture.title});
+      const std::vector<std::string> texts = parsed.Texts("text");
+      EXPECT_TRUE(Contains(texts, picture.title));
+      EXPECT_TRUE(Contains(texts, picture.caption)) << picture.caption;
+      EXPECT_TRUE(Contains(texts, picture.x.label)) << picture.x.label;
+      EXPECT_TRUE(Contains(texts, picture.y.label)) << picture.y.label;
+      for (const LegendEntry& entry : picture.legend)
+        EXPECT_TRUE(Contains(texts, entry.label)) << entry.label;
+      EXPECT_NE(picture.caption.find(file), std::string::npos);
+      ExpectNoNumberNotFinite(parsed);
+      // The same picture gives the same file.
+      EXPECT_EQ(RenderSvg(picture), svg);
+    }
+  }
+}
+
+TEST(RenderSvg, TextIsEscapedAndReadsBackUnchanged) {
+  Picture picture;
+  picture.title = "Fan <t> & \"s\" 'quoted'";
+  picture.caption =
+      "a\x01"
+      "b";  // a control character XML does not allow
+  picture.x = NiceAxis("x < 1 & y > 2", 0, 1);
+  picture.y = NiceAxis("y", 0, 1);
+  picture.legend = {{"F & d", ColourRole::kShort, Mark::kCross}};
+  picture.series.push_back({{{0, 0}, {std::nan(""), 1}, {1, 1}}, ColourRole::kShort, Mark::kCross});
+  const std::string svg = RenderSvg(picture);
+  const ParsedSvg parsed = Parse(svg);
+  ASSERT_EQ(parsed.error, "");
+  const std::vector<std::string> texts = parsed.Texts("text");
+  EXPECT_TRUE(Contains(texts, picture.title));
+  EXPECT_TRUE(Contains(texts, "ab"));
+  EXPECT_TRUE(Contains(texts, "x < 1 & y > 2"));
+  EXPECT_TRUE(Contains(texts, "F & d"));
+  ExpectNoNumberNotFinite(parsed);
+}
+
+TEST(RenderSvg, TheSpotsRmsCircleIsRoundOnTheDrawing) {
+  // An equal-scale picture drawn at equal scale: its circle has the same radius across and
+  // up in pixels, whatever the ranges of the data and the size of the file.
+  Picture picture;
+  picture.equalScale = true;
+  picture.x = NiceAxis("X", -0.02, 0.02);
+  picture.y = NiceAxis("Y", 12.70, 12.78);
+  picture.circles.push_back({{0, 12.74}, 0.015, ColourRole::kHighlight});
+  for (SvgSize size : {SvgSize{800, 0}, SvgSize{800, 300}, SvgSize{400, 700}}) {
+    const ParsedSvg parsed = Parse(RenderSvg(picture, size));
+    ASSERT_EQ(parsed.error, "");
+    int ellipses = 0;
+    for (const Element& element : parsed.elements) {
+      if (element.name != "ellipse") continue;
+      ++ellipses;
+      const double rx = std::stod(element.attributes.at("rx"));
+      const double ry = std::stod(element.attributes.at("ry"));
+      EXPECT_GT(rx, 1);
+      EXPECT_NEAR(rx, ry, 0.011);  // coordinates are written to a hundredth of a pixel
+    }
+    EXPECT_EQ(ellipses, 1);
+  }
+}
+
+TEST(RenderSvg, TheClipPathIdDiffersBetweenPicturesSoTheyCanShareAPage) {
+  // Two pictures inline in one HTML page share one id space: each clip path must keep its own
+  // id, and the drawing must point at it.
+  auto clipIdOf = [](const Picture& picture) {
+    const ParsedSvg parsed = Parse(RenderSvg(picture));
+    std::string id, used;
+    for (const Element& element : parsed.elements) {
+      if (element.name == "clipPath") id = element.attributes.at("id");
+      if (element.attributes.count("clip-path")) used = element.attributes.at("clip-path");
+    }
+    EXPECT_EQ(used, "url(#" + id + ")");
+    return id;
+  };
+  Picture fan;
+  fan.title = "Tangential ray fan";
+  Picture lsa;
+  lsa.title = "Longitudinal spherical aberration";
+  EXPECT_NE(clipIdOf(fan), clipIdOf(lsa));
+  EXPECT_EQ(clipIdOf(fan), clipIdOf(fan));
+}
+
+}  // namespace
+}  // namespace lumivane
