@@ -1,0 +1,53 @@
+#pragma once
+// A small pool of threads, started once and reused, that spreads the parts of one large
+// computation (a batch of rays, the fields of an analysis) over the machine's cores.
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace lumivane {
+
+class WorkerPool {
+ public:
+  // The program's one pool: a worker for each hardware thread but the caller's, started on
+  // first use and stopped at exit.
+  static WorkerPool& Shared();
+
+  explicit WorkerPool(int workerCount);
+  ~WorkerPool();
+  WorkerPool(const WorkerPool&) = delete;
+  WorkerPool& operator=(const WorkerPool&) = delete;
+
+  // The threads a run can use: the workers and the calling thread.
+  int threadCount() const { return static_cast<int>(workers_.size()) + 1; }
+
+  // Calls task(part) for every part 0..parts-1 on at most `threads` threads, the calling
+  // thread among them (threads <= 0: all of them), and returns when every part is done.  A
+  // run that finds the pool busy (a run from inside a task, or from another thread) does all
+  // its parts on the calling thread, so runs never wait on each other.
+  void Run(int parts, int threads, const std::function<void(int)>& task);
+
+ private:
+  void WorkerLoop(int id);
+  void DoParts();
+
+  std::vector<std::thread> workers_;
+  std::mutex runMutex_;  // held by the run that owns the workers
+  std::mutex mutex_;     // guards the fields below
+  std::condition_variable wake_;
+  std::condition_variable done_;
+  uint64_t generation_ = 0;
+  int helpers_ = 0;  // workers 0..helpers_-1 take part in the current run
+  int pending_ = 0;  // helpers of the current run still working
+  bool stop_ = false;
+  const std::function<void(int)>* task_ = nullptr;
+  int parts_ = 0;
+  std::atomic<int> nextPart_{0};
+};
+
+}  // namespace lumivane

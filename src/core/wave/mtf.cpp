@@ -1,0 +1,121 @@
+#include "core/wave/mtf.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "core/exact/worker_pool.h"
+#include "core/wave/fourier.h"
+
+namespace lumivane {
+
+double DiffractionLimitedMtf(double nu) {
+  if (!(nu < 1)) return 0;
+  nu = std::max(nu, 0.0);
+  return 2 / std::numbers::pi * (std::acos(nu) - nu * std::sqrt(1 - nu * nu));
+}
+
+ModulationTransfer ComputeMtf(const WavefrontMap& map) {
+  ModulationTransfer mtf;
+  mtf.reference = map.reference;
+  if (map.reference.status != WaveStatus::kOk || map.gridSize == 0) return mtf;
+  const int n = map.gridSize;
+  std::vector<std::complex<double>> pupil(static_cast<size_t>(n) * n);
+  for (size_t k = 0; k < pupil.size(); ++k) {
+    if (map.amplitude[k] != 0)
+      pupil[k] = std::polar(map.amplitude[k], 2 * std::numbers::pi * map.opdWaves[k]);
+  }
+  // A shift along the columns (py, the rows' index) is a frequency in the meridional
+  // direction.
+  const std::vector<std::complex<double>> tangential = AxisAutocorrelation(pupil, n, true);
+  const std::vector<std::complex<double>> sagittal = AxisAutocorrelation(pupil, n, false);
+  const double zero = std::abs(tangential[0]);
+  mtf.cutoffFrequency = 1 / (map.reference.wavelength * map.reference.workingFNumber);
+  for (int k = 0; k <= n; ++k) {
+    const double nu = static_cast<double>(k) / n;
+    mtf.frequency.push_back(nu * mtf.cutoffFrequency);
+    mtf.tangential.push_back(zero > 0 ? std::abs(tangential[k]) / zero : 0);
+    mtf.sagittal.push_back(zero > 0 ? std::abs(sagittal[k]) / zero : 0);
+    mtf.diffractionLimit.push_back(DiffractionLimitedMtf(nu));
+  }
+  return mtf;
+}
+
+ModulationTransfer ComputeMtf(const LensSystem& lens, const WaveSettings& settings) {
+  return ComputeMtf(ComputeWavefrontMap(lens, settings));
+}
+
+namespace {
+
+// The value of a curve sampled at `frequency` (ascending) at f, straight between samples and 0
+// beyond the last.
+double Interpolate(const std::vector<double>& frequency, const std::vector<double>& value,
+                   double f) {
+  if (frequency.empty() || f > frequency.back()) return 0;
+  const auto above = std::lower_bound(frequency.begin(), frequency.end(), f);
+  if (above == frequency.begin()) return value.front();
+  const size_t k = above - frequency.begin();
+  const double span = frequency[k] - frequency[k - 1];
+  const double w = span > 0 ? (f - frequency[k - 1]) / span : 0;
+  return value[k - 1] + w * (value[k] - value[k - 1]);
+}
+
+constexpr std::array<WavelengthBand, 3> kBands = {WavelengthBand::kShort, WavelengthBand::kMiddle,
+                                                  WavelengthBand::kLong};
+
+}  // namespace
+
+ModulationTransfer ComputePolychromaticMtf(const LensSystem& lens, const WaveSettings& settings,
+                                           const BandWeights& weights) {
+  std::array<ModulationTransfer, 3> band;
+  WorkerPool::Shared().Run(3, settings.threads, [&](int b) {
+    WaveSettings one = settings;
+    one.band = kBands[b];
+    band[b] = ComputeMtf(lens, one);
+  });
+  ModulationTransfer poly;
+  poly.reference = band[1].reference;
+  double totalWeight = 0;
+  for (int b = 0; b < 3; ++b) {
+    if (band[b].reference.status != WaveStatus::kOk) {
+      poly.reference = band[b].reference;
+      return poly;
+    }
+    if (weights[b] > 0) {
+      totalWeight += weights[b];
+      poly.cutoffFrequency = std::max(poly.cutoffFrequency, band[b].cutoffFrequency);
+    }
+  }
+  if (totalWeight == 0) return poly;
+  const int n = static_cast<int>(band[1].frequency.size()) - 1;
+  for (int k = 0; k <= n; ++k) {
+    const double f = poly.cutoffFrequency * k / n;
+    double t = 0, s = 0, limit = 0;
+    for (int b = 0; b < 3; ++b) {
+      if (!(weights[b] > 0)) continue;
+      t += weights[b] * Interpolate(band[b].frequency, band[b].tangential, f);
+      s += weights[b] * Interpolate(band[b].frequency, band[b].sagittal, f);
+      limit += weights[b] * DiffractionLimitedMtf(f / band[b].cutoffFrequency);
+    }
+    poly.frequency.push_back(f);
+    poly.tangential.push_back(t / totalWeight);
+    poly.sagittal.push_back(s / totalWeight);
+    poly.diffractionLimit.push_back(limit / totalWeight);
+  }
+  return poly;
+}
+
+std::vector<ModulationTransfer> ComputeMtfSet(const LensSystem& lens, const WaveSettings& settings,
+                                              const std::vector<double>& fields,
+                                              const std::vector<WavelengthBand>& bands) {
+  std::vector<ModulationTransfer> result(fields.size() * bands.size());
+  WorkerPool::Shared().Run(static_cast<int>(result.size()), settings.threads, [&](int c) {
+    WaveSettings one = settings;
+    one.fieldFraction = fields[c / bands.size()];
+    one.band = bands[c % bands.size()];
+    result[c] = ComputeMtf(lens, one);
+  });
+  return result;
+}
+
+}  // namespace lumivane

@@ -1,0 +1,49 @@
+#pragma once
+// The diffraction MTF: the modulus of the optical transfer function, the autocorrelation of
+// the pupil function, along the meridional (tangential) and the sagittal direction, from 0 to
+// the cutoff frequency 1 / (wavelength * working f-number), beside the diffraction limit.
+
+#include <array>
+#include <vector>
+
+#include "core/wave/wavefront_map.h"
+
+namespace lumivane {
+
+// The MTF of an aberration-free circular pupil at nu, the frequency over the cutoff (0..1):
+// (2/pi)(acos nu - nu sqrt(1 - nu^2)); 0 beyond the cutoff.
+double DiffractionLimitedMtf(double nu);
+
+struct ModulationTransfer {
+  WaveReference reference;
+  double cutoffFrequency = 0;      // cycles per lens unit
+  std::vector<double> frequency;   // cycles per lens unit, 0 .. cutoffFrequency
+  std::vector<double> tangential;  // for bars across the meridional direction
+  std::vector<double> sagittal;
+  std::vector<double> diffractionLimit;
+};
+
+// The MTF of a wavefront map, at gridSize + 1 frequencies: a shift of the pupil grid by k
+// points is the frequency k / gridSize of the cutoff.
+ModulationTransfer ComputeMtf(const WavefrontMap& map);
+
+// Traces the wavefront of `settings` and takes its MTF.
+ModulationTransfer ComputeMtf(const LensSystem& lens, const WaveSettings& settings);
+
+// The three bands, short, middle, long, and how much each counts.
+using BandWeights = std::array<double, 3>;
+inline constexpr BandWeights kEqualWeights = {1, 1, 1};
+
+// The polychromatic MTF: each band's MTF (at its own cutoff) weighted over the three
+// wavelengths, on frequencies 0 .. the largest cutoff (that of the shortest wavelength with any
+// weight); the diffraction limit weighted the same way.  settings.band is not read.
+ModulationTransfer ComputePolychromaticMtf(const LensSystem& lens, const WaveSettings& settings,
+                                           const BandWeights& weights = kEqualWeights);
+
+// The MTF of each field of `fields` at each band of `bands` (field-major), the cases spread
+// over the threads (settings.threads of them at most).
+std::vector<ModulationTransfer> ComputeMtfSet(const LensSystem& lens, const WaveSettings& settings,
+                                              const std::vector<double>& fields,
+                                              const std::vector<WavelengthBand>& bands);
+
+}  // namespace lumivane

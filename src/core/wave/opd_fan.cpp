@@ -1,0 +1,32 @@
+#include "core/wave/opd_fan.h"
+
+#include <algorithm>
+
+namespace lumivane {
+
+OpdFan ComputeOpdFan(const LensSystem& lens, const WaveSettings& settings, int points) {
+  OpdFan fan;
+  points = std::max(points, 3);
+  for (int k = 0; k < points; ++k) fan.pupil.push_back(-1 + 2.0 * k / (points - 1));
+  // Both fans in one trace: the tangential points, then the sagittal ones.
+  std::vector<double> px(2 * points, 0.0), py(2 * points, 0.0);
+  for (int k = 0; k < points; ++k) {
+    py[k] = fan.pupil[k];
+    px[points + k] = fan.pupil[k];
+  }
+  const WavelengthBand bands[3] = {WavelengthBand::kShort, WavelengthBand::kMiddle,
+                                   WavelengthBand::kLong};
+  for (int b = 0; b < 3; ++b) {
+    WaveSettings one = settings;
+    one.band = bands[b];
+    const OpticalPathDifferences opd = ComputeOpticalPathDifferences(lens, one, px, py);
+    fan.reference[b] = opd.reference;
+    fan.tangential[b].assign(opd.opdWaves.begin(), opd.opdWaves.begin() + points);
+    fan.sagittal[b].assign(opd.opdWaves.begin() + points, opd.opdWaves.end());
+    fan.tangentialResult[b].assign(opd.traceResult.begin(), opd.traceResult.begin() + points);
+    fan.sagittalResult[b].assign(opd.traceResult.begin() + points, opd.traceResult.end());
+  }
+  return fan;
+}
+
+}  // namespace lumivane

@@ -1,0 +1,94 @@
+#pragma once
+// The optical path difference of real rays: the wavefront of one object point at one
+// wavelength, against the reference sphere centred on the chief ray's image point whose radius
+// reaches the exit pupil.  The ground of every wave-optics analysis (fans, wavefront map, PSF,
+// MTF).
+//
+// Lengths are in the lens's unit, which the analyses are told (LengthUnit) so that they can
+// turn the wavelength into it; optical path differences are in waves of the wavelength traced.
+
+#include <cstdint>
+#include <vector>
+
+#include "core/lens/lens_system.h"
+#include "core/paraxial/paraxial_core.h"
+
+namespace lumivane {
+
+// The unit of the lens data's lengths.
+enum class LengthUnit : int8_t { kMillimetre, kCentimetre, kInch };
+
+// The wavelength of a band in nanometres, and in the lens's length unit.
+double WavelengthNanometres(WavelengthBand band);
+double WavelengthInLensUnits(WavelengthBand band, LengthUnit unit);
+
+// Why a wave-optics analysis could not be made.
+enum class WaveStatus : int8_t {
+  kOk,
+  kParaxialFailure,  // the paraxial image or pupils could not be found (see check)
+  kImageAtInfinity,  // an afocal system: no image plane to refer the wavefront to
+  kChiefRayFailed,   // the chief ray missed a surface or was reflected: nothing to refer to
+};
+
+// What the analyses are asked for: the object point (a fraction of the object size clrad[0],
+// in the meridional plane), the wavelength, the unit of the lens data, and for the pupil grid
+// of the wavefront, PSF and MTF its points across (4..256).
+struct WaveSettings {
+  double fieldFraction = 0;
+  WavelengthBand band = WavelengthBand::kMiddle;
+  LengthUnit unit = LengthUnit::kMillimetre;
+  int gridSize = 64;
+  int threads = 0;  // at most this many threads for the trace; 0: all
+};
+
+inline constexpr int kMinGridSize = 4;
+inline constexpr int kMaxGridSize = 256;
+
+// The reference of one object point at one wavelength.  Image-side coordinates are in the
+// frame of the image surface (the paraxial image plane N+1).
+struct WaveReference {
+  WaveStatus status = WaveStatus::kOk;
+  ParaxialCheck check;           // for kParaxialFailure
+  int16_t chiefTraceResult = 0;  // for kChiefRayFailed
+  double wavelength = 0;         // in lens units
+  bool objectAtInfinity = false;
+  double entrancePupilPos = 0;  // from surface 1
+  double entrancePupilRadius = 0;
+  double exitPupilPos = 0;  // from the last surface
+  double imageIndex = 1;    // the index of image space at this wavelength
+  // The chief ray's point on the image surface: the centre of the reference sphere.
+  double chiefX = 0, chiefY = 0, chiefZ = 0;
+  // Signed radius from the centre back along the chief ray to the exit pupil plane (negative
+  // when the exit pupil lies before the image, as usual).
+  double referenceRadius = 0;
+  // 1 / (2 n' u') of the paraxial marginal ray in image space: the working f-number, which
+  // sets the scale of the diffraction image.
+  double workingFNumber = 0;
+};
+
+// The wavefront at points of the entrance pupil given relative to its radius (px across, py in
+// the meridional plane, both -1..1 for the pupil's diameter).
+struct OpticalPathDifferences {
+  WaveReference reference;
+  // Per pupil point: the optical path of the chief ray to the reference sphere minus that of
+  // the ray, in waves; positive where the wavefront is ahead of the sphere (the margin of an
+  // undercorrected lens).  0 for a ray that failed.
+  std::vector<double> opdWaves;
+  // Per pupil point: the verdict of its ray (0 arrived, +k missed surface k, -k totally
+  // reflected at k); a failed ray is a vignetted point of the pupil.
+  std::vector<int16_t> traceResult;
+  int vignetted = 0;
+};
+
+// Traces the chief ray and a ray through each pupil point of the object point of
+// `settings.fieldFraction` at `settings.band`, and refers their optical paths to the reference
+// sphere.  The optical path of a ray starts on a common wavefront: the object point itself,
+// or for an object at infinity the plane through the centre of the entrance pupil square to
+// the parallel rays.  The lens is not changed: the trace runs on a copy, to the paraxial image
+// plane that LocateImage puts there.
+OpticalPathDifferences ComputeOpticalPathDifferences(const LensSystem& lens,
+                                                     const WaveSettings& settings,
+                                                     const std::vector<double>& px,
+                                                     const std::vector<double>& py);
+
+}  // namespace lumivane

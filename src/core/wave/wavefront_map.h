@@ -1,0 +1,41 @@
+#pragma once
+// The wavefront over the whole pupil on a square grid, its rms and peak-to-valley error and
+// the Strehl ratio.
+
+#include <vector>
+
+#include "core/wave/optical_path.h"
+
+namespace lumivane {
+
+// Grid point (column i, row j) of a size x size grid stands for the pupil point
+// px = (2i + 1 - size) / size, py = (2j + 1 - size) / size: the centres of size x size equal
+// cells over the square round the pupil.  Rows run along py (the meridional direction).
+double GridPupilCoordinate(int index, int size);
+
+struct WavefrontMap {
+  WaveReference reference;
+  int gridSize = 0;
+  // Row by row (entry j * gridSize + i): the optical path difference in waves (0 where no light
+  // passes) and the amplitude of the pupil function, 1 where a ray arrived and 0 outside the
+  // pupil or where the ray failed.
+  std::vector<double> opdWaves;
+  std::vector<double> amplitude;
+  int pupilPoints = 0;  // grid points inside the pupil
+  int vignetted = 0;    // of those, the points whose ray failed
+  // Over the points that pass light: the rms about the mean and the peak-to-valley, in waves,
+  // and the Strehl ratio |mean of exp(2 pi i W)|^2 (the peak of the PSF against that of the
+  // same pupil without aberration).
+  double rmsWaves = 0;
+  double peakToValleyWaves = 0;
+  double strehlRatio = 0;
+};
+
+// The wavefront of settings.fieldFraction at settings.band on a grid of settings.gridSize
+// points across (taken within kMinGridSize..kMaxGridSize).
+WavefrontMap ComputeWavefrontMap(const LensSystem& lens, const WaveSettings& settings);
+
+// Fills rmsWaves, peakToValleyWaves and strehlRatio from opdWaves and amplitude.
+void ComputeWavefrontStatistics(WavefrontMap& map);
+
+}  // namespace lumivane

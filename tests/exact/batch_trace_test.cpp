@@ -1,0 +1,329 @@
+#include "core/exact/batch_trace.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "core/exact/exact_analyses.h"
+#include "exact/exact_lenses.h"
+#include "core/exact/exact_trace.h"
+#include "core/exact/worker_pool.h"
+#include "core/files/system_file.h"
+#include "core/paraxial/paraxial_core.h"
+
+namespace lumivane {
+namespace {
+
+namespace fs = std::filesystem;
+using exact_testing::MakeLens;
+
+// The batched trace repeats the single-ray arithmetic operation for operation; 1e-12
+// relative (with the same as an absolute floor for values near 0) is the agreement asked of
+// it, far above the round-off of either trace.
+constexpr double kRelative = 1e-12;
+
+bool Agree(double batched, double single) {
+  if (batched == single) return true;  // also the same infinity
+  if (std::isnan(batched) || std::isnan(single)) return std::isnan(batched) && std::isnan(single);
+  return std::fabs(batched - single) <= kRelative * std::max(1.0, std::fabs(single));
+}
+
+struct NamedLens {
+  std::string name;
+  LensSystem lens;
+};
+
+std::vector<NamedLens> TestLenses() {
+  std::vector<NamedLens> lenses;
+  const char* source = std::getenv("LUMIVANE_SOURCE_DIR");
+  const fs::path folder = fs::path(source && *source ? source : ".") / "examples";
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    if (entry.path().extension() != ".lens") continue;
+    LensSystem lens;
+    std::string error;
+    if (LoadSystemFile(entry.path().string(), lens, error) == LoadResult::kLoaded)
+      lenses.push_back({entry.path().filename().string(), lens});
+    else
+      ADD_FAILURE() << entry.path() << ": " << error;
+  }
+  EXPECT_GE(lenses.size(), 5u) << "the sample lenses of examples/";
+  // Lenses where rays fail: the outer zones of a parallel beam pass beside a strong front
+  // surface; the outer chief rays miss a ball before its stop; rays in glass reflect.
+  lenses.push_back({"overfilled ball", exact_testing::OverfilledBall()});
+  lenses.push_back({"stop behind a ball", exact_testing::StopBehindABall()});
+  lenses.push_back({"glass block", exact_testing::GlassBlock()});
+  // A medium of index 0 behind surface 1 (the refraction has no meaning there) and a lens with
+  // no surface at all (the ray goes straight to the image surface 1).
+  lenses.push_back({"zero index", MakeLens(100, 2, {{0.02, 5, 10, 0.0}, {-0.02, 0, 10}})});
+  lenses.push_back({"no surface", MakeLens(100, 2, {})});
+  lenses.back().lens.lastSurface = 0;
+  lenses.back().lens.separation[0] = 100;
+  return lenses;
+}
+
+// Start rays over fields -1..1.5 of the object and pupil points out to twice the pupil radius,
+// so that every lens sends some rays past its surfaces; and a few rays of no use: no
+// direction at all, and numbers that are not finite.
+std::vector<ExactRay> StartRays(LensSystem& lens) {
+  const StopsAndPupils stops = ComputeStopsAndPupils(lens);
+  const double radius = stops.check.status == ParaxialStatus::kOk && stops.entrancePupilRadius != 0
+                            ? std::fabs(stops.entrancePupilRadius)
+                            : 5.0;
+  const double pupilPos = stops.check.status == ParaxialStatus::kOk ? stops.entrancePupilPos : 0;
+  const bool atInfinity = ObjectAtInfinityByMagnitude(lens);
+  std::vector<ExactRay> rays;
+  for (double f : {-1.0, 0.0, 0.3, 0.7, 1.0, 1.5}) {
+    for (int i = -6; i <= 6; ++i) {
+      for (int j = -6; j <= 6; ++j) {
+        ExactRay ray;
+        SetUpStartRay(lens, atInfinity, pupilPos, f, radius * i / 3.0, radius * j / 3.0, ray);
+        rays.push_back(ray);
+      }
+    }
+  }
+  ExactRay still;  // all cosines 0: misses surface 1
+  rays.push_back(still);
+  ExactRay wild;
+  wild.exactY[0] = std::numeric_limits<double>::infinity();
+  wild.exactN[0] = 1;
+  rays.push_back(wild);
+  wild.exactY[0] = std::numeric_limits<double>::quiet_NaN();
+  rays.push_back(wild);
+  return rays;
+}
+
+void CompareWithTheSingleRayTrace();
+
+// Every ray of every lens at the three wavelengths gives the verdict of the single-ray trace,
+// the same last point and direction, the same point on every surface it reached, and an
+// optical path equal to the sum of index times the distances between its single-ray points;
+// on each instruction set the processor has.
+TEST(TraceExactBatch, AgreesWithTheSingleRayTraceRayByRay) {
+  const std::vector<std::string> sets = BatchTraceInstructionSets();
+  ASSERT_FALSE(sets.empty());
+  for (const std::string& set : sets) {
+    ASSERT_TRUE(SelectBatchTraceInstructionSet(set)) << set;
+    EXPECT_EQ(BatchTraceInstructionSet(), set);
+    SCOPED_TRACE(set);
+    CompareWithTheSingleRayTrace();
+  }
+  EXPECT_FALSE(SelectBatchTraceInstructionSet("no such set"));
+  ASSERT_TRUE(SelectBatchTraceInstructionSet(""));
+  EXPECT_EQ(BatchTraceInstructionSet(), sets.front());
+}
+
+void CompareWithTheSingleRayTrace() {
+  for (NamedLens& named : TestLenses()) {
+    LensSystem& lens = named.lens;
+    const std::vector<ExactRay> start = StartRays(lens);
+    const bool atInfinity = ObjectAtInfinityByMagnitude(lens);
+    const StopsAndPupils stops = ComputeStopsAndPupils(lens);
+    ObjectSurfaceMove move(lens, atInfinity && stops.check.status == ParaxialStatus::kOk,
+                           stops.entrancePupilPos);
+    const int image = lens.lastSurface + 1;
+    int failed = 0;
+    for (WavelengthBand band :
+         {WavelengthBand::kShort, WavelengthBand::kMiddle, WavelengthBand::kLong}) {
+      const SurfaceArray& index = IndexArray(lens, band);
+      RayBatch batch(start.size());
+      for (size_t i = 0; i < start.size(); ++i) {
+        batch.x[i] = start[i].exactX[0];
+        batch.y[i] = start[i].exactY[0];
+        batch.z[i] = start[i].exactZ[0];
+        batch.l[i] = start[i].exactL[0];
+        batch.m[i] = start[i].exactM[0];
+        batch.n[i] = start[i].exactN[0];
+      }
+      SurfacePoints points;
+      TraceExactBatch(lens, index, batch, {.opticalPath = true, .surfacePoints = &points});
+      ASSERT_EQ(points.surfaceCount, image + 1);
+      for (size_t i = 0; i < start.size(); ++i) {
+        ExactRay ray = start[i];
+        TraceExactRay(lens, index, ray);
+        const int result = ray.traceResult;
+        const std::string where = named.name + " ray " + std::to_string(i);
+        ASSERT_EQ(batch.traceResult[i], result) << where;
+        if (result != 0) ++failed;
+        // The last point reached and the last direction.
+        const int lastPoint = result == 0 ? image : result > 0 ? result - 1 : -result;
+        const int lastDirection = result == 0 ? image - 1 : std::abs(result) - 1;
+        EXPECT_TRUE(Agree(batch.x[i], ray.exactX[lastPoint])) << where;
+        EXPECT_TRUE(Agree(batch.y[i], ray.exactY[lastPoint])) << where;
+        EXPECT_TRUE(Agree(batch.z[i], ray.exactZ[lastPoint])) << where;
+        EXPECT_TRUE(Agree(batch.l[i], ray.exactL[lastDirection])) << where;
+        EXPECT_TRUE(Agree(batch.m[i], ray.exactM[lastDirection])) << where;
+        EXPECT_TRUE(Agree(batch.n[i], ray.exactN[lastDirection])) << where;
+        for (int k = 0; k <= lastPoint; ++k) {
+          EXPECT_TRUE(Agree(points.x[points.Index(k, i)], ray.exactX[k])) << where << " at " << k;
+          EXPECT_TRUE(Agree(points.y[points.Index(k, i)], ray.exactY[k])) << where << " at " << k;
+          EXPECT_TRUE(Agree(points.z[points.Index(k, i)], ray.exactZ[k])) << where << " at " << k;
+        }
+        if (result != 0) continue;
+        // The path from the surface points, each segment taken in the frame of the surface it
+        // starts from (the next vertex lies separation[k-1] along the axis).
+        double path = 0;
+        for (int k = 1; k <= image; ++k) {
+          const double dx = ray.exactX[k] - ray.exactX[k - 1];
+          const double dy = ray.exactY[k] - ray.exactY[k - 1];
+          const double dz = lens.separation[k - 1] + ray.exactZ[k] - ray.exactZ[k - 1];
+          const double forward =
+              dx * ray.exactL[k - 1] + dy * ray.exactM[k - 1] + dz * ray.exactN[k - 1];
+          path += index[k - 1] * std::copysign(std::sqrt(dx * dx + dy * dy + dz * dz), forward);
+        }
+        // Differences of coordinates of up to 1e6 (an object far away) leave some 1e-10.
+        EXPECT_NEAR(batch.opticalPath[i], path, 1e-9 * std::max(1.0, std::fabs(path))) << where;
+      }
+    }
+    if (named.name == "overfilled ball" || named.name == "stop behind a ball" ||
+        named.name == "glass block" || named.name == "zero index") {
+      EXPECT_GT(failed, 0) << named.name << ": the lens is there for its failed rays";
+    }
+  }
+}
+
+// The failed rays of the lenses built for them carry both verdicts, so the check above has
+// compared misses and reflections, not only arrivals.
+TEST(TraceExactBatch, ReportsMissesAndReflections) {
+  struct Case {
+    LensSystem lens;
+    bool misses;
+    bool reflects;
+  };
+  for (Case& c : std::vector<Case>{{exact_testing::OverfilledBall(), true, false},
+                                   {exact_testing::GlassBlock(), false, true}}) {
+    std::vector<ExactRay> start = StartRays(c.lens);
+    start.resize(start.size() - 3);  // only the rays of the lens, not those of no use
+    const StopsAndPupils stops = ComputeStopsAndPupils(c.lens);
+    ObjectSurfaceMove move(c.lens, ObjectAtInfinityByMagnitude(c.lens), stops.entrancePupilPos);
+    RayBatch batch(start.size());
+    for (size_t i = 0; i < start.size(); ++i) {
+      batch.y[i] = start[i].exactY[0];
+      batch.x[i] = start[i].exactX[0];
+      batch.l[i] = start[i].exactL[0];
+      batch.m[i] = start[i].exactM[0];
+      batch.n[i] = start[i].exactN[0];
+    }
+    TraceExactBatch(c.lens, c.lens.nd, batch);
+    bool missed = false, reflected = false;
+    for (int16_t result : batch.traceResult) {
+      missed |= result > 0 && result <= c.lens.lastSurface + 1;
+      reflected |= result < 0;
+    }
+    EXPECT_EQ(missed, c.misses);
+    EXPECT_EQ(reflected, c.reflects);
+  }
+}
+
+// A batch large enough to be spread over the threads gives exactly what one thread gives, and
+// what the single-ray trace gives, whatever the split (ray counts not a multiple of anything).
+TEST(TraceExactBatch, ThreadsChangeNothing) {
+  LensSystem lens = MakeLens(kInfiniteDistance, 0.3,
+                             {{1 / 21.48, 2.0, 6.5, 1.6201, 60.3},
+                              {-1 / 124.1, 5.26, 6.5},
+                              {-1 / 19.1, 1.25, 4.5, 1.6034, 38.0},
+                              {1 / 22.0, 4.69, 4.5},
+                              {1 / 328.9, 2.25, 6.0, 1.6201, 60.3},
+                              {-1 / 16.7, 43.0, 6.0}});
+  const StopsAndPupils stops = ComputeStopsAndPupils(lens);
+  ObjectSurfaceMove move(lens, true, stops.entrancePupilPos);
+  const size_t count = 20 * kRaysPerThread + 37;
+  RayBatch start(count);
+  for (size_t i = 0; i < count; ++i) {
+    ExactRay ray;
+    // Pupil points over a square 3 times the pupil: the corners miss surface 1 or later.
+    const double px = (static_cast<double>(i % 211) / 105 - 1) * 3 * stops.entrancePupilRadius;
+    const double py = (static_cast<double>(i / 211) / 105 - 1) * 3 * stops.entrancePupilRadius;
+    SetUpStartRay(lens, true, stops.entrancePupilPos, 0.8, px, py, ray);
+    start.x[i] = ray.exactX[0];
+    start.y[i] = ray.exactY[0];
+    start.l[i] = ray.exactL[0];
+    start.m[i] = ray.exactM[0];
+    start.n[i] = ray.exactN[0];
+  }
+  RayBatch one = start;
+  RayBatch all = start;
+  TraceExactBatch(lens, lens.nd, one, {.opticalPath = true, .threads = 1});
+  TraceExactBatch(lens, lens.nd, all, {.opticalPath = true});
+  EXPECT_EQ(all.x, one.x);
+  EXPECT_EQ(all.y, one.y);
+  EXPECT_EQ(all.m, one.m);
+  EXPECT_EQ(all.opticalPath, one.opticalPath);
+  EXPECT_EQ(all.traceResult, one.traceResult);
+  int failed = 0;
+  for (size_t i = 0; i < count; i += 97) {
+    ExactRay ray;
+    ray.exactX[0] = start.x[i];
+    ray.exactY[0] = start.y[i];
+    ray.exactL[0] = start.l[i];
+    ray.exactM[0] = start.m[i];
+    ray.exactN[0] = start.n[i];
+    TraceExactRay(lens, lens.nd, ray);
+    ASSERT_EQ(all.traceResult[i], ray.traceResult) << i;
+    if (ray.traceResult != 0) {
+      ++failed;
+      continue;
+    }
+    EXPECT_TRUE(Agree(all.x[i], ray.exactX[7])) << i;
+    EXPECT_TRUE(Agree(all.y[i], ray.exactY[7])) << i;
+  }
+  EXPECT_GT(failed, 0);
+}
+
+// The spot diagram traces its rays as one batch: each slot holds what the single-ray trace of
+// its pupil point gives (the failure marker for a ray that failed), and the ray left in `ray`
+// is the last one, traced through.
+TEST(ComputeSpotDiagram, HoldsTheSingleRayTracesPoints) {
+  for (LensSystem lens : {exact_testing::OverfilledBall(), exact_testing::SevenSurfaces()}) {
+    const StopsAndPupils stops = ComputeStopsAndPupils(lens);
+    const EntrancePupil pupil{stops.entrancePupilPos, stops.entrancePupilRadius};
+    ExactRay ray;
+    ImagePoints points;
+    const SpotStatistics spot =
+        ComputeSpotDiagram(lens, pupil, 0.7, kMaxRings, WavelengthBand::kShort, ray, points);
+    ASSERT_EQ(spot.rayCount, 100);
+    const bool atInfinity = ObjectAtInfinityByMagnitude(lens);
+    ObjectSurfaceMove move(lens, atInfinity, pupil.entrancePupilPos);
+    int slot = 0, failed = 0;
+    ExactRay single;
+    for (int i = 1; i <= kMaxRings; ++i) {
+      for (int j = 1; j <= 2 * i - 1; ++j) {
+        ++slot;
+        const PupilPoint point = SpotPupilPoint(pupil.entrancePupilRadius, kMaxRings, i, j);
+        SetUpStartRay(lens, atInfinity, pupil.entrancePupilPos, 0.7, point.px, point.py, single);
+        TraceExactRay(lens, lens.nShort, single);
+        ImagePoints expected;
+        StoreImagePoint(single, lens.lastSurface, slot, expected);
+        EXPECT_EQ(points.imagePointX[slot], expected.imagePointX[slot]) << slot;
+        EXPECT_EQ(points.imagePointY[slot], expected.imagePointY[slot]) << slot;
+        failed += single.traceResult != 0;
+      }
+    }
+    EXPECT_EQ(ray.traceResult, single.traceResult);
+    if (single.traceResult == 0) {
+      EXPECT_EQ(ray.exactY[lens.lastSurface + 1], single.exactY[lens.lastSurface + 1]);
+    }
+    EXPECT_EQ(failed > 0, lens.curv[1] == 0.1) << "the ball loses its outer rays";
+  }
+}
+
+// The pool runs every part once, with any number of threads, and a run from inside a task
+// (which finds the pool busy) runs on its own thread instead of waiting for itself.
+TEST(WorkerPool, RunsEveryPartOnceAndNestsWithoutWaiting) {
+  WorkerPool pool(3);
+  for (int threads : {0, 1, 2, 4, 9}) {
+    std::vector<std::atomic<int>> runs(50);
+    pool.Run(50, threads,
+             [&](int part) { pool.Run(3, 0, [&](int inner) { runs[part] += inner + 1; }); });
+    for (int part = 0; part < 50; ++part) EXPECT_EQ(runs[part].load(), 6) << threads;
+  }
+}
+
+TEST(TraceExactBatch, NamesItsInstructionSet) { EXPECT_STRNE(BatchTraceInstructionSet(), ""); }
+
+}  // namespace
+}  // namespace lumivane
