@@ -15,8 +15,6 @@ namespace lumivane {
 inline constexpr std::string_view kShortLabel = "        short";
 inline constexpr std::string_view kMiddleLabel = "       middle";
 inline constexpr std::string_view kLongLabel = "         long";
-// The spot diagram starts with the short form, which ends in the column of the numbers above.
-inline constexpr std::string_view kSpotStartLabel = "middle";
 
 inline constexpr std::string_view kTangentialLabel = "   tangential";
 inline constexpr std::string_view kSagittalLabel = "     sagittal";

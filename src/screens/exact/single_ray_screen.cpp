@@ -104,7 +104,20 @@ const SurfaceArray& IndexSetOf(const Session& session) {
 
 double DegreesToRadians(double degrees) { return kPi * degrees / 180.0; }
 
+// Direction cosines are the components of a unit vector; a typed set that is not one describes
+// no direction, and the trace would scale every step by its length.
+constexpr double kCosineTolerance = 1e-6;
+bool AreDirectionCosines(double L, double M, double N) {
+  return std::fabs(L * L + M * M + N * N - 1.0) <= kCosineTolerance;
+}
+
 void TraceTypedRay(Session& session) {
+  const ExactRay& start = session.exact.ray;
+  if (!AreDirectionCosines(start.exactL[0], start.exactM[0], start.exactN[0])) {
+    Message(session.ui, "L*L + M*M + N*N MUST BE 1 (WITHIN 0.000001): NO RAY TRACED");
+    PauseForKey(session.ui);
+    return;
+  }
   TraceExactRay(session.lens, IndexSetOf(session), session.exact.ray);
   ShowExactRayResult(session);
 }

@@ -81,16 +81,14 @@ void SpotDiagramScreen(Session& session) {
   exact.ringCount = 4;
   exact.relObjectSize = 0;
   exact.wavelengthLetter = 'm';
-  exact.wavelengthLabel = kSpotStartLabel;
+  exact.wavelengthLabel = kMiddleLabel;
   int16_t choice = 1;
   for (;;) {
     ShowTitle(ui, "SPOT DIAGRAM DATA");
     ui.console.MoveCursor(kValueColumn, MenuRow(1));
     ui.console.Write(Integer(exact.ringCount, 13));
     WriteValue(ui, MenuRow(2), exact.relObjectSize);
-    // The label stands at column 61: the short starting label then ends under the numbers.
-    ui.console.MoveCursor(61, MenuRow(3));
-    ui.console.Write(exact.wavelengthLabel);
+    WriteValue(ui, MenuRow(3), exact.wavelengthLabel);
     RunMenu(ui, spotDiagramMenuColumn, spotDiagramMenu, choice);
     switch (choice) {
       case 1:
