@@ -138,9 +138,9 @@ TEST(ComputeLsa, PupilLeftOfTheObjectStillFocusesOnTheParaxialImage) {
     const StopsAndPupils stops = ComputeStopsAndPupils(lens);
     ASSERT_EQ(stops.check.status, ParaxialStatus::kOk) << c.name;
     ASSERT_LT(lens.separation[0] + stops.entrancePupilPos, 0) << c.name;
-    ExactRay ray;
-    const LsaTable lsa = ComputeLsa(lens, {stops.entrancePupilPos, stops.entrancePupilRadius}, ray);
-    EXPECT_NEAR(lsa.lsaD[0], 0, 1e-6) << c.name;
+    const LsaTable lsa = ComputeLsa(lens, {stops.entrancePupilPos, stops.entrancePupilRadius});
+    EXPECT_EQ(lsa.lsa[kLineD][0].outcome, RayOutcome::kReached) << c.name;
+    EXPECT_NEAR(lsa.lsa[kLineD][0].value, 0, 1e-6) << c.name;
   }
 }
 
@@ -276,11 +276,11 @@ TEST(ComputeDistortion, ZeroParaxialImageHasNoPercentage) {
   LensSystem lens = Singlet();
   const StopsAndPupils stops = ComputeStopsAndPupils(lens);
   lens.clrad[lens.lastSurface + 1] = 0;  // as if the paraxial image had no size
-  ExactRay ray;
   const ZoneTable table =
-      ComputeDistortion(lens, {stops.entrancePupilPos, stops.entrancePupilRadius}, ray);
-  EXPECT_EQ(table[0], 0);
-  EXPECT_EQ(Fixed(table[10], 13, 6), "    UNDEFINED");
+      ComputeDistortion(lens, {stops.entrancePupilPos, stops.entrancePupilRadius});
+  EXPECT_EQ(table[0].value, 0);
+  EXPECT_EQ(table[10].outcome, RayOutcome::kReached);
+  EXPECT_EQ(Fixed(table[10].value, 13, 6), "    UNDEFINED");
 }
 
 // Ring i of R carries 2i - 1 rays at radius RE(2i-1)/(2R), at angles strictly between 0 and pi.

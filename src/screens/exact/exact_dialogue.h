@@ -32,10 +32,9 @@ void ChooseWavelength(Session& session);
 void EnterRelativeObjectSize(Session& session);
 // Writes `prompt` on row 23 and reads a number.
 std::optional<double> EnterValue(Ui& ui, std::string_view prompt);
-// Writes a value (13 columns, 6 decimals) or a text at the value column of `row`.
-void WriteValue(Ui& ui, int row, double value);
-void WriteValue(Ui& ui, int row, std::string_view text);
-// Writes "Hit any key to continue " on a cleared row 23 and waits for a key.
+// A value as the exact menus show it beside an item: 13 columns, 6 decimals.
+std::string ValueText(double value);
+// Writes the key-wait text of the exact screens (with its blank) on row 23 and waits for a key.
 void PauseForKey(Ui& ui);
 
 // Why the exact screens cannot trace a lens whose pupils were found, or nothing: an aperture
