@@ -8,15 +8,14 @@
 namespace lumivane {
 namespace {
 
+using exact_testing::MakeLens;
 using exact_testing::Singlet;
 using exact_testing::SingletAtInfinity;
 
 constexpr double kTight = 1e-12;  // a handful of double operations on values of order 1..100
 
 TEST(SetUpStartRay, FiniteObjectAimsAtThePupilPoint) {
-  LensSystem lens;
-  lens.separation[0] = 80;
-  lens.clrad[0] = 10;
+  const LensSystem lens = MakeLens(80, 10, {});
   struct Case {
     double f, px, py;
   };
@@ -46,9 +45,7 @@ TEST(SetUpStartRay, PupilLeftOfTheObjectStillSendsTheRayTowardsTheImage) {
   };
   const Case cases[] = {{-60, 0}, {-60, 20}, {40, -150}};
   for (const Case& c : cases) {
-    LensSystem lens;
-    lens.separation[0] = c.objectDistance;
-    lens.clrad[0] = 4;
+    const LensSystem lens = MakeLens(c.objectDistance, 4, {});
     const double Dp = c.objectDistance + c.LE;
     ExactRay ray;
     SetUpStartRay(lens, false, c.LE, 0.5, 1.5, -3, ray);
@@ -61,9 +58,7 @@ TEST(SetUpStartRay, PupilLeftOfTheObjectStillSendsTheRayTowardsTheImage) {
 }
 
 TEST(SetUpStartRay, InfiniteObjectGivesParallelRaysAtTheFieldAngle) {
-  LensSystem lens;
-  lens.separation[0] = kInfiniteDistance;
-  lens.clrad[0] = 0.2;  // tangent of the full field angle
+  const LensSystem lens = MakeLens(kInfiniteDistance, 0.2, {});  // tangent of the full field
   for (double f : {0.0, 0.5, 1.0}) {
     for (double py : {-3.0, 0.0, 2.5}) {
       ExactRay ray;
@@ -79,12 +74,7 @@ TEST(SetUpStartRay, InfiniteObjectGivesParallelRaysAtTheFieldAngle) {
 }
 
 TEST(SetUpStartRay, ObjectInThePupilPlaneGivesARayTheTraceRefuses) {
-  LensSystem lens;
-  lens.lastSurface = 1;
-  lens.separation[0] = 10;
-  lens.curv[1] = 0.01;
-  lens.separation[1] = 20;
-  lens.nd[1] = 1.5;
+  const LensSystem lens = MakeLens(10, 0, {{0.01, 20, 0, 1.5}});
   ExactRay ray;
   SetUpStartRay(lens, false, -10, 0, 0, 0, ray);  // Dp = 0, pupil point = object point
   TraceExactRay(lens, lens.nd, ray);

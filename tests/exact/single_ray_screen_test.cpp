@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "core/exact/exact_trace.h"
 #include "exact/exact_screen_fixture.h"
@@ -192,16 +193,10 @@ TEST_F(SingleRayScreenTest, EighthSurfaceOpensASecondPage) {
 // radius 2: a ray parallel to the axis at height 1 passes the planes undeviated, one at height 3
 // misses the sphere (D = 1 - 0.5 * 0.5 * 9 < 0).
 LensSystem PlatesWithBall(int count, int ball) {
-  LensSystem lens = MakeLens(10, 1, {});
-  for (int i = 1; i <= count; ++i) {
-    lens.curv[i] = i == ball ? 0.5 : 0.0;
-    lens.separation[i] = 1;
-    lens.clrad[i] = 5;
-    lens.nd[i] = i % 2 == 1 ? 1.5 : 1.0;
-    ComputeDispersion(lens, i);
-  }
-  lens.lastSurface = static_cast<int16_t>(count);
-  return lens;
+  std::vector<Surface> surfaces;
+  for (int i = 1; i <= count; ++i)
+    surfaces.push_back({i == ball ? 0.5 : 0.0, 1, 5, i % 2 == 1 ? 1.5 : 1.0});
+  return MakeLens(10, 1, surfaces);
 }
 
 // Surfaces 8, 16 and 24 each open a new page; a failure at surface 8 opens one for its message,
@@ -246,7 +241,7 @@ TEST_F(SingleRayScreenTest, AbsoluteTraceFromInfinityShowsTheFieldAngle) {
   console.Type("c").Type("a").Line("30").Type("f").Line("2");
   console.Type("p");
   RunUntilScriptEnds();
-  const double w = 3.14159265359 * 2 / 180;
+  const double w = kPi * 2 / 180;
   EXPECT_EQ(At(1, 6, 41), " 0" + Fixed(0, 13, 6) + Fixed(w, 13, 6) + Fixed(0, 13, 6));
   EXPECT_EQ(At(42, 7, 39), Fixed(0, 13, 6) + Fixed(std::sin(w), 13, 6) + Fixed(std::cos(w), 13, 6));
   EXPECT_EQ(session.lens, before);
