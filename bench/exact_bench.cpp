@@ -3,61 +3,48 @@
 
 #include <benchmark/benchmark.h>
 
+#include <vector>
+
 #include "core/exact/exact_analyses.h"
 #include "core/exact/exact_trace.h"
+#include "core/lens/lens_builder.h"
 #include "core/paraxial/paraxial_core.h"
 
 namespace lumivane {
 namespace {
 
-void Set(LensSystem& lens, int i, double curv, double separation, double clrad, double nd,
-         double abbe) {
-  lens.curv[i] = curv;
-  lens.separation[i] = separation;
-  lens.clrad[i] = clrad;
-  lens.nd[i] = nd;
-  lens.abbe[i] = abbe;
-  ComputeDispersion(lens, i);
-}
-
 // A Cooke triplet of focal length about 50, object at infinity with a 20 degree field.
 LensSystem CookeTriplet() {
-  LensSystem lens;
-  lens.lastSurface = 6;
-  Set(lens, 0, 0, kInfiniteDistance, 0.36, 1.0, 0);
-  Set(lens, 1, 1 / 21.48, 2.0, 6.5, 1.6201, 60.3);
-  Set(lens, 2, -1 / 124.1, 5.26, 6.5, 1.0, 0);
-  Set(lens, 3, -1 / 19.1, 1.25, 4.5, 1.6034, 38.0);
-  Set(lens, 4, 1 / 22.0, 4.69, 4.5, 1.0, 0);
-  Set(lens, 5, 1 / 328.9, 2.25, 6.0, 1.6201, 60.3);
-  Set(lens, 6, -1 / 16.7, 43.0, 6.0, 1.0, 0);
-  Set(lens, 7, 0, 0, 0, 1.0, 0);
-  return lens;
+  return MakeLens(kInfiniteDistance, 0.36,
+                  {{1 / 21.48, 2.0, 6.5, 1.6201, 60.3},
+                   {-1 / 124.1, 5.26, 6.5},
+                   {-1 / 19.1, 1.25, 4.5, 1.6034, 38.0},
+                   {1 / 22.0, 4.69, 4.5},
+                   {1 / 328.9, 2.25, 6.0, 1.6201, 60.3},
+                   {-1 / 16.7, 43.0, 6.0}});
 }
 
 // Twelve weak thick lenses and a last plane: 25 surfaces.
 LensSystem TwentyFiveSurfaces() {
-  LensSystem lens;
-  lens.lastSurface = 25;
-  Set(lens, 0, 0, 200, 5, 1.0, 0);
-  for (int i = 1; i <= 24; i += 2) {
-    Set(lens, i, 0.004, 2, 20, 1.5168, 64.17);
-    Set(lens, i + 1, -0.004, 3, 20, 1.0, 0);
+  std::vector<Surface> surfaces;
+  for (int i = 0; i < 12; ++i) {
+    surfaces.push_back({0.004, 2, 20, 1.5168, 64.17});
+    surfaces.push_back({-0.004, 3, 20});
   }
-  Set(lens, 25, 0, 10, 20, 1.0, 0);
-  return lens;
+  surfaces.push_back({0, 10, 20});
+  return MakeLens(200, 5, surfaces);
 }
 
 // One skew ray at 0.7 of the field through a point of the pupil at 0.6 of its radius.
 void TraceOne(benchmark::State& state, LensSystem lens) {
   const StopsAndPupils stops = ComputeStopsAndPupils(lens);
   const bool atInfinity = ObjectAtInfinityByMagnitude(lens);
-  ObjectSurfaceMove move(lens, atInfinity, stops.entrancePupilPos);
+  const LensSystem traced = LensForTrace(lens, atInfinity, stops.entrancePupilPos);
   const double h = 0.6 * stops.entrancePupilRadius;
   ExactRay ray;
-  SetUpStartRay(lens, atInfinity, stops.entrancePupilPos, 0.7, 0.6 * h, 0.8 * h, ray);
+  SetUpStartRay(traced, atInfinity, stops.entrancePupilPos, 0.7, 0.6 * h, 0.8 * h, ray);
   for (auto _ : state) {
-    TraceExactRay(lens, lens.nd, ray);
+    TraceExactRay(traced, traced.nd, ray);
     benchmark::DoNotOptimize(ray);
   }
   if (ray.traceResult != 0) state.SkipWithError("the benchmark ray did not reach the image");
@@ -79,11 +66,8 @@ void BM_SpotDiagramTenRings(benchmark::State& state) {
   LensSystem lens = CookeTriplet();
   const StopsAndPupils stops = ComputeStopsAndPupils(lens);
   const EntrancePupil pupil{stops.entrancePupilPos, stops.entrancePupilRadius};
-  ExactRay ray;
-  ImagePoints points;
   for (auto _ : state) {
-    SpotStatistics spot =
-        ComputeSpotDiagram(lens, pupil, 0.7, 10, WavelengthBand::kMiddle, ray, points);
+    SpotDiagram spot = ComputeSpotDiagram(lens, pupil, 0.7, 10, WavelengthBand::kMiddle);
     benchmark::DoNotOptimize(spot);
   }
 }

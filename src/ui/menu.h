@@ -163,7 +163,7 @@ inline constexpr int relativeRayFiniteMenuColumn = 20;
 inline constexpr MenuTable relativeRayInfiniteMenu{{{
     "Height of ray in entrance pupil . ",
     "Angle position (degrees). . . . . ",
-    "Field angle (degrees) . . . . . . ",
+    "Relative field (0 to 1) . . . . . ",
     "Wavelength (s, m, l). . . . . . . ",
     "Peform exact ray trace",
     "Quit (return to Exact menu)"}},

@@ -24,19 +24,31 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 namespace lumivane::exact_testing {
 namespace {
 
-TEST(ExactTraceAllocation, TraceAndSpotDiagramAllocateNothing) {
-  LensSystem lens = SevenSurfaces();
-  const StopsAndPupils stops = ComputeStopsAndPupils(lens);
-  const EntrancePupil pupil{stops.entrancePupilPos, stops.entrancePupilRadius};
-  ExactRay ray;
-  ImagePoints points;
-  const long before = allocations;
-  SetUpStartRay(lens, false, pupil.entrancePupilPos, 0.7, 0.5, 1.0, ray);
-  TraceExactRay(lens, lens.nShort, ray);
-  const SpotStatistics spot =
-      ComputeSpotDiagram(lens, pupil, 0.7, kMaxRings, WavelengthBand::kLong, ray, points);
-  EXPECT_EQ(allocations, before);
-  EXPECT_EQ(spot.rayCount, 100);  // the spot diagram did trace its rays
+// The analyses return their results by value in fixed arrays and trace through a copy of the
+// lens on the stack: none of them allocates either.
+TEST(ExactTraceAllocation, TraceAndAnalysesAllocateNothing) {
+  for (const LensSystem& system : {SevenSurfaces(), SingletAtInfinity()}) {
+    LensSystem located = system;
+    const StopsAndPupils stops = ComputeStopsAndPupils(located);
+    const LensSystem& lens = located;  // the analyses read the lens, never write it
+    const EntrancePupil pupil{stops.entrancePupilPos, stops.entrancePupilRadius};
+    ExactRay ray;
+    const long before = allocations;
+    SetUpStartRay(lens, false, pupil.entrancePupilPos, 0.7, 0.5, 1.0, ray);
+    TraceExactRay(lens, lens.nShort, ray);
+    const SpotDiagram spot = ComputeSpotDiagram(lens, pupil, 0.7, kMaxRings, WavelengthBand::kLong);
+    const LsaTable lsa = ComputeLsa(lens, pupil);
+    const RayFan fan = ComputeRayFan(lens, pupil, 0.7, true);
+    const AstigmatismTable astigmatism = ComputeAstigmatism(lens, pupil);
+    const ZoneTable distortion = ComputeDistortion(lens, pupil);
+    EXPECT_EQ(allocations, before);
+    // The analyses did trace their rays.
+    EXPECT_EQ(spot.rayCount, 100);
+    EXPECT_NE(lsa.lsa[kLineD][10].value, 0.0);
+    EXPECT_NE(fan.hits[kLineF][0].y, 0.0);
+    EXPECT_NE(astigmatism.sagittalFocus[10].value, 0.0);
+    EXPECT_NE(distortion[10].value, 0.0);
+  }
 }
 
 }  // namespace

@@ -23,11 +23,12 @@ TEST(ExactScreens, LeaveTheLensDataAsTheyFoundThem) {
   struct Case {
     const char* name;
     const char* keys;
+    const char* keysAtInfinity = nullptr;  // where the screen's menu differs
   };
   const Case screens[] = {
       // A blank after Perform answers a page break where there is one, else the question
       // refuses it and waits for the n.
-      {"absolute", "cp nq"},
+      {"absolute", "cn1\rp nq", "cp nq"},  // a finite object needs a direction
       {"relative", "rp nq"},
       {"lsa", "ln"},
       {"tangential fan", "ipnnq"},
@@ -45,7 +46,8 @@ TEST(ExactScreens, LeaveTheLensDataAsTheyFoundThem) {
       session.lens = lens;
       ComputeStopsAndPupils(session.lens);
       const LensSystem before = session.lens;
-      console.Type(screen.keys).Type("q");
+      const bool infinite = ObjectAtInfinityByMagnitude(lens) && screen.keysAtInfinity;
+      console.Type(infinite ? screen.keysAtInfinity : screen.keys).Type("q");
       ExactRayMenu(session);
       EXPECT_EQ(session.lens, before) << screen.name;
       EXPECT_EQ(console.KeysLeft(), 0u) << screen.name;
@@ -62,6 +64,25 @@ TEST(ExactScreens, SystemWithoutLensSurfaceIsReportedNotTraced) {
   EXPECT_EQ(console.Row(1).substr(0, 17), "EXACT RAY TRACING");
   EXPECT_NE(console.Row(22).find_first_not_of(' '), std::string::npos);  // the reason
   EXPECT_EQ(console.KeysLeft(), 0u);
+}
+
+// An aperture stop of clear radius 0 has a pupil of radius 0: the exact menu names the stop on
+// row 22 and waits for a key instead of opening screens that would show a perfect point.
+TEST_F(AnalysisScreenTest, ApertureStopWithoutOpeningIsReportedNotTraced) {
+  // The closed plane surface 3 is the stop: its clear radius over the marginal height is 0.
+  Use(MakeLens(200, 5, {{0.02, 5, 8, 1.5168, 64.17}, {-0.02, 5, 12}, {0, 0, 0}}));
+  console.Type("s");  // the key wait takes the spot diagram letter
+  RunToTheEnd();
+  EXPECT_EQ(RowText(1), "EXACT RAY TRACING");
+  EXPECT_EQ(RowText(22), "THE APERTURE STOP, SURFACE 3, HAS A CLEAR RADIUS OF 0");
+  EXPECT_EQ(RowText(23), "Hit any key to continue");
+  EXPECT_EQ(session.lens, before);
+
+  // With an opening the same lens opens the menu.
+  Use(MakeLens(200, 5, {{0.02, 5, 8, 1.5168, 64.17}, {-0.02, 5, 12}, {0, 0, 1}}));
+  console.Type("q");
+  RunToTheEnd();
+  EXPECT_EQ(RowText(22), "");
 }
 
 TEST_F(AnalysisScreenTest, LsaOfAFiniteObjectAndItsPrintout) {
@@ -117,9 +138,9 @@ TEST(ComputeLsa, PupilLeftOfTheObjectStillFocusesOnTheParaxialImage) {
     const StopsAndPupils stops = ComputeStopsAndPupils(lens);
     ASSERT_EQ(stops.check.status, ParaxialStatus::kOk) << c.name;
     ASSERT_LT(lens.separation[0] + stops.entrancePupilPos, 0) << c.name;
-    ExactRay ray;
-    const LsaTable lsa = ComputeLsa(lens, {stops.entrancePupilPos, stops.entrancePupilRadius}, ray);
-    EXPECT_NEAR(lsa.lsaD[0], 0, 1e-6) << c.name;
+    const LsaTable lsa = ComputeLsa(lens, {stops.entrancePupilPos, stops.entrancePupilRadius});
+    EXPECT_EQ(lsa.lsa[kLineD][0].outcome, RayOutcome::kReached) << c.name;
+    EXPECT_NEAR(lsa.lsa[kLineD][0].value, 0, 1e-6) << c.name;
   }
 }
 
@@ -255,11 +276,11 @@ TEST(ComputeDistortion, ZeroParaxialImageHasNoPercentage) {
   LensSystem lens = Singlet();
   const StopsAndPupils stops = ComputeStopsAndPupils(lens);
   lens.clrad[lens.lastSurface + 1] = 0;  // as if the paraxial image had no size
-  ExactRay ray;
   const ZoneTable table =
-      ComputeDistortion(lens, {stops.entrancePupilPos, stops.entrancePupilRadius}, ray);
-  EXPECT_EQ(table[0], 0);
-  EXPECT_EQ(Fixed(table[10], 13, 6), "    UNDEFINED");
+      ComputeDistortion(lens, {stops.entrancePupilPos, stops.entrancePupilRadius});
+  EXPECT_EQ(table[0].value, 0);
+  EXPECT_EQ(table[10].outcome, RayOutcome::kReached);
+  EXPECT_EQ(Fixed(table[10].value, 13, 6), "    UNDEFINED");
 }
 
 // Ring i of R carries 2i - 1 rays at radius RE(2i-1)/(2R), at angles strictly between 0 and pi.
@@ -310,6 +331,22 @@ TEST_F(AnalysisScreenTest, SpotMenuRefusesRingCountsOutsideOneToTen) {
   EXPECT_EQ(At(54, 4, 13), "            4");
   EXPECT_EQ(At(54, 6, 13), "     0.000000");
   EXPECT_EQ(At(61, 8, 6), "middle");
+}
+
+// The wavelength label ends in the column of the numbers above it, on entry and after a choice.
+TEST_F(AnalysisScreenTest, SpotWavelengthLabelStaysInOnePlace) {
+  Use(Singlet());
+  console.Type("s");
+  RunUntilScriptEnds();
+  EXPECT_EQ(At(54, 8, 13), "       middle");
+  for (const char* letter : {"s", "m", "l"}) {
+    console.Type("sw").Line(letter);
+    RunUntilScriptEnds();
+    const std::string label = At(54, 8, 13);
+    EXPECT_EQ(label.size(), 13u);
+    EXPECT_NE(label.back(), ' ') << letter;       // ends in column 66
+    EXPECT_EQ(RowText(8).size(), 66u) << letter;  // nothing beyond it
+  }
 }
 
 // Four rings trace 1 + 3 + 5 + 7 = 16 rays: one page; five rings trace 25 and page after 16.

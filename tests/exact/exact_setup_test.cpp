@@ -1,19 +1,21 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <stdexcept>
 
 #include "core/exact/exact_trace.h"
+#include "exact/exact_lenses.h"
 
 namespace lumivane {
 namespace {
 
+using exact_testing::MakeLens;
+using exact_testing::Singlet;
+using exact_testing::SingletAtInfinity;
+
 constexpr double kTight = 1e-12;  // a handful of double operations on values of order 1..100
 
 TEST(SetUpStartRay, FiniteObjectAimsAtThePupilPoint) {
-  LensSystem lens;
-  lens.separation[0] = 80;
-  lens.clrad[0] = 10;
+  const LensSystem lens = MakeLens(80, 10, {});
   struct Case {
     double f, px, py;
   };
@@ -43,9 +45,7 @@ TEST(SetUpStartRay, PupilLeftOfTheObjectStillSendsTheRayTowardsTheImage) {
   };
   const Case cases[] = {{-60, 0}, {-60, 20}, {40, -150}};
   for (const Case& c : cases) {
-    LensSystem lens;
-    lens.separation[0] = c.objectDistance;
-    lens.clrad[0] = 4;
+    const LensSystem lens = MakeLens(c.objectDistance, 4, {});
     const double Dp = c.objectDistance + c.LE;
     ExactRay ray;
     SetUpStartRay(lens, false, c.LE, 0.5, 1.5, -3, ray);
@@ -58,9 +58,7 @@ TEST(SetUpStartRay, PupilLeftOfTheObjectStillSendsTheRayTowardsTheImage) {
 }
 
 TEST(SetUpStartRay, InfiniteObjectGivesParallelRaysAtTheFieldAngle) {
-  LensSystem lens;
-  lens.separation[0] = kInfiniteDistance;
-  lens.clrad[0] = 0.2;  // tangent of the full field angle
+  const LensSystem lens = MakeLens(kInfiniteDistance, 0.2, {});  // tangent of the full field
   for (double f : {0.0, 0.5, 1.0}) {
     for (double py : {-3.0, 0.0, 2.5}) {
       ExactRay ray;
@@ -76,12 +74,7 @@ TEST(SetUpStartRay, InfiniteObjectGivesParallelRaysAtTheFieldAngle) {
 }
 
 TEST(SetUpStartRay, ObjectInThePupilPlaneGivesARayTheTraceRefuses) {
-  LensSystem lens;
-  lens.lastSurface = 1;
-  lens.separation[0] = 10;
-  lens.curv[1] = 0.01;
-  lens.separation[1] = 20;
-  lens.nd[1] = 1.5;
+  const LensSystem lens = MakeLens(10, 0, {{0.01, 20, 0, 1.5}});
   ExactRay ray;
   SetUpStartRay(lens, false, -10, 0, 0, 0, ray);  // Dp = 0, pupil point = object point
   TraceExactRay(lens, lens.nd, ray);
@@ -91,56 +84,45 @@ TEST(SetUpStartRay, ObjectInThePupilPlaneGivesARayTheTraceRefuses) {
   EXPECT_EQ(ray.traceResult, 1);
 }
 
-TEST(ObjectSurfaceMove, MovesOnlyAnInfiniteObjectAndAlwaysRestores) {
-  LensSystem lens;
-  lens.separation[0] = kInfiniteDistance;
-  {
-    ObjectSurfaceMove move(lens, true, 7.5);
-    EXPECT_EQ(lens.separation[0], -7.5);
-    EXPECT_EQ(move.savedObjectSeparation(), kInfiniteDistance);
-  }
+TEST(LensForTrace, MovesOnlyAnInfiniteObjectOntoThePupilPlaneOfACopy) {
+  const LensSystem lens = SingletAtInfinity();
+  const LensSystem moved = LensForTrace(lens, true, 7.5);
+  EXPECT_EQ(moved.separation[0], -7.5);
+  LensSystem expected = lens;  // nothing else of the copy differs
+  expected.separation[0] = -7.5;
+  EXPECT_EQ(moved, expected);
   EXPECT_EQ(lens.separation[0], kInfiniteDistance);
-
-  // A run that ends by an exception still puts the object back.
-  EXPECT_THROW(
-      {
-        ObjectSurfaceMove move(lens, true, 3);
-        throw std::runtime_error("key script ran dry");
-      },
-      std::runtime_error);
-  EXPECT_EQ(lens.separation[0], kInfiniteDistance);
-
-  // Restore puts it back at once; the user may meanwhile change nothing behind its back.
-  {
-    ObjectSurfaceMove move(lens, true, 3);
-    move.Restore();
-    EXPECT_EQ(lens.separation[0], kInfiniteDistance);
-    lens.separation[0] = 50;  // a later edit is not undone by the guard
-  }
-  EXPECT_EQ(lens.separation[0], 50);
-
-  ObjectSurfaceMove finite(lens, false, 3);
-  EXPECT_EQ(lens.separation[0], 50);
+  EXPECT_EQ(LensForTrace(Singlet(), false, 7.5), Singlet());
 }
 
-TEST(StoreImagePoint, StoresThePointOrTheMarker) {
+// The screens and the optimizer read a traced ray only through its image-plane hit; the markers
+// stand in for a failed ray's coordinates only where a table or the measure shows them.
+TEST(ImagePlaneHit, GivesThePointOrTheFailingSurface) {
   ExactRay ray;
   ray.exactX[3] = 0.25;
   ray.exactY[3] = -1.5;
-  ImagePoints points;
-  ray.traceResult = 0;
-  EXPECT_TRUE(StoreImagePoint(ray, 2, 1, points));
-  EXPECT_EQ(points.imagePointX[1], 0.25);
-  EXPECT_EQ(points.imagePointY[1], -1.5);
-  ray.traceResult = 2;
-  EXPECT_TRUE(StoreImagePoint(ray, 2, 100, points));
-  EXPECT_EQ(points.imagePointX[100], 1024.0);
-  EXPECT_EQ(points.imagePointY[100], 1024.0);
-  ray.traceResult = -1;
-  EXPECT_TRUE(StoreImagePoint(ray, 2, 50, points));
-  EXPECT_EQ(points.imagePointY[50], -1024.0);
-  EXPECT_FALSE(StoreImagePoint(ray, 2, 0, points));
-  EXPECT_FALSE(StoreImagePoint(ray, 2, 101, points));
+  struct Case {
+    int16_t traceResult;
+    RayOutcome outcome;
+    int surface;
+    double x, y;              // the hit
+    double markedX, markedY;  // as shown
+  };
+  const Case cases[] = {
+      {0, RayOutcome::kReached, 3, 0.25, -1.5, 0.25, -1.5},
+      {2, RayOutcome::kMissed, 2, 0, 0, 1024.0, 1024.0},
+      {-1, RayOutcome::kReflected, 1, 0, 0, -1024.0, -1024.0},
+  };
+  for (const Case& c : cases) {
+    ray.traceResult = c.traceResult;
+    const RayHit hit = ImagePlaneHit(ray, 2);
+    EXPECT_EQ(hit.outcome, c.outcome) << c.traceResult;
+    EXPECT_EQ(hit.surface, c.surface) << c.traceResult;
+    EXPECT_EQ(hit.x, c.x) << c.traceResult;
+    EXPECT_EQ(hit.y, c.y) << c.traceResult;
+    EXPECT_EQ(MarkedX(hit), c.markedX) << c.traceResult;
+    EXPECT_EQ(MarkedY(hit), c.markedY) << c.traceResult;
+  }
 }
 
 TEST(AxialCrossing, ParallelRaysGiveTheInfiniteDistance) {

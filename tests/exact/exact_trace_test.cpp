@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "core/lens/lens_builder.h"
+
 namespace lumivane {
 namespace {
 
@@ -26,25 +28,15 @@ ExactRay StartRay(double x, double y, double l, double m) {
   return ray;
 }
 
-// Sets surface i: curvature, separation after it and index after it.
-void SetSurface(LensSystem& lens, int i, double curv, double separation, double index) {
-  lens.curv[i] = curv;
-  lens.separation[i] = separation;
-  lens.nd[i] = index;
-}
-
-// A Cooke triplet (f about 50), finite object 200 in front.
+// A Cooke triplet (f about 50), finite object 200 in front.  The trace reads no clear radius.
 LensSystem Triplet() {
-  LensSystem lens;
-  lens.lastSurface = 6;
-  SetSurface(lens, 0, 0, 200, 1.0);
-  SetSurface(lens, 1, 1 / 21.48, 2.0, 1.6201);
-  SetSurface(lens, 2, -1 / 124.1, 5.26, 1.0);
-  SetSurface(lens, 3, -1 / 19.1, 1.25, 1.6034);
-  SetSurface(lens, 4, 1 / 22.0, 4.69, 1.0);
-  SetSurface(lens, 5, 1 / 328.9, 2.25, 1.6201);
-  SetSurface(lens, 6, -1 / 16.7, 43.0, 1.0);
-  return lens;
+  return MakeLens(200, 0,
+                  {{1 / 21.48, 2.0, 0, 1.6201},
+                   {-1 / 124.1, 5.26, 0},
+                   {-1 / 19.1, 1.25, 0, 1.6034},
+                   {1 / 22.0, 4.69, 0},
+                   {1 / 328.9, 2.25, 0, 1.6201},
+                   {-1 / 16.7, 43.0, 0}});
 }
 
 TEST(TraceExactRay, AxialRayStaysOnTheAxis) {
@@ -75,10 +67,7 @@ TEST(TraceExactRay, PlaneSurfaceObeysSnell) {
   const Case cases[] = {
       {1.0, 1.5, 0.1, 0.2}, {1.5, 1.0, -0.3, 0.25}, {1.0, 1.7, 0.0, -0.6}, {1.33, 1.0, 0.4, 0.0}};
   for (const Case& c : cases) {
-    LensSystem lens;
-    lens.lastSurface = 1;
-    SetSurface(lens, 0, 0, 10, c.n);
-    SetSurface(lens, 1, 0, 5, c.nPrime);
+    const LensSystem lens = MakeLens(10, 0, {{0, 5, 0, c.nPrime}}, c.n);
     ExactRay ray = StartRay(1.0, -2.0, c.l, c.m);
     TraceExactRay(lens, lens.nd, ray);
     ASSERT_EQ(ray.traceResult, 0);
@@ -99,10 +88,7 @@ TEST(TraceExactRay, PlaneSurfaceObeysSnell) {
 
 TEST(TraceExactRay, EqualIndicesDoNotDeviate) {
   for (double curv : {0.2, -0.05, 0.0, 1.0 / 3}) {
-    LensSystem lens;
-    lens.lastSurface = 1;
-    SetSurface(lens, 0, 0, 4, 1.5);
-    SetSurface(lens, 1, curv, 7, 1.5);
+    const LensSystem lens = MakeLens(4, 0, {{curv, 7, 0, 1.5}}, 1.5);
     ExactRay ray = StartRay(0.3, 0.5, 0.05, -0.1);
     TraceExactRay(lens, lens.nd, ray);
     ASSERT_EQ(ray.traceResult, 0) << curv;
@@ -115,12 +101,7 @@ TEST(TraceExactRay, EqualIndicesDoNotDeviate) {
 // A sphere of radius 10 reaches no higher than 10 from the axis: a ray parallel to the axis at
 // height 12 misses it, one at height 5 meets it although the clear radius is only 1.
 TEST(TraceExactRay, MissOnlyBeyondTheSphereNotBeyondTheClearRadius) {
-  LensSystem lens;
-  lens.lastSurface = 2;
-  SetSurface(lens, 0, 0, 10, 1.0);
-  SetSurface(lens, 1, 0, 10, 1.0);
-  SetSurface(lens, 2, 0.1, 30, 1.5);
-  lens.clrad[2] = 1.0;
+  const LensSystem lens = MakeLens(10, 0, {{0, 10, 0}, {0.1, 30, 1.0, 1.5}});
 
   ExactRay miss = StartRay(0, 12, 0, 0);
   TraceExactRay(lens, lens.nd, miss);
@@ -139,12 +120,7 @@ TEST(TraceExactRay, MissOnlyBeyondTheSphereNotBeyondTheClearRadius) {
 // From glass of index 1.5 into air the critical angle has sine 1/1.5; a ray at sine 0.8 is
 // reflected at surface 2, and the point where it met surface 2 is still written.
 TEST(TraceExactRay, TotalInternalReflectionWritesThePoint) {
-  LensSystem lens;
-  lens.lastSurface = 3;
-  SetSurface(lens, 0, 0, 1, 1.5);
-  SetSurface(lens, 1, 0, 2, 1.5);
-  SetSurface(lens, 2, 0, 3, 1.0);
-  SetSurface(lens, 3, 0, 3, 1.5);
+  const LensSystem lens = MakeLens(1, 0, {{0, 2, 0, 1.5}, {0, 3, 0, 1.0}, {0, 3, 0, 1.5}}, 1.5);
   ExactRay ray = StartRay(0, 0, 0, 0.8);
   TraceExactRay(lens, lens.nd, ray);
   EXPECT_EQ(ray.traceResult, -2);
@@ -161,10 +137,7 @@ TEST(TraceExactRay, TotalInternalReflectionWritesThePoint) {
 }
 
 TEST(TraceExactRay, SingleSurfaceThenImage) {
-  LensSystem lens;
-  lens.lastSurface = 1;
-  SetSurface(lens, 0, 0, 20, 1.0);
-  SetSurface(lens, 1, 0.05, 60, 1.5);
+  const LensSystem lens = MakeLens(20, 0, {{0.05, 60, 0, 1.5}});
   ExactRay ray = StartRay(0, 1, 0, 0);
   TraceExactRay(lens, lens.nd, ray);
   ASSERT_EQ(ray.traceResult, 0);
@@ -184,10 +157,7 @@ TEST(TraceExactRay, SkewRayMatchesRaySphereIntersection) {
   };
   const Case cases[] = {{0.04, 1.0, 1.62}, {-0.06, 1.0, 1.5}, {0.08, 1.7, 1.0}, {-0.03, 1.5, 1.0}};
   for (const Case& c : cases) {
-    LensSystem lens;
-    lens.lastSurface = 1;
-    SetSurface(lens, 0, 0, 15, c.n);
-    SetSurface(lens, 1, c.curv, 40, c.nPrime);
+    const LensSystem lens = MakeLens(15, 0, {{c.curv, 40, 0, c.nPrime}}, c.n);
     ExactRay ray = StartRay(2.0, -3.0, 0.07, 0.12);
     TraceExactRay(lens, lens.nd, ray);
     ASSERT_EQ(ray.traceResult, 0) << c.curv;
@@ -237,8 +207,7 @@ TEST(TraceExactRay, DegenerateStartsReportAMissWithoutStopping) {
   EXPECT_EQ(sideways.exactY[1], kUnwritten);
 
   // The object surface alone: the ray is carried to the image surface 1 and nothing refracts.
-  LensSystem bare;
-  bare.separation[0] = 10;
+  const LensSystem bare = MakeLens(10, 0, {});
   ExactRay ray = StartRay(0, 1, 0, 0.6);
   TraceExactRay(bare, bare.nd, ray);
   EXPECT_EQ(ray.traceResult, 0);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "core/exact/exact_trace.h"
 #include "exact/exact_screen_fixture.h"
@@ -117,12 +118,54 @@ TEST_F(SingleRayScreenTest, FailuresEndTheListingWithTheirMessage) {
   EXPECT_EQ(session.lens, before);
 }
 
-TEST_F(SingleRayScreenTest, NoDirectionTypedIsAMissAtSurfaceOne) {
-  Use(Singlet());
-  console.Type("c").Type("p");
+// Perform traces only direction cosines whose squares sum to 1 within 1e-6; any other set is
+// refused on row 22 with a key wait, and no listing is shown.
+TEST(AbsoluteRayScreen, TracesOnlyAUnitDirection) {
+  struct Case {
+    const char* name;
+    const char* l;
+    const char* m;
+    const char* n;
+    bool traced;
+  };
+  const Case cases[] = {
+      {"nothing typed (N = 0)", "0", "0", "0", false},
+      {"a unit vector", "0.6", "0", "0.8", true},
+      {"just inside the tolerance", "0.6", "0", "0.8000006", true},
+      {"just outside it", "0.6", "0", "0.8000007", false},
+      {"twice a unit vector", "0", "0", "2", false},
+  };
+  for (const Case& c : cases) {
+    MemoryConsole console;
+    MemoryPrinter printer;
+    Session session{console, printer};
+    session.lens = Singlet();
+    console.Type("c").Type("l").Line(c.l).Type("m").Line(c.m).Type("n").Line(c.n).Type("p");
+    EXPECT_THROW(ExactRayMenu(session), ScriptExhausted) << c.name;
+    if (c.traced) {
+      EXPECT_EQ(console.Row(1).substr(0, 15), "EXACT RAY TRACE") << c.name;
+      EXPECT_EQ(console.Row(22).find_first_not_of(' '), std::string::npos) << c.name;
+    } else {
+      EXPECT_EQ(console.Row(1).substr(0, 24), "ABSOLUTE EXACT RAY TRACE") << c.name;
+      EXPECT_EQ(console.Row(22).substr(0, 58),
+                "L*L + M*M + N*N MUST BE 1 (WITHIN 0.000001): NO RAY TRACED")
+          << c.name;
+      EXPECT_EQ(console.Row(23).substr(0, 24), "Hit any key to continue ") << c.name;
+    }
+  }
+}
+
+// The third item of the relative screen takes a fraction of the full field, for an object at
+// infinity as for a finite one (where it is a fraction of the object height).
+TEST_F(SingleRayScreenTest, RelativeMenuSaysTheFieldIsAFraction) {
+  Use(SingletAtInfinity());
+  console.Type("r");
   RunUntilScriptEnds();
-  EXPECT_EQ(RowText(6).substr(0, 2), " 0");
-  EXPECT_EQ(RowText(8), "Ray missed surface 1.  Ray trace terminated.");
+  EXPECT_EQ(At(20, 8, 34), "Relative field (0 to 1) . . . . . ");
+  Use(Singlet());
+  console.Type("r");
+  RunUntilScriptEnds();
+  EXPECT_EQ(At(20, 8, 34), "Object size . . . . . . . . . . . ");
 }
 
 TEST_F(SingleRayScreenTest, EighthSurfaceOpensASecondPage) {
@@ -150,16 +193,10 @@ TEST_F(SingleRayScreenTest, EighthSurfaceOpensASecondPage) {
 // radius 2: a ray parallel to the axis at height 1 passes the planes undeviated, one at height 3
 // misses the sphere (D = 1 - 0.5 * 0.5 * 9 < 0).
 LensSystem PlatesWithBall(int count, int ball) {
-  LensSystem lens = MakeLens(10, 1, {});
-  for (int i = 1; i <= count; ++i) {
-    lens.curv[i] = i == ball ? 0.5 : 0.0;
-    lens.separation[i] = 1;
-    lens.clrad[i] = 5;
-    lens.nd[i] = i % 2 == 1 ? 1.5 : 1.0;
-    ComputeDispersion(lens, i);
-  }
-  lens.lastSurface = static_cast<int16_t>(count);
-  return lens;
+  std::vector<Surface> surfaces;
+  for (int i = 1; i <= count; ++i)
+    surfaces.push_back({i == ball ? 0.5 : 0.0, 1, 5, i % 2 == 1 ? 1.5 : 1.0});
+  return MakeLens(10, 1, surfaces);
 }
 
 // Surfaces 8, 16 and 24 each open a new page; a failure at surface 8 opens one for its message,
@@ -204,7 +241,7 @@ TEST_F(SingleRayScreenTest, AbsoluteTraceFromInfinityShowsTheFieldAngle) {
   console.Type("c").Type("a").Line("30").Type("f").Line("2");
   console.Type("p");
   RunUntilScriptEnds();
-  const double w = 3.14159265359 * 2 / 180;
+  const double w = kPi * 2 / 180;
   EXPECT_EQ(At(1, 6, 41), " 0" + Fixed(0, 13, 6) + Fixed(w, 13, 6) + Fixed(0, 13, 6));
   EXPECT_EQ(At(42, 7, 39), Fixed(0, 13, 6) + Fixed(std::sin(w), 13, 6) + Fixed(std::cos(w), 13, 6));
   EXPECT_EQ(session.lens, before);

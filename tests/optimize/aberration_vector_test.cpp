@@ -4,7 +4,10 @@
 
 #include <cmath>
 
+#include "core/lens/lens_builder.h"
 #include "core/optimize/damped_least_squares.h"
+#include "core/paraxial/paraxial_core.h"
+#include "core/seidel/seidel.h"
 #include "optimize/optimizer_fixtures.h"
 
 namespace lumivane {
@@ -71,14 +74,7 @@ TEST(ComputeAberrationVector, RaysOfAFiniteObjectRunFromTheObjectPoint) {
   // crossed the face.  Marginal ray: from the axis to the rim, tan a = R / d, crossing at R.
   // Chief ray: from the object point to the face's centre, tan a = h / d, crossing at 0.
   const double d = 50.0, h = 5.0, radius = 10.0, n = 1.5;
-  LensSystem lens;
-  lens.lastSurface = 1;
-  lens.separation[0] = d;
-  lens.clrad[0] = h;
-  lens.clrad[1] = radius;
-  lens.nd[1] = n;
-  lens.abbe[1] = 64.17;
-  for (int i = 0; i <= 2; ++i) ComputeDispersion(lens, i);
+  LensSystem lens = MakeLens(d, h, {{0, 0, radius, n, 64.17}});
   OptimizationSettings settings;
   settings.aberrationWeight[kSphericalAberration] = 1.0;
   settings.aberrationWeight[kDistortion] = 1.0;
@@ -98,9 +94,9 @@ TEST(ComputeAberrationVector, RaysOfAFiniteObjectRunFromTheObjectPoint) {
 
 TEST(ComputeAberrationVector, EntriesComeInKindOrderAndScaleWithTheirWeights) {
   LensSystem base = Singlet(0.03, -0.005, 4);
-  const int kinds[] = {kSphericalAberration, kTangentialComa, kSagittalAstigmatism,
-                       kTangentialAstigmatism, kDistortion, kAxialColor, kLateralColor,
-                       kMarginalChromatic};
+  const int kinds[] = {kSphericalAberration,   kTangentialComa,   kSagittalAstigmatism,
+                       kTangentialAstigmatism, kDistortion,       kAxialColor,
+                       kLateralColor,          kMarginalChromatic};
   // Each kind alone, weight 1.
   double alone[kAberrationKinds + 2] = {};
   for (int kind : kinds) {
@@ -173,6 +169,30 @@ TEST(ComputeAberrationVector, ColourEntriesOfAnImageAtInfinityAreZero) {
   ASSERT_EQ(m.count, 2);
   EXPECT_EQ(m.v[1], 0.0);
   EXPECT_EQ(m.v[2], 0.0);
+}
+
+// The optimizer corrects the colour the third-order table shows: its entries are the weighted
+// image-space axial and lateral colour of the Seidel table of the same lens.
+TEST(ComputeAberrationVector, ColourEntriesAreTheSeidelImageSpaceColour) {
+  for (double objectDistance : {kFarObject, 300.0}) {
+    LensSystem lens =
+        MakeLens(objectDistance, objectDistance == kFarObject ? 0.05 : 10.0,
+                 {{0.025, 3, 8, 1.5168, 64.17}, {-0.03, 1.5, 8, 1.62, 36.4}, {-0.005, 0, 8}});
+    OptimizationSettings settings;
+    settings.aberrationWeight[kAxialColor] = 2.0;
+    settings.aberrationWeight[kLateralColor] = -3.0;
+    const Measured m = MeasureLens(lens, settings);
+    ASSERT_TRUE(m.ok);
+    ASSERT_EQ(m.count, 2);
+    const SeidelCoefficients seidel = ComputeSeidelCoefficients(lens, ComputeStopsAndPupils(lens));
+    ASSERT_FALSE(seidel.imageAtInfinity);
+    const double axial = seidel.imageSpace[kSeidelAxialColour];
+    const double lateral = seidel.imageSpace[kSeidelLateralColour];
+    ASSERT_NE(axial, 0.0);
+    ASSERT_NE(lateral, 0.0);
+    EXPECT_NEAR(m.v[1], 2.0 * axial, 1e-12 * std::fabs(axial)) << objectDistance;
+    EXPECT_NEAR(m.v[2], -3.0 * lateral, 1e-12 * std::fabs(lateral)) << objectDistance;
+  }
 }
 
 TEST(ComputeAberrationVector, ASystemWithoutLensSurfacesCannotBeMeasured) {

@@ -2,89 +2,93 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 namespace lumivane {
 namespace {
 
-// The three lines in the order the tables trace them: d, C, F.
-constexpr WavelengthBand kTableBands[3] = {WavelengthBand::kMiddle, WavelengthBand::kLong,
-                                           WavelengthBand::kShort};
-constexpr int kFanBlocks[3] = {kFanBlockD, kFanBlockC, kFanBlockF};
+// The bands of the table lines d, C, F.
+constexpr WavelengthBand kLineBands[kTableLines] = {WavelengthBand::kMiddle, WavelengthBand::kLong,
+                                                    WavelengthBand::kShort};
 
 // Height of the close rays of the near-axis zone and of the astigmatism foci, as a fraction of
 // the pupil radius: small enough to be paraxial, large enough to keep the differences exact.
 constexpr double kCloseRayFraction = 0.0001;
 
-// Axial crossing of a meridional ray after a successful trace, or the marker of a failed one.
-double MeridionalCrossing(const ExactRay& ray, int last) {
-  if (ray.traceResult != 0) return FailureMarker(ray.traceResult);
-  return AxialCrossing(ray.exactY[last + 1], ray.exactM[last], ray.exactN[last]);
+// The failure of a traced ray as a table cell.
+ZoneValue Failed(const ExactRay& ray) {
+  return {OutcomeOf(ray.traceResult), std::abs(ray.traceResult), 0.0};
 }
+
+// Axial crossing of a meridional ray after its trace, or its failure.
+ZoneValue MeridionalCrossing(const ExactRay& ray, int last) {
+  if (ray.traceResult != 0) return Failed(ray);
+  return {RayOutcome::kReached, last + 1,
+          AxialCrossing(ray.exactY[last + 1], ray.exactM[last], ray.exactN[last])};
+}
+
+ZoneValue Reached(int last, double value) { return {RayOutcome::kReached, last + 1, value}; }
 
 }  // namespace
 
-LsaTable ComputeLsa(LensSystem& lens, const EntrancePupil& pupil, ExactRay& ray) {
+LsaTable ComputeLsa(const LensSystem& system, const EntrancePupil& pupil) {
+  const bool atInfinity = ObjectAtInfinityBySign(system);
+  const LensSystem lens = LensForTrace(system, atInfinity, pupil.entrancePupilPos);
   const int last = lens.lastSurface;
-  const bool atInfinity = ObjectAtInfinityBySign(lens);
-  ObjectSurfaceMove move(lens, atInfinity, pupil.entrancePupilPos);
   const double RE = pupil.entrancePupilRadius;
   LsaTable table;
-  ZoneTable* const columns[3] = {&table.lsaD, &table.lsaC, &table.lsaF};
+  ExactRay ray;
   for (int k = 0; k <= 10; ++k) {
     const double y = k == 0 ? kCloseRayFraction * RE : RE * k / 10.0;
     SetUpStartRay(lens, atInfinity, pupil.entrancePupilPos, 0.0, 0.0, y, ray);
-    for (int band = 0; band < 3; ++band) {
-      TraceExactRay(lens, IndexArray(lens, kTableBands[band]), ray);
-      (*columns[band])[k] = MeridionalCrossing(ray, last);
+    for (int line = 0; line < kTableLines; ++line) {
+      TraceExactRay(lens, IndexArray(lens, kLineBands[line]), ray);
+      table.lsa[line][k] = MeridionalCrossing(ray, last);
     }
   }
   return table;
 }
 
-void ComputeRayFan(LensSystem& lens, const EntrancePupil& pupil, double f, char fanDirection,
-                   ExactRay& ray, ImagePoints& points) {
+RayFan ComputeRayFan(const LensSystem& system, const EntrancePupil& pupil, double f,
+                     bool tangential) {
+  const bool atInfinity = ObjectAtInfinityByMagnitude(system);
+  const LensSystem lens = LensForTrace(system, atInfinity, pupil.entrancePupilPos);
   const int last = lens.lastSurface;
-  const bool atInfinity = ObjectAtInfinityByMagnitude(lens);
-  ObjectSurfaceMove move(lens, atInfinity, pupil.entrancePupilPos);
   const double RE = pupil.entrancePupilRadius;
-  const bool tangential = fanDirection == 't';
-
-  // Traces the ray through pupil point (px, py) at the three lines into offset `slot` of each
-  // block.
-  auto traceAtAllLines = [&](double px, double py, int slot) {
-    SetUpStartRay(lens, atInfinity, pupil.entrancePupilPos, f, px, py, ray);
-    for (int band = 0; band < 3; ++band) {
-      TraceExactRay(lens, IndexArray(lens, kTableBands[band]), ray);
-      StoreImagePoint(ray, last, kFanBlocks[band] + slot, points);
+  RayFan fan;
+  fan.tangential = tangential;
+  ExactRay ray;
+  // Ray k of the fan meets the pupil at relative height (k - 10)/10, in y for the tangential
+  // fan and in x for the sagittal one.  Heights 0 to 1 come first, then the lower half.
+  auto traceAtAllLines = [&](int k) {
+    const double h = RE * (k - kFanCentre) / 10.0;
+    SetUpStartRay(lens, atInfinity, pupil.entrancePupilPos, f, tangential ? 0.0 : h,
+                  tangential ? h : 0.0, ray);
+    for (int line = 0; line < kTableLines; ++line) {
+      TraceExactRay(lens, IndexArray(lens, kLineBands[line]), ray);
+      fan.hits[line][k] = ImagePlaneHit(ray, last);
     }
   };
-
-  traceAtAllLines(0.0, 0.0, kFanReferenceSlot);
-  for (int k = 1; k <= 10; ++k) {
-    const double h = k / 10.0;
-    if (tangential)
-      traceAtAllLines(0.0, RE * h, kFanReferenceSlot + k);
-    else
-      traceAtAllLines(RE * h, 0.0, kFanReferenceSlot + k);
-  }
-  if (tangential) {
-    for (int k = 1; k <= 10; ++k) traceAtAllLines(0.0, RE * (k - 11) / 10.0, k);
-  }
+  for (int k = kFanCentre; k < kFanRays; ++k) traceAtAllLines(k);
+  if (tangential)
+    for (int k = 0; k < kFanCentre; ++k) traceAtAllLines(k);
+  return fan;
 }
 
-AstigmatismTable ComputeAstigmatism(LensSystem& lens, const EntrancePupil& pupil, ExactRay& ray) {
+AstigmatismTable ComputeAstigmatism(const LensSystem& system, const EntrancePupil& pupil) {
+  const bool atInfinity = ObjectAtInfinityBySign(system);
+  const LensSystem lens = LensForTrace(system, atInfinity, pupil.entrancePupilPos);
   const int last = lens.lastSurface;
-  const bool atInfinity = ObjectAtInfinityBySign(lens);
-  ObjectSurfaceMove move(lens, atInfinity, pupil.entrancePupilPos);
   const double LE = pupil.entrancePupilPos;
   const double hc = kCloseRayFraction * pupil.entrancePupilRadius;
   AstigmatismTable table;
+  ExactRay ray;
   for (int k = 0; k <= 10; ++k) {
     const double f = k / 10.0;
-    double& tangential = table.tangentialFocus[k];
-    double& sagittal = table.sagittalFocus[k];
-    tangential = sagittal = 0.0;
+    ZoneValue& tangential = table.tangentialFocus[k];
+    ZoneValue& sagittal = table.sagittalFocus[k];
+    tangential = sagittal = Reached(last, 0.0);
 
     SetUpStartRay(lens, atInfinity, LE, f, 0.0, 0.0, ray);
     TraceExactRay(lens, lens.nd, ray);
@@ -94,7 +98,7 @@ AstigmatismTable ComputeAstigmatism(LensSystem& lens, const EntrancePupil& pupil
       yC = ray.exactY[last + 1];
       sC = ray.exactM[last] / ray.exactN[last];
     } else {
-      tangential = sagittal = FailureMarker(ray.traceResult);
+      tangential = sagittal = Failed(ray);
     }
 
     SetUpStartRay(lens, atInfinity, LE, f, 0.0, hc, ray);
@@ -105,7 +109,7 @@ AstigmatismTable ComputeAstigmatism(LensSystem& lens, const EntrancePupil& pupil
       yT = ray.exactY[last + 1];
       sT = ray.exactM[last] / ray.exactN[last];
     } else {
-      tangential = FailureMarker(ray.traceResult);
+      tangential = Failed(ray);
     }
 
     // The sagittal close ray crosses the meridional plane at its own focus; the chief ray
@@ -113,38 +117,41 @@ AstigmatismTable ComputeAstigmatism(LensSystem& lens, const EntrancePupil& pupil
     SetUpStartRay(lens, atInfinity, LE, f, hc, 0.0, ray);
     TraceExactRay(lens, lens.nd, ray);
     if (ray.traceResult == 0)
-      sagittal = AxialCrossing(ray.exactX[last + 1], ray.exactL[last], ray.exactN[last]);
+      sagittal =
+          Reached(last, AxialCrossing(ray.exactX[last + 1], ray.exactL[last], ray.exactN[last]));
     else
-      sagittal = FailureMarker(ray.traceResult);
+      sagittal = Failed(ray);
 
     // Where the close tangential ray crosses the chief ray, from the image plane.
-    if (chiefArrived && tangentialArrived) tangential = DistanceQuotient(yT - yC, sC - sT);
+    if (chiefArrived && tangentialArrived)
+      tangential = Reached(last, DistanceQuotient(yT - yC, sC - sT));
   }
   return table;
 }
 
-ZoneTable ComputeDistortion(LensSystem& lens, const EntrancePupil& pupil, ExactRay& ray) {
+ZoneTable ComputeDistortion(const LensSystem& system, const EntrancePupil& pupil) {
+  const bool atInfinity = ObjectAtInfinityBySign(system);
+  const LensSystem lens = LensForTrace(system, atInfinity, pupil.entrancePupilPos);
   const int last = lens.lastSurface;
-  const bool atInfinity = ObjectAtInfinityBySign(lens);
   const double paraxialImageSize = lens.clrad[last + 1];
-  ObjectSurfaceMove move(lens, atInfinity, pupil.entrancePupilPos);
   ZoneTable distortionPercent{};
+  ExactRay ray;
   for (int k = 0; k <= 10; ++k) {
     const double f = k / 10.0;
     SetUpStartRay(lens, atInfinity, pupil.entrancePupilPos, f, 0.0, 0.0, ray);
     TraceExactRay(lens, lens.nd, ray);
-    double& cell = distortionPercent[k];
+    ZoneValue& cell = distortionPercent[k];
     if (ray.traceResult != 0) {
-      cell = FailureMarker(ray.traceResult);
+      cell = Failed(ray);
     } else if (k == 0) {
-      cell = 0.0;
+      cell = Reached(last, 0.0);
     } else {
       const double realHeight = ray.exactY[last + 1];
       const double paraxialHeight = paraxialImageSize * f;
       if (paraxialHeight != 0.0)
-        cell = (realHeight / paraxialHeight - 1.0) * 100.0;
+        cell = Reached(last, (realHeight / paraxialHeight - 1.0) * 100.0);
       else
-        cell = realHeight == 0.0 ? 0.0 : std::numeric_limits<double>::quiet_NaN();
+        cell = Reached(last, realHeight == 0.0 ? 0.0 : std::numeric_limits<double>::quiet_NaN());
     }
   }
   return distortionPercent;
@@ -157,31 +164,28 @@ PupilPoint SpotPupilPoint(double entrancePupilRadius, int ringCount, int ring, i
   return {r * std::sin(theta), r * std::cos(theta)};
 }
 
-SpotStatistics ComputeSpotDiagram(LensSystem& lens, const EntrancePupil& pupil, double f,
-                                  int ringCount, WavelengthBand band, ExactRay& ray,
-                                  ImagePoints& points) {
+SpotDiagram ComputeSpotDiagram(const LensSystem& system, const EntrancePupil& pupil, double f,
+                               int ringCount, WavelengthBand band) {
+  const bool atInfinity = ObjectAtInfinityByMagnitude(system);
+  const LensSystem lens = LensForTrace(system, atInfinity, pupil.entrancePupilPos);
   const int last = lens.lastSurface;
   const int R = std::clamp(ringCount, 1, kMaxRings);
-  const bool atInfinity = ObjectAtInfinityByMagnitude(lens);
-  ObjectSurfaceMove move(lens, atInfinity, pupil.entrancePupilPos);
   const SurfaceArray& indexSet = IndexArray(lens, band);
-  SpotStatistics spot;
+  SpotDiagram spot;
+  ExactRay ray;
   int n = 0;
   for (int i = 1; i <= R; ++i) {
     for (int j = 1; j <= 2 * i - 1; ++j) {
-      ++n;
       const PupilPoint point = SpotPupilPoint(pupil.entrancePupilRadius, R, i, j);
       SetUpStartRay(lens, atInfinity, pupil.entrancePupilPos, f, point.px, point.py, ray);
       TraceExactRay(lens, indexSet, ray);
-      StoreImagePoint(ray, last, n, points);
-      if (ray.traceResult != 0) continue;
-      const double x = points.imagePointX[n], y = points.imagePointY[n];
-      spot.spotSumY += y;
-      spot.spotSumY2 += y * y;
-      spot.spotSumX2 += x * x;
+      const RayHit& hit = spot.hits[n++] = ImagePlaneHit(ray, last);
+      if (hit.outcome != RayOutcome::kReached) continue;
+      spot.spotSumY += hit.y;
+      spot.spotSumY2 += hit.y * hit.y;
+      spot.spotSumX2 += hit.x * hit.x;
     }
   }
-  move.Restore();
   spot.rayCount = n;
   const double launched = static_cast<double>(R) * R;
   spot.spotCentreY = spot.spotSumY / launched;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace lumivane {
 
@@ -64,10 +65,29 @@ void TraceExactRay(const LensSystem& lens, const SurfaceArray& indexSet, ExactRa
   ray.traceResult = 0;
 }
 
-double FailureMarker(int16_t traceResult) {
-  if (traceResult > 0) return missMarker;
-  if (traceResult < 0) return tirMarker;
-  return 0.0;
+RayOutcome OutcomeOf(int16_t traceResult) {
+  if (traceResult > 0) return RayOutcome::kMissed;
+  if (traceResult < 0) return RayOutcome::kReflected;
+  return RayOutcome::kReached;
+}
+
+RayHit ImagePlaneHit(const ExactRay& ray, int lastSurface) {
+  const int image = std::clamp(lastSurface, 0, kMaxLastSurface) + 1;
+  if (ray.traceResult != 0)
+    return {OutcomeOf(ray.traceResult), std::abs(ray.traceResult), 0.0, 0.0};
+  return {RayOutcome::kReached, image, ray.exactX[image], ray.exactY[image]};
+}
+
+double MarkedValue(RayOutcome outcome, double value) {
+  switch (outcome) {
+    case RayOutcome::kMissed:
+      return missMarker;
+    case RayOutcome::kReflected:
+      return tirMarker;
+    case RayOutcome::kReached:
+      break;
+  }
+  return value;
 }
 
 bool ObjectAtInfinityBySign(const LensSystem& lens) { return lens.separation[0] >= kInfinity; }
@@ -87,16 +107,10 @@ WavelengthBand BandOfLetter(char wavelengthLetter) {
   }
 }
 
-ObjectSurfaceMove::ObjectSurfaceMove(LensSystem& lens, bool objectAtInfinity,
-                                     double entrancePupilPos)
-    : lens_(lens), savedObjectSeparation_(lens.separation[0]), moved_(objectAtInfinity) {
-  if (moved_) lens_.separation[0] = -entrancePupilPos;
-}
-
-void ObjectSurfaceMove::Restore() {
-  if (!moved_) return;
-  lens_.separation[0] = savedObjectSeparation_;
-  moved_ = false;
+LensSystem LensForTrace(const LensSystem& lens, bool objectAtInfinity, double entrancePupilPos) {
+  LensSystem traced = lens;
+  if (objectAtInfinity) traced.separation[0] = -entrancePupilPos;
+  return traced;
 }
 
 void SetUpStartRay(const LensSystem& lens, bool objectAtInfinity, double entrancePupilPos, double f,
@@ -128,18 +142,6 @@ void SetUpStartRay(const LensSystem& lens, bool objectAtInfinity, double entranc
   ray.exactL[0] = px / D;
   ray.exactM[0] = (py - y0) / D;
   ray.exactN[0] = Dp / D;
-}
-
-bool StoreImagePoint(const ExactRay& ray, int lastSurface, int slot, ImagePoints& points) {
-  if (slot < 1 || slot > kImagePointSlots) return false;
-  if (ray.traceResult == 0) {
-    const int image = std::clamp(lastSurface, 0, kMaxLastSurface) + 1;
-    points.imagePointX[slot] = ray.exactX[image];
-    points.imagePointY[slot] = ray.exactY[image];
-  } else {
-    points.imagePointX[slot] = points.imagePointY[slot] = FailureMarker(ray.traceResult);
-  }
-  return true;
 }
 
 double DistanceQuotient(double numerator, double denominator) {

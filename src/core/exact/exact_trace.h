@@ -1,9 +1,8 @@
 #pragma once
 // The exact (real, skew) ray trace through the centred spherical surfaces of the lens, and the
-// pieces every exact analysis shares: the start ray, the failure markers, the image-point
-// store and the temporary move of the object surface for an object at infinity.
+// pieces every exact analysis shares: the lens as the rays of a run see it, the start ray, the
+// image-plane point of a traced ray and the markers that stand for a failed ray in a table.
 
-#include <array>
 #include <cstdint>
 
 #include "core/lens/lens_system.h"
@@ -37,11 +36,33 @@ struct ExactRay {
 // the ray is carried straight to the image surface 1.
 void TraceExactRay(const LensSystem& lens, const SurfaceArray& indexSet, ExactRay& ray);
 
-// What a failed ray records in place of the number it would have given.
+// How a traced ray ended.
+enum class RayOutcome : uint8_t {
+  kReached,    // it reached the image surface
+  kMissed,     // it missed a surface
+  kReflected,  // it was totally internally reflected at a surface
+};
+RayOutcome OutcomeOf(int16_t traceResult);
+
+// Where a traced ray meets the image plane, or at which surface it failed.
+struct RayHit {
+  RayOutcome outcome = RayOutcome::kReached;
+  int surface = 0;  // the image surface N+1 when reached, else the surface that stopped it
+  double x = 0;     // the image-plane point of a ray that reached it (0 otherwise)
+  double y = 0;
+};
+// The image-plane point (exactX, exactY)[N+1] of a traced ray, the one reading of it that the
+// screens and the optimizer share.
+RayHit ImagePlaneHit(const ExactRay& ray, int lastSurface);
+
+// What the tables and the optimizer's measure show in place of the number a failed ray would
+// have given: large enough to stand out, with the sign telling the two failures apart.
 inline constexpr double missMarker = 1024.0;  // it missed a surface
 inline constexpr double tirMarker = -1024.0;  // it was totally internally reflected
-// missMarker for a miss (traceResult > 0), tirMarker for a reflection (< 0), 0 for success.
-double FailureMarker(int16_t traceResult);
+// `value` for a ray that arrived, else the marker of its failure.
+double MarkedValue(RayOutcome outcome, double value);
+inline double MarkedX(const RayHit& hit) { return MarkedValue(hit.outcome, hit.x); }
+inline double MarkedY(const RayHit& hit) { return MarkedValue(hit.outcome, hit.y); }
 
 // The two tests for an object at infinity: the separation itself, or its magnitude (which also
 // counts an object surface 1.0E6 or more to the right as infinitely far).
@@ -51,25 +72,10 @@ bool ObjectAtInfinityByMagnitude(const LensSystem& lens);
 // The index set of a wavelength letter: 's' nShort, 'l' nLong, anything else nd.
 WavelengthBand BandOfLetter(char wavelengthLetter);
 
-// For an object at infinity moves the object surface onto the entrance pupil plane,
-// separation[0] := -entrancePupilPos, for the rays of one run, and puts the object distance
-// back when it goes out of scope, also when a run ends early.  A finite object is left alone.
-class ObjectSurfaceMove {
- public:
-  ObjectSurfaceMove(LensSystem& lens, bool objectAtInfinity, double entrancePupilPos);
-  ~ObjectSurfaceMove() { Restore(); }
-  ObjectSurfaceMove(const ObjectSurfaceMove&) = delete;
-  ObjectSurfaceMove& operator=(const ObjectSurfaceMove&) = delete;
-
-  // Puts separation[0] back now; later calls (and the destructor) do nothing more.
-  void Restore();
-  double savedObjectSeparation() const { return savedObjectSeparation_; }
-
- private:
-  LensSystem& lens_;
-  double savedObjectSeparation_;
-  bool moved_;
-};
+// The lens as the rays of one run see it.  Rays from an object at infinity start on the
+// entrance pupil plane, so the copy has its object surface there, separation[0] :=
+// -entrancePupilPos; a finite object is copied as it is.  The caller's lens is never changed.
+LensSystem LensForTrace(const LensSystem& lens, bool objectAtInfinity, double entrancePupilPos);
 
 // Fills entry 0 of `ray` for the object point of relative size f (a fraction of clrad[0]) and
 // the point (px, py) of the entrance pupil plane, which lies entrancePupilPos from surface 1.
@@ -78,21 +84,10 @@ class ObjectSurfaceMove {
 // pupil point).  If that point is the object point itself the ray has no direction (all
 // cosines 0) and the trace reports it as missing surface 1.
 // Object at infinity: the ray starts at the pupil point on the object surface, which
-// ObjectSurfaceMove has put on the pupil plane, at the field angle arctan(f*clrad[0]) in the
+// LensForTrace has put on the pupil plane, at the field angle arctan(f*clrad[0]) in the
 // meridional plane; all rays of one field point are parallel.
 void SetUpStartRay(const LensSystem& lens, bool objectAtInfinity, double entrancePupilPos, double f,
                    double px, double py, ExactRay& ray);
-
-// The image-plane points of one ray-intercept or spot-diagram run, slots 1..100.
-inline constexpr int kImagePointSlots = 100;
-struct ImagePoints {
-  std::array<double, kImagePointSlots + 1> imagePointX{};
-  std::array<double, kImagePointSlots + 1> imagePointY{};
-};
-
-// Records the image-plane point (exactX, exactY)[N+1] of a traced ray in `slot`, or the
-// failure marker in both coordinates.  A slot outside 1..100 is refused (false).
-bool StoreImagePoint(const ExactRay& ray, int lastSurface, int slot, ImagePoints& points);
 
 // Where a ray of image-plane coordinate `height` and direction cosines (`cosine` across, `zCosine`
 // along the axis) crosses the axis, measured along it from the image plane, positive to the

@@ -19,6 +19,8 @@ inline constexpr int kEntries = 27;         // entries 0..26
 inline constexpr double kInfinity = 1.0E6;
 // How a computed infinite distance is stored.
 inline constexpr double kInfiniteDistance = 1.0E6 + 1;
+// The program's value of pi, for pupil angles, typed degrees and overlap areas.
+inline constexpr double kPi = 3.14159265359;
 
 // The Fraunhofer lines of the three wavelengths, in nanometres.
 inline constexpr double kShortWavelength = 486.1327;   // F

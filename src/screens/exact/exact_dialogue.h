@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/paraxial/paraxial_core.h"
 #include "screens/session.h"
 
 namespace lumivane {
@@ -20,8 +21,8 @@ struct LetterChoice {
   std::string_view label;
 };
 // Writes `prompt` on row 23 and reads a line until its first character is one of the letters
-// of `choices`, in either case; that character also goes into lastKey.  Nothing on Esc.  Any other answer
-// brings `refusal` on row 22 and the question again.
+// of `choices`, in either case; that character also goes into lastKey.  Nothing on Esc.  Any other
+// answer brings `refusal` on row 22 and the question again.
 const LetterChoice* ChooseLetter(Ui& ui, std::string_view prompt, std::string_view refusal,
                                  std::span<const LetterChoice> choices);
 
@@ -31,11 +32,14 @@ void ChooseWavelength(Session& session);
 void EnterRelativeObjectSize(Session& session);
 // Writes `prompt` on row 23 and reads a number.
 std::optional<double> EnterValue(Ui& ui, std::string_view prompt);
-// Writes a value (13 columns, 6 decimals) or a text at the value column of `row`.
-void WriteValue(Ui& ui, int row, double value);
-void WriteValue(Ui& ui, int row, std::string_view text);
-// Writes "Hit any key to continue " on a cleared row 23 and waits for a key.
+// A value as the exact menus show it beside an item: 13 columns, 6 decimals.
+std::string ValueText(double value);
+// Writes the key-wait text of the exact screens (with its blank) on row 23 and waits for a key.
 void PauseForKey(Ui& ui);
+
+// Why the exact screens cannot trace a lens whose pupils were found, or nothing: an aperture
+// stop without an opening has a pupil of radius 0, and every ray fan and spot would be a point.
+std::optional<std::string> ApertureProblem(const LensSystem& lens, const StopsAndPupils& stops);
 
 void AbsoluteRayScreen(Session& session);
 void RelativeRayScreen(Session& session);

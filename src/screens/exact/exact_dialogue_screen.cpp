@@ -5,6 +5,7 @@
 #include "screens/exact/exact_dialogue.h"
 #include "ui/format.h"
 #include "ui/prompts.h"
+#include "ui/table.h"
 
 namespace lumivane {
 
@@ -45,14 +46,8 @@ std::optional<double> EnterValue(Ui& ui, std::string_view prompt) {
   return EnterReal(ui);
 }
 
-void WriteValue(Ui& ui, int row, double value) { WriteValue(ui, row, Fixed(value, 13, 6)); }
+std::string ValueText(double value) { return Fixed(value, 13, 6); }
 
-void WriteValue(Ui& ui, int row, std::string_view text) {
-  ui.console.MoveCursor(kValueColumn, row);
-  ui.console.Write(text);
-}
-
-void PauseForKey(Ui& ui) { WaitForKey(ui, "Hit any key to continue "); }
-
+void PauseForKey(Ui& ui) { WaitForKey(ui, kContinueTextBlank); }
 
 }  // namespace lumivane

@@ -1,10 +1,19 @@
+#include <optional>
+#include <string>
+
 #include "core/paraxial/paraxial_core.h"
 #include "screens/exact/exact_dialogue.h"
 #include "screens/exact/exact_screens.h"
+#include "ui/format.h"
 #include "ui/menu.h"
 #include "ui/prompts.h"
 
 namespace lumivane {
+
+std::optional<std::string> ApertureProblem(const LensSystem& lens, const StopsAndPupils& stops) {
+  if (lens.clrad[stops.apertureStop] != 0.0) return std::nullopt;
+  return "THE APERTURE STOP, SURFACE " + Integer(stops.apertureStop) + ", HAS A CLEAR RADIUS OF 0";
+}
 
 void ExactRayMenu(Session& session) {
   Ui& ui = session.ui;
@@ -16,6 +25,12 @@ void ExactRayMenu(Session& session) {
   if (stops.check.status != ParaxialStatus::kOk) {
     ShowTitle(ui, "EXACT RAY TRACING");
     Message(ui, ParaxialProblemText(stops.check));
+    WaitForKey(ui);
+    return;
+  }
+  if (const std::optional<std::string> problem = ApertureProblem(session.lens, stops)) {
+    ShowTitle(ui, "EXACT RAY TRACING");
+    Message(ui, *problem);
     WaitForKey(ui);
     return;
   }

@@ -1,6 +1,7 @@
 #pragma once
 // What the exact ray screens keep while the exact menu is open: the pupil found on entry, the
-// last traced ray, the image-point store and the values typed on the screens.  Each screen
+// ray of the single-ray screens (its entry 0 the typed start) and the values typed on the
+// screens.  Each screen
 // sets its own starting values when it is entered.
 
 #include <cstdint>
@@ -15,8 +16,6 @@ namespace lumivane {
 inline constexpr std::string_view kShortLabel = "        short";
 inline constexpr std::string_view kMiddleLabel = "       middle";
 inline constexpr std::string_view kLongLabel = "         long";
-// The spot diagram starts with the short form, which ends in the column of the numbers above.
-inline constexpr std::string_view kSpotStartLabel = "middle";
 
 inline constexpr std::string_view kTangentialLabel = "   tangential";
 inline constexpr std::string_view kSagittalLabel = "     sagittal";
@@ -25,7 +24,6 @@ struct ExactState {
   int16_t exactMenuChoice = 1;
   EntrancePupil pupil;  // from the paraxial core, on entry to the exact menu
   ExactRay ray;
-  ImagePoints imagePoints;
 
   double relPupilHeight = 1;  // h, a fraction of the entrance pupil radius
   double pupilAngle = 0;      // theta, radians from +y towards +x

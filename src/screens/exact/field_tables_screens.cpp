@@ -1,12 +1,15 @@
 // The three tables that compute when chosen: longitudinal spherical aberration, astigmatism
 // and distortion.  Each shows eleven rows at column 20 and offers a printed copy.
 
+#include <functional>
 #include <string>
 
 #include "core/exact/exact_analyses.h"
 #include "screens/exact/exact_dialogue.h"
+#include "screens/exact/exact_screens.h"
 #include "ui/format.h"
 #include "ui/prompts.h"
+#include "ui/table.h"
 
 namespace lumivane {
 namespace {
@@ -18,34 +21,62 @@ constexpr int kFirstRow = 5;  // row k + 5 holds row k of the table
 // "    " + the relative value k/10 + "  ", the start of every table row.
 std::string RowLabel(int k) { return "    " + Fixed(k / 10.0, 4, 1) + "  "; }
 
-// Writes the header and the eleven rows, asks `question` and prints the same lines.
-template <typename CellsOfRow>
-void ShowTable(Ui& ui, std::string_view header, std::string_view printHeader,
-               std::string_view question, CellsOfRow cellsOfRow) {
-  ui.console.MoveCursor(kTableColumn, kHeaderRow);
-  ui.console.Write(header);
+// An eleven-row table: the header and the rows on one page at column 20; the printout has the
+// same rows under `printHeader`, then two empty lines.
+Table ZoneRowsTable(std::string title, std::vector<std::string> columns, std::string_view header,
+                    std::string_view printHeader,
+                    const std::function<std::vector<std::string>(int)>& cellsOfRow) {
+  Table table;
+  table.title = std::move(title);
+  table.columns = std::move(columns);
   for (int k = 0; k <= 10; ++k) {
-    ui.console.MoveCursor(kTableColumn, kFirstRow + k);
-    ui.console.Write(RowLabel(k) + cellsOfRow(k));
+    TableRow row{{RowLabel(k)}};
+    for (std::string& cell : cellsOfRow(k)) row.cells.push_back(std::move(cell));
+    table.rows.push_back(std::move(row));
   }
-  if (!AskToPrint(ui, question)) return;
-  Printout printout(ui);
-  printout.Line(printHeader);
-  for (int k = 0; k <= 10; ++k) printout.Line(RowLabel(k) + cellsOfRow(k));
-  printout.RawLine("");
-  printout.RawLine("");
+  table.Place(kTableColumn, kHeaderRow, std::string(header));
+  for (int k = 0; k <= 10; ++k) table.Place(kTableColumn, kFirstRow + k, table.rows[k].Text());
+  table.PrintWithMargin(std::string(printHeader));
+  for (const TableRow& row : table.rows) table.PrintWithMargin(row.Text());
+  table.PrintRaw();
+  table.PrintRaw();
+  return table;
 }
+
+std::string DistanceCell(const ZoneValue& cell) { return DistanceField(MarkedValue(cell)); }
 
 }  // namespace
 
-void LsaScreen(Session& session) {
-  Ui& ui = session.ui;
-  ShowTitle(ui, "LONGITUDINAL SPHERICAL ABERRATION");
-  const LsaTable lsa = ComputeLsa(session.lens, session.exact.pupil, session.exact.ray);
+Table LsaDataTable(const LsaTable& lsa) {
   constexpr std::string_view header = "Rel Aperture    d-LSA        C-LSA        F-LSA";
-  ShowTable(ui, header, header, "Send LSA data to printer?", [&](int k) {
-    return DistanceField(lsa.lsaD[k]) + DistanceField(lsa.lsaC[k]) + DistanceField(lsa.lsaF[k]);
+  return ZoneRowsTable("LONGITUDINAL SPHERICAL ABERRATION",
+                       {"Rel Aperture", "d-LSA", "C-LSA", "F-LSA"}, header, header, [&](int k) {
+                         return std::vector<std::string>{DistanceCell(lsa.lsa[kLineD][k]),
+                                                         DistanceCell(lsa.lsa[kLineC][k]),
+                                                         DistanceCell(lsa.lsa[kLineF][k])};
+                       });
+}
+
+Table AstigmatismDataTable(const AstigmatismTable& astigmatism) {
+  return ZoneRowsTable(
+      "ASTIGMATISM", {"Rel Field", "tangential", "sagittal"},
+      "Rel Field     tangential     sagittal", "Rel Field     tangential    sagittal", [&](int k) {
+        return std::vector<std::string>{DistanceCell(astigmatism.tangentialFocus[k]),
+                                        DistanceCell(astigmatism.sagittalFocus[k])};
+      });
+}
+
+Table DistortionDataTable(const ZoneTable& distortionPercent) {
+  constexpr std::string_view header = "Rel Field  distortion %";
+  return ZoneRowsTable("DISTORTION", {"Rel Field", "distortion %"}, header, header, [&](int k) {
+    return std::vector<std::string>{Fixed(MarkedValue(distortionPercent[k]), 13, 6)};
   });
+}
+
+void LsaScreen(Session& session) {
+  ShowTitle(session.ui, "LONGITUDINAL SPHERICAL ABERRATION");
+  const LsaTable lsa = ComputeLsa(session.lens, session.exact.pupil);
+  ShowAndOfferToPrint(session.ui, LsaDataTable(lsa), "Send LSA data to printer?");
 }
 
 void AstigmatismScreen(Session& session) {
@@ -53,24 +84,15 @@ void AstigmatismScreen(Session& session) {
   ui.console.ClearScreen();
   ui.console.MoveCursor(1, kMessageRow);
   ui.console.WriteLine("WORKING ... ");
-  const AstigmatismTable table =
-      ComputeAstigmatism(session.lens, session.exact.pupil, session.exact.ray);
-  ShowTitle(ui, "ASTIGMATISM");
-  ShowTable(ui, "Rel Field     tangential     sagittal", "Rel Field     tangential    sagittal",
-            "Send Astigmatism data to printer?", [&](int k) {
-              return DistanceField(table.tangentialFocus[k]) +
-                     DistanceField(table.sagittalFocus[k]);
-            });
+  const AstigmatismTable astigmatism = ComputeAstigmatism(session.lens, session.exact.pupil);
+  ShowAndOfferToPrint(ui, AstigmatismDataTable(astigmatism), "Send Astigmatism data to printer?");
 }
 
 void DistortionScreen(Session& session) {
-  Ui& ui = session.ui;
-  ShowTitle(ui, "DISTORTION");
-  const ZoneTable distortion =
-      ComputeDistortion(session.lens, session.exact.pupil, session.exact.ray);
-  constexpr std::string_view header = "Rel Field  distortion %";
-  ShowTable(ui, header, header, "Send Distortion data to printer?",
-            [&](int k) { return Fixed(distortion[k], 13, 6); });
+  ShowTitle(session.ui, "DISTORTION");
+  const ZoneTable distortion = ComputeDistortion(session.lens, session.exact.pupil);
+  ShowAndOfferToPrint(session.ui, DistortionDataTable(distortion),
+                      "Send Distortion data to printer?");
 }
 
 }  // namespace lumivane

@@ -5,9 +5,11 @@
 
 #include "core/exact/exact_analyses.h"
 #include "screens/exact/exact_dialogue.h"
+#include "screens/exact/exact_screens.h"
 #include "ui/format.h"
 #include "ui/menu.h"
 #include "ui/prompts.h"
+#include "ui/table.h"
 
 namespace lumivane {
 namespace {
@@ -23,60 +25,44 @@ void ChooseFanDirection(Session& session) {
   session.exact.fanLabel = direction->label;
 }
 
-using Coordinates = std::array<double, kImagePointSlots + 1>;
-
-// A table row: the relative pupil height of offset `slot`, then the coordinate of that ray at
-// d, C and F.
-std::string FanRow(const Coordinates& coordinate, int slot) {
-  const double height = (slot - kFanReferenceSlot) / 10.0;
-  return "    " + Fixed(height, 4, 1) + "  " + Fixed(coordinate[kFanBlockD + slot], 13, 6) +
-         Fixed(coordinate[kFanBlockC + slot], 13, 6) + Fixed(coordinate[kFanBlockF + slot], 13, 6);
-}
-
-void WriteTableHead(Ui& ui, std::string_view title, std::string_view header) {
-  ShowTitle(ui, title);
-  ui.console.MoveCursor(kTableColumn, 4);
-  ui.console.Write(header);
-}
-
-// Eleven rows, from offset `first` on, on rows 6 to 16.
-void WriteFanPage(Ui& ui, const Coordinates& coordinate, int first) {
-  for (int k = 0; k <= 10; ++k) {
-    ui.console.MoveCursor(kTableColumn, k + 6);
-    ui.console.Write(FanRow(coordinate, first + k));
+// A table row: the relative pupil height of fan ray k, then its image-plane coordinate (a
+// failed ray with its marker) at d, C and F.
+TableRow FanRow(const RayFan& fan, int k) {
+  TableRow row{{"    " + Fixed((k - kFanCentre) / 10.0, 4, 1) + "  "}};
+  for (int line = 0; line < kTableLines; ++line) {
+    const RayHit& hit = fan.hits[line][k];
+    row.cells.push_back(Fixed(fan.tangential ? MarkedY(hit) : MarkedX(hit), 13, 6));
   }
-}
-
-// The printed table: the header and the rows from offset `first` up to height 1.0, with no
-// empty lines after them.
-void PrintFan(Ui& ui, std::string_view question, std::string_view header,
-              const Coordinates& coordinate, int first) {
-  if (!AskToPrint(ui, question)) return;
-  Printout printout(ui);
-  printout.Line(header);
-  for (int slot = first; slot <= kFanReferenceSlot + 10; ++slot)
-    printout.Line(FanRow(coordinate, slot));
-}
-
-void ShowTangentialTable(Ui& ui, const ImagePoints& points) {
-  constexpr std::string_view header = "Rel Aperture     d-Y          C-Y          F-Y";
-  WriteTableHead(ui, "TANGENTIAL RAY INTERCEPT DATA", header);
-  WriteFanPage(ui, points.imagePointY, 1);  // heights -1.0 to 0.0
-  PauseForKey(ui);
-  // The heights 0.0 to 1.0, written over the first page.
-  WriteFanPage(ui, points.imagePointY, kFanReferenceSlot);
-  PrintFan(ui, "Send tangential ray fan data to printer?", header, points.imagePointY, 1);
-}
-
-void ShowSagittalTable(Ui& ui, const ImagePoints& points) {
-  constexpr std::string_view header = "Rel Aperture     d-X          C-X          F-X";
-  WriteTableHead(ui, "SAGITTAL RAY INTERCEPT DATA", header);
-  WriteFanPage(ui, points.imagePointX, kFanReferenceSlot);
-  PrintFan(ui, "Send sagittal ray fan data to printer?", header, points.imagePointX,
-           kFanReferenceSlot);
+  return row;
 }
 
 }  // namespace
+
+Table RayFanTable(const RayFan& fan) {
+  Table table;
+  table.title = fan.tangential ? "TANGENTIAL RAY INTERCEPT DATA" : "SAGITTAL RAY INTERCEPT DATA";
+  const std::string header = fan.tangential ? "Rel Aperture     d-Y          C-Y          F-Y"
+                                            : "Rel Aperture     d-X          C-X          F-X";
+  table.columns = fan.tangential ? std::vector<std::string>{"Rel Aperture", "d-Y", "C-Y", "F-Y"}
+                                 : std::vector<std::string>{"Rel Aperture", "d-X", "C-X", "F-X"};
+  table.pauseText = std::string(kContinueTextBlank);
+  // The tangential fan runs from -1.0 to 1.0, the sagittal one from 0.0.
+  const int first = fan.tangential ? 0 : kFanCentre;
+  for (int k = first; k < kFanRays; ++k) table.rows.push_back(FanRow(fan, k));
+
+  // Eleven rows a page on rows 6 to 16: the tangential fan shows -1.0 to 0.0, then 0.0 to 1.0.
+  for (int pageFirst = first; pageFirst + 10 < kFanRays; pageFirst += 10) {
+    table.NewPage();
+    table.Place(kTableColumn, 4, header);
+    for (int k = 0; k <= 10; ++k)
+      table.Place(kTableColumn, k + 6, table.rows[pageFirst - first + k].Text());
+  }
+
+  // The printout: the header and every row, with no empty lines after them.
+  table.PrintWithMargin(header);
+  for (const TableRow& row : table.rows) table.PrintWithMargin(row.Text());
+  return table;
+}
 
 void RayInterceptScreen(Session& session) {
   Ui& ui = session.ui;
@@ -87,8 +73,8 @@ void RayInterceptScreen(Session& session) {
   int16_t choice = 1;
   for (;;) {
     ShowTitle(ui, "RAY INTERCEPT PLOT");
-    WriteValue(ui, MenuRow(1), exact.relObjectSize);
-    WriteValue(ui, MenuRow(2), exact.fanLabel);
+    WriteMenuValues(ui, kValueColumn,
+                    {{1, ValueText(exact.relObjectSize)}, {2, std::string(exact.fanLabel)}});
     RunMenu(ui, rayInterceptMenuColumn, rayInterceptMenu, choice);
     switch (choice) {
       case 1:
@@ -97,17 +83,18 @@ void RayInterceptScreen(Session& session) {
       case 2:
         ChooseFanDirection(session);
         break;
-      case 3:
+      case 3: {
         ui.console.ClearScreen();
         ui.console.MoveCursor(1, kMessageRow);
         ui.console.Write("WORKING ... ");
-        ComputeRayFan(session.lens, exact.pupil, exact.relObjectSize, exact.fanDirection, exact.ray,
-                      exact.imagePoints);
-        if (exact.fanDirection == 't')
-          ShowTangentialTable(ui, exact.imagePoints);
-        else
-          ShowSagittalTable(ui, exact.imagePoints);
+        const bool tangential = exact.fanDirection == 't';
+        const RayFan fan =
+            ComputeRayFan(session.lens, exact.pupil, exact.relObjectSize, tangential);
+        ShowAndOfferToPrint(ui, RayFanTable(fan),
+                            tangential ? "Send tangential ray fan data to printer?"
+                                       : "Send sagittal ray fan data to printer?");
         break;
+      }
       default:
         return;
     }

@@ -1,13 +1,16 @@
 // The absolute and the relative exact ray trace: one ray, listed surface by surface.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
 
 #include "screens/exact/exact_dialogue.h"
+#include "screens/exact/exact_screens.h"
 #include "ui/format.h"
 #include "ui/menu.h"
 #include "ui/prompts.h"
+#include "ui/table.h"
 
 namespace lumivane {
 namespace {
@@ -25,21 +28,14 @@ constexpr std::string_view kPrintDirectionIndent = "                            
 // The row of surface i's point; its direction row follows.
 int SurfaceRow(int i) { return 2 * (i % kSurfacesPerPage) + 6; }
 
-// Opens a page of the listing: the title, and the header on row 4.
-void StartListingPage(Ui& ui, std::string_view title) {
-  ShowTitle(ui, title);
-  ui.console.MoveCursor(1, 4);
-  ui.console.WriteLine(kScreenHeader);
+// The cells of surface i's point and of its direction, in columns of `width`.
+TableRow PointRow(const ExactRay& ray, int i, int width) {
+  return {{Integer(i, 2), Fixed(ray.exactX[i], width, 6), Fixed(ray.exactY[i], width, 6),
+           Fixed(ray.exactZ[i], width, 6)}};
 }
-
-std::string PointText(const ExactRay& ray, int i, int width) {
-  return Integer(i, 2) + Fixed(ray.exactX[i], width, 6) + Fixed(ray.exactY[i], width, 6) +
-         Fixed(ray.exactZ[i], width, 6);
-}
-
-std::string DirectionText(const ExactRay& ray, int i, int width) {
-  return Fixed(ray.exactL[i], width, 6) + Fixed(ray.exactM[i], width, 6) +
-         Fixed(ray.exactN[i], width, 6);
+TableRow DirectionRow(const ExactRay& ray, int i, int width) {
+  return {{Fixed(ray.exactL[i], width, 6), Fixed(ray.exactM[i], width, 6),
+           Fixed(ray.exactN[i], width, 6)}};
 }
 
 std::string FailureText(int16_t traceResult) {
@@ -48,54 +44,76 @@ std::string FailureText(int16_t traceResult) {
          Integer(std::abs(traceResult)) + ".  Ray trace terminated.";
 }
 
-// The listing of the last traced ray, with its printout.
-void ShowExactRayResult(Session& session) {
-  Ui& ui = session.ui;
-  const ExactRay& ray = session.exact.ray;
-  const int last = session.lens.lastSurface;
+// Opens a page of the listing with the header on row 4.  The pages after the first carry the
+// longer title, written over the one the pager puts on every page.
+void StartListingPage(Table& table, bool first) {
+  table.NewPage();
+  if (!first) table.Place(1, 1, "ARBITRARY EXACT RAY TRACE");
+  table.Place(1, 4, std::string(kScreenHeader));
+}
+
+}  // namespace
+
+Table ExactRayTable(const ExactRay& ray, int lastSurface) {
+  const int last = std::clamp(lastSurface, 0, kMaxLastSurface);
   const int16_t result = ray.traceResult;
   const int failing = std::abs(result);
+  Table table;
+  table.title = "EXACT RAY TRACE";
+  table.columns = {"Surf", "X", "Y", "Z", "L", "M", "N"};
+  table.pauseText = std::string(kContinueTextBlank);
 
-  StartListingPage(ui, "EXACT RAY TRACE");
-  // The failure message goes on the line after the last row written (a full 80-column
-  // direction row leaves the cursor a row further down, so the row is kept here).
+  // Surfaces 0..listed-1 are lens surfaces listed with their directions; the image point
+  // follows them when the ray arrived.
+  const int listed = result != 0 ? failing : last + 1;
+  for (int i = 0; i < listed; ++i) {
+    TableRow row = PointRow(ray, i, 13);
+    for (std::string& cell : DirectionRow(ray, i, 13).cells) row.cells.push_back(std::move(cell));
+    table.rows.push_back(std::move(row));
+  }
+  if (result == 0) table.rows.push_back(PointRow(ray, last + 1, 13));
+  if (result != 0) table.notes.push_back(FailureText(result));
+
+  // The screen: eight surfaces a page.  The failure message goes on the line after the last
+  // row written.
+  StartListingPage(table, true);
   int nextRow = 5;
-  int listedSurfaces = 0;  // surfaces 0..listedSurfaces-1 (lens surfaces) are on the screen
   for (int i = 0; i <= last + 1; ++i) {
     if (i > 0 && i % kSurfacesPerPage == 0) {
-      PauseForKey(ui);
-      StartListingPage(ui, "ARBITRARY EXACT RAY TRACE");
+      StartListingPage(table, false);
       nextRow = 5;
     }
     if (i != 0 && i == failing) {
-      ui.console.MoveCursor(1, nextRow);
-      ui.console.Write(FailureText(result));
+      table.Place(1, nextRow, FailureText(result));
       break;
     }
-    ui.console.MoveCursor(1, SurfaceRow(i));
-    ui.console.Write(PointText(ray, i, 13));
+    table.Place(1, SurfaceRow(i), PointRow(ray, i, 13).Text());
     if (i <= last) {
-      ui.console.MoveCursor(1, SurfaceRow(i) + 1);
-      ui.console.Write(std::string(kDirectionIndent) + DirectionText(ray, i, 13));
+      table.Place(1, SurfaceRow(i) + 1,
+                  std::string(kDirectionIndent) + DirectionRow(ray, i, 13).Text());
       nextRow = SurfaceRow(i) + 2;
-      listedSurfaces = i + 1;
     }
   }
 
-  if (!AskToPrint(ui, "Send exact ray trace data to printer?")) return;
-  Printout printout(ui);
-  printout.Line(kPrintHeader);
-  printout.RawLine("");
-  for (int i = 0; i < listedSurfaces; ++i) {
-    printout.Line(PointText(ray, i, 11));
-    printout.Line(std::string(kPrintDirectionIndent) + DirectionText(ray, i, 11));
+  // The printout, in narrower columns.
+  table.PrintWithMargin(std::string(kPrintHeader));
+  table.PrintRaw();
+  for (int i = 0; i < listed; ++i) {
+    table.PrintWithMargin(PointRow(ray, i, 11).Text());
+    table.PrintWithMargin(std::string(kPrintDirectionIndent) + DirectionRow(ray, i, 11).Text());
   }
-  if (result != 0)
-    printout.Line(FailureText(result));
-  else
-    printout.Line(PointText(ray, last + 1, 11));
-  printout.RawLine("");
-  printout.RawLine("");
+  table.PrintWithMargin(result != 0 ? FailureText(result) : PointRow(ray, last + 1, 11).Text());
+  table.PrintRaw();
+  table.PrintRaw();
+  return table;
+}
+
+namespace {
+
+// The listing of the last traced ray, with its printout.
+void ShowExactRayResult(Session& session) {
+  ShowAndOfferToPrint(session.ui, ExactRayTable(session.exact.ray, session.lens.lastSurface),
+                      "Send exact ray trace data to printer?");
 }
 
 const SurfaceArray& IndexSetOf(const Session& session) {
@@ -104,7 +122,20 @@ const SurfaceArray& IndexSetOf(const Session& session) {
 
 double DegreesToRadians(double degrees) { return kPi * degrees / 180.0; }
 
+// Direction cosines are the components of a unit vector; a typed set that is not one describes
+// no direction, and the trace would scale every step by its length.
+constexpr double kCosineTolerance = 1e-6;
+bool AreDirectionCosines(double L, double M, double N) {
+  return std::fabs(L * L + M * M + N * N - 1.0) <= kCosineTolerance;
+}
+
 void TraceTypedRay(Session& session) {
+  const ExactRay& start = session.exact.ray;
+  if (!AreDirectionCosines(start.exactL[0], start.exactM[0], start.exactN[0])) {
+    Message(session.ui, "L*L + M*M + N*N MUST BE 1 (WITHIN 0.000001): NO RAY TRACED");
+    PauseForKey(session.ui);
+    return;
+  }
   TraceExactRay(session.lens, IndexSetOf(session), session.exact.ray);
   ShowExactRayResult(session);
 }
@@ -114,19 +145,18 @@ void TraceTypedRay(Session& session) {
 void TraceRayFromInfinity(Session& session) {
   ExactState& exact = session.exact;
   ExactRay& ray = exact.ray;
+  const LensSystem lens = LensForTrace(session.lens, true, exact.pupil.entrancePupilPos);
   ray.exactZ[0] = 0;
-  ObjectSurfaceMove move(session.lens, true, exact.pupil.entrancePupilPos);
   const double pupilHeight = exact.pupil.entrancePupilRadius * exact.relPupilHeight;
   ray.exactX[0] = pupilHeight * std::sin(exact.pupilAngle);
   ray.exactY[0] = pupilHeight * std::cos(exact.pupilAngle);
   ray.exactL[0] = 0;
   ray.exactM[0] = std::sin(exact.absFieldAngle);
   ray.exactN[0] = std::cos(exact.absFieldAngle);
-  TraceExactRay(session.lens, IndexSetOf(session), ray);
+  TraceExactRay(lens, IndexSetOf(session), ray);
   ray.exactX[0] = 0;
   ray.exactY[0] = exact.absFieldAngle;
   ray.exactZ[0] = 0;
-  move.Restore();
   ShowExactRayResult(session);
 }
 
@@ -162,8 +192,14 @@ void AbsoluteRayScreen(Session& session) {
                                                       "Enter L Direction Cosine ",
                                                       "Enter M Direction Cosine ",
                                                       "Enter N Direction Cosine "};
-      for (int item = 1; item <= 6; ++item) WriteValue(ui, MenuRow(item), (*start[item - 1])[0]);
-      WriteValue(ui, MenuRow(7), exact.wavelengthLabel);
+      WriteMenuValues(ui, kValueColumn,
+                      {{1, ValueText(ray.exactX[0])},
+                       {2, ValueText(ray.exactY[0])},
+                       {3, ValueText(ray.exactZ[0])},
+                       {4, ValueText(ray.exactL[0])},
+                       {5, ValueText(ray.exactM[0])},
+                       {6, ValueText(ray.exactN[0])},
+                       {7, std::string(exact.wavelengthLabel)}});
       RunMenu(ui, absoluteRayFiniteMenuColumn, absoluteRayFiniteMenu, choice);
       if (choice <= 6) {
         if (const auto value = EnterValue(ui, prompts[choice - 1]))
@@ -175,10 +211,11 @@ void AbsoluteRayScreen(Session& session) {
       else
         return;
     } else {
-      WriteValue(ui, MenuRow(1), exact.relPupilHeight);
-      WriteValue(ui, MenuRow(2), exact.pupilAngle);
-      WriteValue(ui, MenuRow(3), exact.absFieldAngle);
-      WriteValue(ui, MenuRow(4), exact.wavelengthLabel);
+      WriteMenuValues(ui, kValueColumn,
+                      {{1, ValueText(exact.relPupilHeight)},
+                       {2, ValueText(exact.pupilAngle)},
+                       {3, ValueText(exact.absFieldAngle)},
+                       {4, std::string(exact.wavelengthLabel)}});
       RunMenu(ui, absoluteRayInfiniteMenuColumn, absoluteRayInfiniteMenu, choice);
       switch (choice) {
         case 1:
@@ -215,10 +252,11 @@ void RelativeRayScreen(Session& session) {
 
   for (;;) {
     ShowTitle(ui, "RELATIVE EXACT RAY TRACE");
-    WriteValue(ui, MenuRow(1), exact.relPupilHeight);
-    WriteValue(ui, MenuRow(2), exact.pupilAngle);
-    WriteValue(ui, MenuRow(3), exact.relObjectSize);
-    WriteValue(ui, MenuRow(4), exact.wavelengthLabel);
+    WriteMenuValues(ui, kValueColumn,
+                    {{1, ValueText(exact.relPupilHeight)},
+                     {2, ValueText(exact.pupilAngle)},
+                     {3, ValueText(exact.relObjectSize)},
+                     {4, std::string(exact.wavelengthLabel)}});
     const bool atInfinity = ObjectAtInfinityByMagnitude(session.lens);
     if (atInfinity)
       RunMenu(ui, relativeRayInfiniteMenuColumn, relativeRayInfiniteMenu, choice);
@@ -241,10 +279,10 @@ void RelativeRayScreen(Session& session) {
         break;
       case 5: {
         ExactRay& ray = exact.ray;
-        LensSystem& lens = session.lens;
+        const LensSystem lens =
+            LensForTrace(session.lens, atInfinity, exact.pupil.entrancePupilPos);
         const double f = exact.relObjectSize;
         const double pupilHeight = exact.pupil.entrancePupilRadius * exact.relPupilHeight;
-        ObjectSurfaceMove move(lens, atInfinity, exact.pupil.entrancePupilPos);
         SetUpStartRay(lens, atInfinity, exact.pupil.entrancePupilPos, f,
                       pupilHeight * std::sin(exact.pupilAngle),
                       pupilHeight * std::cos(exact.pupilAngle), ray);
@@ -255,7 +293,6 @@ void RelativeRayScreen(Session& session) {
           ray.exactY[0] = f * lens.clrad[0];
           ray.exactZ[0] = 0;
         }
-        move.Restore();
         ShowExactRayResult(session);
         break;
       }

@@ -6,9 +6,11 @@
 
 #include "core/exact/exact_analyses.h"
 #include "screens/exact/exact_dialogue.h"
+#include "screens/exact/exact_screens.h"
 #include "ui/format.h"
 #include "ui/menu.h"
 #include "ui/prompts.h"
+#include "ui/table.h"
 
 namespace lumivane {
 namespace {
@@ -30,50 +32,59 @@ void EnterRingCount(Session& session) {
   }
 }
 
-void WriteListHead(Ui& ui) {
-  ShowTitle(ui, "SPOT DIAGRAM X-Y COORDINATES");
-  ui.console.MoveCursor(1, 4);
-  ui.console.Write("Ray      X            Y");
-}
-
-std::string RayText(const ImagePoints& points, int n) {
-  const double x = points.imagePointX[n];
-  std::string text = Integer(n, 3);
-  if (x == missMarker) return text + "Ray missed surface.";
-  if (x == tirMarker) return text + "Total internal reflection.";
-  return text + Fixed(x, 13, 6) + Fixed(points.imagePointY[n], 13, 6);
-}
-
-void ShowSpotList(Ui& ui, const ImagePoints& points, const SpotStatistics& spot) {
-  const int m = spot.rayCount;
-  WriteListHead(ui);
-  for (int n = 1; n <= m; ++n) {
-    ui.console.MoveCursor(1, (n - 1) % kRaysPerPage + 6);
-    ui.console.Write(RayText(points, n));
-    if (PageFull(n - 1, m - 1, kRaysPerPage)) {
-      PauseForKey(ui);
-      WriteListHead(ui);
-    }
+// The ray number and the image point of ray n, or what stopped it.
+TableRow RayRow(const SpotDiagram& spot, int n) {
+  const RayHit& hit = spot.hits[n - 1];
+  TableRow row{{Integer(n, 3)}};
+  switch (hit.outcome) {
+    case RayOutcome::kMissed:
+      row.cells.push_back("Ray missed surface.");
+      break;
+    case RayOutcome::kReflected:
+      row.cells.push_back("Total internal reflection.");
+      break;
+    case RayOutcome::kReached:
+      row.cells.push_back(Fixed(hit.x, 13, 6));
+      row.cells.push_back(Fixed(hit.y, 13, 6));
+      break;
   }
-  const std::string centre = "The spot center is at Y = " + Fixed(spot.spotCentreY, 13, 6);
-  const std::string rms = "The rms spot size is = " + Fixed(spot.spotRms, 13, 6);
-  ui.console.MoveCursor(32, 6);
-  ui.console.Write(centre);
-  ui.console.MoveCursor(32, 8);
-  ui.console.Write(rms);
+  return row;
+}
 
-  if (!AskToPrint(ui, "Send exact ray trace data to printer?")) return;
-  Printout printout(ui);
-  printout.Line("Ray      X          Y");
-  for (int n = 1; n <= m; ++n) printout.Line(RayText(points, n));
-  printout.RawLine("");
-  printout.Line(centre);
-  printout.Line(rms);
-  printout.RawLine("");
-  printout.RawLine("");
+void PlaceListHead(Table& table) {
+  table.NewPage();
+  table.Place(1, 4, "Ray      X            Y");
 }
 
 }  // namespace
+
+Table SpotListTable(const SpotDiagram& spot) {
+  Table table;
+  table.title = "SPOT DIAGRAM X-Y COORDINATES";
+  table.columns = {"Ray", "X", "Y"};
+  table.pauseText = std::string(kContinueTextBlank);
+  const int m = spot.rayCount;
+  for (int n = 1; n <= m; ++n) table.rows.push_back(RayRow(spot, n));
+  table.notes = {"The spot center is at Y = " + Fixed(spot.spotCentreY, 13, 6),
+                 "The rms spot size is = " + Fixed(spot.spotRms, 13, 6)};
+
+  // Sixteen rays a page; the centre and size stand beside the rays of the last page.
+  PlaceListHead(table);
+  for (int n = 1; n <= m; ++n) {
+    table.Place(1, (n - 1) % kRaysPerPage + 6, table.rows[n - 1].Text());
+    if (PageFull(n - 1, m - 1, kRaysPerPage)) PlaceListHead(table);
+  }
+  table.Place(32, 6, table.notes[0]);
+  table.Place(32, 8, table.notes[1]);
+
+  table.PrintWithMargin("Ray      X          Y");
+  for (const TableRow& row : table.rows) table.PrintWithMargin(row.Text());
+  table.PrintRaw();
+  for (const std::string& note : table.notes) table.PrintWithMargin(note);
+  table.PrintRaw();
+  table.PrintRaw();
+  return table;
+}
 
 void SpotDiagramScreen(Session& session) {
   Ui& ui = session.ui;
@@ -81,16 +92,14 @@ void SpotDiagramScreen(Session& session) {
   exact.ringCount = 4;
   exact.relObjectSize = 0;
   exact.wavelengthLetter = 'm';
-  exact.wavelengthLabel = kSpotStartLabel;
+  exact.wavelengthLabel = kMiddleLabel;
   int16_t choice = 1;
   for (;;) {
     ShowTitle(ui, "SPOT DIAGRAM DATA");
-    ui.console.MoveCursor(kValueColumn, MenuRow(1));
-    ui.console.Write(Integer(exact.ringCount, 13));
-    WriteValue(ui, MenuRow(2), exact.relObjectSize);
-    // The label stands at column 61: the short starting label then ends under the numbers.
-    ui.console.MoveCursor(61, MenuRow(3));
-    ui.console.Write(exact.wavelengthLabel);
+    WriteMenuValues(ui, kValueColumn,
+                    {{1, Integer(exact.ringCount, 13)},
+                     {2, ValueText(exact.relObjectSize)},
+                     {3, std::string(exact.wavelengthLabel)}});
     RunMenu(ui, spotDiagramMenuColumn, spotDiagramMenu, choice);
     switch (choice) {
       case 1:
@@ -103,10 +112,10 @@ void SpotDiagramScreen(Session& session) {
         ChooseWavelength(session);
         break;
       case 4: {
-        const SpotStatistics spot =
+        const SpotDiagram spot =
             ComputeSpotDiagram(session.lens, exact.pupil, exact.relObjectSize, exact.ringCount,
-                               BandOfLetter(exact.wavelengthLetter), exact.ray, exact.imagePoints);
-        ShowSpotList(ui, exact.imagePoints, spot);
+                               BandOfLetter(exact.wavelengthLetter));
+        ShowAndOfferToPrint(ui, SpotListTable(spot), "Send exact ray trace data to printer?");
         break;
       }
       default:
