@@ -123,8 +123,8 @@ void CompareWithTheSingleRayTrace() {
     const std::vector<ExactRay> start = StartRays(lens);
     const bool atInfinity = ObjectAtInfinityByMagnitude(lens);
     const StopsAndPupils stops = ComputeStopsAndPupils(lens);
-    ObjectSurfaceMove move(lens, atInfinity && stops.check.status == ParaxialStatus::kOk,
-                           stops.entrancePupilPos);
+    lens = LensForTrace(lens, atInfinity && stops.check.status == ParaxialStatus::kOk,
+                        stops.entrancePupilPos);
     const int image = lens.lastSurface + 1;
     int failed = 0;
     for (WavelengthBand band :
@@ -199,7 +199,7 @@ TEST(TraceExactBatch, ReportsMissesAndReflections) {
     std::vector<ExactRay> start = StartRays(c.lens);
     start.resize(start.size() - 3);  // only the rays of the lens, not those of no use
     const StopsAndPupils stops = ComputeStopsAndPupils(c.lens);
-    ObjectSurfaceMove move(c.lens, ObjectAtInfinityByMagnitude(c.lens), stops.entrancePupilPos);
+    c.lens = LensForTrace(c.lens, ObjectAtInfinityByMagnitude(c.lens), stops.entrancePupilPos);
     RayBatch batch(start.size());
     for (size_t i = 0; i < start.size(); ++i) {
       batch.y[i] = start[i].exactY[0];
@@ -230,7 +230,7 @@ TEST(TraceExactBatch, ThreadsChangeNothing) {
                               {1 / 328.9, 2.25, 6.0, 1.6201, 60.3},
                               {-1 / 16.7, 43.0, 6.0}});
   const StopsAndPupils stops = ComputeStopsAndPupils(lens);
-  ObjectSurfaceMove move(lens, true, stops.entrancePupilPos);
+  lens = LensForTrace(lens, true, stops.entrancePupilPos);
   const size_t count = 20 * kRaysPerThread + 37;
   RayBatch start(count);
   for (size_t i = 0; i < count; ++i) {
@@ -274,38 +274,30 @@ TEST(TraceExactBatch, ThreadsChangeNothing) {
   EXPECT_GT(failed, 0);
 }
 
-// The spot diagram traces its rays as one batch: each slot holds what the single-ray trace of
-// its pupil point gives (the failure marker for a ray that failed), and the ray left in `ray`
-// is the last one, traced through.
+// The spot diagram holds, for each ray, what the single-ray trace of its pupil point gives.
 TEST(ComputeSpotDiagram, HoldsTheSingleRayTracesPoints) {
   for (LensSystem lens : {exact_testing::OverfilledBall(), exact_testing::SevenSurfaces()}) {
     const StopsAndPupils stops = ComputeStopsAndPupils(lens);
     const EntrancePupil pupil{stops.entrancePupilPos, stops.entrancePupilRadius};
-    ExactRay ray;
-    ImagePoints points;
-    const SpotStatistics spot =
-        ComputeSpotDiagram(lens, pupil, 0.7, kMaxRings, WavelengthBand::kShort, ray, points);
+    const SpotDiagram spot = ComputeSpotDiagram(lens, pupil, 0.7, kMaxRings, WavelengthBand::kShort);
     ASSERT_EQ(spot.rayCount, 100);
     const bool atInfinity = ObjectAtInfinityByMagnitude(lens);
-    ObjectSurfaceMove move(lens, atInfinity, pupil.entrancePupilPos);
-    int slot = 0, failed = 0;
+    const LensSystem traced = LensForTrace(lens, atInfinity, pupil.entrancePupilPos);
+    int n = 0, failed = 0;
     ExactRay single;
     for (int i = 1; i <= kMaxRings; ++i) {
-      for (int j = 1; j <= 2 * i - 1; ++j) {
-        ++slot;
+      for (int j = 1; j <= 2 * i - 1; ++j, ++n) {
         const PupilPoint point = SpotPupilPoint(pupil.entrancePupilRadius, kMaxRings, i, j);
-        SetUpStartRay(lens, atInfinity, pupil.entrancePupilPos, 0.7, point.px, point.py, single);
-        TraceExactRay(lens, lens.nShort, single);
-        ImagePoints expected;
-        StoreImagePoint(single, lens.lastSurface, slot, expected);
-        EXPECT_EQ(points.imagePointX[slot], expected.imagePointX[slot]) << slot;
-        EXPECT_EQ(points.imagePointY[slot], expected.imagePointY[slot]) << slot;
+        SetUpStartRay(traced, atInfinity, pupil.entrancePupilPos, 0.7, point.px, point.py,
+                      single);
+        TraceExactRay(traced, traced.nShort, single);
+        const RayHit expected = ImagePlaneHit(single, traced.lastSurface);
+        EXPECT_EQ(spot.hits[n].outcome, expected.outcome) << n;
+        EXPECT_EQ(spot.hits[n].surface, expected.surface) << n;
+        EXPECT_EQ(spot.hits[n].x, expected.x) << n;
+        EXPECT_EQ(spot.hits[n].y, expected.y) << n;
         failed += single.traceResult != 0;
       }
-    }
-    EXPECT_EQ(ray.traceResult, single.traceResult);
-    if (single.traceResult == 0) {
-      EXPECT_EQ(ray.exactY[lens.lastSurface + 1], single.exactY[lens.lastSurface + 1]);
     }
     EXPECT_EQ(failed > 0, lens.curv[1] == 0.1) << "the ball loses its outer rays";
   }

@@ -79,6 +79,9 @@ TEST(SurfaceProfile, RunsFromRimToRimThroughTheVertex) {
 TEST(LayoutPicture, RayPointsLieOnTheSurfacesWhereTheyStand) {
   LensSystem lens = LoadExample("cooke-triplet.lens");
   const Picture picture = BuildLayoutPicture(lens, {"cooke"});
+  // The picture found the paraxial image on its own copy; the rays end there.
+  const LensSystem file = lens;
+  LocateImage(lens);
   const int N = lens.lastSurface;
   double vertex[kEntries] = {};
   for (int i = 1; i <= N; ++i) vertex[i + 1] = vertex[i] + lens.separation[i];
@@ -101,8 +104,8 @@ TEST(LayoutPicture, RayPointsLieOnTheSurfacesWhereTheyStand) {
   // The triplet's three glasses.
   EXPECT_EQ(picture.polygons.size(), 3u);
   EXPECT_EQ(picture.caption.find("failed"), std::string::npos);
-  // The object at infinity is put back where it was.
-  EXPECT_GE(std::fabs(lens.separation[0]), kInfinity);
+  // The lens itself is not changed.
+  EXPECT_EQ(LoadExample("cooke-triplet.lens"), file);
 }
 
 TEST(LayoutPicture, GlassFacesOfDifferentClearRadiiAreJoinedByAFlatEdge) {
@@ -155,14 +158,15 @@ TEST(RayFanPicture, ErrorsAreImagePointsLessTheReferenceRay) {
     const bool tangential = direction == 't';
     // Our own trace of one ray at one line: its image-plane coordinate across the fan.
     auto imageCoordinate = [&](double h, WavelengthBand band) {
-      ObjectSurfaceMove move(lens, ObjectAtInfinityByMagnitude(lens), pupil.entrancePupilPos);
+      const LensSystem traced =
+          LensForTrace(lens, ObjectAtInfinityByMagnitude(lens), pupil.entrancePupilPos);
       ExactRay ray;
       const double p = h * pupil.entrancePupilRadius;
-      SetUpStartRay(lens, true, pupil.entrancePupilPos, f, tangential ? 0 : p, tangential ? p : 0,
-                    ray);
-      TraceExactRay(lens, IndexArray(lens, band), ray);
+      SetUpStartRay(traced, true, pupil.entrancePupilPos, f, tangential ? 0 : p,
+                    tangential ? p : 0, ray);
+      TraceExactRay(traced, IndexArray(traced, band), ray);
       EXPECT_EQ(ray.traceResult, 0);
-      const int image = lens.lastSurface + 1;
+      const int image = traced.lastSurface + 1;
       return tangential ? ray.exactY[image] : ray.exactX[image];
     };
     const double reference = imageCoordinate(0, WavelengthBand::kMiddle);
@@ -189,13 +193,14 @@ TEST(RayFanPicture, ErrorsAreImagePointsLessTheReferenceRay) {
 TEST(RayFanPicture, FailedSlotsAreLeftOutAndCounted) {
   // A fan filled by hand: every ray 0.01 * h above a reference at 5, but the F ray at h = 1
   // missed and the C ray at h = -1 was totally reflected.
-  ImagePoints points;
-  for (int block : {kFanBlockD, kFanBlockC, kFanBlockF})
-    for (int slot = 1; slot <= 21; ++slot)
-      points.imagePointY[block + slot] = 5 + 0.01 * (slot - kFanReferenceSlot) / 10.0;
-  points.imagePointY[kFanBlockF + 21] = missMarker;
-  points.imagePointY[kFanBlockC + 1] = tirMarker;
-  const Picture picture = RayFanPicture(points, 0.5, 't', {"hand"});
+  RayFan fan;
+  fan.tangential = true;
+  for (int line = 0; line < kTableLines; ++line)
+    for (int k = 0; k < kFanRays; ++k)
+      fan.hits[line][k] = {RayOutcome::kReached, 7, 0, 5 + 0.01 * (k - kFanCentre) / 10.0};
+  fan.hits[kLineF][kFanRays - 1] = {RayOutcome::kMissed, 3, 0, 0};
+  fan.hits[kLineC][0] = {RayOutcome::kReflected, 4, 0, 0};
+  const Picture picture = RayFanPicture(fan, 0.5, {"hand"});
   EXPECT_EQ(picture.failedRays, 2);
   EXPECT_NE(picture.caption.find("2 rays failed"), std::string::npos) << picture.caption;
   for (const Series& series : picture.series) {
@@ -211,17 +216,18 @@ TEST(RayFanPicture, FailedSlotsAreLeftOutAndCounted) {
 
 TEST(ZonePictures, MarkersInfiniteDistancesAndNaNAreNotDrawn) {
   LsaTable lsa;
-  for (int k = 0; k <= 10; ++k) lsa.lsaD[k] = lsa.lsaC[k] = lsa.lsaF[k] = -0.001 * k * k;
-  lsa.lsaD[10] = missMarker;
-  lsa.lsaC[9] = kInfiniteDistance;  // a ray leaving parallel to the axis: no crossing to draw
-  lsa.lsaF[3] = std::nan("");
+  for (int line = 0; line < kTableLines; ++line)
+    for (int k = 0; k <= 10; ++k) lsa.lsa[line][k].value = -0.001 * k * k;
+  lsa.lsa[kLineD][10] = {RayOutcome::kMissed, 2, 0};
+  lsa.lsa[kLineC][9].value = kInfiniteDistance;  // leaving parallel to the axis: no crossing
+  lsa.lsa[kLineF][3].value = std::nan("");
   const Picture picture = LsaPicture(lsa, {});
   EXPECT_EQ(picture.failedRays, 1);
   ExpectOnlyDrawableValues(picture);
   EXPECT_GT(picture.x.lo, -1.0);  // the axis spans the aberrations only
   ZoneTable distortion{};
-  distortion[4] = std::nan("");
-  distortion[10] = tirMarker;
+  distortion[4].value = std::nan("");
+  distortion[10] = {RayOutcome::kReflected, 5, 0};
   const Picture distortionPicture = DistortionPicture(distortion, {});
   EXPECT_EQ(distortionPicture.failedRays, 1);
   ExpectOnlyDrawableValues(distortionPicture);
@@ -231,19 +237,16 @@ TEST(SpotPicture, ShowsTheArrivedRaysMirroredWithCentreAndRmsCircle) {
   LensSystem lens = OverfilledBall();
   const StopsAndPupils stops = ComputeStopsAndPupils(lens);
   const EntrancePupil pupil{stops.entrancePupilPos, stops.entrancePupilRadius};
-  ExactRay ray;
-  ImagePoints points;
-  const SpotStatistics spot =
-      ComputeSpotDiagram(lens, pupil, 0, 5, WavelengthBand::kMiddle, ray, points);
+  const SpotDiagram spot = ComputeSpotDiagram(lens, pupil, 0, 5, WavelengthBand::kMiddle);
   int failed = 0, arrived = 0, onMeridian = 0;
-  for (int n = 1; n <= spot.rayCount; ++n) {
-    if (points.imagePointX[n] == missMarker || points.imagePointX[n] == tirMarker)
+  for (int n = 0; n < spot.rayCount; ++n) {
+    if (spot.hits[n].outcome != RayOutcome::kReached)
       ++failed;
     else
-      ++arrived, onMeridian += points.imagePointX[n] == 0;
+      ++arrived, onMeridian += spot.hits[n].x == 0;
   }
   ASSERT_GT(failed, 0);  // the outer ring lies beyond the sphere
-  const Picture picture = SpotPicture(points, spot, 0, 5, WavelengthBand::kMiddle, {"ball"});
+  const Picture picture = SpotPicture(spot, 0, 5, WavelengthBand::kMiddle, {"ball"});
   EXPECT_EQ(picture.failedRays, failed);
   EXPECT_NE(picture.caption.find(std::to_string(failed) + " rays failed"), std::string::npos);
   ASSERT_FALSE(picture.series.empty());

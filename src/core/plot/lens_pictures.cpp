@@ -19,12 +19,8 @@ struct Bounds {
   }
 };
 
-bool IsFailureMarker(double value) { return value == missMarker || value == tirMarker; }
-
-// A table value that can be drawn: finite, no failure marker, no infinite distance.
-bool Drawable(double value) {
-  return std::isfinite(value) && !IsFailureMarker(value) && std::fabs(value) < kInfinity;
-}
+// A value of a ray that arrived that can be drawn: finite and no infinite distance.
+bool Drawable(double value) { return std::isfinite(value) && std::fabs(value) < kInfinity; }
 
 // A fixed range with a little room either side, so points on its ends stay clear of the
 // frame; the ticks stay inside the range itself.
@@ -179,7 +175,8 @@ std::vector<PlotPoint> SurfaceProfile(double vertexZ, double curv, double clearR
   return profile;
 }
 
-Picture LayoutPicture(LensSystem& lens, const EntrancePupil& pupil, const PictureContext& context) {
+Picture LayoutPicture(const LensSystem& lens, const EntrancePupil& pupil,
+                      const PictureContext& context) {
   const int last = std::clamp<int>(lens.lastSurface, 0, kMaxLastSurface);
   Picture picture;
   picture.title = "Lens layout";
@@ -203,13 +200,13 @@ Picture LayoutPicture(LensSystem& lens, const EntrancePupil& pupil, const Pictur
   SurfaceArray rayHeight{};  // the largest height a drawn ray reaches at each surface
   std::vector<Series> rays;
   {
-    ObjectSurfaceMove move(lens, atInfinity, pupil.entrancePupilPos);
-    const double objectZ = -lens.separation[0];
+    const LensSystem traced = LensForTrace(lens, atInfinity, pupil.entrancePupilPos);
+    const double objectZ = -traced.separation[0];
     ExactRay ray;
     for (const LayoutRay& beamRay : kLayoutRays) {
-      SetUpStartRay(lens, atInfinity, pupil.entrancePupilPos, beamRay.f, 0.0,
+      SetUpStartRay(traced, atInfinity, pupil.entrancePupilPos, beamRay.f, 0.0,
                     beamRay.py * pupil.entrancePupilRadius, ray);
-      TraceExactRay(lens, lens.nd, ray);
+      TraceExactRay(traced, traced.nd, ray);
       if (ray.traceResult != 0) {
         ++picture.failedRays;
         continue;
@@ -314,26 +311,28 @@ Picture LayoutPicture(LensSystem& lens, const EntrancePupil& pupil, const Pictur
   return picture;
 }
 
-Picture BuildLayoutPicture(LensSystem& lens, const PictureContext& context) {
-  const StopsAndPupils stops = ComputeStopsAndPupils(lens);
+Picture BuildLayoutPicture(const LensSystem& lens, const PictureContext& context) {
+  LensSystem imaged = lens;
+  const StopsAndPupils stops = ComputeStopsAndPupils(imaged);  // the image distance, on the copy
   EntrancePupil pupil{stops.entrancePupilPos, stops.entrancePupilRadius};
   if (stops.check.status != ParaxialStatus::kOk) pupil = {};
-  return LayoutPicture(lens, pupil, context);
+  return LayoutPicture(imaged, pupil, context);
 }
 
 // ---- spot diagram ----
 
-Picture SpotPicture(const ImagePoints& points, const SpotStatistics& spot, double f, int ringCount,
-                    WavelengthBand band, const PictureContext& context) {
+Picture SpotPicture(const SpotDiagram& spot, double f, int ringCount, WavelengthBand band,
+                    const PictureContext& context) {
   const BandStyle& style = StyleOf(band);
   Picture picture;
   picture.title = "Spot diagram";
   picture.equalScale = true;
   Series rays{{}, style.role, Mark::kDot, false};
-  const int count = std::clamp(spot.rayCount, 0, kImagePointSlots);
-  for (int n = 1; n <= count; ++n) {
-    const double x = points.imagePointX[n], y = points.imagePointY[n];
-    if (IsFailureMarker(x)) {
+  const int count = std::clamp(spot.rayCount, 0, kMaxSpotRays);
+  for (int n = 0; n < count; ++n) {
+    const RayHit& hit = spot.hits[n];
+    const double x = hit.x, y = hit.y;
+    if (hit.outcome != RayOutcome::kReached) {
       ++picture.failedRays;
       continue;
     }
@@ -360,42 +359,42 @@ Picture SpotPicture(const ImagePoints& points, const SpotStatistics& spot, doubl
   return picture;
 }
 
-Picture BuildSpotPicture(LensSystem& lens, const EntrancePupil& pupil, double f, int ringCount,
-                         WavelengthBand band, const PictureContext& context) {
-  ExactRay ray;
-  ImagePoints points;
-  const SpotStatistics spot = ComputeSpotDiagram(lens, pupil, f, ringCount, band, ray, points);
-  return SpotPicture(points, spot, f, ringCount, band, context);
+Picture BuildSpotPicture(const LensSystem& lens, const EntrancePupil& pupil, double f,
+                         int ringCount, WavelengthBand band, const PictureContext& context) {
+  return SpotPicture(ComputeSpotDiagram(lens, pupil, f, ringCount, band), f, ringCount, band,
+                     context);
 }
 
 // ---- ray fans ----
 
-Picture RayFanPicture(const ImagePoints& points, double f, char fanDirection,
-                      const PictureContext& context) {
-  const bool tangential = fanDirection == 't';
-  const auto& coordinate = tangential ? points.imagePointY : points.imagePointX;
-  const int firstSlot = tangential ? 1 : kFanReferenceSlot;
-  const int lastSlot = kFanReferenceSlot + 10;
+Picture RayFanPicture(const RayFan& fan, double f, const PictureContext& context) {
+  const bool tangential = fan.tangential;
+  // The error across the fan: Y for the tangential fan, X for the sagittal one.
+  auto coordinate = [tangential](const RayHit& hit) { return tangential ? hit.y : hit.x; };
+  const int first = tangential ? 0 : kFanCentre;
   Picture picture;
   picture.title = tangential ? "Tangential ray fan" : "Sagittal ray fan";
-  const double reference = coordinate[kFanBlockD + kFanReferenceSlot];
-  const bool referenceArrived = !IsFailureMarker(reference) && std::isfinite(reference);
+  const RayHit& referenceRay = fan.hits[kLineD][kFanCentre];
+  const double reference = coordinate(referenceRay);
+  const bool referenceArrived =
+      referenceRay.outcome == RayOutcome::kReached && std::isfinite(reference);
 
   picture.series.push_back(
       {{{tangential ? -1.0 : 0.0, 0}, {1, 0}}, ColourRole::kAxis, Mark::kNone, true});
   for (const BandStyle& style : kBandStyles) {
-    const int block = style.band == WavelengthBand::kMiddle ? kFanBlockD
-                      : style.band == WavelengthBand::kLong ? kFanBlockC
-                                                            : kFanBlockF;
+    const int line = style.band == WavelengthBand::kMiddle ? kLineD
+                     : style.band == WavelengthBand::kLong ? kLineC
+                                                           : kLineF;
     Series series{{}, style.role, style.mark, true};
-    for (int slot = firstSlot; slot <= lastSlot; ++slot) {
-      const double value = coordinate[block + slot];
-      if (IsFailureMarker(value)) {
+    for (int k = first; k < kFanRays; ++k) {
+      const RayHit& hit = fan.hits[line][k];
+      if (hit.outcome != RayOutcome::kReached) {
         ++picture.failedRays;
         continue;
       }
+      const double value = coordinate(hit);
       if (!referenceArrived || !std::isfinite(value)) continue;
-      series.points.push_back({(slot - kFanReferenceSlot) / 10.0, value - reference});
+      series.points.push_back({(k - kFanCentre) / 10.0, value - reference});
     }
     picture.series.push_back(std::move(series));
   }
@@ -408,12 +407,9 @@ Picture RayFanPicture(const ImagePoints& points, double f, char fanDirection,
   return picture;
 }
 
-Picture BuildRayFanPicture(LensSystem& lens, const EntrancePupil& pupil, double f,
+Picture BuildRayFanPicture(const LensSystem& lens, const EntrancePupil& pupil, double f,
                            char fanDirection, const PictureContext& context) {
-  ExactRay ray;
-  ImagePoints points;
-  ComputeRayFan(lens, pupil, f, fanDirection, ray, points);
-  return RayFanPicture(points, f, fanDirection, context);
+  return RayFanPicture(ComputeRayFan(lens, pupil, f, fanDirection == 't'), f, context);
 }
 
 // ---- pictures against zone or field ----
@@ -421,11 +417,14 @@ Picture BuildRayFanPicture(LensSystem& lens, const EntrancePupil& pupil, double 
 namespace {
 
 // A curve of value[k] against k/10, the failures counted in `failed`.
-Series ZoneCurve(const ZoneTable& value, ColourRole role, Mark mark, int& failed) {
+Series ZoneCurve(const ZoneTable& zones, ColourRole role, Mark mark, int& failed) {
   Series series{{}, role, mark, true};
   for (int k = 0; k <= 10; ++k) {
-    if (IsFailureMarker(value[k])) ++failed;
-    if (Drawable(value[k])) series.points.push_back({value[k], k / 10.0});
+    if (zones[k].outcome != RayOutcome::kReached) {
+      ++failed;
+      continue;
+    }
+    if (Drawable(zones[k].value)) series.points.push_back({zones[k].value, k / 10.0});
   }
   return series;
 }
@@ -436,7 +435,7 @@ Picture LsaPicture(const LsaTable& table, const PictureContext& context) {
   Picture picture;
   picture.title = "Longitudinal spherical aberration";
   AddZeroLine(picture);
-  const ZoneTable* columns[3] = {&table.lsaF, &table.lsaD, &table.lsaC};
+  const ZoneTable* columns[3] = {&table.lsa[kLineF], &table.lsa[kLineD], &table.lsa[kLineC]};
   for (int band = 0; band < 3; ++band) {
     const BandStyle& style = kBandStyles[band];
     picture.series.push_back(ZoneCurve(*columns[band], style.role, style.mark, picture.failedRays));
@@ -449,10 +448,9 @@ Picture LsaPicture(const LsaTable& table, const PictureContext& context) {
   return picture;
 }
 
-Picture BuildLsaPicture(LensSystem& lens, const EntrancePupil& pupil,
+Picture BuildLsaPicture(const LensSystem& lens, const EntrancePupil& pupil,
                         const PictureContext& context) {
-  ExactRay ray;
-  return LsaPicture(ComputeLsa(lens, pupil, ray), context);
+  return LsaPicture(ComputeLsa(lens, pupil), context);
 }
 
 Picture FieldCurvesPicture(const AstigmatismTable& table, const PictureContext& context) {
@@ -471,10 +469,9 @@ Picture FieldCurvesPicture(const AstigmatismTable& table, const PictureContext& 
   return picture;
 }
 
-Picture BuildFieldCurvesPicture(LensSystem& lens, const EntrancePupil& pupil,
-                                const PictureContext& context) {
-  ExactRay ray;
-  return FieldCurvesPicture(ComputeAstigmatism(lens, pupil, ray), context);
+Picture BuildFieldCurvesPicture(const LensSystem& lens, const EntrancePupil& pupil,
+                        const PictureContext& context) {
+  return FieldCurvesPicture(ComputeAstigmatism(lens, pupil), context);
 }
 
 Picture DistortionPicture(const ZoneTable& distortionPercent, const PictureContext& context) {
@@ -489,10 +486,9 @@ Picture DistortionPicture(const ZoneTable& distortionPercent, const PictureConte
   return picture;
 }
 
-Picture BuildDistortionPicture(LensSystem& lens, const EntrancePupil& pupil,
-                               const PictureContext& context) {
-  ExactRay ray;
-  return DistortionPicture(ComputeDistortion(lens, pupil, ray), context);
+Picture BuildDistortionPicture(const LensSystem& lens, const EntrancePupil& pupil,
+                        const PictureContext& context) {
+  return DistortionPicture(ComputeDistortion(lens, pupil), context);
 }
 
 }  // namespace lumivane

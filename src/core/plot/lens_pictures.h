@@ -34,44 +34,41 @@ std::vector<PlotPoint> SurfaceProfile(double vertexZ, double curv, double clearR
 // the object and image planes, the axial beam (pupil -1, 0, +1) and the full-field beam
 // (upper rim, chief, lower rim) traced exactly at the middle wavelength.  The rays end on the
 // image surface, so the image distance must be in separation[N] (ComputeStopsAndPupils puts it
-// there).  For an object at infinity the object surface is moved onto the pupil plane for the
-// rays and put back.
-Picture LayoutPicture(LensSystem& lens, const EntrancePupil& pupil, const PictureContext& context);
-// Runs ComputeStopsAndPupils first, which WRITES the image distance and size into the lens
-// data as the system data display does.  A system without a paraxial image gives a picture of
-// the surfaces alone.
-Picture BuildLayoutPicture(LensSystem& lens, const PictureContext& context);
-
-// The spot diagram from the store ComputeSpotDiagram filled: the points of the rays that
-// arrived, the centre and the rms circle, at equal scale.
-Picture SpotPicture(const ImagePoints& points, const SpotStatistics& spot, double f, int ringCount,
-                    WavelengthBand band, const PictureContext& context);
-Picture BuildSpotPicture(LensSystem& lens, const EntrancePupil& pupil, double f, int ringCount,
-                         WavelengthBand band, const PictureContext& context);
-
-// A ray fan from the store ComputeRayFan filled: for each relative pupil height the image
-// point minus that of the reference (chief) ray at d, in Y for the tangential fan ('t') and in
-// X for the sagittal fan (any other letter), at F, d and C.
-Picture RayFanPicture(const ImagePoints& points, double f, char fanDirection,
+// there).
+Picture LayoutPicture(const LensSystem& lens, const EntrancePupil& pupil,
                       const PictureContext& context);
-Picture BuildRayFanPicture(LensSystem& lens, const EntrancePupil& pupil, double f,
+// The same for the lens as given: the paraxial image and pupil are found on a copy.  A system
+// without a paraxial image gives a picture of the surfaces alone.
+Picture BuildLayoutPicture(const LensSystem& lens, const PictureContext& context);
+
+// The spot diagram: the points of the rays that arrived, the centre and the rms circle, at
+// equal scale.
+Picture SpotPicture(const SpotDiagram& spot, double f, int ringCount, WavelengthBand band,
+                    const PictureContext& context);
+Picture BuildSpotPicture(const LensSystem& lens, const EntrancePupil& pupil, double f,
+                         int ringCount, WavelengthBand band, const PictureContext& context);
+
+// A ray fan: for each relative pupil height the image point minus that of the reference
+// (chief) ray at d, in Y for the tangential fan and in X for the sagittal fan, at F, d and C.
+Picture RayFanPicture(const RayFan& fan, double f, const PictureContext& context);
+Picture BuildRayFanPicture(const LensSystem& lens, const EntrancePupil& pupil, double f,
                            char fanDirection, const PictureContext& context);
 
 // Longitudinal spherical aberration: the relative zone against the axial crossing from the
 // image plane, at F, d and C.
 Picture LsaPicture(const LsaTable& table, const PictureContext& context);
-Picture BuildLsaPicture(LensSystem& lens, const EntrancePupil& pupil,
+Picture BuildLsaPicture(const LensSystem& lens, const EntrancePupil& pupil,
                         const PictureContext& context);
 
 // Field curves: the relative field against the tangential and sagittal foci (from the image
 // plane), at d.
 Picture FieldCurvesPicture(const AstigmatismTable& table, const PictureContext& context);
-Picture BuildFieldCurvesPicture(LensSystem& lens, const EntrancePupil& pupil,
+Picture BuildFieldCurvesPicture(const LensSystem& lens, const EntrancePupil& pupil,
                                 const PictureContext& context);
 
 // Distortion: the relative field against the distortion in percent, at d.
 Picture DistortionPicture(const ZoneTable& distortionPercent, const PictureContext& context);
-Picture BuildDistortionPicture(LensSystem& lens, const EntrancePupil& pupil,
+Picture BuildDistortionPicture(const LensSystem& lens, const EntrancePupil& pupil,
                                const PictureContext& context);
 
 }  // namespace lumivane

@@ -60,7 +60,8 @@ OpticalPathDifferences ComputeOpticalPathDifferences(const LensSystem& original,
   ref.exitPupilPos = stops.exitPupilPos;
   ref.imageIndex = index[last];
   ref.workingFNumber = 1 / (2 * std::fabs(lens.nd[last] * stops.marginalU[last]));
-  ObjectSurfaceMove move(lens, ref.objectAtInfinity, stops.entrancePupilPos);
+  // For an object at infinity the rays start on the entrance pupil plane.
+  lens = LensForTrace(lens, ref.objectAtInfinity, stops.entrancePupilPos);
 
   // The chief ray, through the centre of the entrance pupil.
   ExactRay chief;
