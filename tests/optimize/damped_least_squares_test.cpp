@@ -284,19 +284,55 @@ TEST(RunDampedLeastSquares, RefusesMoreVariablesThanTheMatricesHold) {
   EXPECT_EQ(lens, before);
 }
 
-TEST(RunDampedLeastSquares, ASystemThatBreaksUnderTheStepIsLeftWhole) {
+// The linear problem's error function at (p1, p2).
+double LinearProblemError(double p1, double p2) {
+  const double a1 = 2 * p1 + p2, a2 = p1 + 3 * p2 + 0.5;
+  return a1 * a1 + a2 * a2;
+}
+
+TEST(RunDampedLeastSquares, ASystemThatBreaksUnderTheStepIsLeftAtTheLastGoodIteration) {
   // The linear problem pulls curv[1] to 0.1, but beyond 0.05 the system cannot be measured.
   auto fragile = [](LensSystem& lens, const OptimizationSettings& s, Vector30& a, int16_t& m) {
     if (std::fabs(lens.curv[1]) > 0.05) return false;
     return LinearProblem(lens, s, a, m);
   };
+  // Worked by hand: every trial solves nearly undamped and lands near the optimum (0.1, -0.2),
+  // which cannot be measured, so each iteration damps with 10 and steps
+  // p += (J'J + 10 I)^-1 (-J' a(p)) with J = [[2, 1], [1, 3]], J'J = [[5, 5], [5, 10]].  The run
+  // ends at the first step that takes curv[1] beyond 0.05; it is undone.
+  double p1 = 0.0, p2 = 0.0;
+  int completed = 0;
+  for (;;) {
+    const double a1 = 2 * p1 + p2, a2 = p1 + 3 * p2 + 0.5;
+    const double c1 = -(2 * a1 + a2), c2 = -(a1 + 3 * a2);
+    const double m11 = 15, m12 = 5, m22 = 20;  // J'J + 10 I
+    const double det = m11 * m22 - m12 * m12;
+    const double next1 = p1 + (m22 * c1 - m12 * c2) / det;
+    const double next2 = p2 + (m11 * c2 - m12 * c1) / det;
+    if (std::fabs(next1) > 0.05) break;
+    // Far from converged: the change limit never ends this run early.
+    ASSERT_GT(LinearProblemError(p1, p2) - LinearProblemError(next1, next2), 1e-4);
+    p1 = next1;
+    p2 = next2;
+    ++completed;
+  }
+  ASSERT_GE(completed, 1);
+  ASSERT_LT(completed, 25);  // inside the default maximum
+
   LensSystem lens = TwoSurfaces();
   Recorder recorder;
   const OptimizationResult result =
       RunDampedLeastSquares(lens, CurvaturesOneAndTwo(), recorder, fragile);
-  EXPECT_LE(std::fabs(lens.curv[1]), 0.05);
-  EXPECT_TRUE(std::isfinite(lens.curv[2]));
-  EXPECT_TRUE(std::isfinite(result.error));
+  EXPECT_EQ(result.outcome, OptimizationOutcome::kDegenerateStep);
+  EXPECT_EQ(result.iterationNumber, completed);
+  ASSERT_EQ(recorder.iterations.size(), static_cast<size_t>(completed));
+  EXPECT_EQ(recorder.iterations.back().dampingFactor, kFallbackDamping);
+  // The lens and the error are those of the last completed iteration (the difference quotients
+  // of a linear map are exact to about 1e-11).
+  EXPECT_NEAR(lens.curv[1], p1, 1e-9);
+  EXPECT_NEAR(lens.curv[2], p2, 1e-9);
+  EXPECT_NEAR(result.error, LinearProblemError(p1, p2), 1e-9);
+  EXPECT_EQ(lens.separation[0], 100.0);
 }
 
 TEST(RunDampedLeastSquares, AnUnmeasurableStartDoesNothing) {
