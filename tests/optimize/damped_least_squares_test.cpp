@@ -347,6 +347,59 @@ TEST(RunDampedLeastSquares, AnUnmeasurableStartDoesNothing) {
   EXPECT_EQ(lens, before);
 }
 
+// True when every glass up to the image space has the derived indices of its nd and Abbe value.
+bool DerivedIndicesCurrent(const LensSystem& lens) {
+  for (int i = 0; i <= lens.lastSurface + 1; ++i) {
+    LensSystem fresh = lens;
+    ComputeDispersion(fresh, i);
+    if (fresh.dispersion[i] != lens.dispersion[i] || fresh.nShort[i] != lens.nShort[i] ||
+        fresh.nLong[i] != lens.nLong[i])
+      return false;
+  }
+  return true;
+}
+
+TEST(SetParameterValue, WritesTheValueAndAGlassWithItsDerivedIndices) {
+  const Parameter parameters[] = {{ParameterKind::kCurvature, 2},
+                                  {ParameterKind::kSeparation, 1},
+                                  {ParameterKind::kIndex, 1},
+                                  {ParameterKind::kAbbe, 1}};
+  for (const Parameter& parameter : parameters) {
+    const LensSystem before = Singlet(0.02, -0.01, 5);
+    LensSystem lens = before;
+    SetParameterValue(lens, parameter, 1.7);
+    EXPECT_EQ(ParameterValue(lens, parameter), 1.7) << static_cast<int>(parameter.kind);
+    EXPECT_TRUE(DerivedIndicesCurrent(lens)) << static_cast<int>(parameter.kind);
+    // Nothing else moved: putting the old value back gives the lens as it was.
+    SetParameterValue(lens, parameter, ParameterValue(before, parameter));
+    EXPECT_EQ(lens, before) << static_cast<int>(parameter.kind);
+  }
+}
+
+TEST(RunDampedLeastSquares, EveryMeasureSeesTheDerivedIndicesOfTheGlassesAsTheyStand) {
+  // The Jacobian steps, the trials, their undoing and the final change all move the glass.
+  LensSystem lens = Singlet(0.02, -0.01, 5);
+  OptimizationSettings settings;
+  settings.ndVariable[1] = true;
+  settings.abbeVariable[1] = true;
+  settings.aberrationWeight[kAxialColor] = 1.0;
+  settings.focalLengthWeight = 1.0;
+  settings.targetFocalLength = 40.0;
+  settings.maxIterations = 3;
+  int measures = 0, stale = 0;
+  auto checking = [&](LensSystem& l, const OptimizationSettings& s, Vector30& a, int16_t& m) {
+    ++measures;
+    if (!DerivedIndicesCurrent(l)) ++stale;
+    return ComputeAberrationVector(l, s, a, m);
+  };
+  Recorder recorder;
+  RunDampedLeastSquares(lens, settings, recorder, checking);
+  EXPECT_GT(measures, 6);  // the start and at least one whole iteration
+  EXPECT_EQ(stale, 0);
+  EXPECT_TRUE(DerivedIndicesCurrent(lens));
+  EXPECT_NE(lens.nd[1], 1.5168);
+}
+
 TEST(ApplyChangeVector, AddsTheChangesInParameterOrder) {
   LensSystem lens = Singlet(0.02, -0.01, 5);
   OptimizationSettings settings;

@@ -31,8 +31,7 @@ TEST_F(OptimizationScreenTest, MenuShowsItsItemsAndQuits) {
 TEST_F(OptimizationScreenTest, VariableSelectionVisitsEverySurfaceInTurn) {
   session.lens = Singlet(0.02, -0.01, 5);
   session.lens.lastSurface = 3;
-  session.lens.nd[3] = 1.5168;
-  session.lens.abbe[3] = 64.17;
+  SetGlass(session.lens, 3, 1.5168, 64.17);
   // Surface 1: curvature on.  Surface 2: separation on.  Surface 3: index twice (back off).
   console.Key('c').Key('q').Key('s').Key('q').Key('i').Key('i');
   SelectVariablesUntilKeysRunOut();
@@ -142,8 +141,7 @@ class OptimizationReportTest : public OptimizationScreenTest {
   void SetUp() override {
     session.lens = Singlet(0.02, 0.25, 5);
     session.lens.lastSurface = 3;
-    session.lens.nd[3] = 1.5168;
-    session.lens.abbe[3] = 64.17;
+    SetGlass(session.lens, 3, 1.5168, 64.17);
     settings().curvVariable[2] = true;
     settings().abbeVariable[3] = true;
     settings().automaticIteration = false;

@@ -39,8 +39,10 @@ struct ParameterList {
 ParameterList ListParameters(const LensSystem& lens, const OptimizationSettings& settings);
 
 // The lens value a parameter stands for: curv, separation, nd or abbe of its surface.
-double& ParameterValue(LensSystem& lens, const Parameter& parameter);
 double ParameterValue(const LensSystem& lens, const Parameter& parameter);
+// Sets that value; an index or Abbe value goes through SetGlass, so the glass's derived indices
+// follow it.
+void SetParameterValue(LensSystem& lens, const Parameter& parameter, double value);
 
 // Adds the change vector (in parameter order) to the variable parameters of the lens; a glass
 // whose new place would lie outside the glass-map region stops on its boundary.  Refreshes the
