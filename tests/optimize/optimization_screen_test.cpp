@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "screens/optimize/optimization_run.h"
-#include "screens/optimize/optimization_screens.h"
 #include "optimize/optimizer_fixtures.h"
 #include "screen_fixture.h"
+#include "screens/optimize/optimization_run.h"
+#include "screens/optimize/optimization_screens.h"
 #include "ui/format.h"
 
 namespace lumivane {
@@ -57,7 +57,7 @@ TEST_F(OptimizationScreenTest, VariableSelectionShowsFlagsBehindTheItems) {
 
 TEST_F(OptimizationScreenTest, AnAirSpaceStaysFrozenWithTheMessage) {
   session.lens = Singlet(0.02, -0.01, 5);
-  session.lens.lastSurface = 2;  // the space after surface 2 is air
+  session.lens.lastSurface = 2;       // the space after surface 2 is air
   settings().abbeVariable[2] = true;  // set while it was glass, say
   console.Key('q').Key('i').Key('a');
   SelectVariablesUntilKeysRunOut();
@@ -242,8 +242,7 @@ TEST_F(OptimizationReportTest, MatrixBlocksHoldOneLinePerParameter) {
 
 // Three entries, linear in the two variables c[2] and V[3]: the Jacobian columns are
 // (2, 0, 1) for c[2] and (0, 0.5, 1) for V[3].
-bool LinearInBothVariables(LensSystem& lens, const OptimizationSettings&, Vector30& a,
-                           int16_t& m) {
+bool LinearInBothVariables(LensSystem& lens, const OptimizationSettings&, Vector30& a, int16_t& m) {
   m = 3;
   a[1] = 2 * lens.curv[2];
   a[2] = 0.5 * lens.abbe[3];
@@ -275,6 +274,40 @@ TEST_F(OptimizationReportTest, APrinterThatStopsIsStillReportedAfterTheStatusIsR
   EXPECT_EQ(RowText(1), "OPTIMIZATION OUTPUT");
   EXPECT_EQ(RowText(22), "PRINTER STOPPED: THE PRINTOUT IS INCOMPLETE");
   EXPECT_EQ(printer.lines.size(), 3u);
+}
+
+// The status as a value: what the screen shows and what the error-function block prints come
+// from one table, before the first iteration and after one.
+TEST_F(OptimizationScreenTest, StatusTableHoldsTheScreenAndTheErrorFunctionBlock) {
+  OptimizationStatus start;
+  start.iteration.error = 4.0625;
+  const Table before = OptimizationStatusTable(start);
+  ShowTable(session.ui, before);
+  EXPECT_EQ(RowText(1), "OPTIMIZATION OUTPUT");
+  EXPECT_EQ(At(20, 4, 44), "Iteration number . . . . . . .             0");
+  EXPECT_EQ(At(20, 6, 39), "Aberration function. . . . . .  4.1E+00");
+  EXPECT_EQ(RowText(8), "");  // no change and no damping before an iteration
+  EXPECT_EQ(RowText(10), "");
+  ASSERT_EQ(before.print.size(), 3u);
+  EXPECT_EQ(before.print[1].text, "Initial error function . .  4.06250000E+00");
+  EXPECT_FALSE(before.print[2].margin);  // the closing line is truly empty
+  EXPECT_EQ(before.print[2].text, "");
+
+  const Table after = OptimizationStatusTable({true, {3, 0.5, -0.25, 10.0}});
+  ShowTable(session.ui, after);
+  EXPECT_EQ(At(20, 4, 44), "Iteration number . . . . . . .             3");
+  EXPECT_EQ(At(20, 6, 39), "Aberration function. . . . . .  5.0E-01");
+  EXPECT_EQ(At(20, 8, 39), "Aberration function change . . -2.5E-01");
+  EXPECT_EQ(At(20, 10, 39), "Damping factor . . . . . . . .  1.0E+01");
+  std::vector<std::string> printed;
+  for (const PrintLine& line : after.print) printed.push_back(line.text);
+  const std::vector<std::string> block = {"Iteration number . . . . .               3",
+                                          "Aberration function. . . .  5.00000000E-01",
+                                          "Aberration function change -2.50000000E-01",
+                                          "Damping factor . . . . . .  1.00000000E+01",
+                                          "",
+                                          ""};
+  EXPECT_EQ(printed, block);
 }
 
 TEST_F(OptimizationScreenTest, MoreThanThirtyVariablesAreRefused) {

@@ -3,8 +3,20 @@
 
 #include "core/optimize/damped_least_squares.h"
 #include "screens/session.h"
+#include "ui/table.h"
 
 namespace lumivane {
+
+// Where a run stands: at its start (no iteration yet) or after a completed iteration.
+struct OptimizationStatus {
+  bool afterIteration = false;
+  IterationSummary iteration;  // at the start: iteration 0 and the starting error
+};
+
+// The status of a run as one value: the status screen (title, iteration number, error
+// function and, after an iteration, its change and the damping) and, as its printed lines, the
+// error-function block that the first output switch prints at the same point.
+Table OptimizationStatusTable(const OptimizationStatus& status);
 
 // Refuses more variables than the matrices hold (message on row 22), checks the printer once
 // when any output switch is set, then runs the iteration on session.lens with the status screen,

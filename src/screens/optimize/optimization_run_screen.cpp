@@ -16,7 +16,6 @@ constexpr int kIterationRow = 4;
 constexpr int kErrorRow = 6;
 constexpr int kChangeRow = 8;
 constexpr int kDampingRow = 10;
-// What a printout shows on row 22 when the printer stops in the middle.
 
 // Heads of the modified-vector blocks and labels of the parameter lines, by parameter kind.
 std::string_view ChangedHead(ParameterKind kind) {
@@ -54,12 +53,9 @@ class OptimizationReport : public OptimizationObserver {
       : ui_(ui), settings_(settings), printout_(ui) {}
 
   void Started(double error, const Vector30& a0, int16_t m) override {
-    ShowStatus(0, error, nullptr);
-    if (On(kErrorFunctionOutput)) {
-      printout_.Line("Iteration number . . . . . " + Integer(0, 15));
-      printout_.Line("Initial error function . . " + Scientific(error, 15));
-      End();
-    }
+    OptimizationStatus status;
+    status.iteration.error = error;
+    ShowAndPrintStatus(status);
     if (On(kAberrationVectorOutput)) {
       printout_.Line("Aberration vector (initial): ");
       List(a0, m);
@@ -110,14 +106,7 @@ class OptimizationReport : public OptimizationObserver {
   }
 
   void IterationDone(const IterationSummary& summary) override {
-    ShowStatus(summary.iterationNumber, summary.error, &summary);
-    if (!On(kErrorFunctionOutput)) return;
-    printout_.Line("Iteration number . . . . . " + Integer(summary.iterationNumber, 15));
-    printout_.Line("Aberration function. . . . " + Scientific(summary.error, 15));
-    printout_.Line("Aberration function change " + Scientific(summary.change, 15));
-    printout_.Line("Damping factor . . . . . . " + Scientific(summary.dampingFactor, 15));
-    End();
-    End();
+    ShowAndPrintStatus({true, summary});
   }
 
   bool AttemptAnotherIteration() override {
@@ -147,20 +136,19 @@ class OptimizationReport : public OptimizationObserver {
     End();
   }
 
-  void ShowStatus(int iterationNumber, double error, const IterationSummary* summary) {
-    ShowTitle(ui_, "OPTIMIZATION OUTPUT");
-    Console& console = ui_.console;
-    console.MoveCursor(kStatusColumn, kIterationRow);
-    console.Write("Iteration number . . . . . . . " + Integer(iterationNumber, 13));
-    console.MoveCursor(kStatusColumn, kErrorRow);
-    console.Write("Aberration function. . . . . . " + Scientific(error, 6));
-    if (summary == nullptr) return;
-    console.MoveCursor(kStatusColumn, kChangeRow);
-    console.Write("Aberration function change . . " + Scientific(summary->change, 6));
-    console.MoveCursor(kStatusColumn, kDampingRow);
-    console.Write("Damping factor . . . . . . . . " + Scientific(summary->dampingFactor, 6));
+  void ShowAndPrintStatus(const OptimizationStatus& status) {
+    const Table table = OptimizationStatusTable(status);
+    ShowTable(ui_, table);
     // The printout's own report of a stopped printer went with the screen it stood on.
     if (printout_.Failed()) Message(ui_, kPrinterStoppedText);
+    if (!On(kErrorFunctionOutput)) return;
+    // Through the run's one printout, so that a stopped printer is reported once.
+    for (const PrintLine& line : table.print) {
+      if (line.margin)
+        printout_.Line(line.text);
+      else
+        printout_.RawLine(line.text);
+    }
   }
 
   Ui& ui_;
@@ -169,6 +157,31 @@ class OptimizationReport : public OptimizationObserver {
 };
 
 }  // namespace
+
+Table OptimizationStatusTable(const OptimizationStatus& status) {
+  const IterationSummary& s = status.iteration;
+  Table table;
+  table.title = "OPTIMIZATION OUTPUT";
+  table.Place(kStatusColumn, kIterationRow,
+              "Iteration number . . . . . . . " + Integer(s.iterationNumber, 13));
+  table.Place(kStatusColumn, kErrorRow, "Aberration function. . . . . . " + Scientific(s.error, 6));
+  table.PrintWithMargin("Iteration number . . . . . " + Integer(s.iterationNumber, 15));
+  if (!status.afterIteration) {
+    table.PrintWithMargin("Initial error function . . " + Scientific(s.error, 15));
+    table.PrintRaw();
+    return table;
+  }
+  table.Place(kStatusColumn, kChangeRow,
+              "Aberration function change . . " + Scientific(s.change, 6));
+  table.Place(kStatusColumn, kDampingRow,
+              "Damping factor . . . . . . . . " + Scientific(s.dampingFactor, 6));
+  table.PrintWithMargin("Aberration function. . . . " + Scientific(s.error, 15));
+  table.PrintWithMargin("Aberration function change " + Scientific(s.change, 15));
+  table.PrintWithMargin("Damping factor . . . . . . " + Scientific(s.dampingFactor, 15));
+  table.PrintRaw();
+  table.PrintRaw();
+  return table;
+}
 
 OptimizationResult RunOptimizationScreen(Session& session, const AberrationEvaluator& evaluate) {
   Ui& ui = session.ui;
