@@ -168,6 +168,7 @@ TEST(RunDampedLeastSquares, AutomaticIterationStopsAtTheMaximum) {
   for (const Case c : {Case{25, 25}, Case{3, 3}, Case{0, 1}, Case{-4, 1}}) {
     LensSystem lens = TwoSurfaces();
     OptimizationSettings settings;
+    settings.curvVariable[1] = true;  // which the growing error ignores
     settings.maxIterations = c.maxIterations;
     Recorder recorder;
     GrowingError evaluate;
@@ -179,9 +180,11 @@ TEST(RunDampedLeastSquares, AutomaticIterationStopsAtTheMaximum) {
 }
 
 TEST(RunDampedLeastSquares, ChangeLimitEndsTheRunBeforeTheMaximum) {
-  // With no variables the lens never changes: the first change is 0 and ends the run.
+  // The only variable is the last separation, the image distance, which every measure sets to
+  // the paraxial image itself: the error cannot move, and the first change, 0, ends the run.
   LensSystem lens = Singlet(0.02, -0.01, 5);
   OptimizationSettings settings;
+  settings.separationVariable[2] = true;
   settings.aberrationWeight[kSphericalAberration] = 1.0;
   settings.maxIterations = 25;
   Recorder recorder;
@@ -196,6 +199,7 @@ TEST(RunDampedLeastSquares, ChangeLimitEndsTheRunBeforeTheMaximum) {
 TEST(RunDampedLeastSquares, WithoutAutomaticIterationAsksAfterEveryIteration) {
   LensSystem lens = TwoSurfaces();
   OptimizationSettings settings;
+  settings.curvVariable[2] = true;
   settings.automaticIteration = false;
   settings.maxIterations = 1;  // not consulted without automatic iteration
   Recorder recorder;
@@ -270,18 +274,87 @@ TEST(RunDampedLeastSquares, AGlassDrivenOutOfTheRegionStopsOnItsBoundary) {
   EXPECT_EQ(lens.separation[0], kFarObject);
 }
 
-TEST(RunDampedLeastSquares, RefusesMoreVariablesThanTheMatricesHold) {
-  LensSystem lens;
-  lens.lastSurface = 25;
-  OptimizationSettings settings;
-  for (int i = 1; i <= 25; ++i) settings.curvVariable[i] = true;
-  for (int i = 1; i <= 6; ++i) settings.separationVariable[i] = true;
-  const LensSystem before = lens;
-  Recorder recorder;
-  const OptimizationResult result = RunDampedLeastSquares(lens, settings, recorder, LinearProblem);
-  EXPECT_EQ(result.outcome, OptimizationOutcome::kTooManyVariables);
-  EXPECT_EQ(recorder.started, 0);
-  EXPECT_EQ(lens, before);
+TEST(RunDampedLeastSquares, RefusesNoVariablesAndMoreThanTheMatricesHold) {
+  struct Case {
+    int curvatures, separations;
+    OptimizationOutcome outcome;
+  };
+  for (const Case c : {Case{0, 0, OptimizationOutcome::kNoVariables},
+                       Case{25, 6, OptimizationOutcome::kTooManyVariables}}) {
+    LensSystem lens;
+    lens.lastSurface = 25;
+    OptimizationSettings settings;
+    settings.aberrationWeight[kSphericalAberration] = 1.0;
+    for (int i = 1; i <= c.curvatures; ++i) settings.curvVariable[i] = true;
+    for (int i = 1; i <= c.separations; ++i) settings.separationVariable[i] = true;
+    const LensSystem before = lens;
+    Recorder recorder;
+    int measures = 0;
+    auto counting = [&measures](LensSystem& l, const OptimizationSettings& s, Vector30& a,
+                                int16_t& m) {
+      ++measures;
+      return LinearProblem(l, s, a, m);
+    };
+    const OptimizationResult result = RunDampedLeastSquares(lens, settings, recorder, counting);
+    EXPECT_EQ(result.outcome, c.outcome) << c.curvatures;
+    EXPECT_EQ(result.iterationNumber, 0) << c.curvatures;
+    EXPECT_EQ(measures, 0) << c.curvatures;
+    EXPECT_EQ(recorder.started, 0) << c.curvatures;
+    EXPECT_EQ(lens, before) << c.curvatures;
+    EXPECT_FALSE(EndedAboveItsLowest(result)) << c.curvatures;
+  }
+}
+
+// Scripted error functions of the base systems (the start and each iteration's new system);
+// every other measure repeats the last base, so the Jacobian is zero and no step moves the
+// curvatures.  Each measure writes its number into the image height, as the real measure
+// writes the paraxial image there, so that a system can be told by the measure that made it.
+struct ScriptedBases {
+  std::vector<double> errors;
+  int calls = 0;
+  double last = 0;
+  bool operator()(LensSystem& lens, const OptimizationSettings&, Vector30& a, int16_t& m) {
+    // One variable: the start, then per iteration one Jacobian column, three trials, the base.
+    const int call = calls++;
+    if (call % 5 == 0) last = std::sqrt(errors.at(static_cast<size_t>(call / 5)));
+    m = 1;
+    a[1] = last;
+    lens.clrad[lens.lastSurface + 1] = call + 1;
+    return true;
+  }
+};
+
+TEST(RunDampedLeastSquares, RemembersTheSystemOfTheLowestErrorFunction) {
+  struct Case {
+    std::vector<double> errors;  // of the start and of iterations 1..3
+    int16_t lowestIteration;
+    bool endedAbove;
+  };
+  const Case cases[] = {
+      {{4, 1, 3, 2}, 1, true},   // lowest in the middle
+      {{1, 2, 3, 4}, 0, true},   // the start was the best
+      {{4, 3, 2, 1}, 3, false},  // the run ends at its lowest
+      {{2, 1, 1, 1}, 1, false},  // equal later errors keep the first
+  };
+  for (const Case& c : cases) {
+    LensSystem lens = TwoSurfaces();
+    OptimizationSettings settings;
+    settings.curvVariable[1] = true;
+    settings.automaticIteration = false;
+    Recorder recorder;
+    recorder.answers = {true, true, false};  // three iterations
+    ScriptedBases evaluate{c.errors};
+    const OptimizationResult result = RunDampedLeastSquares(lens, settings, recorder, evaluate);
+    ASSERT_EQ(result.iterationNumber, 3);
+    const double lowest = c.errors[static_cast<size_t>(c.lowestIteration)];
+    EXPECT_EQ(result.lowestIteration, c.lowestIteration) << c.errors[0];
+    EXPECT_NEAR(result.lowestError, lowest, 1e-15) << c.errors[0];
+    EXPECT_NEAR(result.error, c.errors[3], 1e-15) << c.errors[0];
+    EXPECT_EQ(EndedAboveItsLowest(result), c.endedAbove) << c.errors[0];
+    // Base measures are calls 1, 6, 11 and 16: the one of the lowest iteration made its system.
+    EXPECT_EQ(result.lowestSystem.clrad[3], 1 + 5 * c.lowestIteration) << c.errors[0];
+    EXPECT_EQ(lens.clrad[3], 16) << c.errors[0];
+  }
 }
 
 // The linear problem's error function at (p1, p2).
@@ -336,8 +409,10 @@ TEST(RunDampedLeastSquares, ASystemThatBreaksUnderTheStepIsLeftAtTheLastGoodIter
 }
 
 TEST(RunDampedLeastSquares, AnUnmeasurableStartDoesNothing) {
-  LensSystem lens;  // no lens surface
+  // A medium of index 0 leaves the paraxial slopes undefined.
+  LensSystem lens = Singlet(0.02, -0.01, 5, 0.0, 64.17);
   OptimizationSettings settings;
+  settings.curvVariable[1] = true;
   settings.aberrationWeight[kSphericalAberration] = 1.0;
   const LensSystem before = lens;
   Recorder recorder;

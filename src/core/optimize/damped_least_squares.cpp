@@ -158,6 +158,8 @@ OptimizationResult Iterate(LensSystem& lens, const OptimizationSettings& setting
     return finish(OptimizationOutcome::kNotMeasurable, 0.0);
   }
   base.Capture(lens);  // with the image distance the measurement wrote
+  result.lowestError = previousError;
+  result.lowestSystem = lens;
   observer.Started(previousError, a0, m);
 
   const int16_t n = parameters.parameterCount;
@@ -247,6 +249,11 @@ OptimizationResult Iterate(LensSystem& lens, const OptimizationSettings& setting
       return finish(OptimizationOutcome::kDegenerateStep, previousError);
     }
     base.Capture(lens);
+    if (error < result.lowestError) {
+      result.lowestIteration = result.iterationNumber;
+      result.lowestError = error;
+      result.lowestSystem = lens;
+    }
 
     const double change = error - previousError;
     observer.IterationDone({result.iterationNumber, error, change, dampingFactor});
@@ -270,9 +277,11 @@ OptimizationResult RunDampedLeastSquares(LensSystem& lens, const OptimizationSet
                                          OptimizationObserver& observer,
                                          const AberrationEvaluator& evaluate) {
   const ParameterList parameters = ListParameters(lens, settings);
-  if (parameters.parameterCount > kMaxUnknowns) {
+  if (parameters.parameterCount == 0 || parameters.parameterCount > kMaxUnknowns) {
     OptimizationResult refused;
-    refused.outcome = OptimizationOutcome::kTooManyVariables;
+    refused.outcome = parameters.parameterCount == 0 ? OptimizationOutcome::kNoVariables
+                                                     : OptimizationOutcome::kTooManyVariables;
+    refused.lowestSystem = lens;
     return refused;
   }
   BaseSystem base(lens);

@@ -16,6 +16,8 @@ constexpr int kIterationRow = 4;
 constexpr int kErrorRow = 6;
 constexpr int kChangeRow = 8;
 constexpr int kDampingRow = 10;
+// Below the rows of the iteration, so that nothing of them moves.
+constexpr int kInitialErrorRow = 12;
 
 // Heads of the modified-vector blocks and labels of the parameter lines, by parameter kind.
 std::string_view ChangedHead(ParameterKind kind) {
@@ -53,8 +55,10 @@ class OptimizationReport : public OptimizationObserver {
       : ui_(ui), settings_(settings), printout_(ui) {}
 
   void Started(double error, const Vector30& a0, int16_t m) override {
+    initialError_ = error;
     OptimizationStatus status;
     status.iteration.error = error;
+    status.initialError = error;
     ShowAndPrintStatus(status);
     if (On(kAberrationVectorOutput)) {
       printout_.Line("Aberration vector (initial): ");
@@ -106,7 +110,7 @@ class OptimizationReport : public OptimizationObserver {
   }
 
   void IterationDone(const IterationSummary& summary) override {
-    ShowAndPrintStatus({true, summary});
+    ShowAndPrintStatus({true, summary, initialError_});
   }
 
   bool AttemptAnotherIteration() override {
@@ -154,6 +158,7 @@ class OptimizationReport : public OptimizationObserver {
   Ui& ui_;
   const OptimizationSettings& settings_;
   Printout printout_;  // one printout for the whole run: a printer failure is reported once
+  double initialError_ = 0;
 };
 
 }  // namespace
@@ -165,6 +170,8 @@ Table OptimizationStatusTable(const OptimizationStatus& status) {
   table.Place(kStatusColumn, kIterationRow,
               "Iteration number . . . . . . . " + Integer(s.iterationNumber, 13));
   table.Place(kStatusColumn, kErrorRow, "Aberration function. . . . . . " + Scientific(s.error, 6));
+  table.Place(kStatusColumn, kInitialErrorRow,
+              "Initial error function . . . . " + Scientific(status.initialError, 6));
   table.PrintWithMargin("Iteration number . . . . . " + Integer(s.iterationNumber, 15));
   if (!status.afterIteration) {
     table.PrintWithMargin("Initial error function . . " + Scientific(s.error, 15));
@@ -187,10 +194,14 @@ OptimizationResult RunOptimizationScreen(Session& session, const AberrationEvalu
   Ui& ui = session.ui;
   const OptimizationSettings& settings = session.optimization;
   const int parameterCount = ListParameters(session.lens, settings).parameterCount;
-  if (parameterCount > kMaxUnknowns) {
-    Message(ui, "TOO MANY VARIABLES: AT MOST 30 CAN BE OPTIMIZED");
+  if (parameterCount == 0 || parameterCount > kMaxUnknowns) {
+    OptimizationResult refused;
+    refused.outcome = parameterCount == 0 ? OptimizationOutcome::kNoVariables
+                                          : OptimizationOutcome::kTooManyVariables;
+    Message(ui, parameterCount == 0 ? "NO VARIABLE IS SELECTED: NOTHING TO OPTIMIZE"
+                                    : "TOO MANY VARIABLES: AT MOST 30 CAN BE OPTIMIZED");
     WaitForKey(ui);
-    return {OptimizationOutcome::kTooManyVariables, 0, 0.0};
+    return refused;
   }
   bool printing = false;
   for (int k = 1; k <= kOutputSwitches; ++k) printing = printing || settings.outputSwitch[k];
@@ -198,9 +209,12 @@ OptimizationResult RunOptimizationScreen(Session& session, const AberrationEvalu
 
   // The run changes the lens in place: from here on it may differ from its file, so Quit and
   // Create offer to save it and a signal saves it to the recovery file.
-  if (parameterCount > 0) session.unsavedChanges = true;
+  session.unsavedChanges = true;
   OptimizationReport report(ui, settings);
   const OptimizationResult result = RunDampedLeastSquares(session.lens, settings, report, evaluate);
+  // The question of a run that ended above its lowest error waits for its answer; otherwise the
+  // end waits for a key where it has something to say or nothing was asked between iterations.
+  const bool offerLowest = EndedAboveItsLowest(result);
   switch (result.outcome) {
     case OptimizationOutcome::kNotMeasurable:
       Message(ui, "THE SYSTEM CANNOT BE TRACED: NOTHING WAS OPTIMIZED");
@@ -208,15 +222,20 @@ OptimizationResult RunOptimizationScreen(Session& session, const AberrationEvalu
       break;
     case OptimizationOutcome::kDegenerateStep:
       Message(ui, "THE LAST CHANGE GAVE A SYSTEM THAT CANNOT BE TRACED: IT WAS UNDONE");
-      WaitForKey(ui);
+      if (!offerLowest) WaitForKey(ui);
       break;
     case OptimizationOutcome::kErrorChangeLimit:
     case OptimizationOutcome::kMaxIterations:
       // Automatic iteration asks nothing: the last status stays until a key is pressed.
-      WaitForKey(ui);
+      if (!offerLowest) WaitForKey(ui);
       break;
     default:
       break;
+  }
+  if (offerLowest) {
+    const std::string question = "The error function was lowest at iteration " +
+                                 Integer(result.lowestIteration) + ": restore that system?";
+    if (AskYesNo(ui, question) == kYes) session.lens = result.lowestSystem;
   }
   return result;
 }
