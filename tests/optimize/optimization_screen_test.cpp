@@ -387,6 +387,43 @@ TEST_F(OptimizationScreenTest, ARunThatEndsAboveItsLowestOffersToRestoreIt) {
   }
 }
 
+// A console that keeps what the terminal would show at every repaint, and how many keys were
+// still unread then.
+class RepaintRecorder : public MemoryConsole {
+ public:
+  struct Frame {
+    std::string row4, row6, row12;
+    size_t keysLeft;
+  };
+  std::vector<Frame> frames;
+  void Repaint() override { frames.push_back({Row(4), Row(6), Row(12), KeysLeft()}); }
+};
+
+TEST(OptimizationProgress, AnAutomaticRunShowsTheStatusAfterEveryIterationAsItGoes) {
+  RepaintRecorder console;
+  MemoryPrinter printer;
+  Session session(console, printer);
+  session.lens = Singlet(0.01, -0.01, 5);
+  session.optimization.curvVariable[1] = true;
+  session.optimization.maxIterations = 3;
+  console.Key('n');  // the question at the end: the growing error was lowest at the start
+  GrowingMeasure measure;
+  RunOptimizationScreen(session, std::ref(measure));
+  // The start and three iterations, each on the terminal before any key was read.
+  ASSERT_EQ(console.frames.size(), 4u);
+  for (int k = 0; k <= 3; ++k) {
+    const RepaintRecorder::Frame& frame = console.frames[static_cast<size_t>(k)];
+    EXPECT_EQ(frame.row4.substr(19, 44),
+              "Iteration number . . . . . . . " + std::string(12, ' ') + std::to_string(k));
+    // The start is measure 1, iteration k's new system measure 5k + 1: its error is 5k + 1.
+    EXPECT_EQ(frame.row6.substr(19, 39),
+              "Aberration function. . . . . . " + Scientific(5.0 * k + 1, 6))
+        << k;
+    EXPECT_EQ(frame.row12.substr(19, 39), "Initial error function . . . .  1.0E+00") << k;
+    EXPECT_EQ(frame.keysLeft, 1u) << k;
+  }
+}
+
 TEST_F(OptimizationScreenTest, ARunThatEndsAtItsLowestAsksNothing) {
   session.lens = Singlet(0.01, -0.01, 5);
   settings().curvVariable[1] = true;

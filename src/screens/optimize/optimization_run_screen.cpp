@@ -48,7 +48,8 @@ std::string_view ParameterLabel(ParameterKind kind) {
   return " c[";
 }
 
-// Shows the status screen after every iteration and prints the blocks the switches ask for.
+// Shows the status screen at the start and after every iteration, and prints the blocks the
+// switches ask for.
 class OptimizationReport : public OptimizationObserver {
  public:
   OptimizationReport(Ui& ui, const OptimizationSettings& settings)
@@ -145,14 +146,18 @@ class OptimizationReport : public OptimizationObserver {
     ShowTable(ui_, table);
     // The printout's own report of a stopped printer went with the screen it stood on.
     if (printout_.Failed()) Message(ui_, kPrinterStoppedText);
-    if (!On(kErrorFunctionOutput)) return;
-    // Through the run's one printout, so that a stopped printer is reported once.
-    for (const PrintLine& line : table.print) {
-      if (line.margin)
-        printout_.Line(line.text);
-      else
-        printout_.RawLine(line.text);
+    if (On(kErrorFunctionOutput)) {
+      // Through the run's one printout, so that a stopped printer is reported once.
+      for (const PrintLine& line : table.print) {
+        if (line.margin)
+          printout_.Line(line.text);
+        else
+          printout_.RawLine(line.text);
+      }
     }
+    // No key is awaited until the run ends: the terminal shows the status now, so that the run
+    // is seen to go on.
+    ui_.console.Repaint();
   }
 
   Ui& ui_;
