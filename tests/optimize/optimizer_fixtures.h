@@ -20,8 +20,7 @@ inline LensSystem ThinLens(double power, double radius) {
 }
 
 // A singlet of crown glass (nd 1.5168, V 64.17) and thickness t in air, object at infinity.
-inline LensSystem Singlet(double c1, double c2, double t, double nd = 1.5168,
-                          double abbe = 64.17) {
+inline LensSystem Singlet(double c1, double c2, double t, double nd = 1.5168, double abbe = 64.17) {
   return MakeLens(kFarObject, 0.05, {{c1, t, 10.0, nd, abbe}, {c2, 0.0, 10.0}});
 }
 
