@@ -3,6 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "core/lens/lens_builder.h"
 #include "core/optimize/aberration_vector.h"
 #include "core/optimize/damped_least_squares.h"
 
@@ -13,23 +14,14 @@ namespace {
 // field 20 degrees (tan = 0.364): crown SK16, flint F2, crown SK16.  Its rays all reach the
 // image, so the run measures the optimizer on a working system and ends on the change limit.
 LensSystem CookeTriplet() {
-  LensSystem lens;
-  lens.lastSurface = 6;
-  lens.separation[0] = 1.0E10;
-  const double radius[] = {0, 22.01359, -435.7604, -22.21328, 20.29192, 79.6836, -18.39533};
-  const double separation[] = {1.0E10, 3.25896, 6.00755, 0.99997, 4.75041, 2.95208, 42.2078};
-  const double nd[] = {1, 1.62041, 1, 1.62004, 1, 1.62041, 1};
-  const double abbe[] = {0, 60.32, 0, 36.37, 0, 60.32, 0};
-  const double clrad[] = {0.364, 10, 10, 6, 4.6, 8, 8};
-  for (int i = 0; i <= 6; ++i) {
-    lens.curv[i] = i == 0 ? 0.0 : 1 / radius[i];
-    lens.separation[i] = separation[i];
-    lens.nd[i] = nd[i];
-    lens.abbe[i] = abbe[i];
-    lens.clrad[i] = clrad[i];
-    ComputeDispersion(lens, i);
-  }
-  return lens;
+  // {curvature, separation, clear radius, nd, V}
+  return MakeLens(1.0E10, 0.364,
+                  {{1 / 22.01359, 3.25896, 10, 1.62041, 60.32},
+                   {1 / -435.7604, 6.00755, 10},
+                   {1 / -22.21328, 0.99997, 6, 1.62004, 36.37},
+                   {1 / 20.29192, 4.75041, 4.6},
+                   {1 / 79.6836, 2.95208, 8, 1.62041, 60.32},
+                   {1 / -18.39533, 42.2078, 8}});
 }
 
 OptimizationSettings TripletSettings() {
@@ -66,9 +58,8 @@ void BM_TripletOptimization(benchmark::State& state) {
     iterations += result.iterationNumber;
     benchmark::DoNotOptimize(lens.curv);
   }
-  state.counters["iteration"] =
-      benchmark::Counter(static_cast<double>(iterations), benchmark::Counter::kIsRate |
-                                                               benchmark::Counter::kInvert);
+  state.counters["iteration"] = benchmark::Counter(
+      static_cast<double>(iterations), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.counters["measure"] = benchmark::Counter(
       static_cast<double>(measures), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }

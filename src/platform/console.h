@@ -76,6 +76,9 @@ class Console : public CellGrid {
   virtual bool KeyWaiting() = 0;
   // One key code, not echoed; blocks until a key is there.
   virtual uint8_t ReadKeyCode() = 0;
+  // Shows the cells now: a terminal paints when a key is awaited, and a screen that changes
+  // while none is (the progress of a long computation) asks for it here.
+  virtual void Repaint() {}
   ~Console() override = default;
 };
 

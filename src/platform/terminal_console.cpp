@@ -97,6 +97,30 @@ bool TerminalConsole::KeyWaiting() {
   return state_->bufferedKey != ERR;
 }
 
+void TerminalConsole::Repaint() {
+  erase();
+  if (LargeEnough()) {
+    for (int r = 1; r <= kRows; ++r) {
+      for (int c = 1; c <= kColumns; ++c) {
+        const Cell& cell = At(c, r);
+        const bool highlighted = cell.background == kLightGrey;
+        attr_t attributes = A_NORMAL;
+        if (state_->colours) {
+          attributes = COLOR_PAIR(highlighted ? kHighlightPair : kNormalPair);
+        } else if (highlighted) {
+          attributes = A_REVERSE;
+        }
+        mvaddch(r - 1, c - 1, static_cast<unsigned char>(cell.ch) | attributes);
+      }
+    }
+    move(CursorRow() - 1, CursorColumn() - 1);
+  } else {
+    mvaddstr(0, 0, "Lumivane needs a terminal of at least 80 columns and 25 rows.");
+    mvaddstr(1, 0, "Please make this one larger.");
+  }
+  refresh();
+}
+
 uint8_t TerminalConsole::ReadKeyCode() {
   if (state_->pendingCode >= 0) {
     const int code = state_->pendingCode;
@@ -106,27 +130,7 @@ uint8_t TerminalConsole::ReadKeyCode() {
   bool painted = false;
   for (;;) {
     if (!painted) {
-      erase();
-      if (LargeEnough()) {
-        for (int r = 1; r <= kRows; ++r) {
-          for (int c = 1; c <= kColumns; ++c) {
-            const Cell& cell = At(c, r);
-            const bool highlighted = cell.background == kLightGrey;
-            attr_t attributes = A_NORMAL;
-            if (state_->colours) {
-              attributes = COLOR_PAIR(highlighted ? kHighlightPair : kNormalPair);
-            } else if (highlighted) {
-              attributes = A_REVERSE;
-            }
-            mvaddch(r - 1, c - 1, static_cast<unsigned char>(cell.ch) | attributes);
-          }
-        }
-        move(CursorRow() - 1, CursorColumn() - 1);
-      } else {
-        mvaddstr(0, 0, "Lumivane needs a terminal of at least 80 columns and 25 rows.");
-        mvaddstr(1, 0, "Please make this one larger.");
-      }
-      refresh();
+      Repaint();
       painted = true;
     }
     int key = state_->bufferedKey;

@@ -19,6 +19,7 @@ class TerminalConsole : public Console {
 
   bool KeyWaiting() override;
   uint8_t ReadKeyCode() override;
+  void Repaint() override;
   // Gives the terminal back in the state it was found; safe to call more than once.
   void Restore();
 

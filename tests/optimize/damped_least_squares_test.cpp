@@ -168,6 +168,7 @@ TEST(RunDampedLeastSquares, AutomaticIterationStopsAtTheMaximum) {
   for (const Case c : {Case{25, 25}, Case{3, 3}, Case{0, 1}, Case{-4, 1}}) {
     LensSystem lens = TwoSurfaces();
     OptimizationSettings settings;
+    settings.curvVariable[1] = true;  // which the growing error ignores
     settings.maxIterations = c.maxIterations;
     Recorder recorder;
     GrowingError evaluate;
@@ -179,9 +180,11 @@ TEST(RunDampedLeastSquares, AutomaticIterationStopsAtTheMaximum) {
 }
 
 TEST(RunDampedLeastSquares, ChangeLimitEndsTheRunBeforeTheMaximum) {
-  // With no variables the lens never changes: the first change is 0 and ends the run.
+  // The only variable is the last separation, the image distance, which every measure sets to
+  // the paraxial image itself: the error cannot move, and the first change, 0, ends the run.
   LensSystem lens = Singlet(0.02, -0.01, 5);
   OptimizationSettings settings;
+  settings.separationVariable[2] = true;
   settings.aberrationWeight[kSphericalAberration] = 1.0;
   settings.maxIterations = 25;
   Recorder recorder;
@@ -196,6 +199,7 @@ TEST(RunDampedLeastSquares, ChangeLimitEndsTheRunBeforeTheMaximum) {
 TEST(RunDampedLeastSquares, WithoutAutomaticIterationAsksAfterEveryIteration) {
   LensSystem lens = TwoSurfaces();
   OptimizationSettings settings;
+  settings.curvVariable[2] = true;
   settings.automaticIteration = false;
   settings.maxIterations = 1;  // not consulted without automatic iteration
   Recorder recorder;
@@ -270,38 +274,145 @@ TEST(RunDampedLeastSquares, AGlassDrivenOutOfTheRegionStopsOnItsBoundary) {
   EXPECT_EQ(lens.separation[0], kFarObject);
 }
 
-TEST(RunDampedLeastSquares, RefusesMoreVariablesThanTheMatricesHold) {
-  LensSystem lens;
-  lens.lastSurface = 25;
-  OptimizationSettings settings;
-  for (int i = 1; i <= 25; ++i) settings.curvVariable[i] = true;
-  for (int i = 1; i <= 6; ++i) settings.separationVariable[i] = true;
-  const LensSystem before = lens;
-  Recorder recorder;
-  const OptimizationResult result = RunDampedLeastSquares(lens, settings, recorder, LinearProblem);
-  EXPECT_EQ(result.outcome, OptimizationOutcome::kTooManyVariables);
-  EXPECT_EQ(recorder.started, 0);
-  EXPECT_EQ(lens, before);
+TEST(RunDampedLeastSquares, RefusesNoVariablesAndMoreThanTheMatricesHold) {
+  struct Case {
+    int curvatures, separations;
+    OptimizationOutcome outcome;
+  };
+  for (const Case c : {Case{0, 0, OptimizationOutcome::kNoVariables},
+                       Case{25, 6, OptimizationOutcome::kTooManyVariables}}) {
+    LensSystem lens;
+    lens.lastSurface = 25;
+    OptimizationSettings settings;
+    settings.aberrationWeight[kSphericalAberration] = 1.0;
+    for (int i = 1; i <= c.curvatures; ++i) settings.curvVariable[i] = true;
+    for (int i = 1; i <= c.separations; ++i) settings.separationVariable[i] = true;
+    const LensSystem before = lens;
+    Recorder recorder;
+    int measures = 0;
+    auto counting = [&measures](LensSystem& l, const OptimizationSettings& s, Vector30& a,
+                                int16_t& m) {
+      ++measures;
+      return LinearProblem(l, s, a, m);
+    };
+    const OptimizationResult result = RunDampedLeastSquares(lens, settings, recorder, counting);
+    EXPECT_EQ(result.outcome, c.outcome) << c.curvatures;
+    EXPECT_EQ(result.iterationNumber, 0) << c.curvatures;
+    EXPECT_EQ(measures, 0) << c.curvatures;
+    EXPECT_EQ(recorder.started, 0) << c.curvatures;
+    EXPECT_EQ(lens, before) << c.curvatures;
+    EXPECT_FALSE(EndedAboveItsLowest(result)) << c.curvatures;
+  }
 }
 
-TEST(RunDampedLeastSquares, ASystemThatBreaksUnderTheStepIsLeftWhole) {
+// Scripted error functions of the base systems (the start and each iteration's new system);
+// every other measure repeats the last base, so the Jacobian is zero and no step moves the
+// curvatures.  Each measure writes its number into the image height, as the real measure
+// writes the paraxial image there, so that a system can be told by the measure that made it.
+struct ScriptedBases {
+  std::vector<double> errors;
+  int calls = 0;
+  double last = 0;
+  bool operator()(LensSystem& lens, const OptimizationSettings&, Vector30& a, int16_t& m) {
+    // One variable: the start, then per iteration one Jacobian column, three trials, the base.
+    const int call = calls++;
+    if (call % 5 == 0) last = std::sqrt(errors.at(static_cast<size_t>(call / 5)));
+    m = 1;
+    a[1] = last;
+    lens.clrad[lens.lastSurface + 1] = call + 1;
+    return true;
+  }
+};
+
+TEST(RunDampedLeastSquares, RemembersTheSystemOfTheLowestErrorFunction) {
+  struct Case {
+    std::vector<double> errors;  // of the start and of iterations 1..3
+    int16_t lowestIteration;
+    bool endedAbove;
+  };
+  const Case cases[] = {
+      {{4, 1, 3, 2}, 1, true},   // lowest in the middle
+      {{1, 2, 3, 4}, 0, true},   // the start was the best
+      {{4, 3, 2, 1}, 3, false},  // the run ends at its lowest
+      {{2, 1, 1, 1}, 1, false},  // equal later errors keep the first
+  };
+  for (const Case& c : cases) {
+    LensSystem lens = TwoSurfaces();
+    OptimizationSettings settings;
+    settings.curvVariable[1] = true;
+    settings.automaticIteration = false;
+    Recorder recorder;
+    recorder.answers = {true, true, false};  // three iterations
+    ScriptedBases evaluate{c.errors};
+    const OptimizationResult result = RunDampedLeastSquares(lens, settings, recorder, evaluate);
+    ASSERT_EQ(result.iterationNumber, 3);
+    const double lowest = c.errors[static_cast<size_t>(c.lowestIteration)];
+    EXPECT_EQ(result.lowestIteration, c.lowestIteration) << c.errors[0];
+    EXPECT_NEAR(result.lowestError, lowest, 1e-15) << c.errors[0];
+    EXPECT_NEAR(result.error, c.errors[3], 1e-15) << c.errors[0];
+    EXPECT_EQ(EndedAboveItsLowest(result), c.endedAbove) << c.errors[0];
+    // Base measures are calls 1, 6, 11 and 16: the one of the lowest iteration made its system.
+    EXPECT_EQ(result.lowestSystem.clrad[3], 1 + 5 * c.lowestIteration) << c.errors[0];
+    EXPECT_EQ(lens.clrad[3], 16) << c.errors[0];
+  }
+}
+
+// The linear problem's error function at (p1, p2).
+double LinearProblemError(double p1, double p2) {
+  const double a1 = 2 * p1 + p2, a2 = p1 + 3 * p2 + 0.5;
+  return a1 * a1 + a2 * a2;
+}
+
+TEST(RunDampedLeastSquares, ASystemThatBreaksUnderTheStepIsLeftAtTheLastGoodIteration) {
   // The linear problem pulls curv[1] to 0.1, but beyond 0.05 the system cannot be measured.
   auto fragile = [](LensSystem& lens, const OptimizationSettings& s, Vector30& a, int16_t& m) {
     if (std::fabs(lens.curv[1]) > 0.05) return false;
     return LinearProblem(lens, s, a, m);
   };
+  // Worked by hand: every trial solves nearly undamped and lands near the optimum (0.1, -0.2),
+  // which cannot be measured, so each iteration damps with 10 and steps
+  // p += (J'J + 10 I)^-1 (-J' a(p)) with J = [[2, 1], [1, 3]], J'J = [[5, 5], [5, 10]].  The run
+  // ends at the first step that takes curv[1] beyond 0.05; it is undone.
+  double p1 = 0.0, p2 = 0.0;
+  int completed = 0;
+  for (;;) {
+    const double a1 = 2 * p1 + p2, a2 = p1 + 3 * p2 + 0.5;
+    const double c1 = -(2 * a1 + a2), c2 = -(a1 + 3 * a2);
+    const double m11 = 15, m12 = 5, m22 = 20;  // J'J + 10 I
+    const double det = m11 * m22 - m12 * m12;
+    const double next1 = p1 + (m22 * c1 - m12 * c2) / det;
+    const double next2 = p2 + (m11 * c2 - m12 * c1) / det;
+    if (std::fabs(next1) > 0.05) break;
+    // Far from converged: the change limit never ends this run early.
+    ASSERT_GT(LinearProblemError(p1, p2) - LinearProblemError(next1, next2), 1e-4);
+    p1 = next1;
+    p2 = next2;
+    ++completed;
+  }
+  ASSERT_GE(completed, 1);
+  ASSERT_LT(completed, 25);  // inside the default maximum
+
   LensSystem lens = TwoSurfaces();
   Recorder recorder;
   const OptimizationResult result =
       RunDampedLeastSquares(lens, CurvaturesOneAndTwo(), recorder, fragile);
-  EXPECT_LE(std::fabs(lens.curv[1]), 0.05);
-  EXPECT_TRUE(std::isfinite(lens.curv[2]));
-  EXPECT_TRUE(std::isfinite(result.error));
+  EXPECT_EQ(result.outcome, OptimizationOutcome::kDegenerateStep);
+  EXPECT_EQ(result.iterationNumber, completed);
+  ASSERT_EQ(recorder.iterations.size(), static_cast<size_t>(completed));
+  EXPECT_EQ(recorder.iterations.back().dampingFactor, kFallbackDamping);
+  // The lens and the error are those of the last completed iteration (the difference quotients
+  // of a linear map are exact to about 1e-11).
+  EXPECT_NEAR(lens.curv[1], p1, 1e-9);
+  EXPECT_NEAR(lens.curv[2], p2, 1e-9);
+  EXPECT_NEAR(result.error, LinearProblemError(p1, p2), 1e-9);
+  EXPECT_EQ(lens.separation[0], 100.0);
 }
 
 TEST(RunDampedLeastSquares, AnUnmeasurableStartDoesNothing) {
-  LensSystem lens;  // no lens surface
+  // A medium of index 0 leaves the paraxial slopes undefined.
+  LensSystem lens = Singlet(0.02, -0.01, 5, 0.0, 64.17);
   OptimizationSettings settings;
+  settings.curvVariable[1] = true;
   settings.aberrationWeight[kSphericalAberration] = 1.0;
   const LensSystem before = lens;
   Recorder recorder;
@@ -309,6 +420,59 @@ TEST(RunDampedLeastSquares, AnUnmeasurableStartDoesNothing) {
       RunDampedLeastSquares(lens, settings, recorder, ComputeAberrationVector);
   EXPECT_EQ(result.outcome, OptimizationOutcome::kNotMeasurable);
   EXPECT_EQ(lens, before);
+}
+
+// True when every glass up to the image space has the derived indices of its nd and Abbe value.
+bool DerivedIndicesCurrent(const LensSystem& lens) {
+  for (int i = 0; i <= lens.lastSurface + 1; ++i) {
+    LensSystem fresh = lens;
+    ComputeDispersion(fresh, i);
+    if (fresh.dispersion[i] != lens.dispersion[i] || fresh.nShort[i] != lens.nShort[i] ||
+        fresh.nLong[i] != lens.nLong[i])
+      return false;
+  }
+  return true;
+}
+
+TEST(SetParameterValue, WritesTheValueAndAGlassWithItsDerivedIndices) {
+  const Parameter parameters[] = {{ParameterKind::kCurvature, 2},
+                                  {ParameterKind::kSeparation, 1},
+                                  {ParameterKind::kIndex, 1},
+                                  {ParameterKind::kAbbe, 1}};
+  for (const Parameter& parameter : parameters) {
+    const LensSystem before = Singlet(0.02, -0.01, 5);
+    LensSystem lens = before;
+    SetParameterValue(lens, parameter, 1.7);
+    EXPECT_EQ(ParameterValue(lens, parameter), 1.7) << static_cast<int>(parameter.kind);
+    EXPECT_TRUE(DerivedIndicesCurrent(lens)) << static_cast<int>(parameter.kind);
+    // Nothing else moved: putting the old value back gives the lens as it was.
+    SetParameterValue(lens, parameter, ParameterValue(before, parameter));
+    EXPECT_EQ(lens, before) << static_cast<int>(parameter.kind);
+  }
+}
+
+TEST(RunDampedLeastSquares, EveryMeasureSeesTheDerivedIndicesOfTheGlassesAsTheyStand) {
+  // The Jacobian steps, the trials, their undoing and the final change all move the glass.
+  LensSystem lens = Singlet(0.02, -0.01, 5);
+  OptimizationSettings settings;
+  settings.ndVariable[1] = true;
+  settings.abbeVariable[1] = true;
+  settings.aberrationWeight[kAxialColor] = 1.0;
+  settings.focalLengthWeight = 1.0;
+  settings.targetFocalLength = 40.0;
+  settings.maxIterations = 3;
+  int measures = 0, stale = 0;
+  auto checking = [&](LensSystem& l, const OptimizationSettings& s, Vector30& a, int16_t& m) {
+    ++measures;
+    if (!DerivedIndicesCurrent(l)) ++stale;
+    return ComputeAberrationVector(l, s, a, m);
+  };
+  Recorder recorder;
+  RunDampedLeastSquares(lens, settings, recorder, checking);
+  EXPECT_GT(measures, 6);  // the start and at least one whole iteration
+  EXPECT_EQ(stale, 0);
+  EXPECT_TRUE(DerivedIndicesCurrent(lens));
+  EXPECT_NE(lens.nd[1], 1.5168);
 }
 
 TEST(ApplyChangeVector, AddsTheChangesInParameterOrder) {

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
 #include <string>
 
-#include "screens/optimize/optimization_run.h"
-#include "screens/optimize/optimization_screens.h"
+#include "core/optimize/aberration_vector.h"
 #include "optimize/optimizer_fixtures.h"
 #include "screen_fixture.h"
+#include "screens/optimize/optimization_run.h"
+#include "screens/optimize/optimization_screens.h"
 #include "ui/format.h"
 
 namespace lumivane {
@@ -31,8 +34,7 @@ TEST_F(OptimizationScreenTest, MenuShowsItsItemsAndQuits) {
 TEST_F(OptimizationScreenTest, VariableSelectionVisitsEverySurfaceInTurn) {
   session.lens = Singlet(0.02, -0.01, 5);
   session.lens.lastSurface = 3;
-  session.lens.nd[3] = 1.5168;
-  session.lens.abbe[3] = 64.17;
+  SetGlass(session.lens, 3, 1.5168, 64.17);
   // Surface 1: curvature on.  Surface 2: separation on.  Surface 3: index twice (back off).
   console.Key('c').Key('q').Key('s').Key('q').Key('i').Key('i');
   SelectVariablesUntilKeysRunOut();
@@ -58,7 +60,7 @@ TEST_F(OptimizationScreenTest, VariableSelectionShowsFlagsBehindTheItems) {
 
 TEST_F(OptimizationScreenTest, AnAirSpaceStaysFrozenWithTheMessage) {
   session.lens = Singlet(0.02, -0.01, 5);
-  session.lens.lastSurface = 2;  // the space after surface 2 is air
+  session.lens.lastSurface = 2;       // the space after surface 2 is air
   settings().abbeVariable[2] = true;  // set while it was glass, say
   console.Key('q').Key('i').Key('a');
   SelectVariablesUntilKeysRunOut();
@@ -142,8 +144,7 @@ class OptimizationReportTest : public OptimizationScreenTest {
   void SetUp() override {
     session.lens = Singlet(0.02, 0.25, 5);
     session.lens.lastSurface = 3;
-    session.lens.nd[3] = 1.5168;
-    session.lens.abbe[3] = 64.17;
+    SetGlass(session.lens, 3, 1.5168, 64.17);
     settings().curvVariable[2] = true;
     settings().abbeVariable[3] = true;
     settings().automaticIteration = false;
@@ -244,8 +245,7 @@ TEST_F(OptimizationReportTest, MatrixBlocksHoldOneLinePerParameter) {
 
 // Three entries, linear in the two variables c[2] and V[3]: the Jacobian columns are
 // (2, 0, 1) for c[2] and (0, 0.5, 1) for V[3].
-bool LinearInBothVariables(LensSystem& lens, const OptimizationSettings&, Vector30& a,
-                           int16_t& m) {
+bool LinearInBothVariables(LensSystem& lens, const OptimizationSettings&, Vector30& a, int16_t& m) {
   m = 3;
   a[1] = 2 * lens.curv[2];
   a[2] = 0.5 * lens.abbe[3];
@@ -277,6 +277,163 @@ TEST_F(OptimizationReportTest, APrinterThatStopsIsStillReportedAfterTheStatusIsR
   EXPECT_EQ(RowText(1), "OPTIMIZATION OUTPUT");
   EXPECT_EQ(RowText(22), "PRINTER STOPPED: THE PRINTOUT IS INCOMPLETE");
   EXPECT_EQ(printer.lines.size(), 3u);
+}
+
+// The status as a value: what the screen shows and what the error-function block prints come
+// from one table, before the first iteration and after one.
+TEST_F(OptimizationScreenTest, StatusTableHoldsTheScreenAndTheErrorFunctionBlock) {
+  OptimizationStatus start;
+  start.iteration.error = 4.0625;
+  start.initialError = 4.0625;
+  const Table before = OptimizationStatusTable(start);
+  ShowTable(session.ui, before);
+  EXPECT_EQ(RowText(1), "OPTIMIZATION OUTPUT");
+  EXPECT_EQ(At(20, 4, 44), "Iteration number . . . . . . .             0");
+  EXPECT_EQ(At(20, 6, 39), "Aberration function. . . . . .  4.1E+00");
+  EXPECT_EQ(RowText(8), "");  // no change and no damping before an iteration
+  EXPECT_EQ(RowText(10), "");
+  EXPECT_EQ(At(20, 12, 39), "Initial error function . . . .  4.1E+00");
+  ASSERT_EQ(before.print.size(), 3u);
+  EXPECT_EQ(before.print[1].text, "Initial error function . .  4.06250000E+00");
+  EXPECT_FALSE(before.print[2].margin);  // the closing line is truly empty
+  EXPECT_EQ(before.print[2].text, "");
+
+  const Table after = OptimizationStatusTable({true, {3, 0.5, -0.25, 10.0}, 2.0});
+  ShowTable(session.ui, after);
+  EXPECT_EQ(At(20, 4, 44), "Iteration number . . . . . . .             3");
+  EXPECT_EQ(At(20, 6, 39), "Aberration function. . . . . .  5.0E-01");
+  EXPECT_EQ(At(20, 8, 39), "Aberration function change . . -2.5E-01");
+  EXPECT_EQ(At(20, 10, 39), "Damping factor . . . . . . . .  1.0E+01");
+  EXPECT_EQ(At(20, 12, 39), "Initial error function . . . .  2.0E+00");
+  std::vector<std::string> printed;
+  for (const PrintLine& line : after.print) printed.push_back(line.text);
+  const std::vector<std::string> block = {"Iteration number . . . . .               3",
+                                          "Aberration function. . . .  5.00000000E-01",
+                                          "Aberration function change -2.50000000E-01",
+                                          "Damping factor . . . . . .  1.00000000E+01",
+                                          "",
+                                          ""};
+  EXPECT_EQ(printed, block);
+}
+
+TEST_F(OptimizationScreenTest, NoVariableRunsNothing) {
+  session.lens = Singlet(0.01, -0.01, 5);
+  settings().focalLengthWeight = 1.0;
+  settings().targetFocalLength = 80.0;
+  settings().outputSwitch[kErrorFunctionOutput] = true;
+  const LensSystem before = session.lens;
+  int measures = 0;
+  auto counting = [&measures](LensSystem& l, const OptimizationSettings& s, Vector30& a,
+                              int16_t& m) {
+    ++measures;
+    return FixedMeasure(l, s, a, m);
+  };
+  console.Key(' ');
+  const OptimizationResult result = RunOptimizationScreen(session, counting);
+  EXPECT_EQ(result.outcome, OptimizationOutcome::kNoVariables);
+  EXPECT_EQ(RowText(22), "NO VARIABLE IS SELECTED: NOTHING TO OPTIMIZE");
+  EXPECT_EQ(measures, 0);
+  EXPECT_TRUE(printer.lines.empty());  // not even the printer check
+  EXPECT_EQ(session.lens, before);
+  EXPECT_FALSE(session.unsavedChanges);
+  EXPECT_EQ(console.KeysLeft(), 0u);  // the message waited for its key
+}
+
+// An error function that grows at every measure: the start stays the lowest.  Each measure
+// writes its number into the image height, as the real measure writes the paraxial image
+// there, so the system of every measure can be told apart.
+struct GrowingMeasure {
+  int calls = 0;
+  bool operator()(LensSystem& lens, const OptimizationSettings&, Vector30& a, int16_t& m) {
+    ++calls;
+    lens.clrad[lens.lastSurface + 1] = calls;
+    m = 1;
+    a[1] = std::sqrt(static_cast<double>(calls));
+    return true;
+  }
+};
+
+TEST_F(OptimizationScreenTest, ARunThatEndsAboveItsLowestOffersToRestoreIt) {
+  struct Case {
+    const char* keys;
+    bool restored;
+  };
+  // Yes restores; No and Enter (No is the default) keep the last iteration.
+  for (const Case c : {Case{"y", true}, Case{"n", false}, Case{"\r", false}}) {
+    session.lens = Singlet(0.01, -0.01, 5);
+    const LensSystem start = session.lens;
+    settings().curvVariable[1] = true;
+    settings().maxIterations = 2;
+    console.Type(c.keys);
+    GrowingMeasure measure;
+    const OptimizationResult result = RunOptimizationScreen(session, std::ref(measure));
+    EXPECT_EQ(result.outcome, OptimizationOutcome::kMaxIterations);
+    EXPECT_EQ(console.KeysLeft(), 0u) << c.keys;  // the question took the place of the key wait
+    EXPECT_EQ(At(20, 4, 44), "Iteration number . . . . . . .             2");
+    // Eleven measures: the start, then per iteration a Jacobian column, three trials, the base.
+    EXPECT_EQ(At(20, 6, 39), "Aberration function. . . . . .  1.1E+01");
+    EXPECT_EQ(At(20, 12, 39), "Initial error function . . . .  1.0E+00");
+    EXPECT_EQ(RowText(23).rfind("The error function was lowest at iteration 0: restore that "
+                                "system?  Yes  No",
+                                0),
+              0u)
+        << RowText(23);
+    if (c.restored) {
+      EXPECT_EQ(session.lens.clrad[3], 1.0);  // the start, as its measure left it
+      EXPECT_EQ(session.lens.curv, start.curv);
+    } else {
+      EXPECT_EQ(session.lens.clrad[3], 11.0);
+    }
+  }
+}
+
+// A console that keeps what the terminal would show at every repaint, and how many keys were
+// still unread then.
+class RepaintRecorder : public MemoryConsole {
+ public:
+  struct Frame {
+    std::string row4, row6, row12;
+    size_t keysLeft;
+  };
+  std::vector<Frame> frames;
+  void Repaint() override { frames.push_back({Row(4), Row(6), Row(12), KeysLeft()}); }
+};
+
+TEST(OptimizationProgress, AnAutomaticRunShowsTheStatusAfterEveryIterationAsItGoes) {
+  RepaintRecorder console;
+  MemoryPrinter printer;
+  Session session(console, printer);
+  session.lens = Singlet(0.01, -0.01, 5);
+  session.optimization.curvVariable[1] = true;
+  session.optimization.maxIterations = 3;
+  console.Key('n');  // the question at the end: the growing error was lowest at the start
+  GrowingMeasure measure;
+  RunOptimizationScreen(session, std::ref(measure));
+  // The start and three iterations, each on the terminal before any key was read.
+  ASSERT_EQ(console.frames.size(), 4u);
+  for (int k = 0; k <= 3; ++k) {
+    const RepaintRecorder::Frame& frame = console.frames[static_cast<size_t>(k)];
+    EXPECT_EQ(frame.row4.substr(19, 44),
+              "Iteration number . . . . . . . " + std::string(12, ' ') + std::to_string(k));
+    // The start is measure 1, iteration k's new system measure 5k + 1: its error is 5k + 1.
+    EXPECT_EQ(frame.row6.substr(19, 39),
+              "Aberration function. . . . . . " + Scientific(5.0 * k + 1, 6))
+        << k;
+    EXPECT_EQ(frame.row12.substr(19, 39), "Initial error function . . . .  1.0E+00") << k;
+    EXPECT_EQ(frame.keysLeft, 1u) << k;
+  }
+}
+
+TEST_F(OptimizationScreenTest, ARunThatEndsAtItsLowestAsksNothing) {
+  session.lens = Singlet(0.01, -0.01, 5);
+  settings().curvVariable[1] = true;
+  settings().focalLengthWeight = 1.0;
+  settings().targetFocalLength = 80.0;
+  console.Key(' ');
+  const OptimizationResult result = RunOptimizationScreen(session, ComputeAberrationVector);
+  EXPECT_FALSE(EndedAboveItsLowest(result));
+  EXPECT_EQ(RowText(23), "Hit any key to continue");
+  EXPECT_EQ(console.KeysLeft(), 0u);
 }
 
 TEST_F(OptimizationScreenTest, MoreThanThirtyVariablesAreRefused) {

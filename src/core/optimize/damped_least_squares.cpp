@@ -15,10 +15,6 @@ int LastSurfaceOf(const LensSystem& lens) {
   return std::clamp<int>(lens.lastSurface, 0, kMaxLastSurface);
 }
 
-bool IsGlass(ParameterKind kind) {
-  return kind == ParameterKind::kIndex || kind == ParameterKind::kAbbe;
-}
-
 // The four arrays the optimizer changes, as they stand at the start of an iteration.
 struct BaseSystem {
   SurfaceArray curv, separation, nd, abbe;
@@ -33,16 +29,14 @@ struct BaseSystem {
   void Restore(LensSystem& lens) const {
     lens.curv = curv;
     lens.separation = separation;
-    lens.nd = nd;
-    lens.abbe = abbe;
-    for (int i = 0; i <= LastSurfaceOf(lens); ++i) ComputeDispersion(lens, i);
+    // The optimizer changes no glass beyond the last surface.
+    for (int i = 0; i <= LastSurfaceOf(lens); ++i) SetGlass(lens, i, nd[i], abbe[i]);
   }
 };
 
 // Measures the lens; false when it cannot be measured or its error is no finite number.
 bool Measure(LensSystem& lens, const OptimizationSettings& settings,
-             const AberrationEvaluator& evaluate, Vector30& vector, int16_t& count,
-             double& error) {
+             const AberrationEvaluator& evaluate, Vector30& vector, int16_t& count, double& error) {
   vector.fill(0.0);
   count = 0;
   if (!evaluate(lens, settings, vector, count)) return false;
@@ -84,7 +78,7 @@ ParameterList ListParameters(const LensSystem& lens, const OptimizationSettings&
   return list;
 }
 
-double& ParameterValue(LensSystem& lens, const Parameter& parameter) {
+double ParameterValue(const LensSystem& lens, const Parameter& parameter) {
   switch (parameter.kind) {
     case ParameterKind::kSeparation:
       return lens.separation[parameter.surface];
@@ -98,8 +92,22 @@ double& ParameterValue(LensSystem& lens, const Parameter& parameter) {
   return lens.curv[parameter.surface];
 }
 
-double ParameterValue(const LensSystem& lens, const Parameter& parameter) {
-  return ParameterValue(const_cast<LensSystem&>(lens), parameter);
+void SetParameterValue(LensSystem& lens, const Parameter& parameter, double value) {
+  const int i = parameter.surface;
+  switch (parameter.kind) {
+    case ParameterKind::kSeparation:
+      lens.separation[i] = value;
+      return;
+    case ParameterKind::kIndex:
+      SetGlass(lens, i, value, lens.abbe[i]);
+      return;
+    case ParameterKind::kAbbe:
+      SetGlass(lens, i, lens.nd[i], value);
+      return;
+    case ParameterKind::kCurvature:
+      break;
+  }
+  lens.curv[i] = value;
 }
 
 void ApplyChangeVector(LensSystem& lens, const OptimizationSettings& settings,
@@ -113,8 +121,9 @@ void ApplyChangeVector(LensSystem& lens, const OptimizationSettings& settings,
     if (!settings.ndVariable[i] && !settings.abbeVariable[i]) continue;
     const double candidateNd = settings.ndVariable[i] ? next() + lens.nd[i] : lens.nd[i];
     const double candidateAbbe = settings.abbeVariable[i] ? next() + lens.abbe[i] : lens.abbe[i];
-    MoveGlassWithinBoundary(candidateAbbe, candidateNd, lens.abbe[i], lens.nd[i]);
-    ComputeDispersion(lens, i);
+    double abbe = lens.abbe[i], nd = lens.nd[i];
+    MoveGlassWithinBoundary(candidateAbbe, candidateNd, abbe, nd);
+    SetGlass(lens, i, nd, abbe);
   }
 }
 
@@ -149,6 +158,8 @@ OptimizationResult Iterate(LensSystem& lens, const OptimizationSettings& setting
     return finish(OptimizationOutcome::kNotMeasurable, 0.0);
   }
   base.Capture(lens);  // with the image distance the measurement wrote
+  result.lowestError = previousError;
+  result.lowestSystem = lens;
   observer.Started(previousError, a0, m);
 
   const int16_t n = parameters.parameterCount;
@@ -157,10 +168,8 @@ OptimizationResult Iterate(LensSystem& lens, const OptimizationSettings& setting
     Matrix30 jacobian{};
     for (int j = 1; j <= n; ++j) {
       const Parameter& parameter = parameters.items[j - 1];
-      double& value = ParameterValue(lens, parameter);
-      const double remembered = value;
-      value = value + derivativeStep;
-      if (IsGlass(parameter.kind)) ComputeDispersion(lens, parameter.surface);
+      const double remembered = ParameterValue(lens, parameter);
+      SetParameterValue(lens, parameter, remembered + derivativeStep);
       Vector30 a1{};
       int16_t count = 0;
       double stepError = 0.0;
@@ -170,8 +179,7 @@ OptimizationResult Iterate(LensSystem& lens, const OptimizationSettings& setting
       observer.ParameterStepped(parameter, a1, m);
       if (measured && count == m)
         for (int k = 1; k <= m; ++k) jacobian[k][j] = (a1[k] - a0[k]) / derivativeStep;
-      ParameterValue(lens, parameter) = remembered;
-      if (IsGlass(parameter.kind)) ComputeDispersion(lens, parameter.surface);
+      SetParameterValue(lens, parameter, remembered);
     }
     observer.JacobianFormed(jacobian, m, n);
 
@@ -234,14 +242,18 @@ OptimizationResult Iterate(LensSystem& lens, const OptimizationSettings& setting
 
     // The changed system becomes the new base, unless it cannot be measured.
     double error = 0.0;
-    if (!ParametersFinite(lens, parameters) ||
-        !Measure(lens, settings, evaluate, a0, m, error)) {
+    if (!ParametersFinite(lens, parameters) || !Measure(lens, settings, evaluate, a0, m, error)) {
       base.Restore(lens);
       --result.iterationNumber;
       Measure(lens, settings, evaluate, a0, m, error);
       return finish(OptimizationOutcome::kDegenerateStep, previousError);
     }
     base.Capture(lens);
+    if (error < result.lowestError) {
+      result.lowestIteration = result.iterationNumber;
+      result.lowestError = error;
+      result.lowestSystem = lens;
+    }
 
     const double change = error - previousError;
     observer.IterationDone({result.iterationNumber, error, change, dampingFactor});
@@ -265,9 +277,11 @@ OptimizationResult RunDampedLeastSquares(LensSystem& lens, const OptimizationSet
                                          OptimizationObserver& observer,
                                          const AberrationEvaluator& evaluate) {
   const ParameterList parameters = ListParameters(lens, settings);
-  if (parameters.parameterCount > kMaxUnknowns) {
+  if (parameters.parameterCount == 0 || parameters.parameterCount > kMaxUnknowns) {
     OptimizationResult refused;
-    refused.outcome = OptimizationOutcome::kTooManyVariables;
+    refused.outcome = parameters.parameterCount == 0 ? OptimizationOutcome::kNoVariables
+                                                     : OptimizationOutcome::kTooManyVariables;
+    refused.lowestSystem = lens;
     return refused;
   }
   BaseSystem base(lens);

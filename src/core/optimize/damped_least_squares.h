@@ -39,8 +39,10 @@ struct ParameterList {
 ParameterList ListParameters(const LensSystem& lens, const OptimizationSettings& settings);
 
 // The lens value a parameter stands for: curv, separation, nd or abbe of its surface.
-double& ParameterValue(LensSystem& lens, const Parameter& parameter);
 double ParameterValue(const LensSystem& lens, const Parameter& parameter);
+// Sets that value; an index or Abbe value goes through SetGlass, so the glass's derived indices
+// follow it.
+void SetParameterValue(LensSystem& lens, const Parameter& parameter, double value);
 
 // Adds the change vector (in parameter order) to the variable parameters of the lens; a glass
 // whose new place would lie outside the glass-map region stops on its boundary.  Refreshes the
@@ -88,6 +90,7 @@ class OptimizationObserver {
 };
 
 enum class OptimizationOutcome : uint8_t {
+  kNoVariables,       // no variable is selected: there is nothing to optimize, nothing was done
   kTooManyVariables,  // more variables than the matrices hold: nothing was done
   kNotMeasurable,     // the starting system cannot be measured: nothing was done
   kErrorChangeLimit,  // automatic: the error changed by less than the limit
@@ -100,11 +103,23 @@ struct OptimizationResult {
   OptimizationOutcome outcome = OptimizationOutcome::kDeclined;
   int16_t iterationNumber = 0;  // iterations completed and kept in the lens
   double error = 0;             // error function of the lens as it is left
+  // A run does not always end where its error function was lowest (a step may make the system
+  // worse before the change limit or the maximum ends the run): the system of the lowest error
+  // met, the start counting as iteration 0, the first one when several are equal.
+  int16_t lowestIteration = 0;
+  double lowestError = 0;
+  LensSystem lowestSystem;  // as it stood after that iteration, measured (once a start was)
 };
+
+// True when the run left the lens with a higher error function than one it reached before.
+inline bool EndedAboveItsLowest(const OptimizationResult& result) {
+  return result.error > result.lowestError;
+}
 
 // Runs the damped least-squares iteration on `lens` until a stop rule holds.  The lens keeps
 // the parameters of the last completed iteration, the object distance separation[0] is left as
-// it was, and every variable glass ends inside the glass-map region.
+// it was, and every variable glass ends inside the glass-map region.  With no variable, or more
+// than the matrices hold, nothing is measured or changed.
 OptimizationResult RunDampedLeastSquares(LensSystem& lens, const OptimizationSettings& settings,
                                          OptimizationObserver& observer,
                                          const AberrationEvaluator& evaluate);

@@ -16,7 +16,8 @@ constexpr int kIterationRow = 4;
 constexpr int kErrorRow = 6;
 constexpr int kChangeRow = 8;
 constexpr int kDampingRow = 10;
-// What a printout shows on row 22 when the printer stops in the middle.
+// Below the rows of the iteration, so that nothing of them moves.
+constexpr int kInitialErrorRow = 12;
 
 // Heads of the modified-vector blocks and labels of the parameter lines, by parameter kind.
 std::string_view ChangedHead(ParameterKind kind) {
@@ -47,19 +48,19 @@ std::string_view ParameterLabel(ParameterKind kind) {
   return " c[";
 }
 
-// Shows the status screen after every iteration and prints the blocks the switches ask for.
+// Shows the status screen at the start and after every iteration, and prints the blocks the
+// switches ask for.
 class OptimizationReport : public OptimizationObserver {
  public:
   OptimizationReport(Ui& ui, const OptimizationSettings& settings)
       : ui_(ui), settings_(settings), printout_(ui) {}
 
   void Started(double error, const Vector30& a0, int16_t m) override {
-    ShowStatus(0, error, nullptr);
-    if (On(kErrorFunctionOutput)) {
-      printout_.Line("Iteration number . . . . . " + Integer(0, 15));
-      printout_.Line("Initial error function . . " + Scientific(error, 15));
-      End();
-    }
+    initialError_ = error;
+    OptimizationStatus status;
+    status.iteration.error = error;
+    status.initialError = error;
+    ShowAndPrintStatus(status);
     if (On(kAberrationVectorOutput)) {
       printout_.Line("Aberration vector (initial): ");
       List(a0, m);
@@ -110,14 +111,7 @@ class OptimizationReport : public OptimizationObserver {
   }
 
   void IterationDone(const IterationSummary& summary) override {
-    ShowStatus(summary.iterationNumber, summary.error, &summary);
-    if (!On(kErrorFunctionOutput)) return;
-    printout_.Line("Iteration number . . . . . " + Integer(summary.iterationNumber, 15));
-    printout_.Line("Aberration function. . . . " + Scientific(summary.error, 15));
-    printout_.Line("Aberration function change " + Scientific(summary.change, 15));
-    printout_.Line("Damping factor . . . . . . " + Scientific(summary.dampingFactor, 15));
-    End();
-    End();
+    ShowAndPrintStatus({true, summary, initialError_});
   }
 
   bool AttemptAnotherIteration() override {
@@ -147,37 +141,72 @@ class OptimizationReport : public OptimizationObserver {
     End();
   }
 
-  void ShowStatus(int iterationNumber, double error, const IterationSummary* summary) {
-    ShowTitle(ui_, "OPTIMIZATION OUTPUT");
-    Console& console = ui_.console;
-    console.MoveCursor(kStatusColumn, kIterationRow);
-    console.Write("Iteration number . . . . . . . " + Integer(iterationNumber, 13));
-    console.MoveCursor(kStatusColumn, kErrorRow);
-    console.Write("Aberration function. . . . . . " + Scientific(error, 6));
-    if (summary == nullptr) return;
-    console.MoveCursor(kStatusColumn, kChangeRow);
-    console.Write("Aberration function change . . " + Scientific(summary->change, 6));
-    console.MoveCursor(kStatusColumn, kDampingRow);
-    console.Write("Damping factor . . . . . . . . " + Scientific(summary->dampingFactor, 6));
+  void ShowAndPrintStatus(const OptimizationStatus& status) {
+    const Table table = OptimizationStatusTable(status);
+    ShowTable(ui_, table);
     // The printout's own report of a stopped printer went with the screen it stood on.
     if (printout_.Failed()) Message(ui_, kPrinterStoppedText);
+    if (On(kErrorFunctionOutput)) {
+      // Through the run's one printout, so that a stopped printer is reported once.
+      for (const PrintLine& line : table.print) {
+        if (line.margin)
+          printout_.Line(line.text);
+        else
+          printout_.RawLine(line.text);
+      }
+    }
+    // No key is awaited until the run ends: the terminal shows the status now, so that the run
+    // is seen to go on.
+    ui_.console.Repaint();
   }
 
   Ui& ui_;
   const OptimizationSettings& settings_;
   Printout printout_;  // one printout for the whole run: a printer failure is reported once
+  double initialError_ = 0;
 };
 
 }  // namespace
+
+Table OptimizationStatusTable(const OptimizationStatus& status) {
+  const IterationSummary& s = status.iteration;
+  Table table;
+  table.title = "OPTIMIZATION OUTPUT";
+  table.Place(kStatusColumn, kIterationRow,
+              "Iteration number . . . . . . . " + Integer(s.iterationNumber, 13));
+  table.Place(kStatusColumn, kErrorRow, "Aberration function. . . . . . " + Scientific(s.error, 6));
+  table.Place(kStatusColumn, kInitialErrorRow,
+              "Initial error function . . . . " + Scientific(status.initialError, 6));
+  table.PrintWithMargin("Iteration number . . . . . " + Integer(s.iterationNumber, 15));
+  if (!status.afterIteration) {
+    table.PrintWithMargin("Initial error function . . " + Scientific(s.error, 15));
+    table.PrintRaw();
+    return table;
+  }
+  table.Place(kStatusColumn, kChangeRow,
+              "Aberration function change . . " + Scientific(s.change, 6));
+  table.Place(kStatusColumn, kDampingRow,
+              "Damping factor . . . . . . . . " + Scientific(s.dampingFactor, 6));
+  table.PrintWithMargin("Aberration function. . . . " + Scientific(s.error, 15));
+  table.PrintWithMargin("Aberration function change " + Scientific(s.change, 15));
+  table.PrintWithMargin("Damping factor . . . . . . " + Scientific(s.dampingFactor, 15));
+  table.PrintRaw();
+  table.PrintRaw();
+  return table;
+}
 
 OptimizationResult RunOptimizationScreen(Session& session, const AberrationEvaluator& evaluate) {
   Ui& ui = session.ui;
   const OptimizationSettings& settings = session.optimization;
   const int parameterCount = ListParameters(session.lens, settings).parameterCount;
-  if (parameterCount > kMaxUnknowns) {
-    Message(ui, "TOO MANY VARIABLES: AT MOST 30 CAN BE OPTIMIZED");
+  if (parameterCount == 0 || parameterCount > kMaxUnknowns) {
+    OptimizationResult refused;
+    refused.outcome = parameterCount == 0 ? OptimizationOutcome::kNoVariables
+                                          : OptimizationOutcome::kTooManyVariables;
+    Message(ui, parameterCount == 0 ? "NO VARIABLE IS SELECTED: NOTHING TO OPTIMIZE"
+                                    : "TOO MANY VARIABLES: AT MOST 30 CAN BE OPTIMIZED");
     WaitForKey(ui);
-    return {OptimizationOutcome::kTooManyVariables, 0, 0.0};
+    return refused;
   }
   bool printing = false;
   for (int k = 1; k <= kOutputSwitches; ++k) printing = printing || settings.outputSwitch[k];
@@ -185,9 +214,12 @@ OptimizationResult RunOptimizationScreen(Session& session, const AberrationEvalu
 
   // The run changes the lens in place: from here on it may differ from its file, so Quit and
   // Create offer to save it and a signal saves it to the recovery file.
-  if (parameterCount > 0) session.unsavedChanges = true;
+  session.unsavedChanges = true;
   OptimizationReport report(ui, settings);
   const OptimizationResult result = RunDampedLeastSquares(session.lens, settings, report, evaluate);
+  // The question of a run that ended above its lowest error waits for its answer; otherwise the
+  // end waits for a key where it has something to say or nothing was asked between iterations.
+  const bool offerLowest = EndedAboveItsLowest(result);
   switch (result.outcome) {
     case OptimizationOutcome::kNotMeasurable:
       Message(ui, "THE SYSTEM CANNOT BE TRACED: NOTHING WAS OPTIMIZED");
@@ -195,15 +227,20 @@ OptimizationResult RunOptimizationScreen(Session& session, const AberrationEvalu
       break;
     case OptimizationOutcome::kDegenerateStep:
       Message(ui, "THE LAST CHANGE GAVE A SYSTEM THAT CANNOT BE TRACED: IT WAS UNDONE");
-      WaitForKey(ui);
+      if (!offerLowest) WaitForKey(ui);
       break;
     case OptimizationOutcome::kErrorChangeLimit:
     case OptimizationOutcome::kMaxIterations:
       // Automatic iteration asks nothing: the last status stays until a key is pressed.
-      WaitForKey(ui);
+      if (!offerLowest) WaitForKey(ui);
       break;
     default:
       break;
+  }
+  if (offerLowest) {
+    const std::string question = "The error function was lowest at iteration " +
+                                 Integer(result.lowestIteration) + ": restore that system?";
+    if (AskYesNo(ui, question) == kYes) session.lens = result.lowestSystem;
   }
   return result;
 }

@@ -44,12 +44,7 @@ constexpr std::array<std::string_view, kAberrationKinds + 1> kWeightPrompts{
     "Enter weight for marginal chromatic ",
 };
 
-void WriteAt(Console& console, int column, int row, std::string_view text) {
-  console.MoveCursor(column, row);
-  console.Write(text);
-}
-
-std::string_view FlagText(bool flag) { return flag ? "  yes" : "   no"; }
+std::string FlagText(bool flag) { return flag ? "  yes" : "   no"; }
 
 // A glass may be made variable only while it lies inside the glass map's region.
 void ToggleGlassFlag(Session& session, int surface, bool& flag) {
@@ -69,14 +64,11 @@ void SurfaceVariableScreen(Session& session, int surface) {
   do {
     console.MoveCursor(1, kTitleRow);
     console.WriteLine("SURFACE " + std::to_string(surface) + " VARIABLE SELECTION MENU");
-    WriteAt(console, kVariableFlagColumn, MenuRow(kCurvatureItem),
-            FlagText(settings.curvVariable[surface]));
-    WriteAt(console, kVariableFlagColumn, MenuRow(kSeparationItem),
-            FlagText(settings.separationVariable[surface]));
-    WriteAt(console, kVariableFlagColumn, MenuRow(kIndexItem),
-            FlagText(settings.ndVariable[surface]));
-    WriteAt(console, kVariableFlagColumn, MenuRow(kAbbeItem),
-            FlagText(settings.abbeVariable[surface]));
+    WriteMenuValues(session.ui, kVariableFlagColumn,
+                    {{kCurvatureItem, FlagText(settings.curvVariable[surface])},
+                     {kSeparationItem, FlagText(settings.separationVariable[surface])},
+                     {kIndexItem, FlagText(settings.ndVariable[surface])},
+                     {kAbbeItem, FlagText(settings.abbeVariable[surface])}});
     RunMenu(session.ui, variableMenuTableColumn, variableMenuTable, choice);
     // Cleared before the choice is carried out, so a message stays while the menu is redrawn.
     console.ClearScreen();
@@ -137,14 +129,15 @@ void VariableSelectionScreen(Session& session) {
 }
 
 void AberrationSelectionScreen(Session& session) {
-  Console& console = session.ui.console;
   OptimizationSettings& settings = session.optimization;
   const int16_t quit = aberrationMenuTable.count;
   int16_t choice = 1;
   do {
     ShowTitle(session.ui, "ABERRATION SELECTION MENU");
+    std::array<MenuValue, kAberrationKinds> weights;
     for (int k = 1; k <= kAberrationKinds; ++k)
-      WriteAt(console, kWeightColumn, MenuRow(k), Fixed(settings.aberrationWeight[k], 13, 6));
+      weights[k - 1] = {k, Fixed(settings.aberrationWeight[k], 13, 6)};
+    WriteMenuValues(session.ui, kWeightColumn, weights);
     RunMenu(session.ui, aberrationMenuTableColumn, aberrationMenuTable, choice);
     if (choice >= 1 && choice <= kAberrationKinds) {
       Prompt(session.ui, kWeightPrompts[choice]);
@@ -154,15 +147,13 @@ void AberrationSelectionScreen(Session& session) {
 }
 
 void FocalLengthScreen(Session& session) {
-  Console& console = session.ui.console;
   OptimizationSettings& settings = session.optimization;
   int16_t choice = kTargetItem;
   do {
     ShowTitle(session.ui, "SET TARGET FOCAL LENGTH");
-    WriteAt(console, kFocalValueColumn, MenuRow(kTargetItem),
-            Fixed(settings.targetFocalLength, 13, 6));
-    WriteAt(console, kFocalValueColumn, MenuRow(kWeightItem),
-            Fixed(settings.focalLengthWeight, 13, 6));
+    WriteMenuValues(session.ui, kFocalValueColumn,
+                    {{kTargetItem, Fixed(settings.targetFocalLength, 13, 6)},
+                     {kWeightItem, Fixed(settings.focalLengthWeight, 13, 6)}});
     Message(session.ui, "Enter '0.0' to turn off focal length constraint");
     RunMenu(session.ui, focalMenuTableColumn, focalMenuTable, choice);
     if (choice == kTargetItem) {
@@ -176,14 +167,15 @@ void FocalLengthScreen(Session& session) {
 }
 
 void OutputSelectionScreen(Session& session) {
-  Console& console = session.ui.console;
   OptimizationSettings& settings = session.optimization;
   const int16_t quit = outputMenuTable.count;
   int16_t choice = 1;
   do {
     ShowTitle(session.ui, "OUTPUT SELECTION MENU");
+    std::array<MenuValue, kOutputSwitches> switches;
     for (int k = 1; k <= kOutputSwitches; ++k)
-      WriteAt(console, kOutputFlagColumn, MenuRow(k), FlagText(settings.outputSwitch[k]));
+      switches[k - 1] = {k, FlagText(settings.outputSwitch[k])};
+    WriteMenuValues(session.ui, kOutputFlagColumn, switches);
     RunMenu(session.ui, outputMenuTableColumn, outputMenuTable, choice);
     if (choice >= 1 && choice <= kOutputSwitches)
       settings.outputSwitch[choice] = !settings.outputSwitch[choice];
@@ -191,17 +183,14 @@ void OutputSelectionScreen(Session& session) {
 }
 
 void OptimizationControlScreen(Session& session) {
-  Console& console = session.ui.console;
   OptimizationSettings& settings = session.optimization;
   int16_t choice = kAutomaticItem;
   do {
     ShowTitle(session.ui, "OPTIMIZATION CONTROL MENU");
-    WriteAt(console, kControlValueColumn, MenuRow(kAutomaticItem),
-            FlagText(settings.automaticIteration));
-    WriteAt(console, kControlValueColumn, MenuRow(kMaxIterationsItem),
-            Integer(settings.maxIterations, 13));
-    WriteAt(console, kControlValueColumn, MenuRow(kChangeLimitItem),
-            Scientific(settings.errorChangeLimit, 13));
+    WriteMenuValues(session.ui, kControlValueColumn,
+                    {{kAutomaticItem, FlagText(settings.automaticIteration)},
+                     {kMaxIterationsItem, Integer(settings.maxIterations, 13)},
+                     {kChangeLimitItem, Scientific(settings.errorChangeLimit, 13)}});
     RunMenu(session.ui, controlMenuTableColumn, controlMenuTable, choice);
     switch (choice) {
       case kAutomaticItem:
