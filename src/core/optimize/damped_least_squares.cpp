@@ -140,10 +140,7 @@ OptimizationResult Iterate(LensSystem& lens, const OptimizationSettings& setting
                            const ParameterList& parameters, OptimizationObserver& observer,
                            const AberrationEvaluator& evaluate, BaseSystem& base) {
   OptimizationResult result;
-  // Measuring moves the object surface for an object at infinity; it is never a variable.
-  const double objectDistance = lens.separation[0];
   auto finish = [&](OptimizationOutcome outcome, double error) {
-    lens.separation[0] = objectDistance;
     result.outcome = outcome;
     result.error = error;
     return result;
@@ -290,8 +287,7 @@ OptimizationResult RunDampedLeastSquares(LensSystem& lens, const OptimizationSet
   } catch (...) {
     // A signal that arrives while the run shows or prints something unwinds from the middle of
     // an iteration, perhaps with a parameter stepped or a change not yet measured: the lens goes
-    // back to the last completed iteration (with its own object distance) before the program
-    // ends or saves it.
+    // back to the last completed iteration before the program ends or saves it.
     base.Restore(lens);
     throw;
   }
