@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "core/paraxial/paraxial_core.h"
 #include "core/seidel/seidel.h"
@@ -19,16 +20,9 @@ constexpr const char* kQuestion = "Send Seidel aberration coefficients to printe
 // `count` thin lenses of power 0.005 in air, 2 apart, with an object of height 1 at 100; the
 // first surface has the smallest opening and is the stop.
 LensSystem ThinLensStack(int count) {
-  LensSystem lens;
-  lens.lastSurface = static_cast<int16_t>(count);
-  lens.separation[0] = 100.0;
-  lens.clrad[0] = 1.0;
-  for (int j = 1; j <= count; ++j) {
-    lens.curv[j] = 0.005;
-    lens.separation[j] = 2.0;
-    lens.clrad[j] = j == 1 ? 5.0 : 50.0;
-  }
-  return lens;
+  std::vector<Surface> surfaces;
+  for (int j = 1; j <= count; ++j) surfaces.push_back({0.005, 2.0, j == 1 ? 5.0 : 50.0});
+  return MakeLens(100.0, 1.0, surfaces);
 }
 
 class SeidelScreenTest : public ScreenTest {

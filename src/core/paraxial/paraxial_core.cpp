@@ -38,6 +38,9 @@ std::string ParaxialProblemText(const ParaxialCheck& check) {
       return "NO LENS SURFACE LIMITS THE AXIAL RAY: THERE IS NO APERTURE STOP";
     case ParaxialStatus::kNoFieldStop:
       return "NO SURFACE LIMITS THE CHIEF RAY: THERE IS NO FIELD STOP";
+    case ParaxialStatus::kClosedApertureStop:
+      return "THE APERTURE STOP, SURFACE " + std::to_string(check.surface) +
+             ", HAS A CLEAR RADIUS OF 0";
   }
   return "";
 }
@@ -91,7 +94,7 @@ ParaxialCheck LocateImage(LensSystem& lens, ParaxialWork& work) {
     work.tau[n] = lens.separation[n] / nd[n];
   };
 
-  if (!ObjectAtInfinity(lens)) {
+  if (!ObjectAtInfinityByMagnitude(lens)) {
     // Axial ray from the foot of the object.
     work.rayY[0] = 0;
     work.rayU[0] = kTrialSlope;
@@ -138,7 +141,7 @@ ParaxialCheck LocateImage(LensSystem& lens) {
 }
 
 LimitingSurface FindLimitingSurface(const LensSystem& lens, const ParaxialWork& work, int first,
-                                    int last) {
+                                    int last, int passedThrough) {
   LimitingSurface result;
   first = std::max(first, 0);
   last = std::min(last, kEntries - 1);
@@ -146,7 +149,7 @@ LimitingSurface FindLimitingSurface(const LensSystem& lens, const ParaxialWork& 
   for (int i = first; i <= last; ++i) {
     // A surface followed by an infinite gap cannot limit a finite ray (signed test: a large
     // negative separation does not skip).
-    if (lens.separation[i] >= kInfinity) continue;
+    if (lens.separation[i] >= kInfinity || i == passedThrough) continue;
     double ratio;
     if (work.rayY[i] != 0)
       ratio = std::fabs(lens.clrad[i] / work.rayY[i]);
@@ -175,7 +178,7 @@ StopsAndPupils ComputeStopsAndPupils(LensSystem& lens, ParaxialWork& work) {
   auto& nu = work.rayNu;
 
   // Axial trial ray: from the axial object point, or parallel to the axis from infinity.
-  if (!ObjectAtInfinity(lens)) {
+  if (!ObjectAtInfinityByMagnitude(lens)) {
     y[0] = 0;
     u[0] = kTrialSlope;
   } else {
@@ -209,8 +212,10 @@ StopsAndPupils ComputeStopsAndPupils(LensSystem& lens, ParaxialWork& work) {
   u[n + 1] = 0;
   TraceBackward(lens, work, s, 1);
   // Object and image surfaces compete with the lens openings: clrad[0] is the object size,
-  // clrad[N+1] the image size.
-  const LimitingSurface field = FindLimitingSurface(lens, work, 0, n + 1);
+  // clrad[N+1] the image size.  The aperture stop itself is left out: the chief ray passes its
+  // centre, so it cannot limit the field (its ratio would be a length over a slope, and the
+  // answer would depend on the unit of length).
+  const LimitingSurface field = FindLimitingSurface(lens, work, 0, n + 1, s);
   if (!field.found) {
     result.check.status = ParaxialStatus::kNoFieldStop;
     return result;
@@ -283,6 +288,13 @@ StopsAndPupils ComputeStopsAndPupils(LensSystem& lens, ParaxialWork& work) {
 StopsAndPupils ComputeStopsAndPupils(LensSystem& lens) {
   ParaxialWork work;
   return ComputeStopsAndPupils(lens, work);
+}
+
+ParaxialCheck CheckAperture(const LensSystem& lens, const StopsAndPupils& stops) {
+  if (stops.check.status != ParaxialStatus::kOk) return stops.check;
+  if (lens.clrad[stops.apertureStop] == 0)
+    return {ParaxialStatus::kClosedApertureStop, stops.apertureStop};
+  return {};
 }
 
 CardinalPoints ComputeCardinalPoints(const LensSystem& lens, ParaxialWork& work) {
