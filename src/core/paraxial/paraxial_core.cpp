@@ -140,6 +140,26 @@ ParaxialCheck LocateImage(LensSystem& lens) {
   return LocateImage(lens, work);
 }
 
+ParaxialRay TraceParaxialRay(const LensSystem& lens, int startSurface, double height,
+                             double slope) {
+  ParaxialWork work;
+  SetUpReducedData(lens, work);
+  const int n = lens.lastSurface;
+  const int s = std::clamp(startSurface, 0, n);
+  work.rayY[s] = height;
+  work.rayU[s] = slope;
+  work.rayNu[s] = lens.nd[s] * slope;
+  TraceForward(lens, work, s, n - 1);
+  work.rayY[n + 1] = work.rayY[n] + work.tau[n] * work.rayNu[n];
+  if (s > 0) TraceBackward(lens, work, s, 1);
+  ParaxialRay ray;
+  ray.lastSurface = static_cast<int16_t>(n);
+  ray.y = work.rayY;
+  ray.u = work.rayU;
+  ray.nu = work.rayNu;
+  return ray;
+}
+
 LimitingSurface FindLimitingSurface(const LensSystem& lens, const ParaxialWork& work, int first,
                                     int last, int passedThrough) {
   LimitingSurface result;

@@ -72,6 +72,20 @@ void TraceBackward(const LensSystem& lens, ParaxialWork& work, int first, int la
 ParaxialCheck LocateImage(LensSystem& lens, ParaxialWork& work);
 ParaxialCheck LocateImage(LensSystem& lens);
 
+// One paraxial ray given by its height and slope on a start surface, traced forward to the
+// image plane and back to the object.
+struct ParaxialRay {
+  int16_t lastSurface = 0;
+  SurfaceArray y{};   // heights on surfaces 0..N and on the image plane N+1
+  SurfaceArray u{};   // slopes after surfaces 0..N
+  SurfaceArray nu{};  // reduced slopes nd * u after surfaces 0..N
+};
+
+// Traces the ray of height `height` on surface `startSurface` (0..N) and slope `slope` after
+// it.  The lens must be usable (CheckParaxialSystem) and its image located (LocateImage): the
+// last step runs to the image plane at separation[N].
+ParaxialRay TraceParaxialRay(const LensSystem& lens, int startSurface, double height, double slope);
+
 // The ratio FindLimitingSurface reports when no surface qualifies.
 inline constexpr double kNoLimitRatio = 9.99999E37;
 

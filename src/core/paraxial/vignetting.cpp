@@ -54,10 +54,13 @@ void SumCommonArea(const LensSystem& lens, Vignetting& result) {
 
 }  // namespace
 
-Vignetting ComputeVignetting(LensSystem& lens, ParaxialWork& work) {
+Vignetting ComputeVignetting(const LensSystem& original, ParaxialWork& work) {
   Vignetting result;
+  result.lastSurface = original.lastSurface;
+  LensSystem lens = original;  // the image distance and size go into this copy
   result.stops = ComputeStopsAndPupils(lens, work);
-  if (result.stops.check.status != ParaxialStatus::kOk) return result;
+  result.check = CheckAperture(lens, result.stops);
+  if (result.check.status != ParaxialStatus::kOk) return result;
   const StopsAndPupils& stops = result.stops;
   const int n = lens.lastSurface;
   const bool atInfinity = ObjectAtInfinityBySign(lens);
@@ -124,7 +127,7 @@ Vignetting ComputeVignetting(LensSystem& lens, ParaxialWork& work) {
   return result;
 }
 
-Vignetting ComputeVignetting(LensSystem& lens) {
+Vignetting ComputeVignetting(const LensSystem& lens) {
   ParaxialWork work;
   return ComputeVignetting(lens, work);
 }
