@@ -33,7 +33,7 @@ void TraceRay(const LensSystem& lens, double y0, double u0, SurfaceArray& y, Sur
 StopsAndPupils RaysWithStopOnSurfaceOne(const LensSystem& lens) {
   StopsAndPupils rays;
   const double stopRadius = lens.clrad[1];
-  if (lens.separation[0] >= kInfinity) {
+  if (ObjectAtInfinityBySign(lens)) {
     TraceRay(lens, stopRadius, 0.0, rays.marginalY, rays.marginalU);
     TraceRay(lens, -lens.clrad[0] * lens.separation[0], lens.clrad[0], rays.chiefY, rays.chiefU);
   } else {
@@ -166,11 +166,8 @@ TEST(SeidelCoefficients, ThinLensSurfaceBetweenEqualMediaHasOnlyTheDistortionTer
 }
 
 TEST(SeidelCoefficients, ThinLensBetweenDifferentDispersionsHasColour) {
-  LensSystem lens;
-  lens.lastSurface = 1;
-  lens.curv[1] = 0.1;
-  lens.nd = {1.5, 1.5};
-  lens.dispersion = {0.01, 0.0};
+  // Index 1.5 on both sides; the medium before it has the dispersion (1.5 - 1) / 50 = 0.01.
+  const LensSystem lens = MakeLens(0, 0, {{0.1, 0, 0, 1.5}}, 1.5, 50.0);
   StopsAndPupils rays;
   rays.marginalY = {0.0, 5.0};
   rays.marginalU = {0.05, 0.05 - 5.0 * 0.1 / 1.5};
