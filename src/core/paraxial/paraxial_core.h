@@ -12,7 +12,6 @@
 // Every function needs a usable system (see CheckParaxialSystem).  The high-level functions
 // check it themselves and report the problem in their status instead of computing nonsense.
 
-#include <cmath>
 #include <cstdint>
 #include <string>
 

@@ -128,7 +128,7 @@ Table ImageSizeAndLocationTable(const LensSystem& lens) {
   Table table;
   table.title = "IMAGE SIZE AND LOCATION";
   const int n = lens.lastSurface;
-  table.columns = {"Image Is Located at:", "Image Size Is:"};
+  table.columns = {"", "value"};
   table.rows.push_back(
       {{"Image Is Located at: ",
         DistanceField(lens.separation[n], std::fabs(lens.separation[n]) > kInfinity)}});
