@@ -240,6 +240,20 @@ TEST(SeidelCoefficients, TheSameLensInAnotherUnitGivesTheSameAberrationsInThatUn
   }
 }
 
+TEST(SeidelCoefficients, AnImageBeyondTheInfiniteDistanceIsAtInfinity) {
+  // A stop in contact with a thin lens of focal length 100, the object 0.001 outside its
+  // focus: the image lies 1.0E7 behind it, beyond 1.0E6, though the marginal ray still has a
+  // slope.
+  LensSystem lens = MakeLens(100.001, 1, {{0, 0, 5}, {0.01, 0, 50}});
+  const StopsAndPupils rays = ComputeStopsAndPupils(lens);
+  ASSERT_EQ(CheckAperture(lens, rays).status, ParaxialStatus::kOk);
+  ASSERT_GT(lens.separation[2], kInfinity);
+  ASSERT_NE(rays.marginalU[2], 0.0);
+  const SeidelCoefficients seidel = ComputeSeidelCoefficients(lens, rays);
+  EXPECT_TRUE(seidel.imageAtInfinity);
+  for (int k = 0; k < kSeidelColumns; ++k) EXPECT_EQ(seidel.imageSpace[k], 0.0);
+}
+
 TEST(SeidelCoefficients, AClosedStopDoesNotPutTheImageAtInfinity) {
   // With a stop of clear radius 0 the marginal ray is the axis and has no slope anywhere; the
   // image still lies at its finite distance.
