@@ -1,5 +1,4 @@
 #include <string>
-#include <vector>
 
 #include "core/paraxial/paraxial_core.h"
 #include "core/seidel/seidel.h"
