@@ -30,15 +30,13 @@ struct ExampleFigure {
 };
 void PrintTo(const ExampleFigure& c, std::ostream* os) { *os << c.name; }
 
-
 class WorkedExample : public ::testing::TestWithParam<ExampleFigure> {};
 
 TEST_P(WorkedExample, Figure) {
   LensSystem lens = TwoLensExample();
   const StopsAndPupils stops = ComputeStopsAndPupils(lens);
   ASSERT_EQ(stops.check.status, ParaxialStatus::kOk);
-  EXPECT_NEAR(GetParam().actual(lens, stops), GetParam().expected, kSixDecimals)
-      << GetParam().name;
+  EXPECT_NEAR(GetParam().actual(lens, stops), GetParam().expected, kSixDecimals) << GetParam().name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -48,42 +46,33 @@ INSTANTIATE_TEST_SUITE_P(
                       [](const LensSystem& l, const StopsAndPupils&) { return l.separation[3]; }},
         ExampleFigure{"clrad[4]", -4.545455,
                       [](const LensSystem& l, const StopsAndPupils&) { return l.clrad[4]; }},
-        ExampleFigure{"apertureStop", 2,
-                      [](const LensSystem&, const StopsAndPupils& s) {
-                        return double(s.apertureStop);
-                      }},
-        ExampleFigure{"fieldStop", 0,
-                      [](const LensSystem&, const StopsAndPupils& s) {
-                        return double(s.fieldStop);
-                      }},
-        ExampleFigure{"entrancePupilPos", 33.333333,
-                      [](const LensSystem&, const StopsAndPupils& s) {
-                        return s.entrancePupilPos;
-                      }},
-        ExampleFigure{"entrancePupilRadius", 8.333333,
-                      [](const LensSystem&, const StopsAndPupils& s) {
-                        return s.entrancePupilRadius;
-                      }},
+        ExampleFigure{
+            "apertureStop", 2,
+            [](const LensSystem&, const StopsAndPupils& s) { return double(s.apertureStop); }},
+        ExampleFigure{
+            "fieldStop", 0,
+            [](const LensSystem&, const StopsAndPupils& s) { return double(s.fieldStop); }},
+        ExampleFigure{
+            "entrancePupilPos", 33.333333,
+            [](const LensSystem&, const StopsAndPupils& s) { return s.entrancePupilPos; }},
+        ExampleFigure{
+            "entrancePupilRadius", 8.333333,
+            [](const LensSystem&, const StopsAndPupils& s) { return s.entrancePupilRadius; }},
         ExampleFigure{"exitPupilPos", -33.333333,
                       [](const LensSystem&, const StopsAndPupils& s) { return s.exitPupilPos; }},
         ExampleFigure{"exitPupilRadius", 8.333333,
-                      [](const LensSystem&, const StopsAndPupils& s) {
-                        return s.exitPupilRadius;
-                      }},
-        ExampleFigure{"entranceWindowPos", -100,
-                      [](const LensSystem&, const StopsAndPupils& s) {
-                        return s.entranceWindowPos;
-                      }},
-        ExampleFigure{"entranceWindowRadius", 10,
-                      [](const LensSystem&, const StopsAndPupils& s) {
-                        return s.entranceWindowRadius;
-                      }},
+                      [](const LensSystem&, const StopsAndPupils& s) { return s.exitPupilRadius; }},
+        ExampleFigure{
+            "entranceWindowPos", -100,
+            [](const LensSystem&, const StopsAndPupils& s) { return s.entranceWindowPos; }},
+        ExampleFigure{
+            "entranceWindowRadius", 10,
+            [](const LensSystem&, const StopsAndPupils& s) { return s.entranceWindowRadius; }},
         ExampleFigure{"exitWindowPos", 27.272727,
                       [](const LensSystem&, const StopsAndPupils& s) { return s.exitWindowPos; }},
-        ExampleFigure{"exitWindowRadius", -4.545455,
-                      [](const LensSystem&, const StopsAndPupils& s) {
-                        return s.exitWindowRadius;
-                      }}));
+        ExampleFigure{
+            "exitWindowRadius", -4.545455,
+            [](const LensSystem&, const StopsAndPupils& s) { return s.exitWindowRadius; }}));
 
 TEST(WorkedExampleRays, MarginalRayFillsTheStopAndChiefRayCrossesItsCentre) {
   LensSystem lens = TwoLensExample();
@@ -147,7 +136,6 @@ struct ImageCase {
 };
 void PrintTo(const ImageCase& c, std::ostream* os) { *os << c.name; }
 
-
 class LocateImageCases : public ::testing::TestWithParam<ImageCase> {};
 
 TEST_P(LocateImageCases, WritesImageDistanceAndSizeIntoTheLens) {
@@ -163,15 +151,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Power 0.1 in air, object at infinity: image at the focal length 10, and a field
         // angle of 0.05 gives a height f * angle.
-        ImageCase{"thin lens, object at infinity", MakeLens(1e10, 0.05, {{0.1, 0, 10}}), 10,
-                  0.5},
+        ImageCase{"thin lens, object at infinity", MakeLens(1e10, 0.05, {{0.1, 0, 10}}), 10, 0.5},
         // Object of height 2 at 30 before a lens of focal length 10: 1/s' = 0.1 - 1/30 gives
         // s' = 15, magnification -15/30.
         ImageCase{"thin lens, finite object", MakeLens(30, 2, {{0.1, 0, 10}}), 15, -1.0},
         // Object in the front focal plane: the image is at infinity, and the ray from the top
         // of the object entering parallel leaves with slope -h * power.
-        ImageCase{"object in the focal plane", MakeLens(10, 2, {{0.1, 0, 10}}),
-                  kInfiniteDistance, -0.2},
+        ImageCase{"object in the focal plane", MakeLens(10, 2, {{0.1, 0, 10}}), kInfiniteDistance,
+                  -0.2},
         // A plane-parallel plate seen from infinity is afocal: the field angle leaves
         // unchanged in air.
         ImageCase{"plate, object at infinity",
@@ -179,12 +166,11 @@ INSTANTIATE_TEST_SUITE_P(
                   0.05},
         // One plane surface into glass, object at infinity: afocal, and the field angle is
         // refracted to angle / n.  With a single surface no forward step sets this slope.
-        ImageCase{"one plane surface, object at infinity",
-                  MakeLens(1e10, 0.06, {{0, 0, 10, 1.5}}), kInfiniteDistance, 0.04},
+        ImageCase{"one plane surface, object at infinity", MakeLens(1e10, 0.06, {{0, 0, 10, 1.5}}),
+                  kInfiniteDistance, 0.04},
         // A single refracting surface: n'/s' = (n' - n) c + n/s with s = -40 gives s' = 60 for
         // n' = 1.5, c = 0.1; magnification (n s') / (n' s) = -1.
-        ImageCase{"single refracting surface", MakeLens(40, 3, {{0.1, 0, 10, 1.5}}), 60,
-                  -3.0}));
+        ImageCase{"single refracting surface", MakeLens(40, 3, {{0.1, 0, 10, 1.5}}), 60, -3.0}));
 
 TEST(LocateImage, ObjectAtExactlyOneMillionIsAtInfinity) {
   LensSystem lens = MakeLens(1.0E6, 0.05, {{0.1, 0, 10}});
@@ -272,18 +258,46 @@ TEST(ComputeStopsAndPupils, ZeroObjectHeightKeepsPupilsDefined) {
   EXPECT_NEAR(stops.exitPupilRadius, 8.333333, kSixDecimals);
 }
 
+TEST(ComputeStopsAndPupils, TheApertureStopIsNeverTheFieldStopInAnyUnit) {
+  // The chief ray crosses the stop at its centre, so the stop cannot limit the field.  Here the
+  // stop is small against the field: judged by its clear radius over the chief ray's slope (a
+  // length over an angle) it would be named field stop in one unit and not in another.  The
+  // image (the field from infinity) limits it in every unit, and every length scales with it.
+  LensSystem lens = testing_lenses::SmallStopSinglet();
+  LensSystem scaled = testing_lenses::SmallStopSinglet(10);
+  const StopsAndPupils stops = ComputeStopsAndPupils(lens);
+  const StopsAndPupils scaledStops = ComputeStopsAndPupils(scaled);
+  ASSERT_EQ(stops.check.status, ParaxialStatus::kOk);
+  ASSERT_EQ(scaledStops.check.status, ParaxialStatus::kOk);
+  EXPECT_EQ(stops.apertureStop, 1);
+  EXPECT_EQ(scaledStops.apertureStop, 1);
+  EXPECT_EQ(stops.fieldStop, 0);
+  EXPECT_EQ(scaledStops.fieldStop, 0);
+  // The chief ray enters at the field angle in both units.
+  EXPECT_NEAR(stops.chiefU[0], 0.5, kRounding);
+  EXPECT_NEAR(scaledStops.chiefU[0], 0.5, kRounding);
+  for (int i = 0; i <= 2; ++i) {
+    EXPECT_NEAR(scaledStops.chiefY[i + 1], 10 * stops.chiefY[i + 1], 1e-9) << i;
+    EXPECT_NEAR(scaledStops.marginalY[i], 10 * stops.marginalY[i], 1e-9) << i;
+  }
+  EXPECT_NEAR(scaledStops.exitWindowPos, 10 * stops.exitWindowPos, 1e-8);
+  EXPECT_NEAR(scaledStops.exitWindowRadius, 10 * stops.exitWindowRadius, 1e-9);
+  EXPECT_NEAR(stops.exitWindowRadius, lens.clrad[3], kRounding);  // the image itself
+}
+
 TEST(ComputeStopsAndPupils, ImageConjugateToTheStopCannotLimitTheField) {
-  // Lens 1 (power 0.02) images the object at 100 onto the plane opening 2 (radius 0.5) at 100,
-  // which is the stop; lens 3 relays both to the image 100 behind it.  The chief ray through
-  // the stop centre then meets the axis on the image plane, so the image size says nothing
+  // Lens 1 (power 0.02) images the object (height 0.5) at 100 onto the plane opening 2 (radius 0.5)
+  // at 100, which is the stop; lens 3 relays both to the image 100 behind it.  The chief ray
+  // through the stop centre then meets the axis on the image plane, so the image size says nothing
   // about the field.  The result must not depend on what the work arrays held before.
-  const LensSystem lens = MakeLens(100, 1, {{0.02, 100, 100}, {0, 100, 0.5}, {0.02, 0, 100}});
+  const LensSystem lens = MakeLens(100, 0.5, {{0.02, 100, 100}, {0, 100, 0.5}, {0.02, 0, 100}});
   LensSystem fresh = lens;
   const StopsAndPupils expected = ComputeStopsAndPupils(fresh);
   ASSERT_EQ(expected.check.status, ParaxialStatus::kOk);
   ASSERT_EQ(expected.apertureStop, 2);
-  // Ratios: object 1 / 0.1, lens 1 100 / 10, stop 0.5 / 0.1, lens 3 100 / 10.
-  EXPECT_EQ(expected.fieldStop, 2);
+  // Ratios: object 0.5 / 0.1, lens 1 100 / 10, lens 3 100 / 10; the stop, crossed at its
+  // centre, takes no part.
+  EXPECT_EQ(expected.fieldStop, 0);
   LensSystem reused = lens;
   ParaxialWork work;
   work.rayU.fill(1000);  // left over from some other trace
@@ -301,9 +315,8 @@ struct CardinalCase {
 };
 void PrintTo(const CardinalCase& c, std::ostream* os) { *os << c.name; }
 
-
-CardinalPoints Expected(double power, double rearF, double lfPrime, double lhPrime,
-                        double lnPrime, double frontF, double lf, double lh, double ln) {
+CardinalPoints Expected(double power, double rearF, double lfPrime, double lhPrime, double lnPrime,
+                        double frontF, double lf, double lh, double ln) {
   CardinalPoints c;
   c.lensPower = power;
   c.rearFocalLength = rearF;
@@ -327,9 +340,9 @@ CardinalCase ThickLensCase() {
   const double rearF = n2 / p, frontF = -n0 / p;
   const double bfd = n2 * (1 - t * p1 / n1) / p;
   const double ffd = -n0 * (1 - t * p2 / n1) / p;
-  return {"thick lens into water", MakeLens(100, 1, {{c1, t, 10, n1}, {c2, 0, 10, n2}}),
-          Expected(p, rearF, bfd, bfd - rearF, bfd + frontF, frontF, ffd, ffd - frontF,
-                   ffd + rearF)};
+  return {
+      "thick lens into water", MakeLens(100, 1, {{c1, t, 10, n1}, {c2, 0, 10, n2}}),
+      Expected(p, rearF, bfd, bfd - rearF, bfd + frontF, frontF, ffd, ffd - frontF, ffd + rearF)};
 }
 
 class CardinalPointCases : public ::testing::TestWithParam<CardinalCase> {};
@@ -381,8 +394,7 @@ TEST(ComputeCardinalPoints, PlateIsAfocal) {
   EXPECT_TRUE(c.afocal);
   EXPECT_EQ(c.lensPower, 0.0);
   for (double v : {c.rearFocalLength, c.backFocalDistance, c.rearPrincipalPos, c.rearNodalPos,
-                   c.frontFocalLength, c.frontFocalDistance, c.frontPrincipalPos,
-                   c.frontNodalPos})
+                   c.frontFocalLength, c.frontFocalDistance, c.frontPrincipalPos, c.frontNodalPos})
     EXPECT_EQ(v, kInfiniteDistance);
 }
 
@@ -396,27 +408,20 @@ struct DegenerateCase {
 };
 void PrintTo(const DegenerateCase& c, std::ostream* os) { *os << c.name; }
 
-
 LensSystem WithZeroIndex() {
   LensSystem lens = TwoLensExample();
   lens.nd[2] = 0;
   return lens;
 }
 
-LensSystem NoLensSurface() {
-  LensSystem lens;
-  lens.separation[0] = 50;
-  lens.clrad[0] = 1;
-  return lens;
-}
+LensSystem NoLensSurface() { return MakeLens(50, 1, {}); }
 
 class DegenerateSystems : public ::testing::TestWithParam<DegenerateCase> {};
 
 bool AllFinite(const StopsAndPupils& s) {
-  std::vector<double> values = {s.entrancePupilPos,    s.entrancePupilRadius,
-                                s.exitPupilPos,        s.exitPupilRadius,
-                                s.entranceWindowPos,   s.entranceWindowRadius,
-                                s.exitWindowPos,       s.exitWindowRadius};
+  std::vector<double> values = {s.entrancePupilPos, s.entrancePupilRadius, s.exitPupilPos,
+                                s.exitPupilRadius,  s.entranceWindowPos,   s.entranceWindowRadius,
+                                s.exitWindowPos,    s.exitWindowRadius};
   for (const SurfaceArray* a : {&s.marginalY, &s.marginalU, &s.chiefY, &s.chiefU})
     values.insert(values.end(), a->begin(), a->end());
   for (double v : values)
@@ -452,15 +457,41 @@ INSTANTIATE_TEST_SUITE_P(
                        ParaxialStatus::kNoLensSurface},
         // A window of no power seen from infinity: the image lies at infinity, so the only lens
         // surface is followed by an infinite gap and cannot be the stop.
-        DegenerateCase{"plain window, object at infinity",
-                       MakeLens(1e10, 0.05, {{0, 0, 10}}), ParaxialStatus::kOk,
-                       ParaxialStatus::kNoApertureStop},
+        DegenerateCase{"plain window, object at infinity", MakeLens(1e10, 0.05, {{0, 0, 10}}),
+                       ParaxialStatus::kOk, ParaxialStatus::kNoApertureStop},
         // Afocal plate from infinity: the last surface is skipped, the first one is the stop.
         DegenerateCase{"plate, object at infinity",
                        MakeLens(1e10, 0.05, {{0, 5, 10, 1.5}, {0, 0, 10, 1.0}}),
                        ParaxialStatus::kOk, ParaxialStatus::kOk},
         DegenerateCase{"zero openings", MakeLens(30, 2, {{0.1, 0, 0}}), ParaxialStatus::kOk,
                        ParaxialStatus::kOk}));
+
+// ---- A closed aperture stop ----
+
+TEST(CheckAperture, AStopOfClearRadiusZeroIsNamed) {
+  // A new surface starts with a clear radius of 0: the smallest opening, so it is the stop.
+  LensSystem lens = TwoLensExample();
+  lens.clrad[3] = 0;
+  const StopsAndPupils stops = ComputeStopsAndPupils(lens);
+  ASSERT_EQ(stops.check.status, ParaxialStatus::kOk);  // the stops themselves are found
+  ASSERT_EQ(stops.apertureStop, 3);
+  const ParaxialCheck check = CheckAperture(lens, stops);
+  EXPECT_EQ(check.status, ParaxialStatus::kClosedApertureStop);
+  EXPECT_EQ(check.surface, 3);
+  EXPECT_EQ(ParaxialProblemText(check), "THE APERTURE STOP, SURFACE 3, HAS A CLEAR RADIUS OF 0");
+}
+
+TEST(CheckAperture, AnOpenStopPassesAndAFailedSearchIsPassedOn) {
+  LensSystem lens = TwoLensExample();
+  EXPECT_EQ(CheckAperture(lens, ComputeStopsAndPupils(lens)).status, ParaxialStatus::kOk);
+  LensSystem window = MakeLens(1e10, 0.05, {{0, 0, 10}});
+  EXPECT_EQ(CheckAperture(window, ComputeStopsAndPupils(window)).status,
+            ParaxialStatus::kNoApertureStop);
+  LensSystem zero = WithZeroIndex();
+  const ParaxialCheck check = CheckAperture(zero, ComputeStopsAndPupils(zero));
+  EXPECT_EQ(check.status, ParaxialStatus::kZeroIndex);
+  EXPECT_EQ(check.surface, 2);
+}
 
 TEST(ParaxialProblemText, NamesTheMediumWithZeroIndex) {
   EXPECT_EQ(ParaxialProblemText(CheckParaxialSystem(WithZeroIndex())),

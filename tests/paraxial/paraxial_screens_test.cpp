@@ -1,14 +1,17 @@
+#include "screens/paraxial/paraxial_screens.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "paraxial/lens_samples.h"
-#include "screens/paraxial/paraxial_screen_parts.h"
-#include "screens/paraxial/paraxial_screens.h"
+#include "paraxial/table_pages.h"
 #include "screen_fixture.h"
+#include "screens/paraxial/paraxial_screen_parts.h"
 
 namespace lumivane {
 namespace {
@@ -106,9 +109,9 @@ TEST_F(ParaxialScreenTest, ImageSizeAndLocationOfTheWorkedExample) {
   EXPECT_EQ(TableRow(4), "Image Is Located at:     27.272727");
   EXPECT_EQ(TableRow(6), "Image Size Is:           -4.545455");
   EXPECT_TRUE(session.unsavedChanges);
-  EXPECT_EQ(printer.lines, (std::vector<std::string>{
-                               "", "     Image Is Located at:     27.272727",
-                               "     Image Size Is:           -4.545455", "", ""}));
+  EXPECT_EQ(printer.lines,
+            (std::vector<std::string>{"", "     Image Is Located at:     27.272727",
+                                      "     Image Size Is:           -4.545455", "", ""}));
 }
 
 TEST_F(ParaxialScreenTest, AfocalImageIsAtInfinityWithAnAngle) {
@@ -211,16 +214,15 @@ TEST_F(ParaxialScreenTest, CardinalPointsOfAThinLens) {
   console.Type("y");
   ShowCardinalPoints(session);
   EXPECT_EQ(RowText(1), "CARDINAL POINT LOCATIONS");
-  const std::vector<std::string> expected = {
-      "Overall Lens Power     (Phi) =      0.050000",
-      "Effective Focal Length  (F') =     20.000000",
-      "Back Focal Length      (LF') =     20.000000",
-      "Back Principal Plane   (LH') =      0.000000",
-      "Back Nodal Plane       (LN') =      0.000000",
-      "Effective Focal Length   (F) =    -20.000000",
-      "Front Focal Length      (LF) =    -20.000000",
-      "Front Principal Plane   (LH) =      0.000000",
-      "Front Nodal Plane       (LN) =      0.000000"};
+  const std::vector<std::string> expected = {"Overall Lens Power     (Phi) =      0.050000",
+                                             "Effective Focal Length  (F') =     20.000000",
+                                             "Back Focal Length      (LF') =     20.000000",
+                                             "Back Principal Plane   (LH') =      0.000000",
+                                             "Back Nodal Plane       (LN') =      0.000000",
+                                             "Effective Focal Length   (F) =    -20.000000",
+                                             "Front Focal Length      (LF) =    -20.000000",
+                                             "Front Principal Plane   (LH) =      0.000000",
+                                             "Front Nodal Plane       (LN) =      0.000000"};
   for (size_t k = 0; k < expected.size(); ++k) {
     EXPECT_EQ(TableRow(4 + 2 * int(k)), expected[k]);
     EXPECT_EQ(printer.lines[1 + k], "     " + expected[k]);
@@ -300,12 +302,11 @@ TEST_F(ParaxialScreenTest, VignettingOfTheWorkedExample) {
   EXPECT_EQ(TableRow(10), " 2     8.333333     0.000000");  // the stop: the entrance pupil
   EXPECT_EQ(TableRow(12), " 3   222.222222     5.555556");
   EXPECT_EQ(RowText(14), "Vignetting factor = 1.000");
-  EXPECT_EQ(printer.lines, (std::vector<std::string>{
-                               "", "     Surf   radius       displacement", "",
-                               "      1   133.333333    -3.333333", "",
-                               "      2     8.333333     0.000000", "",
-                               "      3   222.222222     5.555556", "",
-                               "     Vignetting factor = 1.000", "", ""}));
+  EXPECT_EQ(printer.lines, (std::vector<std::string>{"", "     Surf   radius       displacement",
+                                                     "", "      1   133.333333    -3.333333", "",
+                                                     "      2     8.333333     0.000000", "",
+                                                     "      3   222.222222     5.555556", "",
+                                                     "     Vignetting factor = 1.000", "", ""}));
 }
 
 TEST_F(ParaxialScreenTest, VignettingPagesAfterSurfaceSeven) {
@@ -375,12 +376,11 @@ TEST_P(RefusedSystems, EveryScreenExplainsAndWaits) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, RefusedSystems,
-    ::testing::Values(RefusalCase{"zero index", ZeroIndexLens(),
-                                  "THE INDEX AFTER SURFACE 3 IS ZERO"},
-                      RefusalCase{"no lens surface", LensSystem{},
-                                  "THE SYSTEM HAS NO LENS SURFACE"}));
+INSTANTIATE_TEST_SUITE_P(Cases, RefusedSystems,
+                         ::testing::Values(RefusalCase{"zero index", ZeroIndexLens(),
+                                                       "THE INDEX AFTER SURFACE 3 IS ZERO"},
+                                           RefusalCase{"no lens surface", LensSystem{},
+                                                       "THE SYSTEM HAS NO LENS SURFACE"}));
 
 TEST_F(ParaxialScreenTest, SystemWithoutApertureStopIsExplained) {
   // A window of no power seen from infinity: the image is at infinity too.
@@ -391,6 +391,123 @@ TEST_F(ParaxialScreenTest, SystemWithoutApertureStopIsExplained) {
   console.Type("x");
   ShowVignetting(session);
   EXPECT_EQ(RowText(22), "NO LENS SURFACE LIMITS THE AXIAL RAY: THERE IS NO APERTURE STOP");
+}
+
+// ---- A closed aperture stop is named, not shown as a perfect lens of zeros ----
+
+TEST_F(ParaxialScreenTest, AClosedApertureStopIsNamedAndNothingIsShown) {
+  LensSystem closed = TwoLensExample();
+  closed.clrad[3] = 0;  // a new surface starts with a clear radius of 0
+  using ScreenFunction = void (*)(Session&);
+  const std::pair<ScreenFunction, std::string> screens[] = {
+      {ShowStopsPupilsWindows, "DETERMINE STOPS, PUPILS AND WINDOWS"},
+      {ShowVignetting, "VIGNETTING"}};
+  for (const auto& [screen, title] : screens) {
+    session.lens = closed;
+    console.Type("x");  // the key wait, and nothing else
+    screen(session);
+    EXPECT_EQ(RowText(1), title);
+    EXPECT_EQ(RowText(22), "THE APERTURE STOP, SURFACE 3, HAS A CLEAR RADIUS OF 0") << title;
+    EXPECT_EQ(RowText(23), "Hit any key to continue") << title;
+    for (int row = 5; row <= 21; ++row) EXPECT_EQ(RowText(row), "") << title << " row " << row;
+    EXPECT_EQ(console.KeysLeft(), 0u) << title;
+    EXPECT_TRUE(printer.lines.empty()) << title;
+  }
+}
+
+// ---- Every screen shows and prints its table ----
+
+struct TableCase {
+  const char* name;
+  LensSystem lens;
+  void (*screen)(Session&);
+  Table (*table)(const LensSystem&);  // built from a copy of the lens
+  const char* before = "";            // the keys that lead to the table
+  const char* after = "";             // the keys after the Yes to the printer
+};
+
+Table LocatedImageTable(const LensSystem& lens) {
+  LensSystem copy = lens;
+  LocateImage(copy);
+  return ImageSizeAndLocationTable(copy);
+}
+Table DefaultRayTable(const LensSystem& lens) {
+  LensSystem copy = lens;
+  LocateImage(copy);
+  return ArbitraryRayTable(TraceParaxialRay(copy, 0, 0, 0.1));  // the menu's start values
+}
+Table CardinalTable(const LensSystem& lens) {
+  return CardinalPointsTable(ComputeCardinalPoints(lens));
+}
+Table StopsTable(const LensSystem& lens) {
+  LensSystem copy = lens;
+  const StopsAndPupils stops = ComputeStopsAndPupils(copy);
+  return StopsPupilsWindowsTable(copy, stops);
+}
+Table ProjectionsTable(const LensSystem& lens) { return VignettingTable(ComputeVignetting(lens)); }
+
+TEST_F(ParaxialScreenTest, EveryPageAndThePrintoutAreTheTables) {
+  // Fifteen and sixteen surfaces end the pages of each layout in its own way: the y-nu table
+  // repeats a surface on a third page, the ray trace puts the image line alone on its third
+  // page, the vignetting table has one surface and the factor on its third.
+  const TableCase cases[] = {
+      {"y-nu table", ChainOfLenses(15), ShowParaxialTable, ParaxialTable},
+      {"image", TwoLensExample(), ShowImageSizeAndLocation, LocatedImageTable},
+      {"arbitrary ray", ChainOfLenses(15), TraceArbitraryRay, DefaultRayTable, "p", "q"},
+      {"cardinal points", TwoLensExample(), ShowCardinalPoints, CardinalTable},
+      {"stops", TwoLensExample(), ShowStopsPupilsWindows, StopsTable},
+      {"vignetting", ChainOfLenses(16), ShowVignetting, ProjectionsTable},
+  };
+  for (const TableCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Table table = c.table(c.lens);
+    ASSERT_FALSE(table.pages.empty());
+    for (size_t page = 0; page < table.pages.size(); ++page) {
+      session.lens = c.lens;
+      console.Type(c.before).Type(std::string(page, ' '));  // the pauses before this page
+      EXPECT_THROW(c.screen(session), ScriptExhausted);
+      testing_tables::ExpectScreenShowsPage(console, table, page);
+    }
+    EXPECT_TRUE(printer.lines.empty());
+    session.lens = c.lens;
+    console.Type(c.before).Type(std::string(table.pages.size() - 1, ' ')).Type("y").Type(c.after);
+    c.screen(session);
+    testing_tables::ExpectPrinted(printer.lines, table);
+    printer.lines.clear();
+  }
+}
+
+// The text a page places on `row`, from column 20 (the tables' column) or 1.
+std::string PlacedOnRow(const Table& table, size_t page, int row) {
+  for (const PlacedText& placed : table.pages.at(page).texts)
+    if (placed.row == row) return placed.text;
+  return "";
+}
+
+TEST_F(ParaxialScreenTest, TheThirdPagesOfLongTables) {
+  const Table yNu = ParaxialTable(ChainOfLenses(15));
+  ASSERT_EQ(yNu.pages.size(), 3u);
+  EXPECT_EQ(PlacedOnRow(yNu, 2, 4), "Surf   -Phi         Tau");
+  EXPECT_EQ(PlacedOnRow(yNu, 2, 6), "14    -0.010000");  // the last surface of page 2 again
+  EXPECT_EQ(PlacedOnRow(yNu, 2, 7), "                    5.000000");
+  EXPECT_EQ(PlacedOnRow(yNu, 2, 8), "15    -0.010000");
+  EXPECT_EQ(PlacedOnRow(yNu, 2, 9), "");
+
+  // Surfaces 0..15 fill two pages; the image line (surface 16) stands alone on the third.
+  const Table ray = DefaultRayTable(ChainOfLenses(15));
+  ASSERT_EQ(ray.pages.size(), 3u);
+  EXPECT_EQ(PlacedOnRow(ray, 1, 6).substr(0, 2), " 8");
+  EXPECT_EQ(PlacedOnRow(ray, 1, 20).substr(0, 2), "15");
+  EXPECT_EQ(ray.pages[2].texts.size(), 2u);  // the header and the image line
+  EXPECT_EQ(PlacedOnRow(ray, 2, 6).substr(0, 2), "16");
+
+  // Surfaces 1..7, 8..15, then 16 with the factor one empty row below it.
+  const Table projections = ProjectionsTable(ChainOfLenses(16));
+  ASSERT_EQ(projections.pages.size(), 3u);
+  EXPECT_EQ(PlacedOnRow(projections, 1, 6).substr(0, 2), " 8");
+  EXPECT_EQ(PlacedOnRow(projections, 1, 20).substr(0, 2), "15");
+  EXPECT_EQ(PlacedOnRow(projections, 2, 6).substr(0, 2), "16");
+  EXPECT_EQ(PlacedOnRow(projections, 2, 8).substr(0, 19), "Vignetting factor =");
 }
 
 }  // namespace

@@ -135,9 +135,18 @@ TEST(ComputeVignetting, ObjectAtInfinityProjectsAlongTheChiefRay) {
   const Vignetting v = ComputeVignetting(lens);
   ASSERT_EQ(v.stops.check.status, ParaxialStatus::kOk);
   EXPECT_EQ(v.projectedRadius[1], 100.0);
-  EXPECT_NEAR(v.projectedDisplacement[1], v.stops.chiefU[0] * v.stops.entrancePupilPos,
-              kRounding);
+  EXPECT_NEAR(v.projectedDisplacement[1], v.stops.chiefU[0] * v.stops.entrancePupilPos, kRounding);
   EXPECT_EQ(v.projectedDisplacement[2], 0.0);
+}
+
+TEST(ComputeVignetting, AClosedStopIsReportedAndNothingIsProjected) {
+  LensSystem lens = TwoLensExample();
+  lens.clrad[2] = 0;
+  const Vignetting v = ComputeVignetting(lens);
+  EXPECT_EQ(v.stops.check.status, ParaxialStatus::kOk);
+  EXPECT_EQ(v.check.status, ParaxialStatus::kClosedApertureStop);
+  EXPECT_EQ(v.check.surface, 2);
+  EXPECT_FALSE(v.factorDefined);
 }
 
 }  // namespace

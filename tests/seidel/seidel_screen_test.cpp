@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "core/paraxial/paraxial_core.h"
 #include "core/seidel/seidel.h"
+#include "paraxial/table_pages.h"
 #include "screen_fixture.h"
 #include "screens/seidel/seidel_screens.h"
 #include "seidel/seidel_lenses.h"
@@ -19,16 +21,9 @@ constexpr const char* kQuestion = "Send Seidel aberration coefficients to printe
 // `count` thin lenses of power 0.005 in air, 2 apart, with an object of height 1 at 100; the
 // first surface has the smallest opening and is the stop.
 LensSystem ThinLensStack(int count) {
-  LensSystem lens;
-  lens.lastSurface = static_cast<int16_t>(count);
-  lens.separation[0] = 100.0;
-  lens.clrad[0] = 1.0;
-  for (int j = 1; j <= count; ++j) {
-    lens.curv[j] = 0.005;
-    lens.separation[j] = 2.0;
-    lens.clrad[j] = j == 1 ? 5.0 : 50.0;
-  }
-  return lens;
+  std::vector<Surface> surfaces;
+  for (int j = 1; j <= count; ++j) surfaces.push_back({0.005, 2.0, j == 1 ? 5.0 : 50.0});
+  return MakeLens(100.0, 1.0, surfaces);
 }
 
 class SeidelScreenTest : public ScreenTest {
@@ -161,6 +156,50 @@ TEST_F(SeidelScreenTest, ASystemWithoutLensSurfaceIsRefusedWithAMessage) {
   EXPECT_EQ(RowText(22), "THE SYSTEM HAS NO LENS SURFACE");
   EXPECT_EQ(RowText(23), "Hit any key to continue");
   EXPECT_TRUE(printer.lines.empty());
+}
+
+TEST_F(SeidelScreenTest, AClosedApertureStopIsNamedInsteadOfAPerfectLens) {
+  // The stop with a clear radius of 0 would make every coefficient 0 and the image seem to lie
+  // at infinity.
+  session.lens = ThinLensStack(3);
+  session.lens.clrad[3] = 0;
+  console.Type(" ");
+  ShowSeidelCoefficients(session);
+  EXPECT_EQ(RowText(1), "SEIDEL ABERRATION COEFFICIENTS");
+  EXPECT_EQ(RowText(22), "THE APERTURE STOP, SURFACE 3, HAS A CLEAR RADIUS OF 0");
+  EXPECT_EQ(RowText(23), "Hit any key to continue");
+  for (int row = 2; row <= 21; ++row) EXPECT_EQ(RowText(row), "") << row;
+  EXPECT_EQ(console.KeysLeft(), 0u);
+  EXPECT_TRUE(printer.lines.empty());
+}
+
+TEST_F(SeidelScreenTest, EveryPageAndThePrintoutAreTheTable) {
+  // Eleven surfaces on one screen; sixteen fill two pages exactly (no empty third page); twenty
+  // leave four surfaces for a third.
+  for (const int surfaces : {11, 16, 20}) {
+    SCOPED_TRACE(std::to_string(surfaces) + " surfaces");
+    session.lens = ThinLensStack(surfaces);
+    const Table table = SeidelTable(Expected());
+    const size_t pages = surfaces <= 11 ? 1 : (surfaces + 7) / 8;
+    ASSERT_EQ(table.pages.size(), pages);
+    for (size_t page = 0; page < pages; ++page) {
+      console.Type(std::string(page, ' '));
+      RunUntilItWaits();
+      testing_tables::ExpectScreenShowsPage(console, table, page);
+    }
+    EXPECT_EQ(RowText(23), kQuestion);
+    // The last page: its surfaces from row 8, the sums and the image-space values below them.
+    const int onLastPage = surfaces <= 11 ? surfaces : surfaces - 8 * static_cast<int>(pages - 1);
+    const SeidelCoefficients seidel = Expected();
+    EXPECT_EQ(RowText(7 + onLastPage), Row(Integer(surfaces, 2), seidel.surface[surfaces]));
+    EXPECT_EQ(RowText(8 + onLastPage), "");
+    EXPECT_EQ(RowText(9 + onLastPage), Row("  ", seidel.sums));
+    EXPECT_EQ(RowText(11 + onLastPage), Row("  ", seidel.imageSpace));
+    console.Type(std::string(pages - 1, ' ')).Type("y");
+    ShowSeidelCoefficients(session);
+    testing_tables::ExpectPrinted(printer.lines, table);
+    printer.lines.clear();
+  }
 }
 
 }  // namespace

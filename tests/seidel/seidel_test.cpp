@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "paraxial/lens_samples.h"
 #include "seidel/seidel_lenses.h"
 
 namespace lumivane {
@@ -32,7 +33,7 @@ void TraceRay(const LensSystem& lens, double y0, double u0, SurfaceArray& y, Sur
 StopsAndPupils RaysWithStopOnSurfaceOne(const LensSystem& lens) {
   StopsAndPupils rays;
   const double stopRadius = lens.clrad[1];
-  if (lens.separation[0] >= kInfinity) {
+  if (ObjectAtInfinityBySign(lens)) {
     TraceRay(lens, stopRadius, 0.0, rays.marginalY, rays.marginalU);
     TraceRay(lens, -lens.clrad[0] * lens.separation[0], lens.clrad[0], rays.chiefY, rays.chiefU);
   } else {
@@ -144,9 +145,7 @@ TEST(SeidelCoefficients, ObjectAtInfinityWithTheProgramsStopsAndRays) {
 
 TEST(SeidelCoefficients, ThinLensSurfaceBetweenEqualMediaHasOnlyTheDistortionTerm) {
   // One surface in air holding a thin lens of power 0.1, with rays given directly.
-  LensSystem lens;
-  lens.lastSurface = 1;
-  lens.curv[1] = 0.1;
+  const LensSystem lens = MakeLens(0, 0, {{0.1, 0, 0}});
   StopsAndPupils rays;
   rays.marginalY = {0.0, 5.0};
   rays.marginalU = {0.05, 0.05 - 5.0 * 0.1};
@@ -167,11 +166,8 @@ TEST(SeidelCoefficients, ThinLensSurfaceBetweenEqualMediaHasOnlyTheDistortionTer
 }
 
 TEST(SeidelCoefficients, ThinLensBetweenDifferentDispersionsHasColour) {
-  LensSystem lens;
-  lens.lastSurface = 1;
-  lens.curv[1] = 0.1;
-  lens.nd = {1.5, 1.5};
-  lens.dispersion = {0.01, 0.0};
+  // Index 1.5 on both sides; the medium before it has the dispersion (1.5 - 1) / 50 = 0.01.
+  const LensSystem lens = MakeLens(0, 0, {{0.1, 0, 0, 1.5}}, 1.5, 50.0);
   StopsAndPupils rays;
   rays.marginalY = {0.0, 5.0};
   rays.marginalU = {0.05, 0.05 - 5.0 * 0.1 / 1.5};
@@ -183,8 +179,7 @@ TEST(SeidelCoefficients, ThinLensBetweenDifferentDispersionsHasColour) {
 
 TEST(SeidelCoefficients, NoDispersionMeansNoColour) {
   LensSystem lens = ThickSinglet(200.0, 10.0);
-  lens.abbe.fill(0.0);
-  for (int i = 0; i <= 3; ++i) ComputeDispersion(lens, i);
+  for (int i = 0; i <= 3; ++i) SetGlass(lens, i, lens.nd[i], 0.0);
   const SeidelCoefficients seidel = ComputeSeidelCoefficients(lens, RaysWithStopOnSurfaceOne(lens));
   for (int j = 1; j <= 2; ++j) {
     EXPECT_EQ(seidel.surface[j][kSeidelAxialColour], 0.0);
@@ -220,6 +215,56 @@ TEST(SeidelCoefficients, ImageAtInfinityLeavesTheImageSpaceValuesUndefined) {
     EXPECT_TRUE(std::isfinite(seidel.sums[k]));
     EXPECT_EQ(seidel.imageSpace[k], 0.0);
   }
+}
+
+TEST(SeidelCoefficients, TheSameLensInAnotherUnitGivesTheSameAberrationsInThatUnit) {
+  // Lengths times 10: H and the sums of S, C, A, D, AC and LC are lengths and grow 10 times,
+  // P is a curvature and shrinks 10 times; the image-space factors are slopes and stay.
+  LensSystem lens = testing_lenses::SmallStopSinglet();
+  LensSystem scaled = testing_lenses::SmallStopSinglet(10);
+  const SeidelCoefficients seidel = ComputeSeidelCoefficients(lens, ComputeStopsAndPupils(lens));
+  const SeidelCoefficients big = ComputeSeidelCoefficients(scaled, ComputeStopsAndPupils(scaled));
+  // A parallel marginal ray at the stop rim 0.25 and a chief ray at the field angle 0.5.
+  EXPECT_NEAR(seidel.opticalInvariant, -0.125, 1e-12);
+  EXPECT_NEAR(big.opticalInvariant, -1.25, 1e-11);
+  ASSERT_FALSE(seidel.imageAtInfinity);
+  ASSERT_FALSE(big.imageAtInfinity);
+  EXPECT_NEAR(big.kColour, seidel.kColour, 1e-9 * std::fabs(seidel.kColour));
+  for (int k = 0; k < kSeidelColumns; ++k) {
+    SCOPED_TRACE("column " + std::to_string(k));
+    const double factor = k == kSeidelPetzval ? 0.1 : 10.0;
+    EXPECT_NE(seidel.sums[k], 0.0);
+    EXPECT_NEAR(big.sums[k], factor * seidel.sums[k], 1e-9 * std::fabs(factor * seidel.sums[k]));
+    EXPECT_NEAR(big.imageSpace[k], factor * seidel.imageSpace[k],
+                1e-9 * std::fabs(factor * seidel.imageSpace[k]));
+  }
+}
+
+TEST(SeidelCoefficients, AnImageBeyondTheInfiniteDistanceIsAtInfinity) {
+  // A stop in contact with a thin lens of focal length 100, the object 0.001 outside its
+  // focus: the image lies 1.0E7 behind it, beyond 1.0E6, though the marginal ray still has a
+  // slope.
+  LensSystem lens = MakeLens(100.001, 1, {{0, 0, 5}, {0.01, 0, 50}});
+  const StopsAndPupils rays = ComputeStopsAndPupils(lens);
+  ASSERT_EQ(CheckAperture(lens, rays).status, ParaxialStatus::kOk);
+  ASSERT_GT(lens.separation[2], kInfinity);
+  ASSERT_NE(rays.marginalU[2], 0.0);
+  const SeidelCoefficients seidel = ComputeSeidelCoefficients(lens, rays);
+  EXPECT_TRUE(seidel.imageAtInfinity);
+  for (int k = 0; k < kSeidelColumns; ++k) EXPECT_EQ(seidel.imageSpace[k], 0.0);
+}
+
+TEST(SeidelCoefficients, AClosedStopDoesNotPutTheImageAtInfinity) {
+  // With a stop of clear radius 0 the marginal ray is the axis and has no slope anywhere; the
+  // image still lies at its finite distance.
+  LensSystem lens = ThickSinglet(200.0, 10.0);
+  lens.clrad[1] = 0;
+  const StopsAndPupils rays = ComputeStopsAndPupils(lens);
+  ASSERT_EQ(CheckAperture(lens, rays).status, ParaxialStatus::kClosedApertureStop);
+  ASSERT_LT(std::fabs(lens.separation[2]), kInfinity);
+  const SeidelCoefficients seidel = ComputeSeidelCoefficients(lens, rays);
+  EXPECT_FALSE(seidel.imageAtInfinity);
+  for (int k = 0; k < kSeidelColumns; ++k) EXPECT_TRUE(std::isfinite(seidel.imageSpace[k]));
 }
 
 }  // namespace

@@ -48,6 +48,11 @@ struct LensSystem {
   bool operator==(const LensSystem&) const = default;
 };
 
+// The two tests for an object at infinity: the separation itself, or its magnitude (which also
+// counts an object surface 1.0E6 or more to the right as infinitely far).
+bool ObjectAtInfinityBySign(const LensSystem& lens);
+bool ObjectAtInfinityByMagnitude(const LensSystem& lens);
+
 // Which index array a trace uses.
 enum class WavelengthBand { kShort, kMiddle, kLong };
 

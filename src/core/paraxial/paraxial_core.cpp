@@ -38,6 +38,9 @@ std::string ParaxialProblemText(const ParaxialCheck& check) {
       return "NO LENS SURFACE LIMITS THE AXIAL RAY: THERE IS NO APERTURE STOP";
     case ParaxialStatus::kNoFieldStop:
       return "NO SURFACE LIMITS THE CHIEF RAY: THERE IS NO FIELD STOP";
+    case ParaxialStatus::kClosedApertureStop:
+      return "THE APERTURE STOP, SURFACE " + std::to_string(check.surface) +
+             ", HAS A CLEAR RADIUS OF 0";
   }
   return "";
 }
@@ -91,7 +94,7 @@ ParaxialCheck LocateImage(LensSystem& lens, ParaxialWork& work) {
     work.tau[n] = lens.separation[n] / nd[n];
   };
 
-  if (!ObjectAtInfinity(lens)) {
+  if (!ObjectAtInfinityByMagnitude(lens)) {
     // Axial ray from the foot of the object.
     work.rayY[0] = 0;
     work.rayU[0] = kTrialSlope;
@@ -137,8 +140,28 @@ ParaxialCheck LocateImage(LensSystem& lens) {
   return LocateImage(lens, work);
 }
 
+ParaxialRay TraceParaxialRay(const LensSystem& lens, int startSurface, double height,
+                             double slope) {
+  ParaxialWork work;
+  SetUpReducedData(lens, work);
+  const int n = lens.lastSurface;
+  const int s = std::clamp(startSurface, 0, n);
+  work.rayY[s] = height;
+  work.rayU[s] = slope;
+  work.rayNu[s] = lens.nd[s] * slope;
+  TraceForward(lens, work, s, n - 1);
+  work.rayY[n + 1] = work.rayY[n] + work.tau[n] * work.rayNu[n];
+  if (s > 0) TraceBackward(lens, work, s, 1);
+  ParaxialRay ray;
+  ray.lastSurface = static_cast<int16_t>(n);
+  ray.y = work.rayY;
+  ray.u = work.rayU;
+  ray.nu = work.rayNu;
+  return ray;
+}
+
 LimitingSurface FindLimitingSurface(const LensSystem& lens, const ParaxialWork& work, int first,
-                                    int last) {
+                                    int last, int passedThrough) {
   LimitingSurface result;
   first = std::max(first, 0);
   last = std::min(last, kEntries - 1);
@@ -146,7 +169,7 @@ LimitingSurface FindLimitingSurface(const LensSystem& lens, const ParaxialWork& 
   for (int i = first; i <= last; ++i) {
     // A surface followed by an infinite gap cannot limit a finite ray (signed test: a large
     // negative separation does not skip).
-    if (lens.separation[i] >= kInfinity) continue;
+    if (lens.separation[i] >= kInfinity || i == passedThrough) continue;
     double ratio;
     if (work.rayY[i] != 0)
       ratio = std::fabs(lens.clrad[i] / work.rayY[i]);
@@ -175,7 +198,7 @@ StopsAndPupils ComputeStopsAndPupils(LensSystem& lens, ParaxialWork& work) {
   auto& nu = work.rayNu;
 
   // Axial trial ray: from the axial object point, or parallel to the axis from infinity.
-  if (!ObjectAtInfinity(lens)) {
+  if (!ObjectAtInfinityByMagnitude(lens)) {
     y[0] = 0;
     u[0] = kTrialSlope;
   } else {
@@ -209,8 +232,10 @@ StopsAndPupils ComputeStopsAndPupils(LensSystem& lens, ParaxialWork& work) {
   u[n + 1] = 0;
   TraceBackward(lens, work, s, 1);
   // Object and image surfaces compete with the lens openings: clrad[0] is the object size,
-  // clrad[N+1] the image size.
-  const LimitingSurface field = FindLimitingSurface(lens, work, 0, n + 1);
+  // clrad[N+1] the image size.  The aperture stop itself is left out: the chief ray passes its
+  // centre, so it cannot limit the field (its ratio would be a length over a slope, and the
+  // answer would depend on the unit of length).
+  const LimitingSurface field = FindLimitingSurface(lens, work, 0, n + 1, s);
   if (!field.found) {
     result.check.status = ParaxialStatus::kNoFieldStop;
     return result;
@@ -283,6 +308,13 @@ StopsAndPupils ComputeStopsAndPupils(LensSystem& lens, ParaxialWork& work) {
 StopsAndPupils ComputeStopsAndPupils(LensSystem& lens) {
   ParaxialWork work;
   return ComputeStopsAndPupils(lens, work);
+}
+
+ParaxialCheck CheckAperture(const LensSystem& lens, const StopsAndPupils& stops) {
+  if (stops.check.status != ParaxialStatus::kOk) return stops.check;
+  if (lens.clrad[stops.apertureStop] == 0)
+    return {ParaxialStatus::kClosedApertureStop, stops.apertureStop};
+  return {};
 }
 
 CardinalPoints ComputeCardinalPoints(const LensSystem& lens, ParaxialWork& work) {

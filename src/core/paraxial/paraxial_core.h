@@ -12,7 +12,6 @@
 // Every function needs a usable system (see CheckParaxialSystem).  The high-level functions
 // check it themselves and report the problem in their status instead of computing nonsense.
 
-#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -32,15 +31,18 @@ struct ParaxialWork {
 // Why a paraxial computation could not be made.  kOk when it was.
 enum class ParaxialStatus : int8_t {
   kOk,
-  kNoLensSurface,    // lastSurface is 0 (or outside the arrays): nothing forms an image
-  kZeroIndex,        // a medium 0..N has nd = 0: slopes and reduced distances are undefined
-  kNoApertureStop,   // no lens surface limits the axial ray (every following gap infinite)
-  kNoFieldStop,      // no surface limits the chief ray
+  kNoLensSurface,       // lastSurface is 0 (or outside the arrays): nothing forms an image
+  kZeroIndex,           // a medium 0..N has nd = 0: slopes and reduced distances are undefined
+  kNoApertureStop,      // no lens surface limits the axial ray (every following gap infinite)
+  kNoFieldStop,         // no surface limits the chief ray
+  kClosedApertureStop,  // the aperture stop has a clear radius of 0: no light passes
 };
 
 struct ParaxialCheck {
   ParaxialStatus status = ParaxialStatus::kOk;
-  int16_t surface = 0;  // for kZeroIndex: the surface after which the medium has nd = 0
+  // For kZeroIndex: the surface after which the medium has nd = 0; for kClosedApertureStop:
+  // the aperture stop.
+  int16_t surface = 0;
 };
 
 // Whether the paraxial equations can be applied to `lens`: at least one lens surface, and
@@ -49,11 +51,6 @@ ParaxialCheck CheckParaxialSystem(const LensSystem& lens);
 
 // The program's one-line explanation of a failed check, for row 22 (empty for kOk).
 std::string ParaxialProblemText(const ParaxialCheck& check);
-
-// True when the object lies at infinity (|separation[0]| >= 1.0E6).
-inline bool ObjectAtInfinity(const LensSystem& lens) {
-  return !(std::fabs(lens.separation[0]) < kInfinity);
-}
 
 // Fills tau[0..N] and phi[1..N].  Between two equal media (a thin lens) curv[i] is the power.
 void SetUpReducedData(const LensSystem& lens, ParaxialWork& work);
@@ -74,6 +71,20 @@ void TraceBackward(const LensSystem& lens, ParaxialWork& work, int first, int la
 ParaxialCheck LocateImage(LensSystem& lens, ParaxialWork& work);
 ParaxialCheck LocateImage(LensSystem& lens);
 
+// One paraxial ray given by its height and slope on a start surface, traced forward to the
+// image plane and back to the object.
+struct ParaxialRay {
+  int16_t lastSurface = 0;
+  SurfaceArray y{};   // heights on surfaces 0..N and on the image plane N+1
+  SurfaceArray u{};   // slopes after surfaces 0..N
+  SurfaceArray nu{};  // reduced slopes nd * u after surfaces 0..N
+};
+
+// Traces the ray of height `height` on surface `startSurface` (0..N) and slope `slope` after
+// it.  The lens must be usable (CheckParaxialSystem) and its image located (LocateImage): the
+// last step runs to the image plane at separation[N].
+ParaxialRay TraceParaxialRay(const LensSystem& lens, int startSurface, double height, double slope);
+
 // The ratio FindLimitingSurface reports when no surface qualifies.
 inline constexpr double kNoLimitRatio = 9.99999E37;
 
@@ -85,14 +96,15 @@ struct LimitingSurface {
 
 // The surface among first..last whose clear radius limits the current work ray most: the
 // smallest |clrad / rayY| (or |clrad / rayU| where the height is 0).  A surface followed by an
-// infinite separation is skipped; a tie goes to the later surface.
+// infinite separation is skipped, and so is `passedThrough`, a surface the ray crosses on the
+// axis (it cannot limit a ray it meets at its centre); a tie goes to the later surface.
 LimitingSurface FindLimitingSurface(const LensSystem& lens, const ParaxialWork& work, int first,
-                                    int last);
+                                    int last, int passedThrough = -1);
 
 struct StopsAndPupils {
-  ParaxialCheck check;         // status kOk when every value below was computed
-  int16_t apertureStop = 1;    // 1..N
-  int16_t fieldStop = 0;       // 0..N; 0 also when the image size limits the field
+  ParaxialCheck check;       // status kOk when every value below was computed
+  int16_t apertureStop = 1;  // 1..N
+  int16_t fieldStop = 0;     // 0..N; 0 also when the image size limits the field
   // Marginal ray (axial object point through the stop rim), surfaces 0..N.
   SurfaceArray marginalY{};
   SurfaceArray marginalU{};
@@ -102,11 +114,11 @@ struct StopsAndPupils {
   SurfaceArray chiefU{};
   double entrancePupilPos = kInfiniteDistance;  // from surface 1
   double entrancePupilRadius = 0;
-  double exitPupilPos = kInfiniteDistance;      // from the last surface
+  double exitPupilPos = kInfiniteDistance;  // from the last surface
   double exitPupilRadius = 0;
   double entranceWindowPos = kInfiniteDistance;  // from surface 1
   double entranceWindowRadius = 0;
-  double exitWindowPos = kInfiniteDistance;      // from the last surface
+  double exitWindowPos = kInfiniteDistance;  // from the last surface
   double exitWindowRadius = 0;
 };
 
@@ -116,10 +128,17 @@ struct StopsAndPupils {
 StopsAndPupils ComputeStopsAndPupils(LensSystem& lens, ParaxialWork& work);
 StopsAndPupils ComputeStopsAndPupils(LensSystem& lens);
 
+// Whether the aperture found in `stops` lets light through: stops.check when that failed,
+// kClosedApertureStop (with the stop's surface number) when the stop of `lens` has a clear
+// radius of 0, else kOk.  With a closed stop every ray of the aperture is the axis and every
+// aberration 0, which would read as a perfect lens: a screen that depends on the aperture
+// refuses with ParaxialProblemText instead of showing those zeros.
+ParaxialCheck CheckAperture(const LensSystem& lens, const StopsAndPupils& stops);
+
 struct CardinalPoints {
   ParaxialCheck check;
-  bool afocal = false;              // no power: the focal lengths and points are at infinity
-  double lensPower = 0;             // nd[N] / rearFocalLength
+  bool afocal = false;   // no power: the focal lengths and points are at infinity
+  double lensPower = 0;  // nd[N] / rearFocalLength
   double rearFocalLength = kInfiniteDistance;     // F'
   double backFocalDistance = kInfiniteDistance;   // LF', from the last surface
   double rearPrincipalPos = kInfiniteDistance;    // LH', from the last surface

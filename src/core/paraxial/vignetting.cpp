@@ -54,15 +54,18 @@ void SumCommonArea(const LensSystem& lens, Vignetting& result) {
 
 }  // namespace
 
-Vignetting ComputeVignetting(LensSystem& lens, ParaxialWork& work) {
+Vignetting ComputeVignetting(const LensSystem& original, ParaxialWork& work) {
   Vignetting result;
+  result.lastSurface = original.lastSurface;
+  LensSystem lens = original;  // the image distance and size go into this copy
   result.stops = ComputeStopsAndPupils(lens, work);
-  if (result.stops.check.status != ParaxialStatus::kOk) return result;
+  result.check = CheckAperture(lens, result.stops);
+  if (result.check.status != ParaxialStatus::kOk) return result;
   const StopsAndPupils& stops = result.stops;
   const int n = lens.lastSurface;
-  const bool atInfinity = lens.separation[0] >= kInfinity;
+  const bool atInfinity = ObjectAtInfinityBySign(lens);
   const double s0 = lens.separation[0];  // object distance before surface 1
-  const double h = lens.clrad[0];         // object height
+  const double h = lens.clrad[0];        // object height
   const double le = stops.entrancePupilPos;
   const double fieldAngle = stops.chiefU[0];
   // With the entrance pupil at infinity (a beam telecentric in object space) its radius is an
@@ -118,14 +121,13 @@ Vignetting ComputeVignetting(LensSystem& lens, ParaxialWork& work) {
     }
     result.projectedRadius[j] = p.radius;
     result.projectedDisplacement[j] = p.displacement;
-    result.unbounded[j] = p.unbounded || !std::isfinite(p.radius) ||
-                          !std::isfinite(p.displacement);
+    result.unbounded[j] = p.unbounded || !std::isfinite(p.radius) || !std::isfinite(p.displacement);
   }
   SumCommonArea(lens, result);
   return result;
 }
 
-Vignetting ComputeVignetting(LensSystem& lens) {
+Vignetting ComputeVignetting(const LensSystem& lens) {
   ParaxialWork work;
   return ComputeVignetting(lens, work);
 }

@@ -11,7 +11,11 @@
 namespace lumivane {
 
 struct Vignetting {
-  StopsAndPupils stops;  // its check tells whether anything below was computed
+  // kOk when everything below was computed: else the failed check of the stops, or
+  // kClosedApertureStop (CheckAperture) when no light passes the stop.
+  ParaxialCheck check;
+  int16_t lastSurface = 0;  // the surfaces 1..lastSurface below belong to
+  StopsAndPupils stops;     // of the lens with its image located
   // Per lens surface 1..N: radius of the projected opening (signed: negative when the opening
   // is imaged inverted) and the distance of its centre from the axis in the meridional plane.
   // With the entrance pupil at infinity (and the object not) both are angles in radians, as
@@ -28,10 +32,11 @@ struct Vignetting {
   bool factorDefined = false;
 };
 
-// Runs ComputeStopsAndPupils (which WRITES separation[N] and clrad[N+1] into the lens), then
+// Finds the stops and pupils of `lens` with its paraxial image located (on a copy: the lens
+// itself is not changed; a screen that wants the image in the lens data runs LocateImage), then
 // projects the openings and sums the common area in 50 strips across the smallest one.  Radii
 // enter the area by their magnitude.
-Vignetting ComputeVignetting(LensSystem& lens, ParaxialWork& work);
-Vignetting ComputeVignetting(LensSystem& lens);
+Vignetting ComputeVignetting(const LensSystem& lens, ParaxialWork& work);
+Vignetting ComputeVignetting(const LensSystem& lens);
 
 }  // namespace lumivane

@@ -1,6 +1,7 @@
 #include "core/seidel/seidel.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace lumivane {
 
@@ -17,8 +18,10 @@ SeidelCoefficients ComputeSeidelCoefficients(const LensSystem& lens, const Stops
   const double h = nd[0] * u[0] * yBar[0] - nd[0] * uBar[0] * y[0];
   result.opticalInvariant = h;
   const double imageSlope = nd[last] * u[last];
-  result.imageAtInfinity = imageSlope == 0;
-  if (!result.imageAtInfinity) {
+  // The image distance decides, not the slope: a marginal ray of zero size (a closed stop)
+  // has no slope either, and its image is still at a finite distance.
+  result.imageAtInfinity = !(std::fabs(lens.separation[last]) <= kInfinity);
+  if (!result.imageAtInfinity && imageSlope != 0) {
     result.kColour = -1.0 / imageSlope;
     result.kMono = result.kColour / 2;
   }

@@ -38,7 +38,8 @@ struct SeidelCoefficients {
   double opticalInvariant = 0;
   // -1 / (n' u') of the marginal ray in image space, and half of it: the factors that turn
   // the colour sums and the monochromatic sums into image-space aberrations.  Undefined
-  // (imageAtInfinity) when the marginal ray leaves parallel to the axis.
+  // (imageAtInfinity) when the image distance separation[N] is infinite, and 0 when the
+  // marginal ray has no slope there.
   double kColour = 0;
   double kMono = 0;
   bool imageAtInfinity = false;
@@ -50,7 +51,8 @@ struct SeidelCoefficients {
 };
 
 // The coefficients of surfaces 1..N of `lens` from the rays of ComputeStopsAndPupils.  Reads
-// curv, nd and dispersion; rays must be those of this lens.
+// curv, nd, dispersion and the image distance separation[N] that ComputeStopsAndPupils wrote;
+// rays must be those of this lens.
 SeidelCoefficients ComputeSeidelCoefficients(const LensSystem& lens, const StopsAndPupils& rays);
 
 }  // namespace lumivane

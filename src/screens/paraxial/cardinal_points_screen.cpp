@@ -3,11 +3,14 @@
 #include <string>
 
 #include "screens/paraxial/paraxial_screen_parts.h"
+#include "screens/paraxial/paraxial_screens.h"
 #include "ui/format.h"
 #include "ui/prompts.h"
 
 namespace lumivane {
 namespace {
+
+constexpr std::string_view kTitle = "CARDINAL POINT LOCATIONS";
 
 struct CardinalLine {
   std::string_view label;
@@ -28,30 +31,37 @@ constexpr std::array<CardinalLine, 9> kLines = {{
 }};
 
 // The power is always a number; a length or position beyond 1.0E6 is at infinity.
-std::string Line(const CardinalPoints& points, size_t k) {
+TableRow Line(const CardinalPoints& points, size_t k) {
   const double value = points.*kLines[k].value;
   const bool infinite = k > 0 && std::fabs(value) > kInfinity;
-  return std::string(kLines[k].label) + DistanceField(value, infinite);
+  return {{std::string(kLines[k].label), DistanceField(value, infinite)}};
 }
 
 }  // namespace
 
+Table CardinalPointsTable(const CardinalPoints& points) {
+  Table table;
+  table.title = std::string(kTitle);
+  table.columns = {"", "value"};
+  for (size_t k = 0; k < kLines.size(); ++k) {
+    table.rows.push_back(Line(points, k));
+    table.Place(kTableColumn, 4 + 2 * static_cast<int>(k), table.rows.back().Text());
+    table.PrintWithMargin(table.rows.back().Text());
+  }
+  table.PrintRaw();
+  table.PrintRaw();
+  return table;
+}
+
 void ShowCardinalPoints(Session& session) {
   Ui& ui = session.ui;
-  ShowTitle(ui, "CARDINAL POINT LOCATIONS");
-  ParaxialWork work;
-  const CardinalPoints points = ComputeCardinalPoints(session.lens, work);
+  ShowTitle(ui, kTitle);
+  const CardinalPoints points = ComputeCardinalPoints(session.lens);
   if (RefuseSystem(ui, points.check)) return;
-  for (size_t k = 0; k < kLines.size(); ++k) {
-    ui.console.MoveCursor(kTableColumn, 4 + 2 * static_cast<int>(k));
-    ui.console.Write(Line(points, k));
-  }
+  const Table table = CardinalPointsTable(points);
+  ShowTable(ui, table);
   if (points.afocal) Message(ui, "THE SYSTEM IS AFOCAL: IT HAS NO FOCAL POINTS");
-  if (!AskToPrint(ui, "Send cardinal point data to printer?")) return;
-  Printout printout(ui);
-  for (size_t k = 0; k < kLines.size(); ++k) printout.Line(Line(points, k));
-  printout.RawLine("");
-  printout.RawLine("");
+  if (AskToPrint(ui, "Send cardinal point data to printer?")) PrintTable(ui, table);
 }
 
 }  // namespace lumivane

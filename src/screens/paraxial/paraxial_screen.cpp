@@ -28,23 +28,12 @@ constexpr std::string_view kFifteenSpaces = "               ";
 
 // The reduced separation of the gap before a surface, and the surface's number with its
 // negative power.
-std::string GapLine(const LensSystem& lens, const ParaxialWork& work, int i) {
-  return std::string(kFifteenSpaces) +
-         DistanceField(work.tau[i - 1], std::fabs(lens.separation[i - 1]) > kInfinity);
+TableRow GapLine(const LensSystem& lens, const ParaxialWork& work, int i) {
+  return {{std::string(kFifteenSpaces),
+           DistanceField(work.tau[i - 1], std::fabs(lens.separation[i - 1]) > kInfinity)}};
 }
-std::string SurfaceLine(const ParaxialWork& work, int i) {
-  return Integer(i, 2) + LensValue(-work.phi[i]);
-}
-
-void WriteTableHead(Ui& ui) {
-  ShowTitle(ui, "PARAXIAL RAY TRACE TABLE");
-  ui.console.MoveCursor(kTableColumn, kTableHeaderRow);
-  ui.console.Write(kTableHeader);
-}
-
-void WriteAt(Console& console, int row, std::string_view text) {
-  console.MoveCursor(kTableColumn, row);
-  console.Write(text);
+TableRow SurfaceLine(const ParaxialWork& work, int i) {
+  return {{Integer(i, 2), LensValue(-work.phi[i])}};
 }
 
 }  // namespace
@@ -56,7 +45,6 @@ bool RefuseSystem(Ui& ui, const ParaxialCheck& check) {
   return true;
 }
 
-
 void ParaxialRayTracing(Session& session) {
   int16_t& choice = session.paraxial.paraxialMenuChoice;
   choice = kTableItem;
@@ -64,76 +52,103 @@ void ParaxialRayTracing(Session& session) {
     ShowTitle(session.ui, "PARAXIAL RAY TRACING");
     RunMenu(session.ui, paraxialMenuColumn, paraxialMenu, choice);
     switch (choice) {
-      case kTableItem: ShowParaxialTable(session); break;
-      case kImageItem: ShowImageSizeAndLocation(session); break;
-      case kArbitraryItem: TraceArbitraryRay(session); break;
-      case kCardinalItem: ShowCardinalPoints(session); break;
-      case kStopsItem: ShowStopsPupilsWindows(session); break;
-      case kVignettingItem: ShowVignetting(session); break;
-      default: break;
+      case kTableItem:
+        ShowParaxialTable(session);
+        break;
+      case kImageItem:
+        ShowImageSizeAndLocation(session);
+        break;
+      case kArbitraryItem:
+        TraceArbitraryRay(session);
+        break;
+      case kCardinalItem:
+        ShowCardinalPoints(session);
+        break;
+      case kStopsItem:
+        ShowStopsPupilsWindows(session);
+        break;
+      case kVignettingItem:
+        ShowVignetting(session);
+        break;
+      default:
+        break;
     }
   } while (choice != kQuitItem);
 }
 
-void ShowParaxialTable(Session& session) {
-  Ui& ui = session.ui;
-  Console& console = ui.console;
-  const LensSystem& lens = session.lens;
-  WriteTableHead(ui);
-  if (RefuseSystem(ui, CheckParaxialSystem(lens))) return;
+Table ParaxialTable(const LensSystem& lens) {
+  Table table;
+  table.title = "PARAXIAL RAY TRACE TABLE";
+  table.columns = {"Surf", "-Phi", "Tau"};
+  table.Place(kTableColumn, kTableHeaderRow, std::string(kTableHeader));
+  if (CheckParaxialSystem(lens).status != ParaxialStatus::kOk) return table;
   ParaxialWork work;
   SetUpReducedData(lens, work);
   const int n = lens.lastSurface;
+  table.rows.push_back({{" 0"}});
+  for (int i = 1; i <= n; ++i) {
+    table.rows.push_back(GapLine(lens, work, i));
+    table.rows.push_back(SurfaceLine(work, i));
+  }
+
   // Surfaces stand on every second row with the reduced separation before each between them.
   // A full page ends with a surface on row 20; the next page repeats it on row 6, so every
   // page reads in surface order and shows the gap into its first new surface.
   int row = kFirstSurfaceRow;
-  WriteAt(console, row, " 0");
+  table.Place(kTableColumn, row, table.rows[0].Text());
   for (int i = 1; i <= n; ++i) {
     row += 2;
-    WriteAt(console, row - 1, GapLine(lens, work, i));
-    WriteAt(console, row, SurfaceLine(work, i));
+    table.Place(kTableColumn, row - 1, table.rows[2 * i - 1].Text());
+    table.Place(kTableColumn, row, table.rows[2 * i].Text());
     if (row == kLastSurfaceRow && i < n) {
-      WaitForKey(ui);
-      WriteTableHead(ui);
+      table.NewPage();
+      table.Place(kTableColumn, kTableHeaderRow, std::string(kTableHeader));
       row = kFirstSurfaceRow;
-      WriteAt(console, row, SurfaceLine(work, i));
+      table.Place(kTableColumn, row, table.rows[2 * i].Text());
     }
   }
-  if (!AskToPrint(ui, "Send y-nu ray trace table to printer?")) return;
-  Printout printout(ui);
-  printout.Line(kTableHeader);
-  printout.RawLine("");
-  printout.Line(" 0");
-  for (int i = 1; i <= n; ++i) {
-    printout.Line(GapLine(lens, work, i));
-    printout.Line(SurfaceLine(work, i));
-  }
-  printout.RawLine("");
-  printout.RawLine("");
+
+  table.PrintWithMargin(std::string(kTableHeader));
+  table.PrintRaw();
+  for (const TableRow& line : table.rows) table.PrintWithMargin(line.Text());
+  table.PrintRaw();
+  table.PrintRaw();
+  return table;
+}
+
+void ShowParaxialTable(Session& session) {
+  Ui& ui = session.ui;
+  const Table table = ParaxialTable(session.lens);
+  ShowTable(ui, table);
+  if (RefuseSystem(ui, CheckParaxialSystem(session.lens))) return;
+  if (AskToPrint(ui, "Send y-nu ray trace table to printer?")) PrintTable(ui, table);
+}
+
+Table ImageSizeAndLocationTable(const LensSystem& lens) {
+  Table table;
+  table.title = "IMAGE SIZE AND LOCATION";
+  const int n = lens.lastSurface;
+  table.columns = {"", "value"};
+  table.rows.push_back(
+      {{"Image Is Located at: ",
+        DistanceField(lens.separation[n], std::fabs(lens.separation[n]) > kInfinity)}});
+  table.rows.push_back({{"Image Size Is:       ", LensValue(lens.clrad[n + 1])}});
+  table.Place(kTableColumn, 4, table.rows[0].Text());
+  table.Place(kTableColumn, 6, table.rows[1].Text());
+  for (const TableRow& line : table.rows) table.PrintWithMargin(line.Text());
+  table.PrintRaw();
+  table.PrintRaw();
+  return table;
 }
 
 void ShowImageSizeAndLocation(Session& session) {
   Ui& ui = session.ui;
-  LensSystem& lens = session.lens;
   ShowTitle(ui, "IMAGE SIZE AND LOCATION");
-  ParaxialWork work;
-  if (RefuseSystem(ui, LocateImage(lens, work))) return;
+  if (RefuseSystem(ui, LocateImage(session.lens))) return;
   // The image distance and size are now part of the lens data.
   session.unsavedChanges = true;
-  const int n = lens.lastSurface;
-  const std::string location =
-      "Image Is Located at: " +
-      DistanceField(lens.separation[n], std::fabs(lens.separation[n]) > kInfinity);
-  const std::string size = "Image Size Is:       " + LensValue(lens.clrad[n + 1]);
-  WriteAt(ui.console, 4, location);
-  WriteAt(ui.console, 6, size);
-  if (!AskToPrint(ui, "Send image size and location to printer?")) return;
-  Printout printout(ui);
-  printout.Line(location);
-  printout.Line(size);
-  printout.RawLine("");
-  printout.RawLine("");
+  ShowAndOfferToPrint(ui, ImageSizeAndLocationTable(session.lens),
+                      "Send image size and location to printer?");
 }
 
 }  // namespace lumivane

@@ -22,5 +22,4 @@ bool RefuseSystem(Ui& ui, const ParaxialCheck& check);
 // Column of every paraxial table.
 inline constexpr int kTableColumn = 20;
 
-
 }  // namespace lumivane

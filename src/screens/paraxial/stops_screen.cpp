@@ -3,11 +3,17 @@
 #include <string>
 
 #include "screens/paraxial/paraxial_screen_parts.h"
+#include "screens/paraxial/paraxial_screens.h"
 #include "ui/format.h"
 #include "ui/prompts.h"
 
 namespace lumivane {
 namespace {
+
+constexpr std::string_view kTitle = "DETERMINE STOPS, PUPILS AND WINDOWS";
+// The field stop's lines start here, one empty row (and one empty printed line) below the
+// aperture stop's.
+constexpr int kFieldStopRow = 11;
 
 enum class Kind { kSurface, kSize, kPosition };
 
@@ -31,7 +37,7 @@ constexpr std::array<StopLine, 12> kLines = {{
      [](const LensSystem&, const StopsAndPupils& s) { return s.exitPupilPos; }},
     {9, "Exit Pupil Size         (RE') = ", Kind::kSize,
      [](const LensSystem&, const StopsAndPupils& s) { return s.exitPupilRadius; }},
-    {11, "Field Stop is at Surface #      ", Kind::kSurface,
+    {kFieldStopRow, "Field Stop is at Surface #      ", Kind::kSurface,
      [](const LensSystem&, const StopsAndPupils& s) { return double(s.fieldStop); }},
     {12, "Field Stop Size         (RFS) = ", Kind::kSize,
      [](const LensSystem& l, const StopsAndPupils& s) { return l.clrad[s.fieldStop]; }},
@@ -47,41 +53,50 @@ constexpr std::array<StopLine, 12> kLines = {{
 
 // Sizes are numbers with their sign (an angle for a pupil or window at infinity); a position
 // of 1.0E6 or more is at infinity.
-std::string Line(const LensSystem& lens, const StopsAndPupils& stops, const StopLine& line) {
+TableRow Line(const LensSystem& lens, const StopsAndPupils& stops, const StopLine& line) {
   const double value = line.value(lens, stops);
-  std::string text(line.label);
+  std::string cell;
   switch (line.kind) {
     case Kind::kSurface:
-      return text + Integer(static_cast<long long>(value));
+      cell = Integer(static_cast<long long>(value));
+      break;
     case Kind::kSize:
-      return text + LensValue(value);
+      cell = LensValue(value);
+      break;
     case Kind::kPosition:
-      return text + DistanceField(value, !(std::fabs(value) < kInfinity));
+      cell = DistanceField(value, !(std::fabs(value) < kInfinity));
+      break;
   }
-  return text;
+  return {{std::string(line.label), cell}};
 }
 
 }  // namespace
 
+Table StopsPupilsWindowsTable(const LensSystem& lens, const StopsAndPupils& stops) {
+  Table table;
+  table.title = std::string(kTitle);
+  table.columns = {"", "value"};
+  for (const StopLine& line : kLines) {
+    table.rows.push_back(Line(lens, stops, line));
+    const std::string text = table.rows.back().Text();
+    table.Place(kTableColumn, line.row, text);
+    if (line.row == kFieldStopRow) table.PrintRaw();
+    table.PrintWithMargin(text);
+  }
+  table.PrintRaw();
+  table.PrintRaw();
+  return table;
+}
+
 void ShowStopsPupilsWindows(Session& session) {
   Ui& ui = session.ui;
   LensSystem& lens = session.lens;
-  ShowTitle(ui, "DETERMINE STOPS, PUPILS AND WINDOWS");
-  ParaxialWork work;
-  const StopsAndPupils stops = ComputeStopsAndPupils(lens, work);  // locates the image first
-  if (RefuseSystem(ui, stops.check)) return;
-  for (const StopLine& line : kLines) {
-    ui.console.MoveCursor(kTableColumn, line.row);
-    ui.console.Write(Line(lens, stops, line));
-  }
-  if (!AskToPrint(ui, "Send stop, pupil, and window data to printer?")) return;
-  Printout printout(ui);
-  for (const StopLine& line : kLines) {
-    if (line.row == 11) printout.RawLine("");  // between the aperture and the field lines
-    printout.Line(Line(lens, stops, line));
-  }
-  printout.RawLine("");
-  printout.RawLine("");
+  ShowTitle(ui, kTitle);
+  const StopsAndPupils stops = ComputeStopsAndPupils(lens);  // locates the image first
+  // A closed stop would show a perfect lens of zeros.
+  if (RefuseSystem(ui, CheckAperture(lens, stops))) return;
+  ShowAndOfferToPrint(ui, StopsPupilsWindowsTable(lens, stops),
+                      "Send stop, pupil, and window data to printer?");
 }
 
 }  // namespace lumivane

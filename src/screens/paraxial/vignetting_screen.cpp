@@ -2,6 +2,7 @@
 
 #include "core/paraxial/vignetting.h"
 #include "screens/paraxial/paraxial_screen_parts.h"
+#include "screens/paraxial/paraxial_screens.h"
 #include "ui/format.h"
 #include "ui/prompts.h"
 
@@ -10,13 +11,14 @@ namespace {
 
 constexpr int kHeaderRow = 4;
 constexpr std::string_view kHeader = "Surf   radius       displacement";
+constexpr int kSurfacesPerPage = 8;
 
-constexpr int SurfaceRow(int j) { return 2 * (j % 8) + 6; }
+constexpr int SurfaceRow(int j) { return 2 * (j % kSurfacesPerPage) + 6; }
 
 // A projection without a finite size shows INFINITY in both columns.
-std::string SurfaceLine(const Vignetting& v, int j) {
-  return Integer(j, 2) + DistanceField(v.projectedRadius[j], v.unbounded[j]) +
-         DistanceField(v.projectedDisplacement[j], v.unbounded[j]);
+TableRow SurfaceLine(const Vignetting& v, int j) {
+  return {{Integer(j, 2), DistanceField(v.projectedRadius[j], v.unbounded[j]),
+           DistanceField(v.projectedDisplacement[j], v.unbounded[j])}};
 }
 
 std::string FactorLine(const Vignetting& v) {
@@ -24,44 +26,48 @@ std::string FactorLine(const Vignetting& v) {
          (v.factorDefined ? Fixed(v.vignettingFactor, 5, 3) : "UNDEFINED");
 }
 
-void WriteHead(Ui& ui) {
-  ShowTitle(ui, "VIGNETTING");
-  ui.console.MoveCursor(kTableColumn, kHeaderRow);
-  ui.console.Write(kHeader);
-}
-
 }  // namespace
+
+Table VignettingTable(const Vignetting& v) {
+  Table table;
+  table.title = "VIGNETTING";
+  table.columns = {"Surf", "radius", "displacement"};
+  table.Place(kTableColumn, kHeaderRow, std::string(kHeader));
+  if (v.check.status != ParaxialStatus::kOk) return table;
+  const int n = v.lastSurface;
+  for (int j = 1; j <= n; ++j) {
+    table.rows.push_back(SurfaceLine(v, j));
+    table.Place(kTableColumn, SurfaceRow(j), table.rows.back().Text());
+    if (PageFull(j, n, kSurfacesPerPage)) {
+      table.NewPage();
+      table.Place(kTableColumn, kHeaderRow, std::string(kHeader));
+    }
+  }
+  table.notes.push_back(FactorLine(v));
+  // One empty row after the last surface.
+  table.Place(1, SurfaceRow(n) + 2, table.notes.back());
+
+  table.PrintWithMargin(std::string(kHeader));
+  table.PrintRaw();
+  for (const TableRow& line : table.rows) {
+    table.PrintWithMargin(line.Text());
+    table.PrintRaw();
+  }
+  table.PrintWithMargin(table.notes.back());
+  table.PrintRaw();
+  table.PrintRaw();
+  return table;
+}
 
 void ShowVignetting(Session& session) {
   Ui& ui = session.ui;
-  Console& console = ui.console;
-  WriteHead(ui);
-  ParaxialWork work;
-  const Vignetting v = ComputeVignetting(session.lens, work);
-  if (RefuseSystem(ui, v.stops.check)) return;
-  const int n = session.lens.lastSurface;
-  for (int j = 1; j <= n; ++j) {
-    console.MoveCursor(kTableColumn, SurfaceRow(j));
-    console.Write(SurfaceLine(v, j));
-    if (PageFull(j, n, 8)) {
-      WaitForKey(ui);
-      WriteHead(ui);
-    }
-  }
-  // One empty row after the last surface.
-  console.MoveCursor(1, SurfaceRow(n) + 2);
-  console.Write(FactorLine(v));
-  if (!AskToPrint(ui, "Send vignetting data to printer?")) return;
-  Printout printout(ui);
-  printout.Line(kHeader);
-  printout.RawLine("");
-  for (int j = 1; j <= n; ++j) {
-    printout.Line(SurfaceLine(v, j));
-    printout.RawLine("");
-  }
-  printout.Line(FactorLine(v));
-  printout.RawLine("");
-  printout.RawLine("");
+  // The image distance and size go into the lens data, as on the other paraxial screens.
+  LocateImage(session.lens);
+  const Vignetting v = ComputeVignetting(session.lens);
+  const Table table = VignettingTable(v);
+  ShowTable(ui, table);
+  if (RefuseSystem(ui, v.check)) return;
+  if (AskToPrint(ui, "Send vignetting data to printer?")) PrintTable(ui, table);
 }
 
 }  // namespace lumivane

@@ -1,5 +1,4 @@
 #include <string>
-#include <vector>
 
 #include "core/paraxial/paraxial_core.h"
 #include "core/seidel/seidel.h"
@@ -13,6 +12,8 @@ namespace {
 
 constexpr int kInvariantColumn = 20;
 constexpr int kInvariantRow = 4;
+constexpr int kHeaderRow = 6;
+constexpr int kFirstSurfaceRow = 8;
 constexpr int kValueWidth = 10;
 constexpr int kValueDecimals = 6;
 constexpr int kSurfaceWidth = 2;
@@ -21,91 +22,78 @@ constexpr int kSurfaceWidth = 2;
 constexpr int kUnpagedSurfaces = 11;
 constexpr int kSurfacesPerPage = 8;
 
+constexpr std::string_view kTitle = "SEIDEL ABERRATION COEFFICIENTS";
 constexpr std::string_view kInvariantText = "The Optical Invariant is = ";
 constexpr std::string_view kHeader =
     "surf   S         C         A         P         D         AC        LC";
-// In place of the image-space values when the marginal ray leaves parallel to the axis.
+// In place of the image-space values when the image lies at infinity.
 constexpr std::string_view kImageAtInfinityText = "  IMAGE AT INFINITY: NO IMAGE-SPACE VALUES";
 
 std::string Value(double value) { return Fixed(value, kValueWidth, kValueDecimals); }
 
-std::string InvariantLine(const SeidelCoefficients& seidel) {
-  return std::string(kInvariantText) + Value(seidel.opticalInvariant);
-}
-
 // The seven values after a surface number, or after two blanks for the sums.
-std::string RowLine(std::string lead, const SeidelRow& row) {
-  for (double value : row) lead += Value(value);
-  return lead;
-}
-
-std::string SurfaceLine(const SeidelCoefficients& seidel, int j) {
-  return RowLine(Integer(j, kSurfaceWidth), seidel.surface[j]);
-}
-
-std::string SumsLine(const SeidelCoefficients& seidel) { return RowLine("  ", seidel.sums); }
-
-std::string ImageSpaceLine(const SeidelCoefficients& seidel) {
-  if (seidel.imageAtInfinity) return std::string(kImageAtInfinityText);
-  return RowLine("  ", seidel.imageSpace);
-}
-
-constexpr std::string_view kTitle = "SEIDEL ABERRATION COEFFICIENTS";
-
-// The title, the invariant and the column head; the surface rows follow on row 8.
-void WritePageHead(Ui& ui, const SeidelCoefficients& seidel) {
-  ShowTitle(ui, kTitle);
-  Console& console = ui.console;
-  console.MoveCursor(kInvariantColumn, kInvariantRow);
-  console.WriteLine(InvariantLine(seidel));
-  console.WriteLine("");
-  console.WriteLine(kHeader);
-  console.WriteLine("");
-}
-
-void ShowTable(Ui& ui, const SeidelCoefficients& seidel) {
-  Console& console = ui.console;
-  const int last = seidel.lastSurface;
-  const bool paged = last > kUnpagedSurfaces;
-  WritePageHead(ui, seidel);
-  for (int j = 1; j <= last; ++j) {
-    console.WriteLine(SurfaceLine(seidel, j));
-    if (paged && PageFull(j - 1, last - 1, kSurfacesPerPage)) {
-      WaitForKey(ui);
-      WritePageHead(ui, seidel);
-    }
-  }
-  console.WriteLine("");
-  console.WriteLine(SumsLine(seidel));
-  console.WriteLine("");
-  console.WriteLine(ImageSpaceLine(seidel));
-}
-
-void PrintTable(Ui& ui, const SeidelCoefficients& seidel) {
-  Printout printout(ui);
-  printout.Line(InvariantLine(seidel));
-  printout.RawLine("");
-  printout.Line(kHeader);
-  printout.RawLine("");
-  for (int j = 1; j <= seidel.lastSurface; ++j) printout.Line(SurfaceLine(seidel, j));
-  printout.RawLine("");
-  printout.Line(SumsLine(seidel));
-  printout.RawLine("");
-  printout.Line(ImageSpaceLine(seidel));
-  printout.RawLine("");
-  printout.RawLine("");
+TableRow ValuesRow(std::string lead, const SeidelRow& values) {
+  TableRow row;
+  row.cells.push_back(std::move(lead));
+  for (double value : values) row.cells.push_back(Value(value));
+  return row;
 }
 
 }  // namespace
+
+Table SeidelTable(const SeidelCoefficients& seidel) {
+  Table table;
+  table.title = std::string(kTitle);
+  table.columns = {"surf", "S", "C", "A", "P", "D", "AC", "LC"};
+  const int last = seidel.lastSurface;
+  for (int j = 1; j <= last; ++j)
+    table.rows.push_back(ValuesRow(Integer(j, kSurfaceWidth), seidel.surface[j]));
+  const std::string invariant = std::string(kInvariantText) + Value(seidel.opticalInvariant);
+  const std::string sums = ValuesRow("  ", seidel.sums).Text();
+  const std::string imageSpace = seidel.imageAtInfinity ? std::string(kImageAtInfinityText)
+                                                        : ValuesRow("  ", seidel.imageSpace).Text();
+  table.notes = {invariant, sums, imageSpace};
+
+  // Every page: the invariant and the column head above its surface rows.
+  int row = kFirstSurfaceRow;
+  auto pageHead = [&] {
+    table.NewPage();
+    table.Place(kInvariantColumn, kInvariantRow, invariant);
+    table.Place(1, kHeaderRow, std::string(kHeader));
+    row = kFirstSurfaceRow;
+  };
+  pageHead();
+  const bool paged = last > kUnpagedSurfaces;
+  for (int j = 1; j <= last; ++j) {
+    table.Place(1, row++, table.rows[j - 1].Text());
+    if (paged && PageFull(j - 1, last - 1, kSurfacesPerPage)) pageHead();
+  }
+  // The sums and the image-space values below the last surface, each after an empty row.
+  table.Place(1, row + 1, sums);
+  table.Place(1, row + 3, imageSpace);
+
+  table.PrintWithMargin(invariant);
+  table.PrintRaw();
+  table.PrintWithMargin(std::string(kHeader));
+  table.PrintRaw();
+  for (const TableRow& line : table.rows) table.PrintWithMargin(line.Text());
+  table.PrintRaw();
+  table.PrintWithMargin(sums);
+  table.PrintRaw();
+  table.PrintWithMargin(imageSpace);
+  table.PrintRaw();
+  table.PrintRaw();
+  return table;
+}
 
 void ShowSeidelCoefficients(Session& session) {
   Ui& ui = session.ui;
   ShowTitle(ui, kTitle);
   const StopsAndPupils rays = ComputeStopsAndPupils(session.lens);
-  if (RefuseSystem(ui, rays.check)) return;
-  const SeidelCoefficients seidel = ComputeSeidelCoefficients(session.lens, rays);
-  ShowTable(ui, seidel);
-  if (AskToPrint(ui, "Send Seidel aberration coefficients to printer?")) PrintTable(ui, seidel);
+  // A closed stop would show a perfect lens of zeros.
+  if (RefuseSystem(ui, CheckAperture(session.lens, rays))) return;
+  ShowAndOfferToPrint(ui, SeidelTable(ComputeSeidelCoefficients(session.lens, rays)),
+                      "Send Seidel aberration coefficients to printer?");
 }
 
 }  // namespace lumivane
