@@ -33,6 +33,18 @@ TEST(ComputeAberrationVector, NoWeightsGiveAnEmptyVector) {
   EXPECT_EQ(ErrorFunction(m.v, m.count), 0.0);
 }
 
+// A stop without an opening lets no ray through: the system cannot be measured, rather than
+// measured as a perfect lens of zero aberrations.
+TEST(ComputeAberrationVector, ClosedApertureStopCannotBeMeasured) {
+  LensSystem lens = Singlet(0.02, -0.01, 5);
+  OptimizationSettings settings;
+  settings.aberrationWeight[1] = 1.0;
+  ASSERT_TRUE(MeasureLens(lens, settings).ok);
+  const StopsAndPupils stops = ComputeStopsAndPupils(lens);
+  lens.clrad[stops.apertureStop] = 0;
+  EXPECT_FALSE(MeasureLens(lens, settings).ok);
+}
+
 TEST(ComputeAberrationVector, FocalLengthEntryIsTheMissOnTheTarget) {
   // A thin lens of power 1/98 has F' = 98; aiming at 100 with weight 1 leaves -2.
   LensSystem lens = ThinLens(1.0 / 98.0, 5);

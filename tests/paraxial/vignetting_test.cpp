@@ -12,7 +12,6 @@ namespace {
 using testing_lenses::MakeLens;
 using testing_lenses::TwoLensExample;
 
-constexpr double kPi = 3.14159265359;
 // Projections are ratios of a few paraxial steps: double rounding only.
 constexpr double kRounding = 1e-9;
 // 50 midpoint strips across a disc overestimate its area by 0.03 % (the factor 1.0003 of an

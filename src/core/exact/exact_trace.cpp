@@ -90,12 +90,6 @@ double MarkedValue(RayOutcome outcome, double value) {
   return value;
 }
 
-bool ObjectAtInfinityBySign(const LensSystem& lens) { return lens.separation[0] >= kInfinity; }
-
-bool ObjectAtInfinityByMagnitude(const LensSystem& lens) {
-  return std::fabs(lens.separation[0]) >= kInfinity;
-}
-
 WavelengthBand BandOfLetter(char wavelengthLetter) {
   switch (wavelengthLetter) {
     case 's':

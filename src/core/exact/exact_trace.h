@@ -64,11 +64,6 @@ double MarkedValue(RayOutcome outcome, double value);
 inline double MarkedX(const RayHit& hit) { return MarkedValue(hit.outcome, hit.x); }
 inline double MarkedY(const RayHit& hit) { return MarkedValue(hit.outcome, hit.y); }
 
-// The two tests for an object at infinity: the separation itself, or its magnitude (which also
-// counts an object surface 1.0E6 or more to the right as infinitely far).
-bool ObjectAtInfinityBySign(const LensSystem& lens);
-bool ObjectAtInfinityByMagnitude(const LensSystem& lens);
-
 // The index set of a wavelength letter: 's' nShort, 'l' nLong, anything else nd.
 WavelengthBand BandOfLetter(char wavelengthLetter);
 

@@ -50,4 +50,10 @@ void SetGlass(LensSystem& lens, int i, double nd, double abbe) {
   ComputeDispersion(lens, i);
 }
 
+bool ObjectAtInfinityBySign(const LensSystem& lens) { return lens.separation[0] >= kInfinity; }
+
+bool ObjectAtInfinityByMagnitude(const LensSystem& lens) {
+  return std::fabs(lens.separation[0]) >= kInfinity;
+}
+
 }  // namespace lumivane

@@ -50,7 +50,8 @@ bool ComputeAberrationVector(LensSystem& lens, const OptimizationSettings& setti
   aberrationCount = 0;
   ParaxialWork work;
   const StopsAndPupils stops = ComputeStopsAndPupils(lens, work);
-  if (stops.check.status != ParaxialStatus::kOk) return false;
+  // A closed aperture stop admits no rays: the system cannot be measured.
+  if (CheckAperture(lens, stops).status != ParaxialStatus::kOk) return false;
 
   const int last = lens.lastSurface;
   const double r = stops.entrancePupilRadius;

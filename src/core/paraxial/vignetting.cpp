@@ -6,7 +6,6 @@
 namespace lumivane {
 namespace {
 
-constexpr double kPi = 3.14159265359;
 constexpr int kStrips = 50;
 constexpr double kTrialSlope = 0.1;
 

@@ -251,7 +251,7 @@ std::string Compose(const LensSystem& lens, bool glassesByName) {
       "units mm\n";
   out += "object ";
   out += lens.separation[0] == kObjectAtInfinity ? "inf" : ExactNumber(lens.separation[0]);
-  if (ObjectAtInfinity(lens))
+  if (ObjectAtInfinityByMagnitude(lens))
     out += " field " + ExactNumber(std::atan(lens.clrad[0]) / kDegree);
   else
     out += " height " + ExactNumber(lens.clrad[0]);

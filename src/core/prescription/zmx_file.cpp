@@ -435,7 +435,7 @@ LensRead BuildLens(const ZmxSystem& system) {
   // The field: the tangent of the largest field angle for an object at infinity, else the
   // object height (from an angle: seen from the entrance pupil).
   const double field = LargestField(system);
-  if (ObjectAtInfinity(lens)) {
+  if (ObjectAtInfinityByMagnitude(lens)) {
     if (system.fieldType == 1)
       return ReadFailure("the field is an object height, but the object is at infinity");
     if (!(std::fabs(field) < 90))
@@ -459,7 +459,7 @@ LensRead BuildLens(const ZmxSystem& system) {
       stopRadius = system.apertureValue * scale / 2 / std::fabs(unit.entrancePupilRadius);
       break;
     case Aperture::kFNumber: {
-      if (!ObjectAtInfinity(lens))
+      if (!ObjectAtInfinityByMagnitude(lens))
         return ReadFailure(
             "the aperture is an F-number (FNUM), which the program takes for an "
             "object at infinity only; give the entrance pupil diameter (ENPD)");
@@ -546,7 +546,7 @@ std::string Compose(const LensSystem& lens, bool glassesByName) {
   const bool pupil =
       stops.check.status == ParaxialStatus::kOk && std::fabs(stops.entrancePupilPos) < kInfinity;
   const int stop = pupil ? stops.apertureStop : 1;
-  const bool atInfinity = ObjectAtInfinity(lens);
+  const bool atInfinity = ObjectAtInfinityByMagnitude(lens);
 
   std::set<std::string> makers;
   std::string surfaces;

@@ -37,9 +37,6 @@ std::string ValueText(double value);
 // Writes the key-wait text of the exact screens (with its blank) on row 23 and waits for a key.
 void PauseForKey(Ui& ui);
 
-// Why the exact screens cannot trace a lens whose pupils were found, or nothing: an aperture
-// stop without an opening has a pupil of radius 0, and every ray fan and spot would be a point.
-std::optional<std::string> ApertureProblem(const LensSystem& lens, const StopsAndPupils& stops);
 
 void AbsoluteRayScreen(Session& session);
 void RelativeRayScreen(Session& session);

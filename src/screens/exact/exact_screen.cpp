@@ -10,11 +10,6 @@
 
 namespace lumivane {
 
-std::optional<std::string> ApertureProblem(const LensSystem& lens, const StopsAndPupils& stops) {
-  if (lens.clrad[stops.apertureStop] != 0.0) return std::nullopt;
-  return "THE APERTURE STOP, SURFACE " + Integer(stops.apertureStop) + ", HAS A CLEAR RADIUS OF 0";
-}
-
 void ExactRayMenu(Session& session) {
   Ui& ui = session.ui;
   ExactState& exact = session.exact;
@@ -22,15 +17,11 @@ void ExactRayMenu(Session& session) {
   // Fixes the pupils and writes the paraxial image distance into separation[N], so every exact
   // trace from this menu ends on the paraxial image plane of the middle wavelength.
   const StopsAndPupils stops = ComputeStopsAndPupils(session.lens);
-  if (stops.check.status != ParaxialStatus::kOk) {
+  // A system the paraxial core refuses, or whose aperture stop has no opening, has no rays.
+  const ParaxialCheck aperture = CheckAperture(session.lens, stops);
+  if (aperture.status != ParaxialStatus::kOk) {
     ShowTitle(ui, "EXACT RAY TRACING");
-    Message(ui, ParaxialProblemText(stops.check));
-    WaitForKey(ui);
-    return;
-  }
-  if (const std::optional<std::string> problem = ApertureProblem(session.lens, stops)) {
-    ShowTitle(ui, "EXACT RAY TRACING");
-    Message(ui, *problem);
+    Message(ui, ParaxialProblemText(aperture));
     WaitForKey(ui);
     return;
   }
