@@ -94,7 +94,7 @@ TEST_F(EditorTest, SeparationOfExactlyOneMillionIsInfinite) {
   EXPECT_EQ(Value(2), "     INFINITY");
   session.lens.separation[1] = -2.0E6;  // the signed value counts
   EXPECT_THROW(EditSurface(session, 1), ScriptExhausted);
-  EXPECT_EQ(At(54, MenuRow(2), 15), "-2000000.000000");  // too wide: written whole
+  EXPECT_EQ(At(54, MenuRow(2), 15), " -2000000.000  ");  // too wide: fewer decimals
 }
 
 TEST_F(EditorTest, ValuesAreStoredAndDispersionFollowsOnQuit) {
