@@ -164,18 +164,45 @@ TEST_F(FileScreenTest, ValuesThatCannotBeStoredRefuseTheSaveAndKeepTheOldFile) {
   EXPECT_TRUE(session.unsavedChanges);
 }
 
-TEST_F(FileScreenTest, LoadReplacesTheSystemWithoutAskingAboutUnsavedChanges) {
+LensSystem Loaded(const LensSystem& lens) {
+  LensSystem loaded;
+  std::string error;
+  EXPECT_TRUE(DecodeSystem(FileOf(lens), loaded, error)) << error;
+  return loaded;
+}
+
+TEST_F(FileScreenTest, LoadReplacesASavedSystemWithoutAsking) {
   SaveFile("singlet", Singlet(0.02));
-  session.unsavedChanges = true;
   console.Line("singlet");
   LoadSystem(session);
   EXPECT_EQ(console.KeysLeft(), 0u);
   EXPECT_EQ(RowText(1), "LOAD SYSTEM DATA");
   EXPECT_EQ(RowText(23), "Enter Name of File to retrieve singlet");
-  LensSystem expected;
-  std::string error;
-  ASSERT_TRUE(DecodeSystem(FileOf(Singlet(0.02)), expected, error));
-  EXPECT_TRUE(session.lens == expected);
+  EXPECT_TRUE(session.lens == Loaded(Singlet(0.02)));
+  EXPECT_FALSE(session.unsavedChanges);
+}
+
+TEST_F(FileScreenTest, LoadOffersToSaveUnsavedChangesBeforeItReplacesThem) {
+  SaveFile("singlet", Singlet(0.02));
+  // No: the changed system is given up for the file.
+  session.lens = Singlet(0.01);
+  session.unsavedChanges = true;
+  console.Line("singlet").Type("n");
+  LoadSystem(session);
+  EXPECT_EQ(console.KeysLeft(), 0u);
+  EXPECT_EQ(RowText(22), "CURRENT SYSTEM DATA HAVE NOT BEEN SAVED");
+  EXPECT_EQ(At(1, 23, 25), "Save current system data?");
+  EXPECT_TRUE(session.lens == Loaded(Singlet(0.02)));
+  EXPECT_FALSE(session.unsavedChanges);
+
+  // Yes: the file menu saves it under another name first, then the load goes on.
+  session.lens = Singlet(0.01);
+  session.unsavedChanges = true;
+  console.Line("singlet").Type("y").Type("s").Line("changed").Type("q");
+  LoadSystem(session);
+  EXPECT_EQ(console.KeysLeft(), 0u);
+  EXPECT_EQ(ReadBytes(dir / "changed"), FileOf(Singlet(0.01)));
+  EXPECT_TRUE(session.lens == Loaded(Singlet(0.02)));
   EXPECT_FALSE(session.unsavedChanges);
 }
 

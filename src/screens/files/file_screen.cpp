@@ -156,8 +156,12 @@ void LoadSystem(Session& session) {
     session.files.fileName = name;
 
     std::string error;
-    switch (LoadSystemFile(name, session.lens, error)) {
+    LensSystem loaded = session.lens;
+    switch (LoadSystemFile(name, loaded, error)) {
       case LoadResult::kLoaded:
+        // The file is sound: only now is there something to lose, so only now ask.
+        OfferToSaveChanges(session);
+        session.lens = loaded;
         session.unsavedChanges = false;
         return;
       case LoadResult::kMissing:
