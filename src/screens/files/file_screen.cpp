@@ -4,6 +4,7 @@
 
 #include "core/files/system_file.h"
 #include "platform/directory.h"
+#include "platform/files.h"
 #include "screens/files/file_screens.h"
 #include "ui/menu.h"
 #include "ui/prompts.h"
