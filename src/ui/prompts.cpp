@@ -52,9 +52,9 @@ std::optional<std::string_view> ReadToken(Ui& ui, std::string& line) {
 
 void WriteWord(Ui& ui, int column, std::string_view word, bool highlighted) {
   ui.console.MoveCursor(column, kPromptRow);
-  if (highlighted) ui.console.SetColours(kBlack, kLightGrey);
+  if (highlighted) ui.console.SetColours(kHighlightColours);
   ui.console.Write(word);
-  ui.console.SetColours(kLightGrey, kBlack);
+  ui.console.SetColours(kNormalColours);
 }
 
 }  // namespace
