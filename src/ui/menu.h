@@ -38,214 +38,165 @@ inline void WriteMenuValues(Ui& ui, int column, std::initializer_list<MenuValue>
 }
 
 // Every menu of the program, with the column its screen shows it at.
-inline constexpr MenuTable mainMenu{{{
-    "Create a system",
-    "Modify an existing system",
-    "File Handling",
-    "Display system data",
-    "Paraxial optics",
-    "Third order optics",
-    "Exact optics",
-    "Optimization",
-    "Quit (exit program)"}},
-    "cmfdpteoqCMFDPTEOQ", 9};
+inline constexpr MenuTable mainMenu{
+    {{"Create a system", "Modify an existing system", "File Handling", "Display system data",
+      "Paraxial optics", "Third order optics", "Exact optics", "Optimization",
+      "Quit (exit program)"}},
+    "cmfdpteoqCMFDPTEOQ",
+    9};
 inline constexpr int mainMenuColumn = 25;
 
-inline constexpr MenuTable fileMenu{{{
-    "Directory of default drive / path",
-    "Save a system to disk",
-    "Load a system from disk",
-    "Change default drive / path",
-    "Quit (return to main menu)"}},
-    "dslcqDSLCQ", 5};
+inline constexpr MenuTable fileMenu{
+    {{"Directory of default drive / path", "Save a system to disk", "Load a system from disk",
+      "Change default drive / path", "Quit (return to main menu)"}},
+    "dslcqDSLCQ",
+    5};
 inline constexpr int fileMenuColumn = 25;
 
-inline constexpr MenuTable overwriteMenu{{{
-    "Overwrite existing file",
-    "Change file name"}},
-    "ocOC", 2};
+inline constexpr MenuTable overwriteMenu{
+    {{"Overwrite existing file", "Change file name"}}, "ocOC", 2};
 inline constexpr int overwriteMenuColumn = 25;
 
-inline constexpr MenuTable modifyMenu{{{
-    "Modify data for one surface",
-    "Add a surface to the system",
-    "Delete a surface from the system",
-    "Scale entire system",
-    "Quit (return to previous menu)"}},
-    "madsqMADSQ", 5};
+inline constexpr MenuTable modifyMenu{
+    {{"Modify data for one surface", "Add a surface to the system",
+      "Delete a surface from the system", "Scale entire system", "Quit (return to previous menu)"}},
+    "madsqMADSQ",
+    5};
 inline constexpr int modifyMenuColumn = 25;
 
-inline constexpr MenuTable surfaceMenuFinite{{{
-    "Curvature (or thin lens power) . .",
-    "Separation . . . . . . . . . . . .",
-    "Radius of surface opening. . . . .",
-    "Index of refraction (588 nm) . . .",
-    "Abbe value (486 to 656 nm) . . . .",
-    "Quit (return to previous menu)"}},
-    "csriaqCSRIAQ", 6};
+inline constexpr MenuTable surfaceMenuFinite{
+    {{"Curvature (or thin lens power) . .", "Separation . . . . . . . . . . . .",
+      "Radius of surface opening. . . . .", "Index of refraction (588 nm) . . .",
+      "Abbe value (486 to 656 nm) . . . .", "Quit (return to previous menu)"}},
+    "csriaqCSRIAQ",
+    6};
 inline constexpr int surfaceMenuFiniteColumn = 20;
 
-inline constexpr MenuTable surfaceMenuInfinite{{{
-    "Curvature (or thin lens power) . .",
-    "Separation . . . . . . . . . . . .",
-    "Field angle. . . . . . . . . . . .",
-    "Index of refraction (588 nm) . . .",
-    "Abbe value (486 to 656 nm) . . . .",
-    "Quit (return to previous menu)"}},
-    "csfiaqCSFIAQ", 6};
+inline constexpr MenuTable surfaceMenuInfinite{
+    {{"Curvature (or thin lens power) . .", "Separation . . . . . . . . . . . .",
+      "Field angle. . . . . . . . . . . .", "Index of refraction (588 nm) . . .",
+      "Abbe value (486 to 656 nm) . . . .", "Quit (return to previous menu)"}},
+    "csfiaqCSFIAQ",
+    6};
 inline constexpr int surfaceMenuInfiniteColumn = 20;
 
-inline constexpr MenuTable paraxialMenu{{{
-    "Table set-up",
-    "Image size and location",
-    "Arbitrary Ray Trace",
-    "Cardinal points",
-    "Stops, pupils and windows",
-    "Vignetting",
-    "Quit (return to main menu)"}},
-    "tiacsvqTIACSVQ", 7};
+inline constexpr MenuTable paraxialMenu{
+    {{"Table set-up", "Image size and location", "Arbitrary Ray Trace", "Cardinal points",
+      "Stops, pupils and windows", "Vignetting", "Quit (return to main menu)"}},
+    "tiacsvqTIACSVQ",
+    7};
 inline constexpr int paraxialMenuColumn = 25;
 
-inline constexpr MenuTable arbitraryRayMenu{{{
-    "Beginning surface number . . . ",
-    "Height of ray at surface ",
-    "Angle of ray after surface ",
-    "Perform paraxial ray trace",
-    "Quit (return to paraxial menu)"}},
-    "bhapqBHAPQ", 5};
+inline constexpr MenuTable arbitraryRayMenu{
+    {{"Beginning surface number . . . ", "Height of ray at surface ", "Angle of ray after surface ",
+      "Perform paraxial ray trace", "Quit (return to paraxial menu)"}},
+    "bhapqBHAPQ",
+    5};
 inline constexpr int arbitraryRayMenuColumn = 20;
 
-inline constexpr MenuTable exactMenu{{{
-    "absolute Coordinate ray trace",
-    "Relative coordinate ray trace",
-    "Longitudinal spherical aberration",
-    "ray Intercept plot",
-    "Astigmatism plot",
-    "Distortion plot",
-    "Spot diagram",
-    "Quit (return to main menu)"}},
-    "crliadsqCRLIADSQ", 8};
+inline constexpr MenuTable exactMenu{
+    {{"absolute Coordinate ray trace", "Relative coordinate ray trace",
+      "Longitudinal spherical aberration", "ray Intercept plot", "Astigmatism plot",
+      "Distortion plot", "Spot diagram", "Quit (return to main menu)"}},
+    "crliadsqCRLIADSQ",
+    8};
 inline constexpr int exactMenuColumn = 25;
 
-inline constexpr MenuTable absoluteRayFiniteMenu{{{
-    "X coordinate on object surface. . ",
-    "Y coordinate on object surface. . ",
-    "Z coordinate on object surface. . ",
-    "L direction cosine. . . . . . . . ",
-    "M direction cosine. . . . . . . . ",
-    "N direction cosine. . . . . . . . ",
-    "Wavelength (s, m, l). . . . . . . ",
-    "Perform exact ray trace",
-    "Quit (return to Exact menu)"}},
-    "xyzlmnwpqXYZLMNWPQ", 9};
+inline constexpr MenuTable absoluteRayFiniteMenu{
+    {{"X coordinate on object surface. . ", "Y coordinate on object surface. . ",
+      "Z coordinate on object surface. . ", "L direction cosine. . . . . . . . ",
+      "M direction cosine. . . . . . . . ", "N direction cosine. . . . . . . . ",
+      "Wavelength (s, m, l). . . . . . . ", "Perform exact ray trace",
+      "Quit (return to Exact menu)"}},
+    "xyzlmnwpqXYZLMNWPQ",
+    9};
 inline constexpr int absoluteRayFiniteMenuColumn = 20;
 
-inline constexpr MenuTable absoluteRayInfiniteMenu{{{
-    "Relative entrance pupil height. . ",
-    "Angle position (degrees). . . . . ",
-    "Field angle (degrees) . . . . . . ",
-    "Wavelength (s, m, l). . . . . . . ",
-    "Perform exact ray trace",
-    "Quit (return to Exact menu)"}},
-    "rafwpqRAFWPQ", 6};
+inline constexpr MenuTable absoluteRayInfiniteMenu{
+    {{"Relative entrance pupil height. . ", "Angle position (degrees). . . . . ",
+      "Field angle (degrees) . . . . . . ", "Wavelength (s, m, l). . . . . . . ",
+      "Perform exact ray trace", "Quit (return to Exact menu)"}},
+    "rafwpqRAFWPQ",
+    6};
 inline constexpr int absoluteRayInfiniteMenuColumn = 20;
 
-inline constexpr MenuTable relativeRayFiniteMenu{{{
-    "Height of ray in entrance pupil . ",
-    "Angle position (degrees). . . . . ",
-    "Object size . . . . . . . . . . . ",
-    "Wavelength (s, m, l). . . . . . . ",
-    "Peform exact ray trace",
-    "Quit (return to Exact menu)"}},
-    "haowpqHAOWPQ", 6};
+inline constexpr MenuTable relativeRayFiniteMenu{
+    {{"Height of ray in entrance pupil . ", "Angle position (degrees). . . . . ",
+      "Object size . . . . . . . . . . . ", "Wavelength (s, m, l). . . . . . . ",
+      "Peform exact ray trace", "Quit (return to Exact menu)"}},
+    "haowpqHAOWPQ",
+    6};
 inline constexpr int relativeRayFiniteMenuColumn = 20;
 
-inline constexpr MenuTable relativeRayInfiniteMenu{{{
-    "Height of ray in entrance pupil . ",
-    "Angle position (degrees). . . . . ",
-    "Field angle (degrees) . . . . . . ",
-    "Wavelength (s, m, l). . . . . . . ",
-    "Peform exact ray trace",
-    "Quit (return to Exact menu)"}},
-    "hafwpqHAFWPQ", 6};
+inline constexpr MenuTable relativeRayInfiniteMenu{
+    {{"Height of ray in entrance pupil . ", "Angle position (degrees). . . . . ",
+      "Field angle (degrees) . . . . . . ", "Wavelength (s, m, l). . . . . . . ",
+      "Peform exact ray trace", "Quit (return to Exact menu)"}},
+    "hafwpqHAFWPQ",
+    6};
 inline constexpr int relativeRayInfiniteMenuColumn = 20;
 
-inline constexpr MenuTable rayInterceptMenu{{{
-    "Object size (relative). . . . . . ",
-    "Direction . . . . . . . . . . . . ",
-    "Perform ray intercept",
-    "Quit (return to Exact Ray menu)"}},
-    "odpqODPQ", 4};
+inline constexpr MenuTable rayInterceptMenu{
+    {{"Object size (relative). . . . . . ", "Direction . . . . . . . . . . . . ",
+      "Perform ray intercept", "Quit (return to Exact Ray menu)"}},
+    "odpqODPQ",
+    4};
 inline constexpr int rayInterceptMenuColumn = 20;
 
-inline constexpr MenuTable spotDiagramMenu{{{
-    "Number of rings of rays. . . . . .",
-    "Object size. . . . . . . . . . . .",
-    "Wavelength (s, m, l) . . . . . . .",
-    "Perform spot diagram",
-    "Quit (return to Exact ray menu)"}},
-    "nowpqNOWPQ", 5};
+inline constexpr MenuTable spotDiagramMenu{
+    {{"Number of rings of rays. . . . . .", "Object size. . . . . . . . . . . .",
+      "Wavelength (s, m, l) . . . . . . .", "Perform spot diagram",
+      "Quit (return to Exact ray menu)"}},
+    "nowpqNOWPQ",
+    5};
 inline constexpr int spotDiagramMenuColumn = 20;
 
-inline constexpr MenuTable optimizationMenuTable{{{
-    "Variable selection",
-    "Aberration selection",
-    "Focal length",
-    "Output selection",
-    "optimization Controls",
-    "Perform optimization",
-    "Quit (return to main menu)"}},
-    "vafocpqVAFOCPQ", 7};
+inline constexpr MenuTable optimizationMenuTable{
+    {{"Variable selection", "Aberration selection", "Focal length", "Output selection",
+      "optimization Controls", "Perform optimization", "Quit (return to main menu)"}},
+    "vafocpqVAFOCPQ",
+    7};
 inline constexpr int optimizationMenuTableColumn = 25;
 
-inline constexpr MenuTable variableMenuTable{{{
-    "Curvature . . . . . . . . ",
-    "Separation. . . . . . . . ",
-    "Index . . . . . . . . . . ",
-    "Abbe value. . . . . . . . ",
-    "Quit (go to next menu)"}},
-    "csiaqCSIAQ", 5};
+inline constexpr MenuTable variableMenuTable{
+    {{"Curvature . . . . . . . . ", "Separation. . . . . . . . ", "Index . . . . . . . . . . ",
+      "Abbe value. . . . . . . . ", "Quit (go to next menu)"}},
+    "csiaqCSIAQ",
+    5};
 inline constexpr int variableMenuTableColumn = 20;
 
-inline constexpr MenuTable aberrationMenuTable{{{
-    "spherical Aberration. . . . . ",
-    "tangential Coma . . . . . . . ",
-    "Sagittal astigmatism. . . . . ",
-    "Tangential astigmatism. . . . ",
-    "Distortion. . . . . . . . . . ",
-    "aXial color . . . . . . . . . ",
-    "Lateral color . . . . . . . . ",
-    "Marginal chromatic. . . . . . ",
-    "Quit (return to previous menu)"}},
-    "acstdxlmqACSTDXLMQ", 9};
+inline constexpr MenuTable aberrationMenuTable{
+    {{"spherical Aberration. . . . . ", "tangential Coma . . . . . . . ",
+      "Sagittal astigmatism. . . . . ", "Tangential astigmatism. . . . ",
+      "Distortion. . . . . . . . . . ", "aXial color . . . . . . . . . ",
+      "Lateral color . . . . . . . . ", "Marginal chromatic. . . . . . ",
+      "Quit (return to previous menu)"}},
+    "acstdxlmqACSTDXLMQ",
+    9};
 inline constexpr int aberrationMenuTableColumn = 20;
 
-inline constexpr MenuTable focalMenuTable{{{
-    "Target focal length . . . . . ",
-    "focal length Weight . . . . . ",
-    "Quit (return to previous menu)"}},
-    "twqTWQ", 3};
+inline constexpr MenuTable focalMenuTable{
+    {{"Target focal length . . . . . ", "focal length Weight . . . . . ",
+      "Quit (return to previous menu)"}},
+    "twqTWQ",
+    3};
 inline constexpr int focalMenuTableColumn = 20;
 
-inline constexpr MenuTable outputMenuTable{{{
-    "Error function . . . . . . . . ",
-    "Aberration vector. . . . . . . ",
-    "Modified aberration vectors. . ",
-    "Jacobian matrix. . . . . . . . ",
-    "Constant vector. . . . . . . . ",
-    "coeFficient matrix . . . . . . ",
-    "chanGe vector. . . . . . . . . ",
-    "Parameter vector . . . . . . . ",
-    "Quit (return to previous menu)"}},
-    "eamjcfgpqEAMJCFGPQ", 9};
+inline constexpr MenuTable outputMenuTable{
+    {{"Error function . . . . . . . . ", "Aberration vector. . . . . . . ",
+      "Modified aberration vectors. . ", "Jacobian matrix. . . . . . . . ",
+      "Constant vector. . . . . . . . ", "coeFficient matrix . . . . . . ",
+      "chanGe vector. . . . . . . . . ", "Parameter vector . . . . . . . ",
+      "Quit (return to previous menu)"}},
+    "eamjcfgpqEAMJCFGPQ",
+    9};
 inline constexpr int outputMenuTableColumn = 20;
 
-inline constexpr MenuTable controlMenuTable{{{
-    "Automatic iteration. . . . . . ",
-    "Maximum number of iterations . ",
-    "Error function change limit. . ",
-    "Quit (return to previous menu)"}},
-    "ameqAMEQ", 4};
+inline constexpr MenuTable controlMenuTable{
+    {{"Automatic iteration. . . . . . ", "Maximum number of iterations . ",
+      "Error function change limit. . ", "Quit (return to previous menu)"}},
+    "ameqAMEQ",
+    4};
 inline constexpr int controlMenuTableColumn = 20;
 
 }  // namespace lumivane

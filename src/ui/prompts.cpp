@@ -222,20 +222,25 @@ void WaitForKey(Ui& ui, std::string_view text) {
   ReadSingleKey(ui);
 }
 
-void CheckPrinter(Ui& ui) {
+bool CheckPrinter(Ui& ui) {
   while (!ui.printer.WriteLine("")) {
     Message(ui, "CHECK PRINTER ");
-    Prompt(ui, "Hit any key to continue ");
-    ReadSingleKey(ui);
+    Prompt(ui, kContinueTextBlank);
+    // Esc is read as it is: an extended key's second code may be 27 too.
+    const uint8_t key = ui.console.ReadKeyCode();
+    ui.lastKey = key == kExtendedKey ? ui.console.ReadKeyCode() : key;
+    if (key == kEscapeKey) {
+      Message(ui, kPrintoutCancelledText);
+      return false;
+    }
     ui.console.MoveCursor(1, kMessageRow);
     ui.console.ClearLineEnd();
   }
+  return true;
 }
 
 bool AskToPrint(Ui& ui, std::string_view question) {
-  if (AskYesNo(ui, question) != kYes) return false;
-  CheckPrinter(ui);
-  return true;
+  return AskYesNo(ui, question) == kYes && CheckPrinter(ui);
 }
 
 void Printout::Line(std::string_view text) {
@@ -250,6 +255,12 @@ void Printout::RawLine(std::string_view text) {
     failed_ = true;
     Message(ui_, kPrinterStoppedText);
   }
+}
+
+void Printout::Finish() {
+  if (!failed_) return;
+  Message(ui_, kPrinterStoppedText);
+  WaitForKey(ui_);
 }
 
 }  // namespace lumivane

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <optional>
 
+#include "ui/table.h"
 #include "ui_fixture.h"
 
 namespace lumivane {
@@ -212,6 +213,43 @@ TEST(CheckPrinterTest, RetriesUntilThePrinterAcceptsTheEmptyLine) {
   EXPECT_EQ(printer.lines[0], "");
   EXPECT_EQ(console.TextAt(1, 23, 24), "Hit any key to continue ");
   EXPECT_EQ(console.TextAt(1, 22, 14), std::string(14, ' '));  // cleared after the retry
+}
+
+// A printer that never becomes ready must not trap the user: Esc gives up that printout, any
+// other key tries again.
+TEST_F(PromptsTest, EscAtCheckPrinterCancelsThePrintout) {
+  printer.ready = false;
+  console.Type("y").Type("a").Extended(kEscapeKey).Key(kEscapeKey);
+  EXPECT_FALSE(AskToPrint(ui, "Send system data to printer?"));
+  EXPECT_EQ(console.KeysLeft(), 0u);
+  EXPECT_EQ(printer.refused, 3);  // the first try, then one for each key that was not Esc
+  EXPECT_EQ(RowText(22), "PRINTOUT CANCELLED");
+  EXPECT_TRUE(printer.lines.empty());
+
+  printer.ready = true;  // fixed meanwhile: the next printout goes through
+  console.Type("y");
+  EXPECT_TRUE(AskToPrint(ui, "Send system data to printer?"));
+  EXPECT_EQ(printer.lines, std::vector<std::string>{""});
+}
+
+// "PRINTER STOPPED" must be read before the next screen clears it: the printout's end waits.
+TEST_F(PromptsTest, APrintoutCutShortSaysSoAndWaitsForAKey) {
+  Table table;
+  table.title = "T";
+  for (const char* line : {"one", "two", "three"}) table.PrintWithMargin(line);
+  printer.failAfter = 1;
+  console.Type("k");
+  PrintTable(ui, table);
+  EXPECT_EQ(console.KeysLeft(), 0u);
+  EXPECT_EQ(printer.lines, std::vector<std::string>{"     one"});
+  EXPECT_EQ(RowText(22), "PRINTER STOPPED: THE PRINTOUT IS INCOMPLETE");
+  EXPECT_EQ(RowText(23), "Hit any key to continue");
+
+  // A whole printout goes on without a wait.
+  printer.failAfter = -1;
+  printer.lines.clear();
+  PrintTable(ui, table);
+  EXPECT_EQ(printer.lines.size(), 3u);
 }
 
 TEST_F(PromptsTest, AskToPrintWritesNothingOnNo) {

@@ -194,7 +194,9 @@ void ListDirectory(Session& session) {
     std::string line;
     LayOutNames(ListMatchingNames(pattern).names, kPrintoutMargin,
                 [&line](const std::string& text) { line += text; });
-    Printout(ui).RawLine(line);
+    Printout printout(ui);
+    printout.RawLine(line);
+    printout.Finish();
   }
 }
 
