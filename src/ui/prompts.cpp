@@ -1,5 +1,6 @@
 #include "ui/prompts.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -72,9 +73,41 @@ void Prompt(Ui& ui, std::string_view text) {
 }
 
 void Message(Ui& ui, std::string_view text) {
-  ui.console.MoveCursor(1, kMessageRow);
-  ui.console.ClearLineEnd();
-  ui.console.Write(text);
+  if (text.size() <= static_cast<size_t>(kColumns)) {
+    ui.console.MoveCursor(1, kMessageRow);
+    ui.console.ClearLineEnd();
+    ui.console.Write(text);
+    return;
+  }
+  const std::vector<std::string> lines = WrapText(text, kColumns, kMessageLines);
+  int row = kMessageRow - static_cast<int>(lines.size()) + 1;
+  for (const std::string& line : lines) {
+    ui.console.MoveCursor(1, row++);
+    ui.console.ClearLineEnd();
+    ui.console.Write(line);
+  }
+}
+
+std::vector<std::string> WrapText(std::string_view text, size_t width, size_t maxLines) {
+  constexpr std::string_view kMore = "...";
+  std::vector<std::string> lines;
+  while (!text.empty() && lines.size() < maxLines) {
+    if (lines.size() + 1 == maxLines && text.size() > width) {
+      lines.push_back(std::string(text.substr(0, width - kMore.size())) + std::string(kMore));
+      break;
+    }
+    size_t take = std::min(width, text.size());
+    if (take < text.size()) {
+      // Break after the last blank that fits, unless there is none.
+      const size_t blank = text.substr(0, take + 1).rfind(' ');
+      if (blank != std::string_view::npos && blank > 0) take = blank + 1;
+    }
+    std::string line(text.substr(0, take));
+    text.remove_prefix(take);
+    while (line.size() > 1 && line.back() == ' ') line.pop_back();
+    lines.push_back(std::move(line));
+  }
+  return lines;
 }
 
 int16_t AskYesNo(Ui& ui, std::string_view prompt) {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ui/ui.h"
 
@@ -20,8 +21,15 @@ void ShowTitle(Ui& ui, std::string_view title);
 
 // Moves to (1, 23), clears the row and writes `text`; the answer is then typed right after it.
 void Prompt(Ui& ui, std::string_view text);
-// Moves to (1, 22), clears the row and writes `text`.
+// Moves to (1, 22), clears the row and writes `text`.  A text longer than the row is not cut
+// or run into the prompt row: it is broken after blanks into up to kMessageLines rows that end
+// on row 22, and one that needs more ends with "..." on the last.
 void Message(Ui& ui, std::string_view text);
+inline constexpr int kMessageLines = 3;
+
+// `text` broken into lines of at most `width` characters, after a blank where a line holds one;
+// no more than `maxLines` lines, the last then ending in "..." when text is left over.
+std::vector<std::string> WrapText(std::string_view text, size_t width, size_t maxLines);
 
 // Shows "prompt  Yes  No" on row 23 with No highlighted and returns 1 (yes) or 2 (no).  Left and
 // Right move (wrapping), Enter accepts, y/n answer at once.

@@ -230,6 +230,19 @@ TEST_F(FileScreenTest, RefusedLoadsAskToTryAgainAndLeaveTheSystemAlone) {
   }
 }
 
+// A refusal that does not fit row 22 is read whole on the rows above it, with the file's size.
+TEST_F(FileScreenTest, ALongRefusalOfALargeFileIsShownWhole) {
+  const std::string name(50, 'f');
+  std::vector<uint8_t> bytes(1000, 0);
+  bytes[0] = 0x82;  // a count of 2
+  WriteBytes(dir / name, bytes);
+  console.Line(name).Type("n");
+  LoadSystem(session);
+  EXPECT_EQ(RowText(21), "THE FILE, " + name + ", IS NOT A SYSTEM");
+  EXPECT_EQ(RowText(22), "FILE (1000 BYTES, A COUNT OF 2 NEEDS 126)");
+  EXPECT_EQ(At(1, 23, 25), "Do you want to try again?");
+}
+
 TEST_F(FileScreenTest, TryingAgainAfterAMissingNameLoadsTheNextOne) {
   SaveFile("singlet", Singlet(0.02));
   console.Line("singel").Type("y").Line("singlet");

@@ -252,6 +252,31 @@ TEST_F(PromptsTest, APrintoutCutShortSaysSoAndWaitsForAKey) {
   EXPECT_EQ(printer.lines.size(), 3u);
 }
 
+// A message longer than row 22 must be read whole: broken after blanks onto the rows above,
+// never into the prompt row; one too long even for three rows ends in "...".
+TEST_F(PromptsTest, LongMessagesAreWrappedAboveRow22) {
+  const std::string name(60, 'n');
+  const std::string text = "THE FILE, " + name + ", IS NOT A SYSTEM FILE (4294967296 BYTES)";
+  Prompt(ui, "Enter Name of File to retrieve ");
+  Message(ui, text);
+  EXPECT_EQ(RowText(21), "THE FILE, " + name + ", IS NOT A");
+  EXPECT_EQ(RowText(22), "SYSTEM FILE (4294967296 BYTES)");
+  EXPECT_EQ(RowText(23), "Enter Name of File to retrieve");
+
+  const std::string word(30, 'w');
+  Message(ui, word + " " + word + " " + word + " " + word + " " + word + " " + word + " " + word +
+                  " " + word + " " + word);
+  EXPECT_EQ(RowText(20), word + " " + word);
+  EXPECT_EQ(RowText(21), word + " " + word);
+  EXPECT_EQ(RowText(22), (word + " " + word + " " + word).substr(0, 77) + "...");
+
+  // No blank to break at: cut at the row's end.
+  const std::vector<std::string> lines = WrapText(std::string(100, 'x'), 80, 3);
+  EXPECT_EQ(lines, (std::vector<std::string>{std::string(80, 'x'), std::string(20, 'x')}));
+  Message(ui, "short");  // a short one takes row 22 alone
+  EXPECT_EQ(RowText(22), "short");
+}
+
 TEST_F(PromptsTest, AskToPrintWritesNothingOnNo) {
   console.Enter();
   EXPECT_FALSE(AskToPrint(ui, "Send system data to printer?"));
