@@ -1,11 +1,14 @@
 // The real program in a real pseudo-terminal.
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "e2e/tmux_program.h"
 
@@ -13,7 +16,7 @@ namespace lumivane::e2e {
 namespace {
 
 TEST(ProgramE2eTest, CreateOneSurfaceAndQuit) {
-  const auto dir = FreshDirectory("create");
+  const ScratchDirectory dir("create");
   TmuxProgram program(dir, "LUMIVANE_PRINTER=" + ShellQuote((dir / "printer.txt").string()));
   ASSERT_TRUE(program.WaitFor("using KESTRALUX")) << program.Screen();
   ASSERT_TRUE(program.WaitFor("Hit any key to continue"));
@@ -41,7 +44,7 @@ TEST(ProgramE2eTest, CreateOneSurfaceAndQuit) {
 }
 
 TEST(ProgramE2eTest, SmallTerminalWaitsUntilItGrows) {
-  const auto dir = FreshDirectory("small");
+  const ScratchDirectory dir("small");
   TmuxProgram program(dir, "", 60, 20);
   ASSERT_TRUE(program.WaitFor("needs a terminal of at least 80 columns and 25 rows"))
       << program.Screen();
@@ -60,11 +63,18 @@ std::string ReadFile(const std::filesystem::path& path) {
   return text.str();
 }
 
-// A signal with unsaved data: the system goes to a recovery file in the start directory, the
-// terminal is given back, and standard error names the file.
-TEST(ProgramE2eTest, SignalSavesUnsavedDataToARecoveryFile) {
-  const auto dir = FreshDirectory("signal");
-  TmuxProgram program(dir);
+std::string RunCapture(const std::string& arguments, int& status) {
+  const std::string command = ShellQuote(BinaryPath()) + " " + arguments + " 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  std::string output;
+  char buffer[256];
+  while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
+  status = WEXITSTATUS(pclose(pipe));
+  return output;
+}
+
+// Creates a system of one surface and changes a value, so that there are unsaved data.
+void MakeUnsavedChanges(const TmuxProgram& program) {
   ASSERT_TRUE(program.WaitFor("Hit any key to continue"));
   program.Type("xc");
   ASSERT_TRUE(program.WaitFor("Enter the number of surfaces"));
@@ -75,16 +85,89 @@ TEST(ProgramE2eTest, SignalSavesUnsavedDataToARecoveryFile) {
   program.Type("0.25");
   program.Press("Enter");
   ASSERT_TRUE(program.WaitFor("0.250000")) << program.Screen();
-  program.Signal("TERM");
-  EXPECT_EQ(program.ExitStatus(), 128 + 15);
-  const std::string error = ReadFile(dir / ".stderr");
-  EXPECT_NE(error.find("lumivane-recovery.lens"), std::string::npos) << error;
-  // Two surfaces past the object (N = 1): 6 + 30 * 3 bytes.
-  EXPECT_EQ(ReadFile(dir / "lumivane-recovery.lens").size(), 96u);
+}
+
+// A signal with unsaved data: the system goes to a recovery file in the start directory, the
+// terminal is given back, and standard error names the file.  Ctrl-\ (SIGQUIT) is one of them.
+TEST(ProgramE2eTest, SignalSavesUnsavedDataToARecoveryFile) {
+  struct SignalCase {
+    const char* name;
+    int number;
+  };
+  for (const SignalCase& c : {SignalCase{"TERM", 15}, SignalCase{"QUIT", 3}}) {
+    const ScratchDirectory dir(std::string("signal-") + c.name);
+    TmuxProgram program(dir);
+    MakeUnsavedChanges(program);
+    program.Signal(c.name);
+    EXPECT_EQ(program.ExitStatus(), 128 + c.number) << c.name;
+    const std::string error = ReadFile(dir / ".stderr");
+    EXPECT_NE(error.find(dir / "lumivane-recovery.lens"), std::string::npos) << error;
+    // Two surfaces past the object (N = 1): 6 + 30 * 3 bytes.
+    EXPECT_EQ(ReadFile(dir / "lumivane-recovery.lens").size(), 96u) << c.name;
+  }
+}
+
+// The key Ctrl-\ itself, typed at the terminal, and a start directory that is gone by then:
+// the recovery file goes to the home directory.
+TEST(ProgramE2eTest, QuitKeyWithTheStartDirectoryGoneSavesToTheHomeDirectory) {
+  const ScratchDirectory dir("quit-key");
+  std::filesystem::create_directories(dir / "start");
+  std::filesystem::create_directories(dir / "home");
+  TmuxProgram program(dir / "start", "HOME=" + ShellQuote((dir / "home").string()), 80, 25,
+                      "2> " + ShellQuote((dir / "stderr").string()));
+  MakeUnsavedChanges(program);
+  std::filesystem::remove_all(dir / "start");
+  program.Press("'C-\\'");
+  // The exit status would go to the start directory too: wait for the file instead.
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (ReadFile(dir / "stderr").empty() && std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_TRUE(std::filesystem::exists(dir / "home/lumivane-recovery.lens"))
+      << program.Screen() << ReadFile(dir / "stderr");
+  EXPECT_EQ(ReadFile(dir / "home/lumivane-recovery.lens").size(), 96u);
+  const std::string error = ReadFile(dir / "stderr");
+  EXPECT_NE(error.find(dir / "home/lumivane-recovery.lens"), std::string::npos) << error;
+}
+
+// Ctrl-S must not stop the terminal's output: the next key still shows its screen.
+TEST(ProgramE2eTest, CtrlSDoesNotFreezeTheScreen) {
+  const ScratchDirectory dir("ctrl-s");
+  TmuxProgram program(dir);
+  ASSERT_TRUE(program.WaitFor("Hit any key to continue"));
+  program.Press("C-s");
+  program.Type("x");
+  ASSERT_TRUE(program.WaitFor("MAIN MENU", 5)) << program.Screen();
+  program.Type("q");
+  EXPECT_EQ(program.ExitStatus(), 0);
+}
+
+// Without a terminal that can place the cursor the program does not start: it says why on
+// standard error and ends with status 1.
+TEST(ProgramE2eTest, RefusesToStartWithoutATerminal) {
+  {
+    const ScratchDirectory dir("dumb");
+    TmuxProgram program(dir, "TERM=dumb");
+    EXPECT_EQ(program.ExitStatus(), 1);
+    EXPECT_EQ(ReadFile(dir / ".stderr"),
+              "lumivane: cannot run: the terminal type dumb cannot move the cursor.\n");
+  }
+  {
+    const ScratchDirectory dir("to-a-file");
+    TmuxProgram program(dir, "", 80, 25, "> " + ShellQuote((dir / "out").string()));
+    EXPECT_EQ(program.ExitStatus(), 1);
+    EXPECT_EQ(ReadFile(dir / ".stderr"),
+              "lumivane: cannot run: standard output is not a terminal.\n");
+    EXPECT_EQ(ReadFile(dir / "out"), "");
+  }
+  int status = -1;
+  EXPECT_EQ(RunCapture("< /dev/null", status),
+            "lumivane: cannot run: standard input is not a terminal.\n");
+  EXPECT_EQ(status, 1);
 }
 
 TEST(ProgramE2eTest, SignalWithSavedDataLeavesNoRecoveryFile) {
-  const auto dir = FreshDirectory("signal-saved");
+  const ScratchDirectory dir("signal-saved");
   TmuxProgram program(dir);
   ASSERT_TRUE(program.WaitFor("Hit any key to continue"));
   program.Type("x");
@@ -95,14 +178,23 @@ TEST(ProgramE2eTest, SignalWithSavedDataLeavesNoRecoveryFile) {
   EXPECT_EQ(ReadFile(dir / ".stderr"), "");
 }
 
-std::string RunCapture(const std::string& arguments, int& status) {
-  const std::string command = ShellQuote(BinaryPath()) + " " + arguments + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  std::string output;
-  char buffer[256];
-  while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
-  status = WEXITSTATUS(pclose(pipe));
-  return output;
+std::filesystem::path scratchPath;
+
+void FailInAScratchDirectory() {
+  const ScratchDirectory dir("scratch");
+  scratchPath = dir.Path();
+  std::ofstream(dir / "printer.txt") << "printed\n";
+  std::filesystem::create_directories(dir / "locked/deeper");
+  std::filesystem::permissions(dir / "locked", std::filesystem::perms::owner_read);
+  ASSERT_TRUE(std::filesystem::exists(dir / "printer.txt"));
+  FAIL() << "a test that fails";
+}
+
+// A test's directory in /tmp goes away when the test ends, also when it fails.
+TEST(ScratchDirectoryTest, IsRemovedAlsoWhenTheTestFails) {
+  EXPECT_FATAL_FAILURE(FailInAScratchDirectory(), "a test that fails");
+  ASSERT_FALSE(scratchPath.empty());
+  EXPECT_FALSE(std::filesystem::exists(scratchPath));
 }
 
 TEST(ProgramE2eTest, CommandLine) {
