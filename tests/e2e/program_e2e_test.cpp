@@ -1,9 +1,15 @@
 // The real program in a real pseudo-terminal.
 
+#include <fcntl.h>
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -176,6 +182,108 @@ TEST(ProgramE2eTest, SignalWithSavedDataLeavesNoRecoveryFile) {
   EXPECT_EQ(program.ExitStatus(), 128 + 1);
   EXPECT_FALSE(std::filesystem::exists(dir / "lumivane-recovery.lens"));
   EXPECT_EQ(ReadFile(dir / ".stderr"), "");
+}
+
+// The program on a pseudo-terminal that is not its controlling terminal, so that closing the
+// other end gives no hang-up signal, only an end of input.
+class PtyProgram {
+ public:
+  explicit PtyProgram(const std::filesystem::path& directory) {
+    master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) return;
+    const winsize size{25, 80, 0, 0};
+    ::ioctl(master_, TIOCSWINSZ, &size);
+    const std::string slave = ::ptsname(master_);
+    const std::string binary = BinaryPath();
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(master_);  // the other end belongs to the test alone
+      ::setsid();        // a session without a controlling terminal
+      const int terminal = ::open(slave.c_str(), O_RDWR | O_NOCTTY);
+      const int error = ::open((directory / ".stderr").c_str(), O_WRONLY | O_CREAT, 0644);
+      if (terminal < 0 || error < 0 || ::chdir(directory.c_str()) != 0) ::_exit(120);
+      ::dup2(terminal, 0);
+      ::dup2(terminal, 1);
+      ::dup2(error, 2);
+      ::setenv("TERM", "xterm", 1);
+      ::execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
+      ::_exit(121);
+    }
+  }
+  ~PtyProgram() {
+    CloseTerminal();
+    if (pid_ > 0 && status_ < 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  PtyProgram(const PtyProgram&) = delete;
+  PtyProgram& operator=(const PtyProgram&) = delete;
+
+  // Reads the terminal's output until it holds `text`; false after `seconds`.
+  bool WaitFor(const std::string& text, double seconds = 10) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (output_.find(text) == std::string::npos) {
+      if (std::chrono::steady_clock::now() >= end) return false;
+      pollfd out{master_, POLLIN, 0};
+      if (::poll(&out, 1, 50) > 0 && (out.revents & POLLIN)) {
+        char buffer[4096];
+        const ssize_t got = ::read(master_, buffer, sizeof buffer);
+        if (got > 0) output_.append(buffer, static_cast<size_t>(got));
+      }
+    }
+    output_.clear();
+    return true;
+  }
+  void Type(const std::string& keys) const {
+    if (::write(master_, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) {
+      ADD_FAILURE() << "could not type " << keys;
+    }
+  }
+  void CloseTerminal() {
+    if (master_ >= 0) ::close(master_);
+    master_ = -1;
+  }
+  // The program's exit status, or -1 if it has not ended within `seconds`.
+  int ExitStatus(double seconds = 10) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (status_ < 0 && std::chrono::steady_clock::now() < end) {
+      int status = 0;
+      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+        status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 256 + WTERMSIG(status);
+      } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      }
+    }
+    return status_;
+  }
+
+ private:
+  int master_ = -1;
+  pid_t pid_ = -1;
+  int status_ = -1;
+  std::string output_;
+};
+
+// The terminal goes away without a hang-up signal: the end of input counts as one, so the
+// program ends and saves its unsaved data instead of spinning on a dead terminal.
+TEST(ProgramE2eTest, AnEndOfInputCountsAsAHangUp) {
+  const ScratchDirectory dir("end-of-input");
+  PtyProgram program(dir);
+  ASSERT_TRUE(program.WaitFor("KESTRALUX"));
+  program.Type("xc");
+  ASSERT_TRUE(program.WaitFor("Enter the number of surfaces"));
+  program.Type("1\r");
+  ASSERT_TRUE(program.WaitFor("SURFACE 0 DATA"));
+  program.Type("c");
+  ASSERT_TRUE(program.WaitFor("Enter Curvature"));
+  program.Type("0.25\r");
+  // The terminal gets only what changed: the prompt row goes back to the menu's line.
+  ASSERT_TRUE(program.WaitFor("Select Option"));
+  program.CloseTerminal();
+  EXPECT_EQ(program.ExitStatus(), 128 + SIGHUP);
+  EXPECT_EQ(ReadFile(dir / "lumivane-recovery.lens").size(), 96u);
+  EXPECT_NE(ReadFile(dir / ".stderr").find("lumivane-recovery.lens"), std::string::npos);
 }
 
 std::filesystem::path scratchPath;
