@@ -146,7 +146,6 @@ int16_t AskYesNo(Ui& ui, std::string_view prompt) {
     }
     WriteWord(ui, wordColumn(answer), word(answer), true);
     if (accepted) {
-      ui.yesNoAnswer = static_cast<int16_t>(answer);
       return static_cast<int16_t>(answer);
     }
   }

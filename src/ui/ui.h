@@ -1,6 +1,6 @@
 #pragma once
-// What every screen talks through: the console with its keyboard, the printer, and the two
-// small answers that menus and questions leave behind.
+// What every screen talks through: the console with its keyboard, the printer, and the last key
+// that a key wait, menu or question read.
 
 #include <cstdint>
 #include <string_view>
@@ -13,8 +13,7 @@ namespace lumivane {
 struct Ui {
   Console& console;
   Printer& printer;
-  uint8_t lastKey = 0;      // the last key code read by any key wait, menu or question
-  int16_t yesNoAnswer = 2;  // the shared answer of yes/no questions: 1 yes, 2 no
+  uint8_t lastKey = 0;  // the last key code read by any key wait, menu or question
 };
 
 // Screen rows with a fixed use.

@@ -85,7 +85,6 @@ TEST_F(FileScreenTest, SaveWritesTheSystemAndClearsUnsavedChanges) {
             (std::vector<uint8_t>{0x82, 0, 0, 0, 0, 0}));
   EXPECT_EQ(bytes, FileOf(session.lens));
   EXPECT_FALSE(session.unsavedChanges);
-  EXPECT_EQ(session.files.fileName, "singlet");
 }
 
 TEST_F(FileScreenTest, OverwritingAnExistingFileAsksFirst) {
@@ -249,7 +248,6 @@ TEST_F(FileScreenTest, TryingAgainAfterAMissingNameLoadsTheNextOne) {
   LoadSystem(session);
   EXPECT_EQ(console.KeysLeft(), 0u);
   EXPECT_EQ(session.lens.curv[1], DecodeReal6(*EncodeReal6(0.02)));
-  EXPECT_EQ(session.files.fileName, "singlet");
 }
 
 TEST_F(FileScreenTest, AReadOnlyFileLoadsAnUnreadableOneSaysSo) {

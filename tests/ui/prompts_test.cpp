@@ -154,7 +154,6 @@ TEST_F(PromptsTest, AskYesNoAnswers) {
     Ui ui{console, printer};
     c.keys(console);
     EXPECT_EQ(AskYesNo(ui, "Save current system data?"), c.answer) << c.name;
-    EXPECT_EQ(ui.yesNoAnswer, c.answer) << c.name;
     // The 25-character prompt puts Yes at columns 28-30 and No at 33-34.
     EXPECT_EQ(console.TextAt(1, 23, 34), "Save current system data?  Yes  No") << c.name;
     EXPECT_EQ(console.Highlighted(28, 23), c.answer == kYes) << c.name;

@@ -103,7 +103,6 @@ void SaveSystem(Session& session) {
     Prompt(ui, "Enter Name of File to Contain System Data ");
     const std::string name = ReadLine(ui, kFileNameLength).value_or("");
     if (name.empty()) return;  // an empty name or Esc
-    session.files.fileName = name;
 
     std::string reason;
     switch (CheckFile(name, reason)) {
@@ -149,7 +148,6 @@ void LoadSystem(Session& session) {
     Prompt(ui, "Enter Name of File to retrieve ");
     const std::string name = ReadLine(ui, kFileNameLength).value_or("");
     if (name.empty()) return;  // an empty name or Esc
-    session.files.fileName = name;
 
     std::string error;
     LensSystem loaded = session.lens;
