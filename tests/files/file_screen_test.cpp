@@ -6,6 +6,7 @@
 
 #include "core/files/real6.h"
 #include "core/files/system_file.h"
+#include "core/lens/lens_builder.h"
 #include "files/temp_directory.h"
 #include "screen_fixture.h"
 #include "screens/files/file_screens.h"
@@ -16,19 +17,7 @@ namespace lumivane {
 namespace {
 
 LensSystem Singlet(double curvature) {
-  LensSystem lens;
-  lens.lastSurface = 2;
-  lens.separation[0] = 100.0;
-  lens.clrad[0] = 5.0;
-  lens.curv[1] = curvature;
-  lens.separation[1] = 4.0;
-  lens.clrad[1] = 10.0;
-  lens.nd[1] = 1.5168;
-  lens.abbe[1] = 64.17;
-  lens.curv[2] = -curvature;
-  lens.separation[2] = 95.0;
-  for (int i = 0; i <= 3; ++i) ComputeDispersion(lens, i);
-  return lens;
+  return MakeLens(100.0, 5.0, {{curvature, 4.0, 10.0, 1.5168, 64.17}, {-curvature, 95.0, 0.0}});
 }
 
 std::vector<uint8_t> FileOf(const LensSystem& lens) {

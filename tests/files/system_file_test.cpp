@@ -10,6 +10,7 @@
 
 #include "core/files/real6.h"
 #include "core/files/recovery.h"
+#include "core/lens/lens_builder.h"
 #include "files/temp_directory.h"
 #include "platform/files.h"
 
@@ -19,21 +20,11 @@ namespace {
 // A cemented doublet-like system with values that are not six-byte reals (0.1, 1/3 and so on),
 // an object at infinity, and leftovers beyond the image surface that a file must not carry.
 LensSystem SampleSystem() {
-  LensSystem lens;
-  lens.lastSurface = 2;
-  lens.separation[0] = 1.0E6;
-  lens.clrad[0] = 0.1;
-  lens.curv[1] = 1.0 / 3.0;
-  lens.separation[1] = 0.25;
-  lens.clrad[1] = 12.5;
-  lens.nd[1] = 1.5168;
-  lens.abbe[1] = 64.17;
-  lens.curv[2] = -0.0123456789;
-  lens.separation[2] = 97.1234567;
-  lens.clrad[2] = 12.5;
+  LensSystem lens = MakeLens(
+      1.0E6, 0.1, {{1.0 / 3.0, 0.25, 12.5, 1.5168, 64.17}, {-0.0123456789, 97.1234567, 12.5}});
+  // The image surface's entry is stored too, whatever it holds.
   lens.clrad[3] = -1.7E38;
   lens.curv[3] = 1E-30;
-  for (int i = 0; i <= 3; ++i) ComputeDispersion(lens, i);
   lens.curv[5] = 42.0;  // beyond N+1: not stored
   return lens;
 }

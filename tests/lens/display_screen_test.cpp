@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "screens/lens/lens_screens.h"
 #include "paraxial/lens_samples.h"
 #include "screen_fixture.h"
+#include "screens/lens/lens_screens.h"
 
 namespace lumivane {
 namespace {
