@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -134,6 +135,24 @@ TEST(ProgramE2eTest, QuitKeyWithTheStartDirectoryGoneSavesToTheHomeDirectory) {
   EXPECT_EQ(ReadFile(dir / "home/lumivane-recovery.lens").size(), 96u);
   const std::string error = ReadFile(dir / "stderr");
   EXPECT_NE(error.find(dir / "home/lumivane-recovery.lens"), std::string::npos) << error;
+}
+
+// A printer that is a pipe nobody reads: the program starts all the same, the printer is not
+// ready, and Esc at CHECK PRINTER gives up the printout and goes on.
+TEST(ProgramE2eTest, APrinterPipeWithoutReaderIsNotReadyAndCanBeGivenUp) {
+  const ScratchDirectory dir("printer-pipe");
+  const std::filesystem::path pipe = dir / "printer";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+  TmuxProgram program(dir, "LUMIVANE_PRINTER=" + ShellQuote(pipe.string()));
+  ASSERT_TRUE(program.WaitFor("using KESTRALUX")) << program.Screen();
+  program.Type("xd");
+  ASSERT_TRUE(program.WaitFor("Send system data to printer?")) << program.Screen();
+  program.Type("y");
+  ASSERT_TRUE(program.WaitFor("CHECK PRINTER")) << program.Screen();
+  program.Press("Escape");
+  ASSERT_TRUE(program.WaitFor("MAIN MENU")) << program.Screen();
+  program.Type("q");
+  EXPECT_EQ(program.ExitStatus(), 0) << program.Screen();
 }
 
 // Ctrl-S must not stop the terminal's output: the next key still shows its screen.
