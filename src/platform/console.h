@@ -31,6 +31,8 @@ inline constexpr uint8_t kExtendedKey = 0;
 inline constexpr uint8_t kBackspaceKey = 8;
 inline constexpr uint8_t kEnterKey = 13;
 inline constexpr uint8_t kEscapeKey = 27;
+// ASCII DEL, what many terminals send for the Backspace key.
+inline constexpr uint8_t kDeleteCharacter = 127;
 inline constexpr uint8_t kUpCode = 72;
 inline constexpr uint8_t kDownCode = 80;
 inline constexpr uint8_t kLeftCode = 75;

@@ -178,7 +178,8 @@ uint8_t TerminalConsole::ReadKeyCode() {
       continue;
     }
     if (key == '\r' || key == '\n' || key == KEY_ENTER) return kEnterKey;
-    if (key == KEY_BACKSPACE || key == 127 || key == 8) return kBackspaceKey;
+    if (key == KEY_BACKSPACE || key == kDeleteCharacter || key == kBackspaceKey)
+      return kBackspaceKey;
     if (key >= KEY_MIN) {
       state_->pendingCode = ExtendedCode(key);
       return kExtendedKey;

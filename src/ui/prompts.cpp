@@ -220,7 +220,7 @@ std::optional<std::string> ReadLine(Ui& ui, size_t maxLength) {
       return line;
     } else if (code == kEscapeKey) {
       return std::nullopt;
-    } else if (code == kBackspaceKey || code == 127) {
+    } else if (code == kBackspaceKey || code == kDeleteCharacter) {
       if (!line.empty()) {
         line.pop_back();
         // One cell back, to the end of the row above when at column 1.
@@ -234,7 +234,7 @@ std::optional<std::string> ReadLine(Ui& ui, size_t maxLength) {
         console.Write(" ");
         console.MoveCursor(column, row);
       }
-    } else if (code >= ' ' && code < 127 && line.size() < maxLength) {
+    } else if (code >= ' ' && code < kDeleteCharacter && line.size() < maxLength) {
       line += static_cast<char>(code);
       console.Write(std::string_view(&line.back(), 1));
     }
