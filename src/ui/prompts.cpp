@@ -6,11 +6,11 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/files/real6.h"
+
 namespace lumivane {
 namespace {
 
-// Largest magnitude of a six-byte real: (2 - 2^-39) * 2^126.
-constexpr double kLargestReal6 = 1.7014118346039e38;
 // Only the first 64 characters of a typed number count.
 constexpr size_t kNumberLength = 64;
 

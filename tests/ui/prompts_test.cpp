@@ -28,7 +28,10 @@ TEST(ParseRealTest, AcceptsOnlyTheNumberSyntax) {
       {"1E-63", 1.0E-63},        // smallest exponent allowed
       {"1E063", std::nullopt},   // 63 < 1E63: fits the exponent rule but not a six-byte real
       {"1.8E38", std::nullopt},  // beyond the largest six-byte real, 1.7014E38
-      {"1E-64", std::nullopt},   // exponent outside -63..63
+      // (2 - 2^-39) * 2^126 = 1.70141183460314E38 is the largest a system file can store.
+      {"1.7014118346031E38", 1.7014118346031E38},
+      {"1.7014118346035E38", std::nullopt},
+      {"1E-64", std::nullopt},  // exponent outside -63..63
       {"1E99", std::nullopt},
       {".5", std::nullopt},
       {"5.", std::nullopt},
