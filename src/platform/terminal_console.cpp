@@ -102,7 +102,6 @@ TerminalConsole::TerminalConsole() : state_(std::make_unique<State>()) {
   initscr();
   state_->active = true;
   cbreak();
-  FlowControlOff();
   noecho();
   nonl();
   keypad(stdscr, TRUE);
@@ -115,6 +114,7 @@ TerminalConsole::TerminalConsole() : state_(std::make_unique<State>()) {
     bkgd(COLOR_PAIR(kNormalPair));
     state_->colours = true;
   }
+  FlowControlOff();  // last: on top of every mode curses has set
 }
 
 TerminalConsole::~TerminalConsole() { Restore(); }
