@@ -6,10 +6,10 @@
 #include <cstring>
 #include <string>
 
+#include "app/program.h"
 #include "core/files/recovery.h"
 #include "platform/signals.h"
 #include "platform/terminal_console.h"
-#include "app/program.h"
 
 namespace {
 
@@ -43,16 +43,23 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-      std::printf("%s %s\n", kProgramName, kProgramVersion);
+      std::printf("%s %s\n", kProgramName, ProgramVersion());
       return 0;
     }
     std::fputs(kUsage, stderr);
     return 2;
   }
 
+  // Without a terminal that can place the cursor the screens cannot be shown or answered: a
+  // program reading /dev/null would spin, one writing to a file would run unseen.
+  if (const std::string problem = TerminalConsole::Unusable(); !problem.empty()) {
+    std::fprintf(stderr, "lumivane: cannot run: %s.\n", problem.c_str());
+    return 1;
+  }
+
   const std::string startDirectory = CurrentDirectory();
-  FilePrinter printer(PrinterPath(startDirectory));
   InstallSignalHandlers();
+  FilePrinter printer(PrinterPath(startDirectory));
   TerminalConsole console;
   Session session(console, printer, startDirectory);
   try {
@@ -61,12 +68,14 @@ int main(int argc, char** argv) {
     console.Restore();
     if (session.unsavedChanges) {
       std::string error;
-      const std::string path = SaveRecoveryFile(session.lens, startDirectory, error);
+      const std::string path =
+          SaveRecoveryFile(session.lens, RecoveryDirectories(startDirectory), error);
       if (!path.empty()) {
         std::fprintf(stderr, "lumivane: ended by a signal; the unsaved system was saved to %s\n",
                      path.c_str());
       } else {
-        std::fprintf(stderr, "lumivane: ended by a signal; the unsaved system could not be saved: %s\n",
+        std::fprintf(stderr,
+                     "lumivane: ended by a signal; the unsaved system could not be saved: %s\n",
                      error.c_str());
       }
     }

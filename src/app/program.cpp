@@ -1,5 +1,7 @@
 #include "app/program.h"
 
+#include <string>
+
 #include "screens/exact/exact_screens.h"
 #include "screens/files/file_screens.h"
 #include "screens/lens/lens_screens.h"
@@ -29,10 +31,11 @@ void ShowTitleScreen(Ui& ui) {
   console.ClearScreen();
   struct Line {
     int row;
-    const char* text;
+    std::string text;
   };
-  for (const Line& line : {Line{6, "Lumivane"}, Line{8, "using KESTRALUX"}, Line{12, "Version 6.2"},
-                           Line{14, "April 10, 1997"}}) {
+  for (const Line& line :
+       {Line{6, kProgramName}, Line{8, "using KESTRALUX"},
+        Line{12, std::string("Version ") + ProgramVersion()}, Line{14, "April 10, 1997"}}) {
     console.MoveCursor(25, line.row);
     console.Write(line.text);
   }
@@ -40,6 +43,8 @@ void ShowTitleScreen(Ui& ui) {
 }
 
 }  // namespace
+
+const char* ProgramVersion() { return LUMIVANE_VERSION; }
 
 void RunProgram(Session& session) {
   ShowTitleScreen(session.ui);

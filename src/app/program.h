@@ -10,6 +10,7 @@ void RunProgram(Session& session);
 void QuitProgram(Session& session);
 
 inline constexpr const char* kProgramName = "Lumivane";
-inline constexpr const char* kProgramVersion = "6.2";
+// The program's version, the project version of the build (CMakeLists.txt).
+const char* ProgramVersion();
 
 }  // namespace lumivane

@@ -16,16 +16,36 @@ inline constexpr int kRows = 25;
 inline constexpr int kBlack = 0;
 inline constexpr int kLightGrey = 7;
 
+// The two colour roles of the screen: ordinary text, and the highlight of the chosen item of a
+// menu or a question.
+struct ColourRole {
+  int text;
+  int background;
+};
+inline constexpr ColourRole kNormalColours{kLightGrey, kBlack};
+inline constexpr ColourRole kHighlightColours{kBlack, kLightGrey};
+
 // Key codes.  An extended key (arrow, function key) arrives as kExtendedKey followed by a
 // second code on the next read.
 inline constexpr uint8_t kExtendedKey = 0;
 inline constexpr uint8_t kBackspaceKey = 8;
 inline constexpr uint8_t kEnterKey = 13;
 inline constexpr uint8_t kEscapeKey = 27;
+// ASCII DEL, what many terminals send for the Backspace key.
+inline constexpr uint8_t kDeleteCharacter = 127;
 inline constexpr uint8_t kUpCode = 72;
 inline constexpr uint8_t kDownCode = 80;
 inline constexpr uint8_t kLeftCode = 75;
 inline constexpr uint8_t kRightCode = 77;
+inline constexpr uint8_t kHomeCode = 71;
+inline constexpr uint8_t kPageUpCode = 73;
+inline constexpr uint8_t kEndCode = 79;
+inline constexpr uint8_t kPageDownCode = 81;
+inline constexpr uint8_t kInsertCode = 82;
+inline constexpr uint8_t kDeleteCode = 83;
+inline constexpr uint8_t kF1Code = 59;  // F1..F10 are 59..68
+// The second code of a key no menu uses (other function keys, a typed NUL).
+inline constexpr uint8_t kUnusedCode = 1;
 
 struct Cell {
   char ch = ' ';
@@ -44,6 +64,7 @@ class CellGrid {
   void ClearScreen();
   void ClearLineEnd();
   void SetColours(int text, int background);
+  void SetColours(ColourRole role) { SetColours(role.text, role.background); }
   void Write(std::string_view text);
   void WriteLine(std::string_view text = {});
 
@@ -72,8 +93,6 @@ class CellGrid {
 
 class Console : public CellGrid {
  public:
-  // True when a key press is waiting.
-  virtual bool KeyWaiting() = 0;
   // One key code, not echoed; blocks until a key is there.
   virtual uint8_t ReadKeyCode() = 0;
   // Shows the cells now: a terminal paints when a key is awaited, and a screen that changes

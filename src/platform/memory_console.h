@@ -30,7 +30,6 @@ class MemoryConsole : public Console {
   MemoryConsole& Extended(uint8_t code);
   MemoryConsole& Key(uint8_t code);
 
-  bool KeyWaiting() override { return !keys_.empty(); }
   uint8_t ReadKeyCode() override;
   size_t KeysLeft() const { return keys_.size(); }
 

@@ -1,5 +1,8 @@
 #include "platform/printer.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdlib>
 
 namespace lumivane {
@@ -11,7 +14,19 @@ FilePrinter::~FilePrinter() {
 }
 
 bool FilePrinter::Open() {
-  if (!file_) file_ = std::fopen(path_.c_str(), "a");
+  if (file_) return true;
+  // Opened without blocking: a pipe that nobody reads would otherwise hold the program in the
+  // open (ENXIO instead: not ready).  Once open, writes block as usual.
+  const int fd =
+      ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    ::close(fd);
+    return false;
+  }
+  file_ = ::fdopen(fd, "a");
+  if (!file_) ::close(fd);
   return file_ != nullptr;
 }
 

@@ -2,7 +2,8 @@
 // The printer: a text stream that reports whether each line was accepted.  The real one
 // appends to a text file (printer.txt in the start directory, or $LUMIVANE_PRINTER), each line
 // flushed as it is written; a file that cannot be opened or written is a printer that is not
-// ready.
+// ready.  That may be a pipe to a print command: one that nobody reads is not ready, and one
+// whose reader went away fails the write (the program ignores SIGPIPE), so the printer stops.
 
 #include <cstdio>
 #include <string>

@@ -12,9 +12,15 @@ extern "C" void NoteSignal(int signal) { pendingSignal = signal; }
 }  // namespace
 
 void InstallSignalHandlers() {
-  for (int signal : {SIGHUP, SIGTERM, SIGINT}) {
+  for (int signal : {SIGHUP, SIGTERM, SIGINT, SIGQUIT}) {
     struct sigaction action = {};
     action.sa_handler = NoteSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal, &action, nullptr);
+  }
+  for (int signal : {SIGPIPE, SIGXFSZ}) {
+    struct sigaction action = {};
+    action.sa_handler = SIG_IGN;
     sigemptyset(&action.sa_mask);
     sigaction(signal, &action, nullptr);
   }

@@ -1,7 +1,13 @@
 #pragma once
-// Hang-up, terminate and interrupt signals are noted, not acted on in the handler: the console's
-// key read sees the note and throws Interrupted, so the program unwinds (restoring whatever a
-// screen changed for the length of a run), restores the terminal and saves unsaved data.
+// Hang-up, terminate, interrupt and quit signals are noted, not acted on in the handler: the
+// console's key read sees the note and throws Interrupted, so the program unwinds (restoring
+// whatever a screen changed for the length of a run), restores the terminal and saves unsaved
+// data.  An end of the terminal's input counts as a hang-up.
+//
+// Two signals that would end the program with the lens in it are ignored instead, so that the
+// failing call reports the failure: SIGPIPE (a printer pipe whose reader went away: the write
+// fails and the printer counts as stopped) and SIGXFSZ (a file-size limit: the save's write
+// fails with "File too large" and the save is refused).
 
 #include <stdexcept>
 

@@ -1,7 +1,13 @@
 #include "platform/terminal_console.h"
 
 #include <curses.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <term.h>
+#include <termios.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 
 #include "platform/signals.h"
@@ -26,22 +32,43 @@ int ExtendedCode(int key) {
     case KEY_RIGHT:
       return kRightCode;
     case KEY_HOME:
-      return 71;
+      return kHomeCode;
     case KEY_PPAGE:
-      return 73;
+      return kPageUpCode;
     case KEY_END:
-      return 79;
+      return kEndCode;
     case KEY_NPAGE:
-      return 81;
+      return kPageDownCode;
     case KEY_IC:
-      return 82;
+      return kInsertCode;
     case KEY_DC:
-      return 83;
+      return kDeleteCode;
     default:
       break;
   }
-  if (key >= KEY_F(1) && key <= KEY_F(10)) return 59 + (key - KEY_F(1));
-  return 1;  // any other function key: a code no menu uses
+  if (key >= KEY_F(1) && key <= KEY_F(10)) return kF1Code + (key - KEY_F(1));
+  return kUnusedCode;  // any other function key
+}
+
+// Ctrl-S and Ctrl-Q would stop and restart the terminal's output (flow control), which looks
+// like a frozen program: they are turned off while the program runs.
+void FlowControlOff() {
+  termios mode{};
+  if (::tcgetattr(STDIN_FILENO, &mode) != 0) return;
+  mode.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF);
+  ::tcsetattr(STDIN_FILENO, TCSANOW, &mode);
+  def_prog_mode();  // so that curses keeps it when it sets the terminal up again
+}
+
+// True when the terminal's input has ended: the terminal went away (its other end closed)
+// without a hang-up signal reaching the program.  Called after a key read found nothing: input
+// that polls as readable but holds no byte is an end of input.
+bool InputEnded() {
+  pollfd input{STDIN_FILENO, POLLIN, 0};
+  if (::poll(&input, 1, 0) <= 0) return false;
+  if (input.revents & (POLLHUP | POLLERR | POLLNVAL)) return true;
+  int waiting = 0;
+  return (input.revents & POLLIN) && ::ioctl(STDIN_FILENO, FIONREAD, &waiting) == 0 && waiting == 0;
 }
 
 }  // namespace
@@ -50,8 +77,25 @@ struct TerminalConsole::State {
   bool active = false;
   bool colours = false;
   int pendingCode = -1;  // the second code of an extended key, not yet read
-  int bufferedKey = ERR;  // a key taken by KeyWaiting, not yet read
 };
+
+std::string TerminalConsole::Unusable() {
+  if (!::isatty(STDIN_FILENO)) return "standard input is not a terminal";
+  if (!::isatty(STDOUT_FILENO)) return "standard output is not a terminal";
+  const char* name = std::getenv("TERM");
+  int status = 0;
+  if (!name || !*name || setupterm(name, STDOUT_FILENO, &status) != OK) {
+    return std::string("the terminal type ") + (name && *name ? name : "(TERM is not set)") +
+           " is unknown";
+  }
+  const char* cursorAddress = tigetstr(const_cast<char*>("cup"));
+  const bool addressable = cursorAddress && cursorAddress != reinterpret_cast<char*>(-1);
+  del_curterm(cur_term);
+  if (!addressable) {
+    return std::string("the terminal type ") + name + " cannot move the cursor";
+  }
+  return {};
+}
 
 TerminalConsole::TerminalConsole() : state_(std::make_unique<State>()) {
   setenv("ESCDELAY", "25", 0);
@@ -64,11 +108,13 @@ TerminalConsole::TerminalConsole() : state_(std::make_unique<State>()) {
   timeout(kPollMilliseconds);
   if (has_colors()) {
     start_color();
+    // The palette's light grey is the terminal's white.
     init_pair(kNormalPair, COLOR_WHITE, COLOR_BLACK);
     init_pair(kHighlightPair, COLOR_BLACK, COLOR_WHITE);
     bkgd(COLOR_PAIR(kNormalPair));
     state_->colours = true;
   }
+  FlowControlOff();  // last: on top of every mode curses has set
 }
 
 TerminalConsole::~TerminalConsole() { Restore(); }
@@ -89,21 +135,13 @@ bool LargeEnough() { return LINES >= kRows && COLS >= kColumns; }
 
 }  // namespace
 
-bool TerminalConsole::KeyWaiting() {
-  if (state_->pendingCode >= 0 || state_->bufferedKey != ERR) return true;
-  nodelay(stdscr, TRUE);
-  state_->bufferedKey = getch();
-  timeout(kPollMilliseconds);
-  return state_->bufferedKey != ERR;
-}
-
 void TerminalConsole::Repaint() {
   erase();
   if (LargeEnough()) {
     for (int r = 1; r <= kRows; ++r) {
       for (int c = 1; c <= kColumns; ++c) {
         const Cell& cell = At(c, r);
-        const bool highlighted = cell.background == kLightGrey;
+        const bool highlighted = cell.background == kHighlightColours.background;
         attr_t attributes = A_NORMAL;
         if (state_->colours) {
           attributes = COLOR_PAIR(highlighted ? kHighlightPair : kNormalPair);
@@ -133,17 +171,19 @@ uint8_t TerminalConsole::ReadKeyCode() {
       Repaint();
       painted = true;
     }
-    int key = state_->bufferedKey;
-    state_->bufferedKey = ERR;
-    if (key == ERR) key = getch();
+    const int key = getch();
     ThrowIfInterrupted();
-    if (key == ERR) continue;
+    if (key == ERR) {
+      if (InputEnded()) throw Interrupted(SIGHUP);
+      continue;
+    }
     if (key == KEY_RESIZE || !LargeEnough()) {
       painted = false;  // repaint for the new size; keys wait until the screen fits
       continue;
     }
     if (key == '\r' || key == '\n' || key == KEY_ENTER) return kEnterKey;
-    if (key == KEY_BACKSPACE || key == 127 || key == 8) return kBackspaceKey;
+    if (key == KEY_BACKSPACE || key == kDeleteCharacter || key == kBackspaceKey)
+      return kBackspaceKey;
     if (key >= KEY_MIN) {
       state_->pendingCode = ExtendedCode(key);
       return kExtendedKey;
@@ -151,7 +191,7 @@ uint8_t TerminalConsole::ReadKeyCode() {
     if (key == 0) {
       // A NUL typed at the terminal would look like an extended key: give it a harmless second
       // code.
-      state_->pendingCode = 1;
+      state_->pendingCode = kUnusedCode;
       return kExtendedKey;
     }
     return static_cast<uint8_t>(key);

@@ -5,6 +5,7 @@
 // 72/80/75/77, Enter as 13, Backspace as 8, other function keys as 0 and a code menus ignore.
 
 #include <memory>
+#include <string>
 
 #include "platform/console.h"
 
@@ -17,7 +18,11 @@ class TerminalConsole : public Console {
   TerminalConsole(const TerminalConsole&) = delete;
   TerminalConsole& operator=(const TerminalConsole&) = delete;
 
-  bool KeyWaiting() override;
+  // Why the interactive program cannot run here, or empty: standard input and output must be
+  // a terminal whose type is known and can move the cursor.  Call before constructing.
+  static std::string Unusable();
+
+  // Reads a key; an end of the terminal's input counts as a hang-up (throws Interrupted).
   uint8_t ReadKeyCode() override;
   void Repaint() override;
   // Gives the terminal back in the state it was found; safe to call more than once.

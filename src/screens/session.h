@@ -8,7 +8,6 @@
 #include "core/lens/lens_system.h"
 #include "core/optimize/optimization_settings.h"
 #include "screens/exact/exact_state.h"
-#include "screens/files/file_state.h"
 #include "screens/paraxial/paraxial_state.h"
 #include "ui/ui.h"
 
@@ -27,7 +26,6 @@ struct Session {
 
   int16_t mainMenuChoice = 1;    // never reset: the main menu shows the item last chosen
   int16_t modifyMenuChoice = 1;  // never reset either
-  FileState files;
   ParaxialState paraxial;
   ExactState exact;
   OptimizationSettings optimization;

@@ -9,13 +9,21 @@
 
 namespace lumivane {
 
-// Fixed point, right-aligned in at least `width` columns with `decimals` decimals; a number that
-// needs more columns is written whole.
+// Numbers written side by side in a table must never run into each other.  A number that fits
+// its field is written as it is; one that does not is narrowed so that it stays within its width
+// with at least one blank before it: first with fewer decimals, then, when even no decimals are
+// too many, in scientific form with as many digits as the width leaves.
+
+// Fixed point, right-aligned in `width` columns with `decimals` decimals, narrowed as above when
+// too wide.  A width of 1 (or less) asks for as many columns as the number needs: it is then
+// written whole.
 std::string Fixed(double value, int width, int decimals);
 
 // Scientific form with max(2, width - 6) significant digits: a blank or "-", one digit, a point,
 // the other digits, "E", the exponent sign and two exponent digits.  Without a width it is the
-// 17-column form " 1.0000000000E+00".
+// 17-column form " 1.0000000000E+00".  A width below 8 still gets the two digits (eight
+// columns); a three-digit exponent costs a digit, so that the number stays within the larger of
+// the width and eight columns with a blank before it.
 std::string Scientific(double value, int width = 17);
 
 // An integer right-aligned in at least `width` columns.

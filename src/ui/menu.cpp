@@ -5,9 +5,9 @@ namespace {
 
 void WriteItem(Ui& ui, int column, const MenuTable& table, int item, bool highlighted) {
   ui.console.MoveCursor(column, MenuRow(item));
-  if (highlighted) ui.console.SetColours(kBlack, kLightGrey);
+  if (highlighted) ui.console.SetColours(kHighlightColours);
   ui.console.Write(table.items[item - 1]);
-  ui.console.SetColours(kLightGrey, kBlack);
+  ui.console.SetColours(kNormalColours);
 }
 
 }  // namespace

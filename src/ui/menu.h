@@ -38,6 +38,7 @@ inline void WriteMenuValues(Ui& ui, int column, std::initializer_list<MenuValue>
 }
 
 // Every menu of the program, with the column its screen shows it at.
+// clang-format off
 inline constexpr MenuTable mainMenu{{{
     "Create a system",
     "Modify an existing system",
@@ -247,5 +248,7 @@ inline constexpr MenuTable controlMenuTable{{{
     "Quit (return to previous menu)"}},
     "ameqAMEQ", 4};
 inline constexpr int controlMenuTableColumn = 20;
+
+// clang-format on
 
 }  // namespace lumivane

@@ -1,15 +1,16 @@
 #include "ui/prompts.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <string>
 
+#include "core/files/real6.h"
+
 namespace lumivane {
 namespace {
 
-// Largest magnitude of a six-byte real: (2 - 2^-39) * 2^126.
-constexpr double kLargestReal6 = 1.7014118346039e38;
 // Only the first 64 characters of a typed number count.
 constexpr size_t kNumberLength = 64;
 
@@ -52,9 +53,9 @@ std::optional<std::string_view> ReadToken(Ui& ui, std::string& line) {
 
 void WriteWord(Ui& ui, int column, std::string_view word, bool highlighted) {
   ui.console.MoveCursor(column, kPromptRow);
-  if (highlighted) ui.console.SetColours(kBlack, kLightGrey);
+  if (highlighted) ui.console.SetColours(kHighlightColours);
   ui.console.Write(word);
-  ui.console.SetColours(kLightGrey, kBlack);
+  ui.console.SetColours(kNormalColours);
 }
 
 }  // namespace
@@ -72,9 +73,41 @@ void Prompt(Ui& ui, std::string_view text) {
 }
 
 void Message(Ui& ui, std::string_view text) {
-  ui.console.MoveCursor(1, kMessageRow);
-  ui.console.ClearLineEnd();
-  ui.console.Write(text);
+  if (text.size() <= static_cast<size_t>(kColumns)) {
+    ui.console.MoveCursor(1, kMessageRow);
+    ui.console.ClearLineEnd();
+    ui.console.Write(text);
+    return;
+  }
+  const std::vector<std::string> lines = WrapText(text, kColumns, kMessageLines);
+  int row = kMessageRow - static_cast<int>(lines.size()) + 1;
+  for (const std::string& line : lines) {
+    ui.console.MoveCursor(1, row++);
+    ui.console.ClearLineEnd();
+    ui.console.Write(line);
+  }
+}
+
+std::vector<std::string> WrapText(std::string_view text, size_t width, size_t maxLines) {
+  constexpr std::string_view kMore = "...";
+  std::vector<std::string> lines;
+  while (!text.empty() && lines.size() < maxLines) {
+    if (lines.size() + 1 == maxLines && text.size() > width) {
+      lines.push_back(std::string(text.substr(0, width - kMore.size())) + std::string(kMore));
+      break;
+    }
+    size_t take = std::min(width, text.size());
+    if (take < text.size()) {
+      // Break after the last blank that fits, unless there is none.
+      const size_t blank = text.substr(0, take + 1).rfind(' ');
+      if (blank != std::string_view::npos && blank > 0) take = blank + 1;
+    }
+    std::string line(text.substr(0, take));
+    text.remove_prefix(take);
+    while (line.size() > 1 && line.back() == ' ') line.pop_back();
+    lines.push_back(std::move(line));
+  }
+  return lines;
 }
 
 int16_t AskYesNo(Ui& ui, std::string_view prompt) {
@@ -113,7 +146,6 @@ int16_t AskYesNo(Ui& ui, std::string_view prompt) {
     }
     WriteWord(ui, wordColumn(answer), word(answer), true);
     if (accepted) {
-      ui.yesNoAnswer = static_cast<int16_t>(answer);
       return static_cast<int16_t>(answer);
     }
   }
@@ -188,7 +220,7 @@ std::optional<std::string> ReadLine(Ui& ui, size_t maxLength) {
       return line;
     } else if (code == kEscapeKey) {
       return std::nullopt;
-    } else if (code == kBackspaceKey || code == 127) {
+    } else if (code == kBackspaceKey || code == kDeleteCharacter) {
       if (!line.empty()) {
         line.pop_back();
         // One cell back, to the end of the row above when at column 1.
@@ -202,7 +234,7 @@ std::optional<std::string> ReadLine(Ui& ui, size_t maxLength) {
         console.Write(" ");
         console.MoveCursor(column, row);
       }
-    } else if (code >= ' ' && code < 127 && line.size() < maxLength) {
+    } else if (code >= ' ' && code < kDeleteCharacter && line.size() < maxLength) {
       line += static_cast<char>(code);
       console.Write(std::string_view(&line.back(), 1));
     }
@@ -222,20 +254,25 @@ void WaitForKey(Ui& ui, std::string_view text) {
   ReadSingleKey(ui);
 }
 
-void CheckPrinter(Ui& ui) {
+bool CheckPrinter(Ui& ui) {
   while (!ui.printer.WriteLine("")) {
     Message(ui, "CHECK PRINTER ");
-    Prompt(ui, "Hit any key to continue ");
-    ReadSingleKey(ui);
+    Prompt(ui, kContinueTextBlank);
+    // Esc is read as it is: an extended key's second code may be 27 too.
+    const uint8_t key = ui.console.ReadKeyCode();
+    ui.lastKey = key == kExtendedKey ? ui.console.ReadKeyCode() : key;
+    if (key == kEscapeKey) {
+      Message(ui, kPrintoutCancelledText);
+      return false;
+    }
     ui.console.MoveCursor(1, kMessageRow);
     ui.console.ClearLineEnd();
   }
+  return true;
 }
 
 bool AskToPrint(Ui& ui, std::string_view question) {
-  if (AskYesNo(ui, question) != kYes) return false;
-  CheckPrinter(ui);
-  return true;
+  return AskYesNo(ui, question) == kYes && CheckPrinter(ui);
 }
 
 void Printout::Line(std::string_view text) {
@@ -250,6 +287,12 @@ void Printout::RawLine(std::string_view text) {
     failed_ = true;
     Message(ui_, kPrinterStoppedText);
   }
+}
+
+void Printout::Finish() {
+  if (!failed_) return;
+  Message(ui_, kPrinterStoppedText);
+  WaitForKey(ui_);
 }
 
 }  // namespace lumivane

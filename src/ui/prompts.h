@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ui/ui.h"
 
@@ -20,8 +21,15 @@ void ShowTitle(Ui& ui, std::string_view title);
 
 // Moves to (1, 23), clears the row and writes `text`; the answer is then typed right after it.
 void Prompt(Ui& ui, std::string_view text);
-// Moves to (1, 22), clears the row and writes `text`.
+// Moves to (1, 22), clears the row and writes `text`.  A text longer than the row is not cut
+// or run into the prompt row: it is broken after blanks into up to kMessageLines rows that end
+// on row 22, and one that needs more ends with "..." on the last.
 void Message(Ui& ui, std::string_view text);
+inline constexpr int kMessageLines = 3;
+
+// `text` broken into lines of at most `width` characters, after a blank where a line holds one;
+// no more than `maxLines` lines, the last then ending in "..." when text is left over.
+std::vector<std::string> WrapText(std::string_view text, size_t width, size_t maxLines);
 
 // Shows "prompt  Yes  No" on row 23 with No highlighted and returns 1 (yes) or 2 (no).  Left and
 // Right move (wrapping), Enter accepts, y/n answer at once.
@@ -49,7 +57,7 @@ std::optional<std::string> ReadLine(Ui& ui, size_t maxLength);
 // code), so its second code cannot be taken for a key letter later.
 uint8_t ReadSingleKey(Ui& ui);
 // Writes `text` at (1, 23) and waits for one key.
-void WaitForKey(Ui& ui, std::string_view text = "Hit any key to continue");
+void WaitForKey(Ui& ui, std::string_view text = kContinueText);
 
 // Long tables page every eight surfaces (or sixteen rays): true after the item counted `index`
 // (from 0) fills a page while items up to `last` follow.  The caller then waits for a key and
@@ -59,14 +67,17 @@ constexpr bool PageFull(int index, int last, int perPage) {
 }
 
 // Sends an empty line to the printer; while it is not accepted, shows "CHECK PRINTER " and
-// waits for a key before trying again.
-void CheckPrinter(Ui& ui);
+// waits for a key: Esc gives up the printout (false, "PRINTOUT CANCELLED" on row 22), any other
+// key tries again.  True once the printer took the line.
+bool CheckPrinter(Ui& ui);
 
-// Asks `question` (a "Send ... to printer?" question); on Yes runs CheckPrinter and returns true.
+// Asks `question` (a "Send ... to printer?" question); on Yes runs CheckPrinter.  True when the
+// printout is to be written: Yes, and the printer is ready.
 bool AskToPrint(Ui& ui, std::string_view question);
 
 // One printout: every line goes to the printer with the five-space margin.  If the printer
-// stops accepting lines in the middle, the rest is dropped and row 22 says so once.
+// stops accepting lines in the middle, the rest is dropped and row 22 says so once; Finish then
+// says it again and waits for a key, so that the user sees the printout is incomplete.
 class Printout {
  public:
   explicit Printout(Ui& ui) : ui_(ui) {}
@@ -75,6 +86,8 @@ class Printout {
   // A line written as it is, without the margin.
   void RawLine(std::string_view text);
   bool Failed() const { return failed_; }
+  // Ends the printout: when the printer stopped, shows so on row 22 and waits for a key.
+  void Finish();
 
  private:
   Ui& ui_;
@@ -85,5 +98,7 @@ inline constexpr std::string_view kPrintoutMargin = "     ";
 // What row 22 says when the printer stops in the middle of a printout.
 inline constexpr std::string_view kPrinterStoppedText =
     "PRINTER STOPPED: THE PRINTOUT IS INCOMPLETE";
+// What row 22 says when Esc at "CHECK PRINTER" gave up a printout.
+inline constexpr std::string_view kPrintoutCancelledText = "PRINTOUT CANCELLED";
 
 }  // namespace lumivane

@@ -34,6 +34,7 @@ void PrintTable(Ui& ui, const Table& table) {
     else
       printout.RawLine(line.text);
   }
+  printout.Finish();
 }
 
 void ShowAndOfferToPrint(Ui& ui, const Table& table, std::string_view question) {

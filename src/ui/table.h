@@ -12,10 +12,6 @@
 
 namespace lumivane {
 
-// The key wait between pages of the tables that say it without a trailing blank, and with one.
-inline constexpr std::string_view kContinueText = "Hit any key to continue";
-inline constexpr std::string_view kContinueTextBlank = "Hit any key to continue ";
-
 // A text at a screen position (1-based column and row).
 struct PlacedText {
   int column = 1;
@@ -65,7 +61,8 @@ struct Table {
 // Shows the pages of `table` one after another: each on a cleared screen under the title, a
 // key wait between two pages.  The last page stays on the screen.
 void ShowTable(Ui& ui, const Table& table);
-// Writes the printed lines of `table` to the printer (CheckPrinter has run).
+// Writes the printed lines of `table` to the printer (CheckPrinter has run); a printer that
+// stops in the middle is reported and waited for (Printout::Finish).
 void PrintTable(Ui& ui, const Table& table);
 // Shows `table`, asks `question` and prints the table on Yes: how every result screen ends.
 void ShowAndOfferToPrint(Ui& ui, const Table& table, std::string_view question);

@@ -10,8 +10,9 @@
 #include <random>
 #include <string>
 
-#include "platform/memory_console.h"
 #include "app/program.h"
+#include "files/temp_directory.h"
+#include "platform/memory_console.h"
 
 namespace lumivane {
 namespace {
@@ -51,9 +52,9 @@ class WatchingConsole : public MemoryConsole {
 // not), whole lines, arrows and Enter.
 void FeedRandomInput(MemoryConsole& console, std::mt19937& random, int count) {
   const std::string letters = "cmfdpteoqsrlwiayhnbvxzgjkCMFDPTEOQ";
-  const char* numbers[] = {"0",   "1",    "2",     "3",   "-1",  "25",  "26",   "0.02", "10",
-                           "1e10", "1E6", "-0.05", "1.5", "100", ".5",  "abc",  "7",    "1.7E38",
-                           "5",   "0.1",  "-20",   "64",  "1e-9", "40", "8"};
+  const char* numbers[] = {"0",    "1",   "2",     "3",   "-1",   "25", "26",  "0.02", "10",
+                           "1e10", "1E6", "-0.05", "1.5", "100",  ".5", "abc", "7",    "1.7E38",
+                           "5",    "0.1", "-20",   "64",  "1e-9", "40", "8"};
   std::uniform_int_distribution<int> kind(0, 9);
   for (int i = 0; i < count; ++i) {
     switch (kind(random)) {
@@ -89,12 +90,11 @@ void FeedRandomInput(MemoryConsole& console, std::mt19937& random, int count) {
 TEST(KeyboardFuzzTest, RandomKeysNeverBreakTheProgram) {
   // File names typed at random land in a scratch directory several levels deep, so that a random
   // "change directory" cannot climb out of it.
-  const auto root = std::filesystem::temp_directory_path() /
-                    ("lumivane-keyfuzz-" + std::to_string(getpid()));
-  const auto work = root / "a" / "b" / "c" / "d" / "e" / "f";
+  const TempDirectory root;
+  ASSERT_FALSE(root.Path().empty());
+  const std::filesystem::path work = root / "a/b/c/d/e/f";
   std::filesystem::create_directories(work);
-  const auto previous = std::filesystem::current_path();
-  std::filesystem::current_path(work);
+  const CurrentDirectory here(work);
 
   const int runs = 300;
   for (int seed = 1; seed <= runs; ++seed) {
@@ -116,8 +116,6 @@ TEST(KeyboardFuzzTest, RandomKeysNeverBreakTheProgram) {
     ASSERT_FALSE(testing::Test::HasFatalFailure()) << "seed " << seed;
     std::filesystem::current_path(work);  // a random run may have changed it
   }
-  std::filesystem::current_path(previous);
-  std::filesystem::remove_all(root);
 }
 
 }  // namespace

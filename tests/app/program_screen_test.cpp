@@ -4,6 +4,7 @@
 
 #include "app/program.h"
 #include "core/files/system_file.h"
+#include "core/lens/lens_builder.h"
 #include "files/temp_directory.h"
 #include "platform/memory_console.h"
 #include "screen_fixture.h"
@@ -54,22 +55,25 @@ TEST_F(ProgramTest, EnterAtStartCreatesASystem) {
 }
 
 TEST_F(ProgramTest, MenuReturnsWithTheLastItemHighlighted) {
-  // Create with no lens surface, leave the editor: the main menu shows item 1 again; then
-  // choose Display (d) and come back.
-  console.Type(" c").Line("0").Type("q");
+  // Display (item 4, not the first item the menu starts on), no printout: back at the main
+  // menu, Display is still the chosen item.
+  session.lens = MakeLens(100.0, 0.0, {{0.02, 0.0, 0.0}});
+  console.Type(" d").Enter();
   EXPECT_THROW(RunProgram(session), ScriptExhausted);
   EXPECT_EQ(RowText(1), "MAIN MENU");
-  EXPECT_TRUE(console.Highlighted(25, MenuRow(1)));
-  EXPECT_EQ(session.mainMenuChoice, 1);
+  EXPECT_TRUE(console.Highlighted(25, MenuRow(4)));
+  EXPECT_FALSE(console.Highlighted(25, MenuRow(1)));
+  // Past the title, Enter alone takes Display again.
+  console.Enter().Enter();
+  EXPECT_THROW(RunProgram(session), ScriptExhausted);
+  EXPECT_EQ(RowText(1), "SYSTEM DATA");
 }
 
 TEST_F(ProgramTest, QuitOffersTheWholeFileMenuFirst) {
   TempDirectory dir;
   ASSERT_FALSE(dir.Path().empty());
   CurrentDirectory here(dir.Path());
-  session.lens.lastSurface = 1;
-  session.lens.separation[0] = 100.0;
-  session.lens.curv[1] = 0.02;
+  session.lens = MakeLens(100.0, 0.0, {{0.02, 0.0, 0.0}});
   session.unsavedChanges = true;
   // Save? yes; in the file menu: save under "last", then quit the file menu.
   console.Type("y").Type("s").Line("last").Type("q");

@@ -272,7 +272,7 @@ TEST_P(SampleWalkTest, VisitsEveryAnalysisScreenAndPrintsEveryTable) {
 
   std::string name = sample.file;
   name.resize(name.find('.'));
-  const fs::path dir = FreshDirectory("sample-" + name);
+  const ScratchDirectory dir("sample-" + name);
   fs::copy_file(SourceDirectory() / "examples" / sample.file, dir / sample.file);
   const fs::path printer = dir / "printer-output.txt";
   TmuxProgram program(dir, "LUMIVANE_PRINTER=" + ShellQuote(printer.string()));
@@ -316,8 +316,6 @@ TEST_P(SampleWalkTest, VisitsEveryAnalysisScreenAndPrintsEveryTable) {
   }
   EXPECT_EQ(printed.find("nan"), std::string::npos) << printed;
   EXPECT_EQ(printed.find("inf"), std::string::npos) << printed;
-  // A failed walk keeps its directory (the sample and the printer file) for a look.
-  if (!HasFailure()) fs::remove_all(dir);
 }
 
 INSTANTIATE_TEST_SUITE_P(Samples, SampleWalkTest, testing::ValuesIn(kSamples),

@@ -17,8 +17,10 @@ namespace lumivane::e2e {
 inline std::string ShellQuote(const std::string& text) {
   std::string quoted = "'";
   for (char ch : text) {
-    if (ch == '\'') quoted += "'\\''";
-    else quoted += ch;
+    if (ch == '\'')
+      quoted += "'\\''";
+    else
+      quoted += ch;
   }
   return quoted + "'";
 }
@@ -28,28 +30,51 @@ inline std::string BinaryPath() {
   return std::filesystem::absolute(path ? path : "build/lumivane").string();
 }
 
-// A fresh empty directory for one test.
-inline std::filesystem::path FreshDirectory(const std::string& name) {
-  auto dir = std::filesystem::temp_directory_path() /
-             ("lumivane-e2e-" + name + "-" + std::to_string(getpid()));
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  return dir;
-}
+// A fresh empty directory for one test, removed with everything in it when the test ends,
+// passed or failed (an ASSERT leaves the test by return, which runs the destructor).  Hold it
+// by value for the whole test: declared before the TmuxProgram, it outlives the program.
+class ScratchDirectory {
+ public:
+  explicit ScratchDirectory(const std::string& name)
+      : path_(std::filesystem::temp_directory_path() /
+              ("lumivane-e2e-" + name + "-" + std::to_string(getpid()))) {
+    std::filesystem::remove_all(path_);
+    std::filesystem::create_directories(path_);
+  }
+  ~ScratchDirectory() {
+    std::error_code ignored;
+    // A test may have taken the owner's rights away somewhere below: give them back first.
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(path_, ignored)) {
+      std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
+                                   std::filesystem::perm_options::add, ignored);
+    }
+    std::filesystem::remove_all(path_, ignored);
+  }
+  ScratchDirectory(const ScratchDirectory&) = delete;
+  ScratchDirectory& operator=(const ScratchDirectory&) = delete;
+
+  const std::filesystem::path& Path() const { return path_; }
+  operator const std::filesystem::path&() const { return path_; }
+  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+ private:
+  std::filesystem::path path_;
+};
 
 class TmuxProgram {
  public:
   // Starts the program in `directory`, in a terminal of `columns` x `rows`.  `environment` is a
-  // list of NAME=value words put before the command.
+  // list of NAME=value words put before the command, `redirection` shell redirections put after
+  // it (standard error goes to .stderr in `directory` unless they send it elsewhere).
   TmuxProgram(const std::filesystem::path& directory, const std::string& environment = "",
-              int columns = 80, int rows = 25)
+              int columns = 80, int rows = 25, const std::string& redirection = "")
       : socket_("lumivane-e2e-" + std::to_string(getpid()) + "-" + std::to_string(++Counter())),
         status_(directory / ".exit-status") {
     std::filesystem::remove(status_);
     const std::string command = "cd " + ShellQuote(directory.string()) + " && env TERM=xterm " +
                                 environment + " " + ShellQuote(BinaryPath()) + " 2> " +
-                                ShellQuote((directory / ".stderr").string()) + "; echo $? > " +
-                                ShellQuote(status_.string());
+                                ShellQuote((directory / ".stderr").string()) + " " + redirection +
+                                "; echo $? > " + ShellQuote(status_.string());
     Tmux("new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(rows) + " " +
          ShellQuote(command));
   }
@@ -105,8 +130,8 @@ class TmuxProgram {
     return counter;
   }
   int Tmux(const std::string& arguments) const {
-    const std::string command = "tmux -L " + socket_ + " -f /dev/null " + arguments +
-                                " 2>/dev/null";
+    const std::string command =
+        "tmux -L " + socket_ + " -f /dev/null " + arguments + " 2>/dev/null";
     return std::system(command.c_str());
   }
   std::string socket_;

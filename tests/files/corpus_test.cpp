@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "core/files/system_file.h"
+#include "core/lens/lens_builder.h"
 #include "files/temp_directory.h"
 
 namespace lumivane {
@@ -20,12 +21,7 @@ std::filesystem::path CorpusDirectory() {
 }
 
 LensSystem Occupied() {
-  LensSystem lens;
-  lens.lastSurface = 1;
-  lens.curv[1] = 0.05;
-  lens.nd[1] = 1.62;
-  lens.abbe[1] = 36.4;
-  ComputeDispersion(lens, 1);
+  LensSystem lens = MakeLens(0.0, 0.0, {{0.05, 0.0, 0.0, 1.62, 36.4}});
   lens.curv[20] = 9.0;  // a leftover a half-done load would wipe
   return lens;
 }

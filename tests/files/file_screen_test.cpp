@@ -6,6 +6,7 @@
 
 #include "core/files/real6.h"
 #include "core/files/system_file.h"
+#include "core/lens/lens_builder.h"
 #include "files/temp_directory.h"
 #include "screen_fixture.h"
 #include "screens/files/file_screens.h"
@@ -16,19 +17,7 @@ namespace lumivane {
 namespace {
 
 LensSystem Singlet(double curvature) {
-  LensSystem lens;
-  lens.lastSurface = 2;
-  lens.separation[0] = 100.0;
-  lens.clrad[0] = 5.0;
-  lens.curv[1] = curvature;
-  lens.separation[1] = 4.0;
-  lens.clrad[1] = 10.0;
-  lens.nd[1] = 1.5168;
-  lens.abbe[1] = 64.17;
-  lens.curv[2] = -curvature;
-  lens.separation[2] = 95.0;
-  for (int i = 0; i <= 3; ++i) ComputeDispersion(lens, i);
-  return lens;
+  return MakeLens(100.0, 5.0, {{curvature, 4.0, 10.0, 1.5168, 64.17}, {-curvature, 95.0, 0.0}});
 }
 
 std::vector<uint8_t> FileOf(const LensSystem& lens) {
@@ -85,7 +74,6 @@ TEST_F(FileScreenTest, SaveWritesTheSystemAndClearsUnsavedChanges) {
             (std::vector<uint8_t>{0x82, 0, 0, 0, 0, 0}));
   EXPECT_EQ(bytes, FileOf(session.lens));
   EXPECT_FALSE(session.unsavedChanges);
-  EXPECT_EQ(session.files.fileName, "singlet");
 }
 
 TEST_F(FileScreenTest, OverwritingAnExistingFileAsksFirst) {
@@ -164,18 +152,45 @@ TEST_F(FileScreenTest, ValuesThatCannotBeStoredRefuseTheSaveAndKeepTheOldFile) {
   EXPECT_TRUE(session.unsavedChanges);
 }
 
-TEST_F(FileScreenTest, LoadReplacesTheSystemWithoutAskingAboutUnsavedChanges) {
+LensSystem Loaded(const LensSystem& lens) {
+  LensSystem loaded;
+  std::string error;
+  EXPECT_TRUE(DecodeSystem(FileOf(lens), loaded, error)) << error;
+  return loaded;
+}
+
+TEST_F(FileScreenTest, LoadReplacesASavedSystemWithoutAsking) {
   SaveFile("singlet", Singlet(0.02));
-  session.unsavedChanges = true;
   console.Line("singlet");
   LoadSystem(session);
   EXPECT_EQ(console.KeysLeft(), 0u);
   EXPECT_EQ(RowText(1), "LOAD SYSTEM DATA");
   EXPECT_EQ(RowText(23), "Enter Name of File to retrieve singlet");
-  LensSystem expected;
-  std::string error;
-  ASSERT_TRUE(DecodeSystem(FileOf(Singlet(0.02)), expected, error));
-  EXPECT_TRUE(session.lens == expected);
+  EXPECT_TRUE(session.lens == Loaded(Singlet(0.02)));
+  EXPECT_FALSE(session.unsavedChanges);
+}
+
+TEST_F(FileScreenTest, LoadOffersToSaveUnsavedChangesBeforeItReplacesThem) {
+  SaveFile("singlet", Singlet(0.02));
+  // No: the changed system is given up for the file.
+  session.lens = Singlet(0.01);
+  session.unsavedChanges = true;
+  console.Line("singlet").Type("n");
+  LoadSystem(session);
+  EXPECT_EQ(console.KeysLeft(), 0u);
+  EXPECT_EQ(RowText(22), "CURRENT SYSTEM DATA HAVE NOT BEEN SAVED");
+  EXPECT_EQ(At(1, 23, 25), "Save current system data?");
+  EXPECT_TRUE(session.lens == Loaded(Singlet(0.02)));
+  EXPECT_FALSE(session.unsavedChanges);
+
+  // Yes: the file menu saves it under another name first, then the load goes on.
+  session.lens = Singlet(0.01);
+  session.unsavedChanges = true;
+  console.Line("singlet").Type("y").Type("s").Line("changed").Type("q");
+  LoadSystem(session);
+  EXPECT_EQ(console.KeysLeft(), 0u);
+  EXPECT_EQ(ReadBytes(dir / "changed"), FileOf(Singlet(0.01)));
+  EXPECT_TRUE(session.lens == Loaded(Singlet(0.02)));
   EXPECT_FALSE(session.unsavedChanges);
 }
 
@@ -203,13 +218,25 @@ TEST_F(FileScreenTest, RefusedLoadsAskToTryAgainAndLeaveTheSystemAlone) {
   }
 }
 
+// A refusal that does not fit row 22 is read whole on the rows above it, with the file's size.
+TEST_F(FileScreenTest, ALongRefusalOfALargeFileIsShownWhole) {
+  const std::string name(50, 'f');
+  std::vector<uint8_t> bytes(1000, 0);
+  bytes[0] = 0x82;  // a count of 2
+  WriteBytes(dir / name, bytes);
+  console.Line(name).Type("n");
+  LoadSystem(session);
+  EXPECT_EQ(RowText(21), "THE FILE, " + name + ", IS NOT A SYSTEM");
+  EXPECT_EQ(RowText(22), "FILE (1000 BYTES, A COUNT OF 2 NEEDS 126)");
+  EXPECT_EQ(At(1, 23, 25), "Do you want to try again?");
+}
+
 TEST_F(FileScreenTest, TryingAgainAfterAMissingNameLoadsTheNextOne) {
   SaveFile("singlet", Singlet(0.02));
   console.Line("singel").Type("y").Line("singlet");
   LoadSystem(session);
   EXPECT_EQ(console.KeysLeft(), 0u);
   EXPECT_EQ(session.lens.curv[1], DecodeReal6(*EncodeReal6(0.02)));
-  EXPECT_EQ(session.files.fileName, "singlet");
 }
 
 TEST_F(FileScreenTest, AReadOnlyFileLoadsAnUnreadableOneSaysSo) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -9,7 +10,9 @@
 
 #include "core/files/real6.h"
 #include "core/files/recovery.h"
+#include "core/lens/lens_builder.h"
 #include "files/temp_directory.h"
+#include "platform/files.h"
 
 namespace lumivane {
 namespace {
@@ -17,21 +20,11 @@ namespace {
 // A cemented doublet-like system with values that are not six-byte reals (0.1, 1/3 and so on),
 // an object at infinity, and leftovers beyond the image surface that a file must not carry.
 LensSystem SampleSystem() {
-  LensSystem lens;
-  lens.lastSurface = 2;
-  lens.separation[0] = 1.0E6;
-  lens.clrad[0] = 0.1;
-  lens.curv[1] = 1.0 / 3.0;
-  lens.separation[1] = 0.25;
-  lens.clrad[1] = 12.5;
-  lens.nd[1] = 1.5168;
-  lens.abbe[1] = 64.17;
-  lens.curv[2] = -0.0123456789;
-  lens.separation[2] = 97.1234567;
-  lens.clrad[2] = 12.5;
+  LensSystem lens = MakeLens(
+      1.0E6, 0.1, {{1.0 / 3.0, 0.25, 12.5, 1.5168, 64.17}, {-0.0123456789, 97.1234567, 12.5}});
+  // The image surface's entry is stored too, whatever it holds.
   lens.clrad[3] = -1.7E38;
   lens.curv[3] = 1E-30;
-  for (int i = 0; i <= 3; ++i) ComputeDispersion(lens, i);
   lens.curv[5] = 42.0;  // beyond N+1: not stored
   return lens;
 }
@@ -313,6 +306,13 @@ TEST_F(SystemFileOnDisk, SaveIntoAWriteProtectedDirectoryFailsAndKeepsTheOldFile
 TEST_F(SystemFileOnDisk, LoadTellsMissingFromRefused) {
   std::filesystem::create_directory(dir / "folder");
   WriteBytes(dir / "short", {0x81, 0, 0, 0, 0, 0, 0});
+  // Files longer than any system file are refused with their own size, not with the size of
+  // the part that was read; the 4 GiB one is sparse.
+  std::vector<uint8_t> thousand(1000, 0);
+  thousand[0] = 0x82;  // a count of 2
+  WriteBytes(dir / "thousand", thousand);
+  WriteBytes(dir / "huge", thousand);
+  ASSERT_EQ(::truncate((dir / "huge").c_str(), off_t{1} << 32), 0);
   struct LoadCase {
     std::string name;
     LoadResult result;
@@ -324,6 +324,10 @@ TEST_F(SystemFileOnDisk, LoadTellsMissingFromRefused) {
       {"short/below", LoadResult::kMissing, ""},  // a part of the path is a file
       {"folder", LoadResult::kRefused, "IS A DIRECTORY"},
       {"short", LoadResult::kRefused, "IS NOT A SYSTEM FILE (7 BYTES, A COUNT OF 1 NEEDS 96)"},
+      {"thousand", LoadResult::kRefused,
+       "IS NOT A SYSTEM FILE (1000 BYTES, A COUNT OF 2 NEEDS 126)"},
+      {"huge", LoadResult::kRefused,
+       "IS NOT A SYSTEM FILE (4294967296 BYTES, A COUNT OF 2 NEEDS 126)"},
   };
   for (const LoadCase& c : cases) {
     LensSystem lens = SampleSystem();
@@ -352,26 +356,6 @@ TEST_F(SystemFileOnDisk, ReadOnlyFilesLoadButUnreadableOnesAreRefused) {
   EXPECT_TRUE(other == LensSystem());
 }
 
-TEST_F(SystemFileOnDisk, CheckFileTellsTheFourCases) {
-  WriteBytes(dir / "plain", {1, 2, 3});
-  WriteBytes(dir / "locked", {1, 2, 3});
-  ASSERT_EQ(::chmod((dir / "locked").c_str(), 0444), 0);
-  std::filesystem::create_directory(dir / "folder");
-  std::string reason;
-  EXPECT_EQ(CheckFile(dir / "plain", reason), FileCheck::kUsable);
-  EXPECT_TRUE(FileExists(dir / "plain"));
-  EXPECT_EQ(CheckFile(dir / "nothing", reason), FileCheck::kMissing);
-  EXPECT_EQ(CheckFile(dir / "plain/below", reason), FileCheck::kMissing);
-  EXPECT_EQ(CheckFile(dir / "folder", reason), FileCheck::kDirectory);
-  EXPECT_FALSE(FileExists(dir / "folder"));
-  ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
-  WithoutPrivileges user;
-  if (!user.Active()) GTEST_SKIP() << "cannot leave the superuser";
-  EXPECT_EQ(CheckFile(dir / "locked", reason), FileCheck::kNoAccess);
-  EXPECT_EQ(reason, "Permission denied");
-  EXPECT_FALSE(FileExists(dir / "locked"));
-}
-
 TEST_F(SystemFileOnDisk, RecoveryFilesNeverOverwriteAnEarlierOne) {
   std::string error;
   LensSystem first = SampleSystem();
@@ -392,6 +376,50 @@ TEST_F(SystemFileOnDisk, RecoveryFilesNeverOverwriteAnEarlierOne) {
   EXPECT_EQ(error, "the index of surface 1 is not a finite number");
   EXPECT_EQ(SaveRecoveryFile(second, dir / "missing", error), "");
   EXPECT_EQ(error, "No such file or directory");
+}
+
+// A start directory that is gone or write-protected must not lose the lens: the home
+// directory takes the recovery file, or else the temporary directory.
+TEST_F(SystemFileOnDisk, RecoveryFallsBackToTheHomeThenTheTemporaryDirectory) {
+  std::filesystem::create_directory(dir / "home");
+  std::filesystem::create_directory(dir / "tmp");
+  ASSERT_EQ(::setenv("HOME", (dir / "home").c_str(), 1), 0);
+  ASSERT_EQ(::setenv("TMPDIR", (dir / "tmp").c_str(), 1), 0);
+  const std::vector<std::string> directories = RecoveryDirectories(dir / "gone");
+  EXPECT_EQ(directories, (std::vector<std::string>{dir / "gone", dir / "home", dir / "tmp"}));
+  EXPECT_EQ(RecoveryDirectories(dir / "home"),
+            (std::vector<std::string>{dir / "home", dir / "tmp"}));  // each once
+
+  std::string error;
+  EXPECT_EQ(SaveRecoveryFile(SampleSystem(), directories, error),
+            dir / "home/lumivane-recovery.lens")
+      << error;
+
+  // A write-protected start directory counts as one that cannot take the file.
+  std::filesystem::create_directory(dir / "locked");
+  ASSERT_EQ(::chmod((dir / "locked").c_str(), 0555), 0);
+  ASSERT_EQ(::chmod((dir / "home").c_str(), 0777), 0);
+  ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
+  WithoutPrivileges user;
+  if (!user.Active()) GTEST_SKIP() << "cannot leave the superuser";
+  EXPECT_EQ(SaveRecoveryFile(SampleSystem(), RecoveryDirectories(dir / "locked"), error),
+            dir / "home/lumivane-recovery-2.lens")
+      << error;
+}
+
+TEST_F(SystemFileOnDisk, RecoveryGoesToTheTemporaryDirectoryWhenTheOthersFail) {
+  std::filesystem::create_directory(dir / "tmp");
+  ASSERT_EQ(::setenv("HOME", (dir / "no-home").c_str(), 1), 0);
+  ASSERT_EQ(::setenv("TMPDIR", (dir / "tmp").c_str(), 1), 0);
+  std::string error;
+  EXPECT_EQ(SaveRecoveryFile(SampleSystem(), RecoveryDirectories(dir / "gone"), error),
+            dir / "tmp/lumivane-recovery.lens")
+      << error;
+  ASSERT_EQ(::setenv("TMPDIR", (dir / "no-tmp").c_str(), 1), 0);
+  EXPECT_EQ(SaveRecoveryFile(SampleSystem(), RecoveryDirectories(dir / "gone"), error), "");
+  EXPECT_EQ(error, dir / "gone: No such file or directory; " + dir / "no-home" +
+                       ": No such file or directory; " + dir / "no-tmp" +
+                       ": No such file or directory");
 }
 
 }  // namespace

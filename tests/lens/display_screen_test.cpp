@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "screens/lens/lens_screens.h"
 #include "paraxial/lens_samples.h"
 #include "screen_fixture.h"
+#include "screens/lens/lens_screens.h"
 
 namespace lumivane {
 namespace {
@@ -54,7 +54,8 @@ TEST_F(DisplaySystemDataTest, InfinityIsTheSignedTest) {
   DisplaySystemData(session);
   EXPECT_EQ(At(16, 6, 13), "     INFINITY");
   EXPECT_EQ(At(31, 5, 13), "     0.050000");  // the field angle
-  EXPECT_EQ(At(16, 8, 15), "-2000000.000000");  // too wide for 13 columns: written whole
+  // Too wide for 13 columns: fewer decimals, within the column and a blank before it.
+  EXPECT_EQ(At(16, 8, 15), " -2000000.000  ");
 }
 
 TEST_F(DisplaySystemDataTest, AfocalImageIsListedAsInfinity) {

@@ -55,6 +55,20 @@ TEST_F(EditorTest, CreateRefusalMessageOnRow22) {
   EXPECT_EQ(RowText(23), "Enter the number of surfaces in the optical system 26");
 }
 
+// Esc at the surface count leaves Create with the old system as it was, still unsaved.
+TEST_F(EditorTest, EscAtCreatesCountKeepsTheOldSystem) {
+  session.lens.lastSurface = 1;
+  session.lens.curv[1] = 0.02;
+  session.unsavedChanges = true;
+  const LensSystem before = session.lens;
+  console.Type("n").Type("3").Key(kEscapeKey);  // do not save; then Esc at the count
+  CreateSystem(session);
+  EXPECT_EQ(console.KeysLeft(), 0u);
+  EXPECT_TRUE(session.lens == before);
+  EXPECT_TRUE(session.unsavedChanges);
+  EXPECT_EQ(RowText(1), "CREATE A NEW SYSTEM");
+}
+
 TEST_F(EditorTest, CreateResetsThePrescription) {
   session.lens.curv[4] = 3;
   session.lens.nd[9] = 1.7;
@@ -94,25 +108,61 @@ TEST_F(EditorTest, SeparationOfExactlyOneMillionIsInfinite) {
   EXPECT_EQ(Value(2), "     INFINITY");
   session.lens.separation[1] = -2.0E6;  // the signed value counts
   EXPECT_THROW(EditSurface(session, 1), ScriptExhausted);
-  EXPECT_EQ(At(54, MenuRow(2), 15), "-2000000.000000");  // too wide: written whole
+  EXPECT_EQ(At(54, MenuRow(2), 15), " -2000000.000  ");  // too wide: fewer decimals
 }
 
-TEST_F(EditorTest, ValuesAreStoredAndDispersionFollowsOnQuit) {
+TEST_F(EditorTest, ValuesAreStoredAndDispersionFollowsEachGlassEntry) {
   session.lens.lastSurface = 2;
   console.Type("c").Line("0.025").Type("r").Line("12.5").Type("i").Line("1.5168");
   console.Type("a").Line("64.17");
-  // Before Quit the derived indices are stale.
+  // The derived indices follow each entry at once, not only on Quit: a lens is never stale.
   EXPECT_THROW(EditSurface(session, 1), ScriptExhausted);
-  EXPECT_EQ(session.lens.nShort[1], 1.0);
+  EXPECT_NEAR(session.lens.nShort[1], 1.522429, 5e-7);
+  EXPECT_NEAR(session.lens.nLong[1], 1.514376, 5e-7);
   EXPECT_EQ(Value(1), "     0.025000");
   EXPECT_EQ(Value(3), "    12.500000");
   EXPECT_TRUE(console.Highlighted(20, MenuRow(5)));  // the item just used stays highlighted
+  console.Type("i").Line("1.0");                     // back to air: no dispersion left
+  EXPECT_THROW(EditSurface(session, 1), ScriptExhausted);
+  EXPECT_EQ(session.lens.nShort[1], 1.0);
+  EXPECT_EQ(session.lens.dispersion[1], 0.0);
   console.Type("q");
   EditSurface(session, 1);
   EXPECT_EQ(session.lens.curv[1], 0.025);
   EXPECT_EQ(session.lens.clrad[1], 12.5);
-  EXPECT_NEAR(session.lens.nShort[1], 1.522429, 5e-7);
-  EXPECT_NEAR(session.lens.nLong[1], 1.514376, 5e-7);
+}
+
+// For an object at infinity the value is the tangent of the field angle; the editor tells the
+// real angle it means.  tan 20 deg = 0.363970234.
+TEST_F(EditorTest, AFieldValueAtInfinityIsToldBackAsItsRealAngle) {
+  session.lens.separation[0] = 1.0E10;
+  console.Type("f").Line("0.363970234266");
+  EXPECT_THROW(EditSurface(session, 0), ScriptExhausted);
+  EXPECT_EQ(RowText(22), "field angle 20.000000 degrees");
+  EXPECT_EQ(Value(3), "     0.363970");
+  console.Type("c").Line("0.5");  // the next entry clears it
+  EXPECT_THROW(EditSurface(session, 0), ScriptExhausted);
+  EXPECT_EQ(RowText(22), "");
+  // A clear radius of a finite object is a length: nothing to tell.
+  session.lens.separation[0] = 100.0;
+  console.Type("r").Line("0.5");
+  EXPECT_THROW(EditSurface(session, 0), ScriptExhausted);
+  EXPECT_EQ(RowText(22), "");
+}
+
+// Esc at a value prompt changes nothing and goes back to the editor's menu.
+TEST_F(EditorTest, EscAtAValuePromptKeepsTheValue) {
+  session.lens.lastSurface = 1;
+  session.lens.curv[1] = 0.02;
+  SetGlass(session.lens, 1, 1.5168, 64.17);
+  const LensSystem before = session.lens;
+  for (const char* key : {"c", "s", "r", "i", "a"}) {
+    console.Type(key).Type("12").Key(kEscapeKey);
+    EXPECT_THROW(EditSurface(session, 1), ScriptExhausted) << key;
+    EXPECT_EQ(RowText(1), "SURFACE 1 DATA") << key;
+    EXPECT_TRUE(session.lens == before) << key;
+  }
+  EXPECT_EQ(Value(1), "     0.020000");
 }
 
 TEST_F(EditorTest, PromptsOfEachItem) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/lens/lens_builder.h"
 #include "lens/tagged_lens.h"
 
 namespace lumivane {
@@ -140,16 +141,8 @@ TEST(RemoveSurface, DeletesTheLastOfTwentyFiveSurfaces) {
 }
 
 TEST(ScaleLens, MultipliesLengthsAndDividesCurvatures) {
-  LensSystem lens;
-  lens.lastSurface = 1;
-  lens.separation[0] = 100.0;
-  lens.clrad[0] = 3.0;  // object height
-  lens.curv[1] = 0.02;
-  lens.separation[1] = 5.0;
-  lens.clrad[1] = 10.0;
-  lens.nd[1] = 1.5168;
-  lens.abbe[1] = 64.17;
-  ComputeDispersion(lens, 1);
+  // An object 3 high at 100.
+  LensSystem lens = MakeLens(100.0, 3.0, {{0.02, 5.0, 10.0, 1.5168, 64.17}});
   lens.clrad[2] = -1.5;  // image size
   lens.curv[2] = 0.004;
   const LensSystem original = lens;
@@ -174,16 +167,9 @@ TEST(ScaleLens, MultipliesLengthsAndDividesCurvatures) {
 }
 
 TEST(ScaleLens, LeavesInfiniteSeparationsAndTheirAnglesAlone) {
-  LensSystem lens;
-  lens.lastSurface = 2;
-  lens.separation[0] = 1.0E10;  // object at infinity: clrad[0] is the field angle
-  lens.clrad[0] = 0.1;
-  lens.curv[1] = 0.05;
-  lens.separation[1] = 4.0;
-  lens.clrad[1] = 8.0;
-  lens.curv[2] = -0.05;
-  lens.separation[2] = kInfiniteDistance;  // image at infinity, as the image locator stores it
-  lens.clrad[2] = 8.0;
+  // Object at infinity: clrad[0] is the field angle; image at infinity, as the image locator
+  // stores it.
+  LensSystem lens = MakeLens(1.0E10, 0.1, {{0.05, 4.0, 8.0}, {-0.05, kInfiniteDistance, 8.0}});
   lens.separation[3] = -kInfiniteDistance;  // a negative value is finite by the signed test
   lens.clrad[3] = 0.02;
 

@@ -13,9 +13,7 @@ inline LensSystem Tagged() {
     lens.curv[i] = 0.01 * (i + 1);
     lens.separation[i] = 10.0 + i;
     lens.clrad[i] = 20.0 + i;
-    lens.nd[i] = 1.5 + 0.01 * i;
-    lens.abbe[i] = 50.0 + i;
-    ComputeDispersion(lens, i);
+    SetGlass(lens, i, 1.5 + 0.01 * i, 50.0 + i);
   }
   return lens;
 }

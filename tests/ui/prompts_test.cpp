@@ -5,6 +5,7 @@
 #include <cmath>
 #include <optional>
 
+#include "ui/table.h"
 #include "ui_fixture.h"
 
 namespace lumivane {
@@ -27,7 +28,10 @@ TEST(ParseRealTest, AcceptsOnlyTheNumberSyntax) {
       {"1E-63", 1.0E-63},        // smallest exponent allowed
       {"1E063", std::nullopt},   // 63 < 1E63: fits the exponent rule but not a six-byte real
       {"1.8E38", std::nullopt},  // beyond the largest six-byte real, 1.7014E38
-      {"1E-64", std::nullopt},   // exponent outside -63..63
+      // (2 - 2^-39) * 2^126 = 1.70141183460314E38 is the largest a system file can store.
+      {"1.7014118346031E38", 1.7014118346031E38},
+      {"1.7014118346035E38", std::nullopt},
+      {"1E-64", std::nullopt},  // exponent outside -63..63
       {"1E99", std::nullopt},
       {".5", std::nullopt},
       {"5.", std::nullopt},
@@ -153,7 +157,6 @@ TEST_F(PromptsTest, AskYesNoAnswers) {
     Ui ui{console, printer};
     c.keys(console);
     EXPECT_EQ(AskYesNo(ui, "Save current system data?"), c.answer) << c.name;
-    EXPECT_EQ(ui.yesNoAnswer, c.answer) << c.name;
     // The 25-character prompt puts Yes at columns 28-30 and No at 33-34.
     EXPECT_EQ(console.TextAt(1, 23, 34), "Save current system data?  Yes  No") << c.name;
     EXPECT_EQ(console.Highlighted(28, 23), c.answer == kYes) << c.name;
@@ -212,6 +215,68 @@ TEST(CheckPrinterTest, RetriesUntilThePrinterAcceptsTheEmptyLine) {
   EXPECT_EQ(printer.lines[0], "");
   EXPECT_EQ(console.TextAt(1, 23, 24), "Hit any key to continue ");
   EXPECT_EQ(console.TextAt(1, 22, 14), std::string(14, ' '));  // cleared after the retry
+}
+
+// A printer that never becomes ready must not trap the user: Esc gives up that printout, any
+// other key tries again.
+TEST_F(PromptsTest, EscAtCheckPrinterCancelsThePrintout) {
+  printer.ready = false;
+  console.Type("y").Type("a").Extended(kEscapeKey).Key(kEscapeKey);
+  EXPECT_FALSE(AskToPrint(ui, "Send system data to printer?"));
+  EXPECT_EQ(console.KeysLeft(), 0u);
+  EXPECT_EQ(printer.refused, 3);  // the first try, then one for each key that was not Esc
+  EXPECT_EQ(RowText(22), "PRINTOUT CANCELLED");
+  EXPECT_TRUE(printer.lines.empty());
+
+  printer.ready = true;  // fixed meanwhile: the next printout goes through
+  console.Type("y");
+  EXPECT_TRUE(AskToPrint(ui, "Send system data to printer?"));
+  EXPECT_EQ(printer.lines, std::vector<std::string>{""});
+}
+
+// "PRINTER STOPPED" must be read before the next screen clears it: the printout's end waits.
+TEST_F(PromptsTest, APrintoutCutShortSaysSoAndWaitsForAKey) {
+  Table table;
+  table.title = "T";
+  for (const char* line : {"one", "two", "three"}) table.PrintWithMargin(line);
+  printer.failAfter = 1;
+  console.Type("k");
+  PrintTable(ui, table);
+  EXPECT_EQ(console.KeysLeft(), 0u);
+  EXPECT_EQ(printer.lines, std::vector<std::string>{"     one"});
+  EXPECT_EQ(RowText(22), "PRINTER STOPPED: THE PRINTOUT IS INCOMPLETE");
+  EXPECT_EQ(RowText(23), "Hit any key to continue");
+
+  // A whole printout goes on without a wait.
+  printer.failAfter = -1;
+  printer.lines.clear();
+  PrintTable(ui, table);
+  EXPECT_EQ(printer.lines.size(), 3u);
+}
+
+// A message longer than row 22 must be read whole: broken after blanks onto the rows above,
+// never into the prompt row; one too long even for three rows ends in "...".
+TEST_F(PromptsTest, LongMessagesAreWrappedAboveRow22) {
+  const std::string name(60, 'n');
+  const std::string text = "THE FILE, " + name + ", IS NOT A SYSTEM FILE (4294967296 BYTES)";
+  Prompt(ui, "Enter Name of File to retrieve ");
+  Message(ui, text);
+  EXPECT_EQ(RowText(21), "THE FILE, " + name + ", IS NOT A");
+  EXPECT_EQ(RowText(22), "SYSTEM FILE (4294967296 BYTES)");
+  EXPECT_EQ(RowText(23), "Enter Name of File to retrieve");
+
+  const std::string word(30, 'w');
+  Message(ui, word + " " + word + " " + word + " " + word + " " + word + " " + word + " " + word +
+                  " " + word + " " + word);
+  EXPECT_EQ(RowText(20), word + " " + word);
+  EXPECT_EQ(RowText(21), word + " " + word);
+  EXPECT_EQ(RowText(22), (word + " " + word + " " + word).substr(0, 77) + "...");
+
+  // No blank to break at: cut at the row's end.
+  const std::vector<std::string> lines = WrapText(std::string(100, 'x'), 80, 3);
+  EXPECT_EQ(lines, (std::vector<std::string>{std::string(80, 'x'), std::string(20, 'x')}));
+  Message(ui, "short");  // a short one takes row 22 alone
+  EXPECT_EQ(RowText(22), "short");
 }
 
 TEST_F(PromptsTest, AskToPrintWritesNothingOnNo) {

@@ -1,8 +1,9 @@
 #include "core/files/recovery.h"
 
-#include <sys/stat.h>
+#include <algorithm>
 
 #include "core/files/system_file.h"
+#include "platform/files.h"
 
 namespace lumivane {
 
@@ -10,17 +11,12 @@ namespace {
 
 constexpr int kMaxRecoveryFiles = 100;
 
-bool NameTaken(const std::string& path) {
-  struct stat status {};
-  return ::lstat(path.c_str(), &status) == 0;
-}
-
 }  // namespace
 
-std::string SaveRecoveryFile(const LensSystem& lens, const std::string& startDirectory,
+std::string SaveRecoveryFile(const LensSystem& lens, const std::string& directory,
                              std::string& error) {
   // A recovery file from an earlier run is never overwritten: the next free number is taken.
-  const std::string stem = startDirectory + "/lumivane-recovery";
+  const std::string stem = directory + "/lumivane-recovery";
   for (int k = 1; k <= kMaxRecoveryFiles; ++k) {
     const std::string path = stem + (k == 1 ? "" : "-" + std::to_string(k)) + ".lens";
     if (NameTaken(path)) continue;
@@ -29,6 +25,31 @@ std::string SaveRecoveryFile(const LensSystem& lens, const std::string& startDir
   error = "every recovery file name up to " + stem + "-" + std::to_string(kMaxRecoveryFiles) +
           ".lens is taken";
   return {};
+}
+
+std::string SaveRecoveryFile(const LensSystem& lens, std::span<const std::string> directories,
+                             std::string& error) {
+  std::string reasons;
+  for (const std::string& directory : directories) {
+    std::string reason;
+    const std::string path = SaveRecoveryFile(lens, directory, reason);
+    if (!path.empty()) return path;
+    if (!reasons.empty()) reasons += "; ";
+    reasons += directory + ": " + reason;
+  }
+  error = reasons.empty() ? "no directory to save it in" : reasons;
+  return {};
+}
+
+std::vector<std::string> RecoveryDirectories(const std::string& startDirectory) {
+  std::vector<std::string> directories;
+  for (const std::string& directory : {startDirectory, HomeDirectory(), TemporaryDirectory()}) {
+    if (!directory.empty() &&
+        std::find(directories.begin(), directories.end(), directory) == directories.end()) {
+      directories.push_back(directory);
+    }
+  }
+  return directories;
 }
 
 }  // namespace lumivane

@@ -32,17 +32,15 @@ std::optional<std::vector<uint8_t>> EncodeSystem(const LensSystem& lens, std::st
 // success `lens` holds the system, entries N+2..26 the default entry, and the derived indices
 // of surfaces 0..N+1 are computed.  On failure `lens` is untouched and `error` says why.
 bool DecodeSystem(std::span<const uint8_t> bytes, LensSystem& lens, std::string& error);
+// The same for the first bytes of a file of `fileSize` bytes: a file longer than the largest
+// system file is refused with its real size, from no more than those first bytes.
+bool DecodeSystem(std::span<const uint8_t> bytes, uint64_t fileSize, LensSystem& lens,
+                  std::string& error);
 
-// Writes `lens` to the file `path`.  The records go to a temporary file in the same directory
-// that replaces `path` only once all of it is written and flushed, so a failure (nothing held
-// by a six-byte real, a missing directory, no permission, a full disk) leaves an existing file
-// as it was; `error` then gives the reason.
+// Writes `lens` to the file `path` through ReplaceFile (platform/files.h), so a failure (nothing
+// held by a six-byte real, a missing directory, no permission, a full disk) leaves an existing
+// file as it was; `error` then gives the reason.
 bool SaveSystemFile(const std::string& path, const LensSystem& lens, std::string& error);
-
-// Makes `bytes` the contents of the file `path` in the same safe way: an existing file is
-// either replaced whole or left as it was.  A symbolic link to an existing file stays a link:
-// the file it leads to is replaced.  A directory, device or pipe of that name is refused.
-bool ReplaceFile(const std::string& path, std::span<const uint8_t> bytes, std::string& error);
 
 enum class LoadResult { kLoaded, kMissing, kRefused };
 
@@ -50,18 +48,5 @@ enum class LoadResult { kLoaded, kMissing, kRefused };
 // kMissing when there is no such file (or a part of the path is missing); kRefused, with the
 // reason in `error`, when it is a directory, cannot be read or is not a system file.
 LoadResult LoadSystemFile(const std::string& path, LensSystem& lens, std::string& error);
-
-// How a name at the save prompt stands.
-enum class FileCheck {
-  kMissing,    // no such file, or a part of its path is missing
-  kUsable,     // an existing file that opens for reading and writing
-  kDirectory,  // the name of a directory
-  kNoAccess,   // exists but cannot be opened for reading and writing, or is no plain file
-};
-// Opens the named file for reading and writing and closes it again at once.  For kNoAccess,
-// `reason` gives the system's reason.
-FileCheck CheckFile(const std::string& name, std::string& reason);
-// True when the named file exists and opens for reading and writing.
-bool FileExists(const std::string& name);
 
 }  // namespace lumivane

@@ -4,6 +4,7 @@
 
 #include "core/files/system_file.h"
 #include "platform/directory.h"
+#include "platform/files.h"
 #include "screens/files/file_screens.h"
 #include "ui/menu.h"
 #include "ui/prompts.h"
@@ -27,11 +28,6 @@ void WaitOnClearRow(Ui& ui) {
   ui.console.MoveCursor(1, kPromptRow);
   ui.console.ClearLineEnd();
   WaitForKey(ui);
-}
-
-// A message on row 22, cut to the row so that it never runs into the prompt row.
-void ShowMessage(Ui& ui, const std::string& text) {
-  Message(ui, std::string_view(text).substr(0, kColumns));
 }
 
 // A name as the listing shows it, one column per byte: a control character (a file name may
@@ -103,16 +99,15 @@ void SaveSystem(Session& session) {
   std::string refusal;
   for (;;) {
     ShowTitle(ui, "SAVE SYSTEM DATA");
-    if (!refusal.empty()) ShowMessage(ui, refusal);
+    if (!refusal.empty()) Message(ui, refusal);
     Prompt(ui, "Enter Name of File to Contain System Data ");
     const std::string name = ReadLine(ui, kFileNameLength).value_or("");
     if (name.empty()) return;  // an empty name or Esc
-    session.files.fileName = name;
 
     std::string reason;
     switch (CheckFile(name, reason)) {
       case FileCheck::kUsable:
-        ShowMessage(ui, "The File, " + name + ", Already Exists");
+        Message(ui, "The File, " + name + ", Already Exists");
         RunMenu(ui, overwriteMenuColumn, overwriteMenu, overwriteChoice);
         if (overwriteChoice == kChangeName) {
           refusal.clear();
@@ -133,7 +128,7 @@ void SaveSystem(Session& session) {
     const std::optional<std::vector<uint8_t>> bytes = EncodeSystem(session.lens, error);
     if (!bytes) {
       // No other name can help: the data themselves cannot be stored.
-      ShowMessage(ui, "Not Saved: " + error);
+      Message(ui, "Not Saved: " + error);
       WaitOnClearRow(ui);
       return;
     }
@@ -153,18 +148,21 @@ void LoadSystem(Session& session) {
     Prompt(ui, "Enter Name of File to retrieve ");
     const std::string name = ReadLine(ui, kFileNameLength).value_or("");
     if (name.empty()) return;  // an empty name or Esc
-    session.files.fileName = name;
 
     std::string error;
-    switch (LoadSystemFile(name, session.lens, error)) {
+    LensSystem loaded = session.lens;
+    switch (LoadSystemFile(name, loaded, error)) {
       case LoadResult::kLoaded:
+        // The file is sound: only now is there something to lose, so only now ask.
+        OfferToSaveChanges(session);
+        session.lens = loaded;
         session.unsavedChanges = false;
         return;
       case LoadResult::kMissing:
-        ShowMessage(ui, "THE FILE, " + name + ", DOES NOT EXIST");
+        Message(ui, "THE FILE, " + name + ", DOES NOT EXIST");
         break;
       case LoadResult::kRefused:
-        ShowMessage(ui, "THE FILE, " + name + ", " + error);
+        Message(ui, "THE FILE, " + name + ", " + error);
         break;
     }
     const int16_t tryAgain = AskYesNo(ui, "Do you want to try again?");
@@ -182,14 +180,16 @@ void ListDirectory(Session& session) {
 
   const DirectoryListing listing = ListMatchingNames(pattern);
   LayOutNames(listing.names, "", [&ui](const std::string& text) { ui.console.Write(text); });
-  if (!listing.error.empty()) ShowMessage(ui, listing.error);
+  if (!listing.error.empty()) Message(ui, listing.error);
 
   if (AskToPrint(ui, "Send directory to printer?")) {
     // The printer takes whole lines: the entries go out as one line, as the listing always has.
     std::string line;
     LayOutNames(ListMatchingNames(pattern).names, kPrintoutMargin,
                 [&line](const std::string& text) { line += text; });
-    Printout(ui).RawLine(line);
+    Printout printout(ui);
+    printout.RawLine(line);
+    printout.Finish();
   }
 }
 
@@ -200,7 +200,7 @@ void ChangeDrivePath(Session& session) {
   const std::string path = ReadLine(ui, kPathLength).value_or("");
   if (path.empty()) return;  // an empty name or Esc
   if (!ChangeDirectory(path)) {
-    ShowMessage(ui, "Cannot find directory");
+    Message(ui, "Cannot find directory");
     // The file menu clears the screen at once: wait, so that the failure is seen.
     WaitOnClearRow(ui);
   }

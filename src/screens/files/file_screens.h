@@ -14,7 +14,8 @@ void OfferToSaveChanges(Session& session);
 // file is replaced.  An empty name returns to the file menu without saving.
 void SaveSystem(Session& session);
 // Asks for a name and replaces the lens system with the file's contents; a file that is
-// missing or not sound is refused with the try-again question.  An empty name returns.
+// missing or not sound is refused with the try-again question.  An empty name returns.  Before
+// a sound file replaces unsaved lens data, OfferToSaveChanges runs.
 void LoadSystem(Session& session);
 // Lists the names that match a typed pattern, five to a row, and offers them to the printer.
 void ListDirectory(Session& session);

@@ -1,6 +1,8 @@
+#include <cmath>
 #include <optional>
 #include <string>
 
+#include "core/exact/exact_analyses.h"
 #include "screens/files/file_screens.h"
 #include "screens/lens/lens_screens.h"
 #include "ui/format.h"
@@ -25,6 +27,13 @@ std::optional<int> EnterSurfaceCount(Ui& ui) {
   }
 }
 
+// For an object at infinity the field value is the paraxial field angle: the tangent of the
+// angle of the chief ray, which the exact trace and the image size use as such.  Typed "in
+// radians", it is told back as the real angle it stands for.
+std::string FieldAngleNote(double paraxialAngle) {
+  return "field angle " + Fixed(std::atan(paraxialAngle) * 180.0 / kPi, 1, 6) + " degrees";
+}
+
 }  // namespace
 
 void CreateSystem(Session& session) {
@@ -42,50 +51,51 @@ void CreateSystem(Session& session) {
 }
 
 void EditSurface(Session& session, int s) {
-  Console& console = session.ui.console;
+  Ui& ui = session.ui;
   LensSystem& lens = session.lens;
   int16_t choice = kCurvature;
+  // What row 22 says under the redrawn menu, once: the real angle a typed field value means.
+  std::string note;
   do {
-    ShowTitle(session.ui, "SURFACE " + std::to_string(s) + " DATA");
+    ShowTitle(ui, "SURFACE " + std::to_string(s) + " DATA");
     // The test is on the signed value of this surface's own separation.
     const bool infinite = lens.separation[s] >= kInfinity;
-    console.MoveCursor(kValueColumn, MenuRow(kCurvature));
-    console.Write(LensValue(lens.curv[s]));
-    console.MoveCursor(kValueColumn, MenuRow(kSeparation));
-    console.Write(infinite ? kInfinityField : LensValue(lens.separation[s]));
-    console.MoveCursor(kValueColumn, MenuRow(kOpening));
-    console.Write(LensValue(lens.clrad[s]));
-    console.MoveCursor(kValueColumn, MenuRow(kIndex));
-    console.Write(LensValue(lens.nd[s]));
-    console.MoveCursor(kValueColumn, MenuRow(kAbbe));
-    console.Write(LensValue(lens.abbe[s]));
-    RunMenu(session.ui, surfaceMenuFiniteColumn, infinite ? surfaceMenuInfinite : surfaceMenuFinite,
+    WriteMenuValues(ui, kValueColumn,
+                    {{kCurvature, LensValue(lens.curv[s])},
+                     {kSeparation, DistanceField(lens.separation[s], infinite)},
+                     {kOpening, LensValue(lens.clrad[s])},
+                     {kIndex, LensValue(lens.nd[s])},
+                     {kAbbe, LensValue(lens.abbe[s])}});
+    if (!note.empty()) Message(ui, note);
+    note.clear();
+    RunMenu(ui, surfaceMenuFiniteColumn, infinite ? surfaceMenuInfinite : surfaceMenuFinite,
             choice);
     switch (choice) {
       case kCurvature:
-        Prompt(session.ui, "Enter Curvature (or thin lens power) ");
-        if (const auto value = EnterReal(session.ui)) lens.curv[s] = *value;
+        Prompt(ui, "Enter Curvature (or thin lens power) ");
+        if (const auto value = EnterReal(ui)) lens.curv[s] = *value;
         break;
       case kSeparation:
-        Prompt(session.ui, "Enter Separation ");
-        if (const auto value = EnterReal(session.ui)) lens.separation[s] = *value;
+        Prompt(ui, "Enter Separation ");
+        if (const auto value = EnterReal(ui)) lens.separation[s] = *value;
         break;
       case kOpening:
-        Prompt(session.ui, lens.separation[s] >= kInfinity ? "Enter Field Angle (radians) "
-                                                           : "Enter Clear Radius ");
-        if (const auto value = EnterReal(session.ui)) lens.clrad[s] = *value;
+        Prompt(ui, infinite ? "Enter Field Angle (radians) " : "Enter Clear Radius ");
+        if (const auto value = EnterReal(ui)) {
+          lens.clrad[s] = *value;
+          if (infinite) note = FieldAngleNote(*value);
+        }
         break;
       case kIndex:
-        Prompt(session.ui, "Enter Index at middle wavelength ");
-        if (const auto value = EnterReal(session.ui)) lens.nd[s] = *value;
+        Prompt(ui, "Enter Index at middle wavelength ");
+        if (const auto value = EnterReal(ui)) SetGlass(lens, s, *value, lens.abbe[s]);
         break;
       case kAbbe:
-        Prompt(session.ui, "Enter Abbe value ");
-        if (const auto value = EnterReal(session.ui)) lens.abbe[s] = *value;
+        Prompt(ui, "Enter Abbe value ");
+        if (const auto value = EnterReal(ui)) SetGlass(lens, s, lens.nd[s], *value);
         break;
     }
   } while (choice != kQuitEditor);
-  ComputeDispersion(lens, s);
 }
 
 }  // namespace lumivane

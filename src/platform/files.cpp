@@ -1,0 +1,235 @@
+#include "platform/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace lumivane {
+
+namespace {
+
+std::string SystemReason() { return std::strerror(errno); }
+
+constexpr const char* kNotAPlainFile = "Not a plain file";
+// The random part mkstemp puts at the end of a temporary name.
+constexpr size_t kTemporarySuffix = 6;
+
+// Closes `fd` on every path out of a function.
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  ~FileDescriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  int Get() const { return fd_; }
+  // Closes now and reports whether the close succeeded (a late write error can show here).
+  bool Close() {
+    const int fd = fd_;
+    fd_ = -1;
+    return ::close(fd) == 0;
+  }
+
+ private:
+  int fd_;
+};
+
+bool WriteAll(int fd, const uint8_t* data, size_t size) {
+  while (size > 0) {
+    const ssize_t written = ::write(fd, data, size);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += written;
+    size -= static_cast<size_t>(written);
+  }
+  return true;
+}
+
+// The directory part of `path` with its slash ("" for a bare name), and the last part.
+void SplitPath(const std::string& path, std::string& directory, std::string& base) {
+  const size_t slash = path.rfind('/');
+  directory = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  base = slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The permissions a new file gets: those of the file it replaces, else the usual ones.
+mode_t NewFileMode(const std::string& path) {
+  struct stat existing {};
+  if (::stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
+    return existing.st_mode & 07777;
+  }
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+// The file a save must replace: for a symbolic link, the existing file it leads to, so that
+// renaming over it keeps the link and updates the file the user means.
+std::string LinkTarget(const std::string& name) {
+  struct stat link {};
+  if (::lstat(name.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return name;
+  char* resolved = ::realpath(name.c_str(), nullptr);
+  if (!resolved) return name;
+  std::string target(resolved);
+  std::free(resolved);
+  return target;
+}
+
+// True when `name` is a temporary name of a save of `base`: "." base "." and six letters or
+// digits.
+bool IsTemporaryOf(std::string_view name, std::string_view base) {
+  const size_t stem = base.size() + 2;
+  if (name.size() != stem + kTemporarySuffix || name[0] != '.' ||
+      name.substr(1, base.size()) != base || name[stem - 1] != '.') {
+    return false;
+  }
+  for (char ch : name.substr(stem)) {
+    if (!std::isalnum(static_cast<unsigned char>(ch))) return false;
+  }
+  return true;
+}
+
+// Removes the plain files an interrupted save of `base` in `directory` left behind.
+void RemoveLeftovers(const std::string& directory, const std::string& base) {
+  DIR* folder = ::opendir(directory.empty() ? "." : directory.c_str());
+  if (!folder) return;
+  while (const dirent* entry = ::readdir(folder)) {
+    if (!IsTemporaryOf(entry->d_name, base)) continue;
+    const std::string path = directory + entry->d_name;
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode)) ::unlink(path.c_str());
+  }
+  ::closedir(folder);
+}
+
+}  // namespace
+
+bool ReplaceFile(const std::string& name, std::span<const uint8_t> bytes, std::string& error) {
+  const std::string path = LinkTarget(name);
+  // The rename would put a plain file in the place of a device, a pipe or a directory.
+  struct stat existing {};
+  if (::stat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
+    error = S_ISDIR(existing.st_mode) ? std::strerror(EISDIR) : kNotAPlainFile;
+    return false;
+  }
+  std::string directory, base;
+  SplitPath(path, directory, base);
+  RemoveLeftovers(directory, base);
+  std::string temporary = directory + "." + base + "." + std::string(kTemporarySuffix, 'X');
+  FileDescriptor file(::mkstemp(temporary.data()));
+  if (file.Get() < 0) {
+    error = SystemReason();
+    return false;
+  }
+  bool saved = ::fchmod(file.Get(), NewFileMode(path)) == 0 &&
+               WriteAll(file.Get(), bytes.data(), bytes.size()) && ::fsync(file.Get()) == 0;
+  if (!saved) error = SystemReason();
+  if (!file.Close() && saved) {
+    saved = false;
+    error = SystemReason();
+  }
+  if (saved && ::rename(temporary.c_str(), path.c_str()) != 0) {
+    saved = false;
+    error = SystemReason();
+  }
+  if (!saved) {
+    ::unlink(temporary.c_str());
+    return false;
+  }
+  // Make the new name durable too; a failure here does not undo the save.
+  FileDescriptor folder(::open(directory.empty() ? "." : directory.c_str(), O_RDONLY));
+  if (folder.Get() >= 0) ::fsync(folder.Get());
+  return true;
+}
+
+FileRead ReadFile(const std::string& path, size_t limit) {
+  FileRead read;
+  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (file.Get() < 0) {
+    if (errno == ENOENT || errno == ENOTDIR) {
+      read.status = FileRead::Status::kMissing;
+    } else {
+      read.reason = SystemReason();
+    }
+    return read;
+  }
+  struct stat status {};
+  if (::fstat(file.Get(), &status) != 0) {
+    read.reason = SystemReason();
+    return read;
+  }
+  if (S_ISDIR(status.st_mode)) {
+    read.status = FileRead::Status::kDirectory;
+    return read;
+  }
+  if (!S_ISREG(status.st_mode)) {
+    read.status = FileRead::Status::kNotAFile;
+    return read;
+  }
+  read.size = static_cast<uint64_t>(status.st_size);
+  read.bytes.resize(limit);
+  size_t size = 0;
+  while (size < limit) {
+    const ssize_t got = ::read(file.Get(), read.bytes.data() + size, limit - size);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      read.reason = SystemReason();
+      read.bytes.clear();
+      return read;
+    }
+    if (got == 0) break;
+    size += static_cast<size_t>(got);
+  }
+  read.bytes.resize(size);
+  // A file that grows or shrinks while it is read: what was read counts.
+  if (size < limit || read.size < size) read.size = size;
+  read.status = FileRead::Status::kRead;
+  return read;
+}
+
+FileCheck CheckFile(const std::string& name, std::string& reason) {
+  FileDescriptor file(::open(name.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
+  if (file.Get() >= 0) {
+    struct stat status {};
+    if (::fstat(file.Get(), &status) == 0 && S_ISREG(status.st_mode)) return FileCheck::kUsable;
+    reason = kNotAPlainFile;  // a device or a pipe: no place for a system file
+    return FileCheck::kNoAccess;
+  }
+  const int failure = errno;
+  if (failure == ENOENT || failure == ENOTDIR) return FileCheck::kMissing;
+  struct stat status {};
+  if (::stat(name.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+    return FileCheck::kDirectory;
+  }
+  reason = std::strerror(failure);
+  return FileCheck::kNoAccess;
+}
+
+bool NameTaken(const std::string& path) {
+  struct stat status {};
+  return ::lstat(path.c_str(), &status) == 0;
+}
+
+std::string HomeDirectory() {
+  const char* home = std::getenv("HOME");
+  if (home && *home) return home;
+  if (const passwd* user = ::getpwuid(::getuid()); user && user->pw_dir) return user->pw_dir;
+  return {};
+}
+
+std::string TemporaryDirectory() {
+  const char* tmp = std::getenv("TMPDIR");
+  return tmp && *tmp ? tmp : "/tmp";
+}
+
+}  // namespace lumivane
