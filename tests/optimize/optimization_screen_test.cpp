@@ -167,6 +167,21 @@ TEST_F(OptimizationReportTest, AllSwitchesOffPrintNothing) {
   EXPECT_EQ(At(1, 23, 26), "Attempt another iteration?");
 }
 
+// Esc at CHECK PRINTER gives up the printout, not the run: the iteration goes on and nothing
+// reaches the printer when it comes back.
+TEST_F(OptimizationReportTest, EscAtCheckPrinterRunsWithoutPrinting) {
+  settings().outputSwitch[kErrorFunctionOutput] = true;
+  printer.ready = false;
+  console.Key(kEscapeKey);
+  console.Key('n');  // "Attempt another iteration?"
+  RunOptimizationScreen(session, FixedMeasure);
+  // Only the check's own empty line was offered to the printer.
+  EXPECT_EQ(printer.refused, 1);
+  EXPECT_TRUE(printer.lines.empty());
+  EXPECT_EQ(RowText(1), "OPTIMIZATION OUTPUT");
+  EXPECT_EQ(At(1, 23, 26), "Attempt another iteration?");
+}
+
 TEST_F(OptimizationReportTest, ModifiedVectorBlocksNameTheSteppedParameter) {
   settings().outputSwitch[kModifiedVectorsOutput] = true;
   const std::vector<std::string> expected = {

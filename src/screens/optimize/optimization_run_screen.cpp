@@ -52,8 +52,10 @@ std::string_view ParameterLabel(ParameterKind kind) {
 // switches ask for.
 class OptimizationReport : public OptimizationObserver {
  public:
-  OptimizationReport(Ui& ui, const OptimizationSettings& settings)
-      : ui_(ui), settings_(settings), printout_(ui) {}
+  // `printing` is false when the user gave up the printout at CHECK PRINTER: the run then goes
+  // on without it.
+  OptimizationReport(Ui& ui, const OptimizationSettings& settings, bool printing)
+      : ui_(ui), settings_(settings), printing_(printing), printout_(ui) {}
 
   void Started(double error, const Vector30& a0, int16_t m) override {
     initialError_ = error;
@@ -119,7 +121,7 @@ class OptimizationReport : public OptimizationObserver {
   }
 
  private:
-  bool On(int outputSwitch) const { return settings_.outputSwitch[outputSwitch]; }
+  bool On(int outputSwitch) const { return printing_ && settings_.outputSwitch[outputSwitch]; }
   void End() { printout_.RawLine(""); }
   // Entries 1..count, each with its index, then the closing empty line.
   void List(const Vector30& v, int count) {
@@ -162,6 +164,7 @@ class OptimizationReport : public OptimizationObserver {
 
   Ui& ui_;
   const OptimizationSettings& settings_;
+  bool printing_;
   Printout printout_;  // one printout for the whole run: a printer failure is reported once
   double initialError_ = 0;
 };
@@ -210,12 +213,12 @@ OptimizationResult RunOptimizationScreen(Session& session, const AberrationEvalu
   }
   bool printing = false;
   for (int k = 1; k <= kOutputSwitches; ++k) printing = printing || settings.outputSwitch[k];
-  if (printing) CheckPrinter(ui);
+  if (printing) printing = CheckPrinter(ui);
 
   // The run changes the lens in place: from here on it may differ from its file, so Quit and
   // Create offer to save it and a signal saves it to the recovery file.
   session.unsavedChanges = true;
-  OptimizationReport report(ui, settings);
+  OptimizationReport report(ui, settings, printing);
   const OptimizationResult result = RunDampedLeastSquares(session.lens, settings, report, evaluate);
   // The question of a run that ended above its lowest error waits for its answer; otherwise the
   // end waits for a key where it has something to say or nothing was asked between iterations.
