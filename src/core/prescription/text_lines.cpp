@@ -144,4 +144,15 @@ bool SameWord(std::string_view a, std::string_view b) {
   return true;
 }
 
+std::optional<std::string> ValueOutOfRange(const LensSystem& lens) {
+  for (int i = 0; i <= lens.lastSurface + 1; ++i) {
+    for (double value :
+         {lens.curv[i], lens.separation[i], lens.clrad[i], lens.nd[i], lens.abbe[i]}) {
+      if (!std::isfinite(value))
+        return "surface " + std::to_string(i) + " holds a value out of range";
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace lumivane

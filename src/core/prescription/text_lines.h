@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/lens/lens_system.h"
+
 namespace lumivane {
 
 struct DecodedText {
@@ -41,5 +43,9 @@ std::string ShortNumber(double value);
 
 // Case-insensitive comparison of ASCII words.
 bool SameWord(std::string_view a, std::string_view b);
+
+// The writers' check of a lens before it becomes text: "surface 3 holds a value out of range"
+// for the first surface 0..N+1 whose entries are not all finite, nothing when every one is.
+std::optional<std::string> ValueOutOfRange(const LensSystem& lens);
 
 }  // namespace lumivane

@@ -285,14 +285,9 @@ std::optional<std::string> WriteTextPrescription(const LensSystem& lens, std::st
             std::to_string(kMaxLastSurface);
     return std::nullopt;
   }
-  for (int i = 0; i <= n + 1; ++i) {
-    for (double value :
-         {lens.curv[i], lens.separation[i], lens.clrad[i], lens.nd[i], lens.abbe[i]}) {
-      if (!std::isfinite(value)) {
-        error = "surface " + std::to_string(i) + " holds a value out of range";
-        return std::nullopt;
-      }
-    }
+  if (std::optional<std::string> fault = ValueOutOfRange(lens)) {
+    error = *fault;
+    return std::nullopt;
   }
   // What the reader refuses cannot be written either.
   for (int i = 0; i <= n; ++i) {

@@ -615,14 +615,9 @@ std::optional<std::string> WriteZmxFile(const LensSystem& lens, std::string& err
             std::to_string(kMaxLastSurface);
     return std::nullopt;
   }
-  for (int i = 0; i <= n + 1; ++i) {
-    for (double value :
-         {lens.curv[i], lens.separation[i], lens.clrad[i], lens.nd[i], lens.abbe[i]}) {
-      if (!std::isfinite(value)) {
-        error = "surface " + std::to_string(i) + " holds a value out of range";
-        return std::nullopt;
-      }
-    }
+  if (std::optional<std::string> fault = ValueOutOfRange(lens)) {
+    error = *fault;
+    return std::nullopt;
   }
   // As in the text format: a glass by name reads back as the catalogue's values; where that
   // would make neighbouring media equal or unequal, model glasses are written instead.
