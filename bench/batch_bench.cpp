@@ -1,5 +1,5 @@
 // The batched exact trace: many rays at once, vectorised and spread over the cores, beside the
-// single-ray trace of exact_bench.cpp.
+// single-ray trace of the same rays.
 
 #include <benchmark/benchmark.h>
 
@@ -18,58 +18,92 @@ namespace {
 using bench_lenses::CookeTriplet;
 using bench_lenses::TwentyFiveSurfaces;
 
-// Start rays at 0.7 of the field over a square grid of the entrance pupil, the corners outside
-// it left out: side * side * pi/4 rays or so, every one of which arrives.
-RayBatch StartRays(LensSystem& lens, int side) {
-  const StopsAndPupils stops = ComputeStopsAndPupils(lens);
-  const bool atInfinity = ObjectAtInfinityByMagnitude(lens);
-  if (atInfinity) lens.separation[0] = -stops.entrancePupilPos;  // object surface on the pupil
+// The lens as its rays see it and start rays at 0.7 of the field over a square grid of the
+// entrance pupil, the corners outside it left out: side * side * pi/4 rays or so, every one of
+// which arrives.
+struct StartRays {
+  LensSystem lens;
   RayBatch rays;
-  ExactRay ray;
-  for (int i = 0; i < side; ++i) {
-    for (int j = 0; j < side; ++j) {
-      const double px = (2.0 * i + 1 - side) / side, py = (2.0 * j + 1 - side) / side;
-      if (px * px + py * py > 1) continue;
-      SetUpStartRay(lens, atInfinity, stops.entrancePupilPos, 0.7, px * stops.entrancePupilRadius,
-                    py * stops.entrancePupilRadius, ray);
-      rays.x.push_back(ray.exactX[0]);
-      rays.y.push_back(ray.exactY[0]);
-      rays.z.push_back(0);
-      rays.l.push_back(ray.exactL[0]);
-      rays.m.push_back(ray.exactM[0]);
-      rays.n.push_back(ray.exactN[0]);
+
+  StartRays(LensSystem system, int side) {
+    const StopsAndPupils stops = ComputeStopsAndPupils(system);
+    const bool atInfinity = ObjectAtInfinityByMagnitude(system);
+    lens = LensForTrace(system, atInfinity, stops.entrancePupilPos);
+    ExactRay ray;
+    for (int i = 0; i < side; ++i) {
+      for (int j = 0; j < side; ++j) {
+        const double px = (2.0 * i + 1 - side) / side, py = (2.0 * j + 1 - side) / side;
+        if (px * px + py * py > 1) continue;
+        SetUpStartRay(lens, atInfinity, stops.entrancePupilPos, 0.7, px * stops.entrancePupilRadius,
+                      py * stops.entrancePupilRadius, ray);
+        rays.x.push_back(ray.exactX[0]);
+        rays.y.push_back(ray.exactY[0]);
+        rays.z.push_back(ray.exactZ[0]);
+        rays.l.push_back(ray.exactL[0]);
+        rays.m.push_back(ray.exactM[0]);
+        rays.n.push_back(ray.exactN[0]);
+      }
     }
+    rays.Resize(rays.x.size());
   }
-  rays.traceResult.resize(rays.x.size());
-  return rays;
+};
+
+// Seconds per ray-surface, shown with its prefix (ns) by the console.
+void CountRaySurfaces(benchmark::State& state, const StartRays& start) {
+  const double raySurfaces = static_cast<double>(start.rays.size()) * (start.lens.lastSurface + 1);
+  state.counters["rays"] = static_cast<double>(start.rays.size());
+  state.counters["time_per_ray_surface"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * raySurfaces,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 // Each iteration copies the start rays back in (the trace overwrites them), with the clock
 // stopped, and traces them.
-void TraceBatch(benchmark::State& state, LensSystem lens, int side, int threads) {
-  const RayBatch start = StartRays(lens, side);
-  RayBatch rays = start;
+void TraceBatch(benchmark::State& state, LensSystem system, int side, int threads) {
+  const StartRays start(system, side);
+  const LensSystem& lens = start.lens;
+  RayBatch rays = start.rays;
   for (auto _ : state) {
     state.PauseTiming();
-    rays.x = start.x;
-    rays.y = start.y;
-    rays.z = start.z;
-    rays.l = start.l;
-    rays.m = start.m;
-    rays.n = start.n;
+    rays.x = start.rays.x;
+    rays.y = start.rays.y;
+    rays.z = start.rays.z;
+    rays.l = start.rays.l;
+    rays.m = start.rays.m;
+    rays.n = start.rays.n;
     state.ResumeTiming();
     TraceExactBatch(lens, lens.nd, rays, {.threads = threads});
     benchmark::DoNotOptimize(rays.x.data());
   }
   for (int16_t result : rays.traceResult)
     if (result != 0) state.SkipWithError("a benchmark ray did not reach the image");
-  const double raySurfaces = static_cast<double>(rays.size()) * (lens.lastSurface + 1);
-  state.counters["rays"] = static_cast<double>(rays.size());
-  state.counters["time_per_ray_surface"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * raySurfaces,
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  CountRaySurfaces(state, start);
   state.SetLabel(BatchTraceInstructionSet());
 }
+
+// The same rays one by one through the single-ray trace, in the same run.
+void BM_CookeTripletOneByOne(benchmark::State& state) {
+  const StartRays start(CookeTriplet(), 64);
+  const LensSystem& lens = start.lens;
+  ExactRay ray;
+  bool allArrived = true;
+  for (auto _ : state) {
+    for (size_t i = 0; i < start.rays.size(); ++i) {
+      ray.exactX[0] = start.rays.x[i];
+      ray.exactY[0] = start.rays.y[i];
+      ray.exactZ[0] = start.rays.z[i];
+      ray.exactL[0] = start.rays.l[i];
+      ray.exactM[0] = start.rays.m[i];
+      ray.exactN[0] = start.rays.n[i];
+      TraceExactRay(lens, lens.nd, ray);
+      allArrived &= ray.traceResult == 0;
+      benchmark::DoNotOptimize(ray);
+    }
+  }
+  if (!allArrived) state.SkipWithError("a benchmark ray did not reach the image");
+  CountRaySurfaces(state, start);
+}
+BENCHMARK(BM_CookeTripletOneByOne);
 
 // 4096 pupil points (3228 rays), one thread.
 void BM_CookeTripletBatchTrace(benchmark::State& state) {

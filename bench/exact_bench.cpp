@@ -1,39 +1,21 @@
-// Exact trace speed: a Cooke triplet per ray-surface, a 10-ring spot diagram, and a system of
-// 25 surfaces.
+// Exact trace speed: a Cooke triplet per ray-surface, a system of 25 surfaces, the 10-ring spot
+// diagram and the ray fans of the triplet, each analysis beside its rays traced one by one.
 
 #include <benchmark/benchmark.h>
 
-#include <vector>
-
+#include "bench_lenses.h"
 #include "core/exact/exact_analyses.h"
 #include "core/exact/exact_trace.h"
-#include "core/lens/lens_builder.h"
 #include "core/paraxial/paraxial_core.h"
 
 namespace lumivane {
 namespace {
 
-// A Cooke triplet of focal length about 50, object at infinity with a 20 degree field.
-LensSystem CookeTriplet() {
-  return MakeLens(kInfiniteDistance, 0.36,
-                  {{1 / 21.48, 2.0, 6.5, 1.6201, 60.3},
-                   {-1 / 124.1, 5.26, 6.5},
-                   {-1 / 19.1, 1.25, 4.5, 1.6034, 38.0},
-                   {1 / 22.0, 4.69, 4.5},
-                   {1 / 328.9, 2.25, 6.0, 1.6201, 60.3},
-                   {-1 / 16.7, 43.0, 6.0}});
-}
+using bench_lenses::CookeTriplet;
+using bench_lenses::TwentyFiveSurfaces;
 
-// Twelve weak thick lenses and a last plane: 25 surfaces.
-LensSystem TwentyFiveSurfaces() {
-  std::vector<Surface> surfaces;
-  for (int i = 0; i < 12; ++i) {
-    surfaces.push_back({0.004, 2, 20, 1.5168, 64.17});
-    surfaces.push_back({-0.004, 3, 20});
-  }
-  surfaces.push_back({0, 10, 20});
-  return MakeLens(200, 5, surfaces);
-}
+// The field of the spot diagram and fans: 0.7 of the object.
+constexpr double kField = 0.7;
 
 // One skew ray at 0.7 of the field through a point of the pupil at 0.6 of its radius.
 void TraceOne(benchmark::State& state, LensSystem lens) {
@@ -42,7 +24,7 @@ void TraceOne(benchmark::State& state, LensSystem lens) {
   const LensSystem traced = LensForTrace(lens, atInfinity, stops.entrancePupilPos);
   const double h = 0.6 * stops.entrancePupilRadius;
   ExactRay ray;
-  SetUpStartRay(traced, atInfinity, stops.entrancePupilPos, 0.7, 0.6 * h, 0.8 * h, ray);
+  SetUpStartRay(traced, atInfinity, stops.entrancePupilPos, kField, 0.6 * h, 0.8 * h, ray);
   for (auto _ : state) {
     TraceExactRay(traced, traced.nd, ray);
     benchmark::DoNotOptimize(ray);
@@ -62,16 +44,106 @@ BENCHMARK(BM_CookeTripletTrace);
 void BM_TwentyFiveSurfaceTrace(benchmark::State& state) { TraceOne(state, TwentyFiveSurfaces()); }
 BENCHMARK(BM_TwentyFiveSurfaceTrace);
 
-void BM_SpotDiagramTenRings(benchmark::State& state) {
+// The triplet and its entrance pupil, as the exact analyses are given them.
+struct Triplet {
   LensSystem lens = CookeTriplet();
-  const StopsAndPupils stops = ComputeStopsAndPupils(lens);
-  const EntrancePupil pupil{stops.entrancePupilPos, stops.entrancePupilRadius};
+  EntrancePupil pupil;
+  Triplet() {
+    const StopsAndPupils stops = ComputeStopsAndPupils(lens);
+    pupil = {stops.entrancePupilPos, stops.entrancePupilRadius};
+  }
+};
+
+// Rays per second of an analysis that traces `rays` rays per run.
+void CountRays(benchmark::State& state, int rays) {
+  state.counters["time_per_ray"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * rays,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_SpotDiagramTenRings(benchmark::State& state) {
+  const Triplet triplet;
   for (auto _ : state) {
-    SpotDiagram spot = ComputeSpotDiagram(lens, pupil, 0.7, 10, WavelengthBand::kMiddle);
+    SpotDiagram spot =
+        ComputeSpotDiagram(triplet.lens, triplet.pupil, kField, kMaxRings, WavelengthBand::kMiddle);
     benchmark::DoNotOptimize(spot);
   }
+  CountRays(state, kMaxSpotRays);
 }
 BENCHMARK(BM_SpotDiagramTenRings);
+
+// The same rays and sums with each ray set up and traced on its own through the single-ray
+// trace, as the spot diagram once did: the measure the batched spot diagram is held against.
+void BM_SpotDiagramTenRingsOneByOne(benchmark::State& state) {
+  const Triplet triplet;
+  const bool atInfinity = ObjectAtInfinityByMagnitude(triplet.lens);
+  const double pupilPos = triplet.pupil.entrancePupilPos;
+  for (auto _ : state) {
+    const LensSystem lens = LensForTrace(triplet.lens, atInfinity, pupilPos);
+    SpotDiagram spot;
+    ExactRay ray;
+    int n = 0;
+    for (int i = 1; i <= kMaxRings; ++i) {
+      for (int j = 1; j <= 2 * i - 1; ++j) {
+        const PupilPoint point = SpotPupilPoint(triplet.pupil.entrancePupilRadius, kMaxRings, i, j);
+        SetUpStartRay(lens, atInfinity, pupilPos, kField, point.px, point.py, ray);
+        TraceExactRay(lens, lens.nd, ray);
+        const RayHit& hit = spot.hits[n++] = ImagePlaneHit(ray, lens.lastSurface);
+        if (hit.outcome != RayOutcome::kReached) continue;
+        spot.spotSumY += hit.y;
+        spot.spotSumY2 += hit.y * hit.y;
+        spot.spotSumX2 += hit.x * hit.x;
+      }
+    }
+    spot.rayCount = n;
+    benchmark::DoNotOptimize(spot);
+  }
+  CountRays(state, kMaxSpotRays);
+}
+BENCHMARK(BM_SpotDiagramTenRingsOneByOne);
+
+// The rays a fan traces at its three lines: 21 heights across the pupil for the tangential
+// fan, the 11 of the half pupil for the sagittal one.
+int FanRayCount(bool tangential) { return kTableLines * (tangential ? kFanRays : kFanCentre + 1); }
+
+// Argument 1: the tangential fan, 0: the sagittal fan.
+void BM_RayFan(benchmark::State& state) {
+  const Triplet triplet;
+  const bool tangential = state.range(0) != 0;
+  for (auto _ : state) {
+    RayFan fan = ComputeRayFan(triplet.lens, triplet.pupil, kField, tangential);
+    benchmark::DoNotOptimize(fan);
+  }
+  CountRays(state, FanRayCount(tangential));
+}
+BENCHMARK(BM_RayFan)->Arg(1)->Arg(0);
+
+// The fan with each ray traced on its own, as it once was.
+void BM_RayFanOneByOne(benchmark::State& state) {
+  const Triplet triplet;
+  const bool tangential = state.range(0) != 0;
+  const bool atInfinity = ObjectAtInfinityByMagnitude(triplet.lens);
+  const double pupilPos = triplet.pupil.entrancePupilPos;
+  constexpr WavelengthBand kBands[kTableLines] = {WavelengthBand::kMiddle, WavelengthBand::kLong,
+                                                  WavelengthBand::kShort};
+  for (auto _ : state) {
+    const LensSystem lens = LensForTrace(triplet.lens, atInfinity, pupilPos);
+    RayFan fan;
+    ExactRay ray;
+    for (int k = tangential ? 0 : kFanCentre; k < kFanRays; ++k) {
+      const double h = triplet.pupil.entrancePupilRadius * (k - kFanCentre) / 10.0;
+      SetUpStartRay(lens, atInfinity, pupilPos, kField, tangential ? 0.0 : h, tangential ? h : 0.0,
+                    ray);
+      for (int line = 0; line < kTableLines; ++line) {
+        TraceExactRay(lens, IndexArray(lens, kBands[line]), ray);
+        fan.hits[line][k] = ImagePlaneHit(ray, lens.lastSurface);
+      }
+    }
+    benchmark::DoNotOptimize(fan);
+  }
+  CountRays(state, FanRayCount(tangential));
+}
+BENCHMARK(BM_RayFanOneByOne)->Arg(1)->Arg(0);
 
 }  // namespace
 }  // namespace lumivane

@@ -1,5 +1,6 @@
 // The exact trace runs a hundred times per spot diagram and many times per optimizer step: it
-// must not allocate.  This program counts every allocation made through operator new.
+// must not allocate, neither one ray at a time nor in the small batches of the spot diagram
+// and the fans.  This program counts every allocation made through operator new.
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,9 @@ namespace lumivane::exact_testing {
 namespace {
 
 // The analyses return their results by value in fixed arrays and trace through a copy of the
-// lens on the stack: none of them allocates either.
+// lens on the stack, the spot diagram and the fans from ray arrays on the stack: none of them
+// allocates either (run on its own, as ctest runs it, this includes the batched trace's first
+// call, which picks the instruction set).
 TEST(ExactTraceAllocation, TraceAndAnalysesAllocateNothing) {
   for (const LensSystem& system : {SevenSurfaces(), SingletAtInfinity()}) {
     LensSystem located = system;
@@ -39,6 +42,7 @@ TEST(ExactTraceAllocation, TraceAndAnalysesAllocateNothing) {
     const SpotDiagram spot = ComputeSpotDiagram(lens, pupil, 0.7, kMaxRings, WavelengthBand::kLong);
     const LsaTable lsa = ComputeLsa(lens, pupil);
     const RayFan fan = ComputeRayFan(lens, pupil, 0.7, true);
+    const RayFan sagittalFan = ComputeRayFan(lens, pupil, 0.7, false);
     const AstigmatismTable astigmatism = ComputeAstigmatism(lens, pupil);
     const ZoneTable distortion = ComputeDistortion(lens, pupil);
     EXPECT_EQ(allocations, before);
@@ -46,6 +50,7 @@ TEST(ExactTraceAllocation, TraceAndAnalysesAllocateNothing) {
     EXPECT_EQ(spot.rayCount, 100);
     EXPECT_NE(lsa.lsa[kLineD][10].value, 0.0);
     EXPECT_NE(fan.hits[kLineF][0].y, 0.0);
+    EXPECT_NE(sagittalFan.hits[kLineC][kFanRays - 1].x, 0.0);
     EXPECT_NE(astigmatism.sagittalFocus[10].value, 0.0);
     EXPECT_NE(distortion[10].value, 0.0);
   }

@@ -2,19 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "core/exact/exact_analyses.h"
-#include "exact/exact_lenses.h"
 #include "core/exact/exact_trace.h"
 #include "core/exact/worker_pool.h"
 #include "core/files/system_file.h"
 #include "core/paraxial/paraxial_core.h"
+#include "exact/exact_lenses.h"
 
 namespace lumivane {
 namespace {
@@ -274,33 +277,142 @@ TEST(TraceExactBatch, ThreadsChangeNothing) {
   EXPECT_GT(failed, 0);
 }
 
-// The spot diagram holds, for each ray, what the single-ray trace of its pupil point gives.
-TEST(ComputeSpotDiagram, HoldsTheSingleRayTracesPoints) {
-  for (LensSystem lens : {exact_testing::OverfilledBall(), exact_testing::SevenSurfaces()}) {
-    const StopsAndPupils stops = ComputeStopsAndPupils(lens);
-    const EntrancePupil pupil{stops.entrancePupilPos, stops.entrancePupilRadius};
-    const SpotDiagram spot = ComputeSpotDiagram(lens, pupil, 0.7, kMaxRings, WavelengthBand::kShort);
-    ASSERT_EQ(spot.rayCount, 100);
-    const bool atInfinity = ObjectAtInfinityByMagnitude(lens);
-    const LensSystem traced = LensForTrace(lens, atInfinity, pupil.entrancePupilPos);
-    int n = 0, failed = 0;
-    ExactRay single;
-    for (int i = 1; i <= kMaxRings; ++i) {
-      for (int j = 1; j <= 2 * i - 1; ++j, ++n) {
-        const PupilPoint point = SpotPupilPoint(pupil.entrancePupilRadius, kMaxRings, i, j);
-        SetUpStartRay(traced, atInfinity, pupil.entrancePupilPos, 0.7, point.px, point.py,
-                      single);
-        TraceExactRay(traced, traced.nShort, single);
-        const RayHit expected = ImagePlaneHit(single, traced.lastSurface);
-        EXPECT_EQ(spot.hits[n].outcome, expected.outcome) << n;
-        EXPECT_EQ(spot.hits[n].surface, expected.surface) << n;
-        EXPECT_EQ(spot.hits[n].x, expected.x) << n;
-        EXPECT_EQ(spot.hits[n].y, expected.y) << n;
-        failed += single.traceResult != 0;
+// The analyses that trace their rays in batches: for each ray, what the single-ray trace of its
+// start ray gives, to the last bit (the tables print these numbers, and a -0 or the last digit
+// of a sum would show).  Lenses where every ray arrives, where rays miss or are totally
+// reflected beside rays that arrive (the vector lanes of one batch then part ways), and where
+// every ray misses; ray counts that leave part of a vector over; on every instruction set.
+struct BatchedAnalysisCase {
+  std::string name;
+  LensSystem lens;
+  double field;
+  bool misses;    // some ray misses a surface
+  bool reflects;  // some ray is totally reflected
+};
+
+std::vector<BatchedAnalysisCase> BatchedAnalysisCases() {
+  return {
+      {"seven surfaces", exact_testing::SevenSurfaces(), 0.7, false, false},
+      {"singlet at infinity", exact_testing::SingletAtInfinity(), -1.0, false, false},
+      // The outer zones pass beside the ball; rays that graze it are reflected at surface 2.
+      {"overfilled ball", exact_testing::OverfilledBall(), 1.0, true, true},
+      {"stop behind a ball", exact_testing::StopBehindABall(), 0.7, true, false},
+      // An object point 5 off the axis in glass: its outer rays meet the exit into air beyond
+      // the critical angle.
+      {"glass block", exact_testing::GlassBlock(), 5.0, false, true},
+  };
+}
+
+// The single-ray trace of the pupil point (px, py), as the analyses traced it one ray at a time.
+RayHit SingleRayHit(const LensSystem& traced, bool atInfinity, const EntrancePupil& pupil, double f,
+                    double px, double py, WavelengthBand band) {
+  ExactRay ray;
+  SetUpStartRay(traced, atInfinity, pupil.entrancePupilPos, f, px, py, ray);
+  TraceExactRay(traced, IndexArray(traced, band), ray);
+  return ImagePlaneHit(ray, traced.lastSurface);
+}
+
+bool SameBits(double a, double b) {
+  return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
+}
+
+// Compares one ray and notes its outcome in `seen`.
+void ExpectSameHit(const RayHit& batched, const RayHit& single, const std::string& where,
+                   std::set<RayOutcome>& seen) {
+  EXPECT_EQ(batched.outcome, single.outcome) << where;
+  EXPECT_EQ(batched.surface, single.surface) << where;
+  EXPECT_TRUE(SameBits(batched.x, single.x)) << where << ": " << batched.x << " " << single.x;
+  EXPECT_TRUE(SameBits(batched.y, single.y)) << where << ": " << batched.y << " " << single.y;
+  seen.insert(single.outcome);
+}
+
+constexpr WavelengthBand kBands[] = {WavelengthBand::kMiddle, WavelengthBand::kLong,
+                                     WavelengthBand::kShort};
+
+// The spot diagram's rays in ring order, and its sums, centre and rms from those rays summed in
+// that order.
+void CompareSpotDiagrams(const BatchedAnalysisCase& c, const EntrancePupil& pupil,
+                         std::set<RayOutcome>& seen) {
+  const bool atInfinity = ObjectAtInfinityByMagnitude(c.lens);
+  const LensSystem traced = LensForTrace(c.lens, atInfinity, pupil.entrancePupilPos);
+  for (int rings : {1, 4, kMaxRings}) {
+    for (WavelengthBand band : kBands) {
+      const SpotDiagram spot = ComputeSpotDiagram(c.lens, pupil, c.field, rings, band);
+      ASSERT_EQ(spot.rayCount, rings * rings);
+      double sumY = 0, sumY2 = 0, sumX2 = 0;
+      int n = 0;
+      for (int i = 1; i <= rings; ++i) {
+        for (int j = 1; j <= 2 * i - 1; ++j, ++n) {
+          const PupilPoint point = SpotPupilPoint(pupil.entrancePupilRadius, rings, i, j);
+          const RayHit single =
+              SingleRayHit(traced, atInfinity, pupil, c.field, point.px, point.py, band);
+          ExpectSameHit(spot.hits[n], single,
+                        c.name + " spot of " + std::to_string(rings) + " rings, ray " +
+                            std::to_string(n) + " at line " + std::to_string(int(band)),
+                        seen);
+          if (single.outcome != RayOutcome::kReached) continue;
+          sumY += single.y;
+          sumY2 += single.y * single.y;
+          sumX2 += single.x * single.x;
+        }
+      }
+      EXPECT_TRUE(SameBits(spot.spotSumY, sumY)) << c.name;
+      EXPECT_TRUE(SameBits(spot.spotSumY2, sumY2)) << c.name;
+      EXPECT_TRUE(SameBits(spot.spotSumX2, sumX2)) << c.name;
+      const double launched = static_cast<double>(rings) * rings;
+      EXPECT_TRUE(SameBits(spot.spotCentreY, sumY / launched)) << c.name;
+      const double meanSquare = (sumX2 + sumY2) / launched - sumY / launched * (sumY / launched);
+      EXPECT_TRUE(SameBits(spot.spotRms, std::sqrt(std::max(0.0, meanSquare)))) << c.name;
+    }
+  }
+}
+
+// Both fans at their three lines, ray by ray; the sagittal fan leaves the lower half unset.
+void CompareRayFans(const BatchedAnalysisCase& c, const EntrancePupil& pupil,
+                    std::set<RayOutcome>& seen) {
+  const bool atInfinity = ObjectAtInfinityByMagnitude(c.lens);
+  const LensSystem traced = LensForTrace(c.lens, atInfinity, pupil.entrancePupilPos);
+  for (bool tangential : {true, false}) {
+    const RayFan fan = ComputeRayFan(c.lens, pupil, c.field, tangential);
+    EXPECT_EQ(fan.tangential, tangential);
+    for (int line = 0; line < kTableLines; ++line) {
+      for (int k = 0; k < kFanRays; ++k) {
+        const std::string where = c.name + (tangential ? " tangential" : " sagittal") +
+                                  " fan, line " + std::to_string(line) + " ray " +
+                                  std::to_string(k);
+        const RayHit& batched = fan.hits[line][k];
+        if (!tangential && k < kFanCentre) {
+          const RayHit unset;
+          ExpectSameHit(batched, unset, where, seen);
+          continue;
+        }
+        const double h = pupil.entrancePupilRadius * (k - kFanCentre) / 10.0;
+        const RayHit single = SingleRayHit(traced, atInfinity, pupil, c.field, tangential ? 0.0 : h,
+                                           tangential ? h : 0.0, kBands[line]);
+        ExpectSameHit(batched, single, where, seen);
       }
     }
-    EXPECT_EQ(failed > 0, lens.curv[1] == 0.1) << "the ball loses its outer rays";
   }
+}
+
+TEST(BatchedAnalyses, SpotDiagramAndFansHoldTheSingleRayTracesHits) {
+  const std::vector<std::string> sets = BatchTraceInstructionSets();
+  for (const std::string& set : sets) {
+    ASSERT_TRUE(SelectBatchTraceInstructionSet(set)) << set;
+    SCOPED_TRACE(set);
+    for (BatchedAnalysisCase& c : BatchedAnalysisCases()) {
+      const StopsAndPupils stops = ComputeStopsAndPupils(c.lens);
+      ASSERT_EQ(stops.check.status, ParaxialStatus::kOk) << c.name;
+      const EntrancePupil pupil{stops.entrancePupilPos, stops.entrancePupilRadius};
+      std::set<RayOutcome> seen;
+      CompareSpotDiagrams(c, pupil, seen);
+      CompareRayFans(c, pupil, seen);
+      // The lens does what it is here for.
+      EXPECT_EQ(seen.count(RayOutcome::kMissed) > 0, c.misses) << c.name;
+      EXPECT_EQ(seen.count(RayOutcome::kReflected) > 0, c.reflects) << c.name;
+    }
+  }
+  ASSERT_TRUE(SelectBatchTraceInstructionSet(""));
 }
 
 // The pool runs every part once, with any number of threads, and a run from inside a task

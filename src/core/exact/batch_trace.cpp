@@ -10,6 +10,7 @@
 #define LUMIVANE_BATCH_TRACE_SHARED
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "core/exact/worker_pool.h"
 
@@ -244,6 +245,13 @@ void TraceExactBatch(const LensSystem& lens, const SurfaceArray& indexSet, const
     const size_t end = std::min(count, groups * (part + 1) / parts * 64);
     traceRange(table, view, begin, end);
   });
+}
+
+RayHit ImagePlaneHit(const RayArrays& rays, size_t ray, int lastSurface) {
+  const int16_t result = rays.traceResult[ray];
+  if (result != 0) return {OutcomeOf(result), std::abs(result), 0.0, 0.0};
+  return {RayOutcome::kReached, std::clamp(lastSurface, 0, kMaxLastSurface) + 1, rays.x[ray],
+          rays.y[ray]};
 }
 
 void TraceExactBatch(const LensSystem& lens, const SurfaceArray& indexSet, RayBatch& rays,

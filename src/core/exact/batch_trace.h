@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/exact/exact_trace.h"
 #include "core/lens/lens_system.h"
 
 namespace lumivane {
@@ -73,6 +74,10 @@ struct RayArrays {
 };
 void TraceExactBatch(const LensSystem& lens, const SurfaceArray& indexSet, const RayArrays& rays,
                      SurfacePoints* surfacePoints = nullptr, int threads = 0);
+
+// The image-plane point of ray `ray` after the trace, or the surface where it failed: what
+// ImagePlaneHit reads from the single-ray trace of the same start ray.
+RayHit ImagePlaneHit(const RayArrays& rays, size_t ray, int lastSurface);
 
 // The fewest rays worth handing to another thread: below about 50 microseconds of work, waking
 // a thread costs more than it saves.

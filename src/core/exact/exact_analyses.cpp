@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <limits>
 
+#include "core/exact/batch_trace.h"
+
 namespace lumivane {
 namespace {
 
@@ -29,6 +31,33 @@ ZoneValue MeridionalCrossing(const ExactRay& ray, int last) {
 }
 
 ZoneValue Reached(int last, double value) { return {RayOutcome::kReached, last + 1, value}; }
+
+// Start rays for the batched trace, one array per coordinate, held on the stack: the spot
+// diagram and the fans trace through them without allocating.
+template <size_t Capacity>
+struct StackRays {
+  double x[Capacity], y[Capacity], z[Capacity], l[Capacity], m[Capacity], n[Capacity];
+  int16_t traceResult[Capacity];
+  size_t count = 0;
+
+  // Appends the start ray in entry 0 of `ray`, as SetUpStartRay left it.
+  void Add(const ExactRay& ray) {
+    x[count] = ray.exactX[0];
+    y[count] = ray.exactY[0];
+    z[count] = ray.exactZ[0];
+    l[count] = ray.exactL[0];
+    m[count] = ray.exactM[0];
+    n[count] = ray.exactN[0];
+    ++count;
+  }
+  RayArrays Arrays() { return {x, y, z, l, m, n, traceResult, nullptr, count}; }
+  // Traces the rays on this thread: a batch this small is done before another thread would
+  // have woken.
+  void Trace(const LensSystem& lens, const SurfaceArray& indexSet) {
+    TraceExactBatch(lens, indexSet, Arrays(), nullptr, 1);
+  }
+  RayHit Hit(size_t ray, int lastSurface) { return ImagePlaneHit(Arrays(), ray, lastSurface); }
+};
 
 }  // namespace
 
@@ -58,21 +87,23 @@ RayFan ComputeRayFan(const LensSystem& system, const EntrancePupil& pupil, doubl
   const double RE = pupil.entrancePupilRadius;
   RayFan fan;
   fan.tangential = tangential;
-  ExactRay ray;
   // Ray k of the fan meets the pupil at relative height (k - 10)/10, in y for the tangential
-  // fan and in x for the sagittal one.  Heights 0 to 1 come first, then the lower half.
-  auto traceAtAllLines = [&](int k) {
+  // fan and in x for the sagittal one, which has only the heights 0 to 1.  Every line traces
+  // the same start rays.
+  const int first = tangential ? 0 : kFanCentre;
+  StackRays<kFanRays> start;
+  ExactRay ray;
+  for (int k = first; k < kFanRays; ++k) {
     const double h = RE * (k - kFanCentre) / 10.0;
     SetUpStartRay(lens, atInfinity, pupil.entrancePupilPos, f, tangential ? 0.0 : h,
                   tangential ? h : 0.0, ray);
-    for (int line = 0; line < kTableLines; ++line) {
-      TraceExactRay(lens, IndexArray(lens, kLineBands[line]), ray);
-      fan.hits[line][k] = ImagePlaneHit(ray, last);
-    }
-  };
-  for (int k = kFanCentre; k < kFanRays; ++k) traceAtAllLines(k);
-  if (tangential)
-    for (int k = 0; k < kFanCentre; ++k) traceAtAllLines(k);
+    start.Add(ray);
+  }
+  for (int line = 0; line < kTableLines; ++line) {
+    StackRays<kFanRays> rays = start;
+    rays.Trace(lens, IndexArray(lens, kLineBands[line]));
+    for (int k = first; k < kFanRays; ++k) fan.hits[line][k] = rays.Hit(k - first, last);
+  }
   return fan;
 }
 
@@ -172,21 +203,25 @@ SpotDiagram ComputeSpotDiagram(const LensSystem& system, const EntrancePupil& pu
   const int R = std::clamp(ringCount, 1, kMaxRings);
   const SurfaceArray& indexSet = IndexArray(lens, band);
   SpotDiagram spot;
+  StackRays<kMaxSpotRays> rays;
   ExactRay ray;
-  int n = 0;
   for (int i = 1; i <= R; ++i) {
     for (int j = 1; j <= 2 * i - 1; ++j) {
       const PupilPoint point = SpotPupilPoint(pupil.entrancePupilRadius, R, i, j);
       SetUpStartRay(lens, atInfinity, pupil.entrancePupilPos, f, point.px, point.py, ray);
-      TraceExactRay(lens, indexSet, ray);
-      const RayHit& hit = spot.hits[n++] = ImagePlaneHit(ray, last);
-      if (hit.outcome != RayOutcome::kReached) continue;
-      spot.spotSumY += hit.y;
-      spot.spotSumY2 += hit.y * hit.y;
-      spot.spotSumX2 += hit.x * hit.x;
+      rays.Add(ray);
     }
   }
-  spot.rayCount = n;
+  rays.Trace(lens, indexSet);
+  // The sums over the rays that arrived, taken in ray order.
+  for (size_t n = 0; n < rays.count; ++n) {
+    const RayHit& hit = spot.hits[n] = rays.Hit(n, last);
+    if (hit.outcome != RayOutcome::kReached) continue;
+    spot.spotSumY += hit.y;
+    spot.spotSumY2 += hit.y * hit.y;
+    spot.spotSumX2 += hit.x * hit.x;
+  }
+  spot.rayCount = static_cast<int>(rays.count);
   const double launched = static_cast<double>(R) * R;
   spot.spotCentreY = spot.spotSumY / launched;
   // The mean square about the centre; round-off can leave it a hair below 0 for a point image.
