@@ -169,6 +169,17 @@ void StartAtTheMiddleWavelength(ExactState& exact) {
   exact.pupilAngle = 0;
 }
 
+// Items 1 and 2 of the pupil-point screens: the relative height in the entrance pupil, or its
+// position angle, typed in degrees and kept in radians.
+void EnterPupilPoint(Ui& ui, int item, ExactState& exact) {
+  if (item == 1) {
+    if (const auto value = EnterValue(ui, "Enter Relative Entrance Pupil Height "))
+      exact.relPupilHeight = *value;
+  } else if (const auto value = EnterValue(ui, "Enter Entrance Pupil Position Angle (degrees) ")) {
+    exact.pupilAngle = DegreesToRadians(*value);
+  }
+}
+
 }  // namespace
 
 void AbsoluteRayScreen(Session& session) {
@@ -219,12 +230,8 @@ void AbsoluteRayScreen(Session& session) {
       RunMenu(ui, absoluteRayInfiniteMenuColumn, absoluteRayInfiniteMenu, choice);
       switch (choice) {
         case 1:
-          if (const auto value = EnterValue(ui, "Enter Relative Entrance Pupil Height "))
-            exact.relPupilHeight = *value;
-          break;
         case 2:
-          if (const auto value = EnterValue(ui, "Enter Entrance Pupil Position Angle (degrees) "))
-            exact.pupilAngle = DegreesToRadians(*value);
+          EnterPupilPoint(ui, choice, exact);
           break;
         case 3:
           if (const auto value = EnterValue(ui, "Enter Field Angle (degrees) "))
@@ -264,12 +271,8 @@ void RelativeRayScreen(Session& session) {
       RunMenu(ui, relativeRayFiniteMenuColumn, relativeRayFiniteMenu, choice);
     switch (choice) {
       case 1:
-        if (const auto value = EnterValue(ui, "Enter Relative Entrance Pupil Height "))
-          exact.relPupilHeight = *value;
-        break;
       case 2:
-        if (const auto value = EnterValue(ui, "Enter Entrance Pupil Position Angle (degrees) "))
-          exact.pupilAngle = DegreesToRadians(*value);
+        EnterPupilPoint(ui, choice, exact);
         break;
       case 3:
         EnterRelativeObjectSize(session);
