@@ -10,6 +10,7 @@
 #include "screens/exact/exact_state.h"
 #include "screens/files/file_state.h"
 #include "screens/paraxial/paraxial_state.h"
+#include "screens/wave/wave_state.h"
 #include "ui/ui.h"
 
 namespace lumivane {
@@ -31,6 +32,7 @@ struct Session {
   ParaxialState paraxial;
   ExactState exact;
   OptimizationSettings optimization;
+  WaveState wave;
 };
 
 }  // namespace lumivane
