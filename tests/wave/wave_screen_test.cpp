@@ -399,3 +399,43 @@ TEST(WaveTables, MtfRowsAreEveryKthFrequencyBelowTheCutoff) {
 
 }  // namespace
 }  // namespace lumivane
+
+namespace lumivane {
+namespace {
+
+// Every table of the Cooke triplet at the smallest and the largest grid, in each length unit,
+// off the axis and polychromatic: every line within 80 columns, above the message row, and
+// no number written as inf or nan.
+TEST(WaveTables, EveryTableFitsTheScreenAtEveryGridAndUnit) {
+  const LensSystem lens = Cooke();
+  for (const int grid : {kMinGridSize, kMaxGridSize}) {
+    for (const LengthUnit unit :
+         {LengthUnit::kMillimetre, LengthUnit::kCentimetre, LengthUnit::kInch}) {
+      WaveSettings settings;
+      settings.fieldFraction = 1;
+      settings.gridSize = grid;
+      settings.unit = unit;
+      const WavefrontMap map = ComputeWavefrontMap(lens, settings);
+      ASSERT_EQ(map.reference.status, WaveStatus::kOk);
+      const Table tables[] = {OpdFanTable(ComputeOpdFan(lens, settings), settings),
+                              WavefrontTable(map, settings), PsfTable(ComputePsf(map), settings),
+                              MtfTable(ComputeMtf(map), settings, false),
+                              MtfTable(ComputePolychromaticMtf(lens, settings), settings, true)};
+      for (const Table& table : tables) {
+        for (const TablePage& page : table.pages) {
+          for (const PlacedText& text : page.texts) {
+            EXPECT_LE(text.column - 1 + text.text.size(), 80u) << table.title << ": " << text.text;
+            EXPECT_LT(text.row, kMessageRow) << table.title;
+            EXPECT_EQ(text.text.find("nan"), std::string::npos) << table.title;
+            EXPECT_EQ(text.text.find("inf"), std::string::npos) << table.title;
+          }
+        }
+        EXPECT_NE(table.notes[0].find(unit == LengthUnit::kInch ? "inches" : "lengths in "),
+                  std::string::npos);
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace lumivane

@@ -167,26 +167,23 @@ Picture PsfPicture(const PointSpreadFunction& psf, const WaveSettings& settings,
   int half = 0;
   if (psf.reference.status == WaveStatus::kOk && m > 0 && s > 0 &&
       psf.intensity.size() == static_cast<size_t>(m) * m) {
-    // The radius, in samples from the centre (m/2, m/2), that holds nine tenths of the energy.
-    std::vector<std::pair<double, double>> byRadius;  // (radius, intensity)
-    byRadius.reserve(psf.intensity.size());
+    // The radius, in whole samples from the centre (m/2, m/2), that holds nine tenths of the
+    // energy: the energy in rings one sample wide, summed outwards.
+    std::vector<double> ring(m, 0.0);
     double total = 0;
     for (int j = 0; j < m; ++j) {
       for (int i = 0; i < m; ++i) {
         const double value = psf.intensity[static_cast<size_t>(j) * m + i];
         peak = std::max(peak, value);
         total += value;
-        byRadius.push_back({std::hypot(i - m / 2, j - m / 2), value});
+        const double di = i - m / 2, dj = j - m / 2;
+        ring[std::min(m - 1, static_cast<int>(std::sqrt(di * di + dj * dj)))] += value;
       }
     }
-    std::sort(byRadius.begin(), byRadius.end());
-    double enclosed = 0, radius90 = 0;
-    for (const auto& [radius, value] : byRadius) {
-      enclosed += value;
-      radius90 = radius;
-      if (enclosed >= 0.9 * total) break;
-    }
-    half = static_cast<int>(std::ceil(std::max(1.5 * radius90, 5 * airy / s)));
+    double enclosed = 0;
+    int radius90 = 0;
+    while (radius90 < m - 1 && (enclosed += ring[radius90]) < 0.9 * total) ++radius90;
+    half = static_cast<int>(std::ceil(std::max(1.5 * (radius90 + 1), 5 * airy / s)));
     half = std::clamp(half, 1, m / 2 - 1);
     Raster raster;
     raster.rows = raster.columns = 2 * half + 1;
