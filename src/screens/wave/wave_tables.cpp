@@ -236,6 +236,7 @@ Table WavefrontTable(const WavefrontMap& map, const WaveSettings& settings) {
   const std::string unit = UnitText(settings);
   const WaveReference& ref = map.reference;
   Section summary;
+  summary.note = "Against the sphere about the chief ray's image point, through the exit pupil";
   summary.rows = {
       SummaryRow("RMS wavefront error", Value(map.rmsWaves), "waves"),
       SummaryRow("Peak-to-valley error", Value(map.peakToValleyWaves), "waves"),
