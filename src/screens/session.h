@@ -9,6 +9,7 @@
 #include "core/optimize/optimization_settings.h"
 #include "screens/exact/exact_state.h"
 #include "screens/paraxial/paraxial_state.h"
+#include "screens/wave/wave_state.h"
 #include "ui/ui.h"
 
 namespace lumivane {
@@ -29,6 +30,7 @@ struct Session {
   ParaxialState paraxial;
   ExactState exact;
   OptimizationSettings optimization;
+  WaveState wave;
 };
 
 }  // namespace lumivane

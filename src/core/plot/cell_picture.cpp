@@ -164,6 +164,13 @@ char LineGlyph(ColourRole role, double dx, double dy) {
   return '.';
 }
 
+// The 4 x 4 ordered-dither (Bayer) thresholds: a dot is on where the shade exceeds
+// (threshold + 0.5) / 16, so a shade of k/16 lights k dots of every 4 x 4 block, spread evenly.
+constexpr int kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+// The ASCII density scale, from empty to full.
+constexpr char kDensityGlyphs[] = " .:-=+*#%@";
+constexpr int kDensitySteps = sizeof kDensityGlyphs - 2;  // the glyphs after the blank
+
 class Drawing {
  public:
   Drawing(Canvas& canvas, const PlotView& view) : canvas_(canvas), view_(view) {}
@@ -202,6 +209,29 @@ class Drawing {
         const int from = std::max(0, static_cast<int>(std::ceil(crossings[k])));
         const int to = std::min(static_cast<int>(view_.width), static_cast<int>(crossings[k + 1]));
         for (int x = from + (from % 2); x <= to; x += 2) canvas_.Dot(x, y, role, ' ');
+      }
+    }
+  }
+
+  // A raster as a density of dots: each dot (or ASCII cell) takes the shade of the raster cell
+  // under its centre; braille dots are switched on by ordered dithering, ASCII cells take a
+  // glyph of the density scale.
+  void Density(const Raster& raster, bool braille) {
+    const int across = static_cast<int>(std::lround(view_.width)) + 1;
+    const int down = static_cast<int>(std::lround(view_.height)) + 1;
+    const double xScale = (view_.x.hi - view_.x.lo) / view_.width;
+    const double yScale = (view_.y.hi - view_.y.lo) / view_.height;
+    for (int y = 0; y < down; ++y) {
+      const double py = view_.y.hi - y * yScale;
+      for (int x = 0; x < across; ++x) {
+        const double t = raster.Level(raster.ValueAt(view_.x.lo + x * xScale, py));
+        if (!(t > 0)) continue;
+        if (braille) {
+          if (t * 16 > kBayer[y % 4][x % 4] + 0.5) canvas_.Dot(x, y, raster.role, ' ');
+        } else {
+          const int step = static_cast<int>(std::lround(t * kDensitySteps));
+          if (step > 0) canvas_.Dot(x, y, raster.role, kDensityGlyphs[step]);
+        }
       }
     }
   }
@@ -277,6 +307,7 @@ CellPicture RenderToCells(const Picture& picture, int columns, int rows, CellMod
                                      ticksX, ticksY, braille ? 1.0 : 2.0);
 
   Drawing drawing(canvas, view);
+  for (const Raster& raster : picture.rasters) drawing.Density(raster, braille);
   for (const FilledPolygon& polygon : picture.polygons) {
     if (braille) drawing.Shade(polygon.vertices, polygon.role);
     drawing.Polyline(polygon.vertices, polygon.role, true);

@@ -51,6 +51,24 @@ std::vector<Tick> TicksOfStep(double lo, double hi, double step) {
 
 }  // namespace
 
+double Raster::Level(double value) const {
+  if (!std::isfinite(value)) return -1;
+  if (!(hi > lo)) return 1;
+  return std::clamp((value - lo) / (hi - lo), 0.0, 1.0);
+}
+
+double Raster::ValueAt(double x, double y) const {
+  if (rows <= 0 || columns <= 0 || values.size() < static_cast<size_t>(rows) * columns ||
+      !(xHi > xLo) || !(yHi > yLo))
+    return NAN;
+  const double u = (x - xLo) / (xHi - xLo), v = (yHi - y) / (yHi - yLo);
+  if (!(u >= 0 && u <= 1 && v >= 0 && v <= 1)) return NAN;
+  // The far edges belong to the last cell.
+  const int column = std::min(columns - 1, static_cast<int>(u * columns));
+  const int row = std::min(rows - 1, static_cast<int>(v * rows));
+  return values[static_cast<size_t>(row) * columns + column];
+}
+
 double NiceNumber(double value, bool round) {
   if (!(value > 0) || !std::isfinite(value)) return 1.0;
   const double exponent = std::floor(std::log10(value));

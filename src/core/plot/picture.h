@@ -53,6 +53,33 @@ struct PlotCircle {
   ColourRole role = ColourRole::kHighlight;
 };
 
+// How a raster's values turn into shades in a file: from white to dark (an intensity), or from
+// blue through white to red (a signed error about the middle of its range).  Text cells show
+// either as a density that grows from lo to hi.
+enum class RasterPalette : uint8_t { kSequential, kDiverging };
+
+// A map of values over a rectangle of the picture: rows x columns equal cells, row 0 at the top
+// (the largest y), each cell shaded by its value between lo (lightest) and hi (darkest).  A
+// value that is not finite leaves its cell empty (outside a pupil, say).
+struct Raster {
+  int rows = 0;
+  int columns = 0;
+  std::vector<double> values;  // row by row, values[row * columns + column]
+  double lo = 0;
+  double hi = 1;
+  // The extent of the whole grid in picture units: cell (row, column) covers
+  // xLo + column * (xHi - xLo) / columns onwards, and from yHi downwards likewise.
+  double xLo = 0, xHi = 1, yLo = 0, yHi = 1;
+  RasterPalette palette = RasterPalette::kSequential;
+  ColourRole role = ColourRole::kText;  // the colour of its cells on a terminal
+
+  // The shade of a value: 0 at lo (or below), 1 at hi (or above); -1 for a value that is not
+  // finite.  A range of no width shades everything at 1.
+  double Level(double value) const;
+  // The value of the cell holding the picture point (x, y), or NaN outside the grid.
+  double ValueAt(double x, double y) const;
+};
+
 struct Tick {
   double value = 0;
   std::string label;
@@ -79,7 +106,8 @@ struct Picture {
   // One unit is as long across as up (a lens layout, a spot); the renderer widens one range
   // to the shape of its frame.
   bool equalScale = false;
-  std::vector<FilledPolygon> polygons;  // drawn first, under everything
+  std::vector<Raster> rasters;          // drawn first, under everything
+  std::vector<FilledPolygon> polygons;  // then the polygons
   std::vector<Series> series;
   std::vector<PlotCircle> circles;
   std::vector<LegendEntry> legend;

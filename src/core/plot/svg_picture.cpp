@@ -208,6 +208,89 @@ void WriteSeries(XmlWriter& xml, const PlotView& view, const Series& series) {
   }
 }
 
+// The shades of a raster: level 0 is the colour of lo, the last level that of hi.  An odd
+// count puts the white of a diverging scale on a level of its own.
+constexpr int kRasterLevels = 33;
+
+struct Rgb {
+  double r, g, b;
+};
+constexpr Rgb kWhite{255, 255, 255};
+constexpr Rgb kSequentialDark{8, 48, 107};
+constexpr Rgb kDivergingLow{33, 102, 172};
+constexpr Rgb kDivergingHigh{178, 24, 43};
+
+Rgb Mix(Rgb a, Rgb b, double t) {
+  return {a.r + t * (b.r - a.r), a.g + t * (b.g - a.g), a.b + t * (b.b - a.b)};
+}
+
+std::string HexColour(Rgb colour) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string text = "#";
+  for (const double channel : {colour.r, colour.g, colour.b}) {
+    const int value = std::clamp(static_cast<int>(std::lround(channel)), 0, 255);
+    text += kHex[value >> 4];
+    text += kHex[value & 0xF];
+  }
+  return text;
+}
+
+std::string LevelColour(RasterPalette palette, int level) {
+  const double t = static_cast<double>(level) / (kRasterLevels - 1);
+  if (palette == RasterPalette::kSequential) return HexColour(Mix(kWhite, kSequentialDark, t));
+  return HexColour(t < 0.5 ? Mix(kDivergingLow, kWhite, 2 * t)
+                           : Mix(kWhite, kDivergingHigh, 2 * t - 1));
+}
+
+// A raster as one path per shade, each a list of rectangles: the runs of cells of that shade
+// along each row.  The white of a sequential scale is the background and is not drawn.
+void WriteRaster(XmlWriter& xml, const PlotView& view, const Raster& raster) {
+  if (raster.rows <= 0 || raster.columns <= 0 ||
+      raster.values.size() < static_cast<size_t>(raster.rows) * raster.columns)
+    return;
+  const double dx = (raster.xHi - raster.xLo) / raster.columns;
+  const double dy = (raster.yHi - raster.yLo) / raster.rows;
+  if (!std::isfinite(dx) || !std::isfinite(dy) || !(dx > 0) || !(dy > 0)) return;
+  std::vector<std::string> paths(kRasterLevels);
+  auto levelOf = [&](int row, int column) {
+    const double t =
+        raster.Level(raster.values[static_cast<size_t>(row) * raster.columns + column]);
+    return t < 0 ? -1 : static_cast<int>(std::lround(t * (kRasterLevels - 1)));
+  };
+  for (int row = 0; row < raster.rows; ++row) {
+    const double top = view.ToFrameY(raster.yHi - row * dy);
+    const double bottom = view.ToFrameY(raster.yHi - (row + 1) * dy);
+    for (int column = 0; column < raster.columns;) {
+      const int level = levelOf(row, column);
+      int end = column + 1;
+      while (end < raster.columns && levelOf(row, end) == level) ++end;
+      const bool background = raster.palette == RasterPalette::kSequential && level == 0;
+      if (level >= 0 && !background) {
+        std::string& d = paths[level];
+        const double left = view.ToFrameX(raster.xLo + column * dx);
+        d += 'M';
+        AppendCoordinate(d, left);
+        d += ',';
+        AppendCoordinate(d, top);
+        d += 'H';
+        AppendCoordinate(d, view.ToFrameX(raster.xLo + end * dx));
+        d += 'V';
+        AppendCoordinate(d, bottom);
+        d += 'H';
+        AppendCoordinate(d, left);
+        d += 'Z';
+      }
+      column = end;
+    }
+  }
+  xml.Open("g", {{"shape-rendering", "crispEdges"}});
+  for (int level = 0; level < kRasterLevels; ++level) {
+    if (paths[level].empty()) continue;
+    xml.Empty("path", {{"d", paths[level]}, {"fill", LevelColour(raster.palette, level)}});
+  }
+  xml.Close();
+}
+
 // The corner of the plot area where a legend box of that size covers the fewest points of the
 // drawing (the upper right one when several are equally free).
 std::pair<double, double> LegendCorner(const Picture& picture, const PlotView& view,
@@ -351,6 +434,7 @@ std::string RenderSvg(const Picture& picture, SvgSize size) {
                      {"height", Coordinate(plotHeight)}});
   xml.Close();
   xml.Open("g", {{"clip-path", "url(#" + clipId + ")"}});
+  for (const Raster& raster : picture.rasters) WriteRaster(xml, view, raster);
   for (const FilledPolygon& polygon : picture.polygons) {
     xml.Empty("polygon", {{"points", PointList(view, polygon.vertices)},
                           {"fill", StyleOf(polygon.role).colour},

@@ -1,0 +1,261 @@
+#include "core/plot/wave_pictures.h"
+
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+namespace lumivane {
+namespace {
+
+// The bands in the fan's order (short, middle, long), with the marks and colours the ray fans
+// use, so that F, d and C look the same in every picture.
+struct BandLook {
+  WavelengthBand band;
+  char line;  // the Fraunhofer letter
+  ColourRole role;
+  Mark mark;
+};
+constexpr BandLook kBandLooks[3] = {
+    {WavelengthBand::kShort, 'F', ColourRole::kShort, Mark::kCross},
+    {WavelengthBand::kMiddle, 'd', ColourRole::kMiddle, Mark::kPlus},
+    {WavelengthBand::kLong, 'C', ColourRole::kLong, Mark::kCircle},
+};
+
+// "d 587.6 nm"
+std::string BandText(WavelengthBand band) {
+  for (const BandLook& look : kBandLooks)
+    if (look.band == band)
+      return std::string(1, look.line) + ' ' + PlotNumber(WavelengthNanometres(band), 1) + " nm";
+  return "";
+}
+
+std::string Caption(std::initializer_list<std::string> parts) {
+  std::string caption;
+  for (const std::string& part : parts) {
+    if (part.empty()) continue;
+    if (!caption.empty()) caption += ", ";
+    caption += part;
+  }
+  return caption;
+}
+
+std::string FieldText(const WaveSettings& settings) {
+  return "field " + PlotNumber(settings.fieldFraction, 2);
+}
+
+std::string CountText(int count, const char* one, const char* many) {
+  if (count <= 0) return "";
+  return std::to_string(count) + ' ' + (count == 1 ? one : many);
+}
+
+// An axis over a fixed range with a little room either side, its ticks inside the range.
+Axis PaddedAxis(const std::string& label, double lo, double hi, double pad = 0.03) {
+  const double room = pad * (hi - lo);
+  return {label, lo - room, hi + room, TicksWithin(lo, hi)};
+}
+
+}  // namespace
+
+std::string_view LengthUnitName(LengthUnit unit) {
+  switch (unit) {
+    case LengthUnit::kCentimetre:
+      return "cm";
+    case LengthUnit::kInch:
+      return "in";
+    case LengthUnit::kMillimetre:
+      break;
+  }
+  return "mm";
+}
+
+Picture OpdFanPicture(const OpdFan& fan, char direction, const WaveSettings& settings,
+                      const PictureContext& context) {
+  const bool tangential = direction == 't';
+  Picture picture;
+  picture.title = tangential ? "Tangential OPD fan" : "Sagittal OPD fan";
+  double lo = 0, hi = 0;
+  for (int b = 0; b < 3; ++b) {
+    const BandLook& look = kBandLooks[b];
+    const std::vector<double>& opd = tangential ? fan.tangential[b] : fan.sagittal[b];
+    const std::vector<int16_t>& result =
+        tangential ? fan.tangentialResult[b] : fan.sagittalResult[b];
+    Series series{{}, look.role, look.mark, true};
+    if (fan.reference[b].status == WaveStatus::kOk) {
+      for (size_t k = 0; k < fan.pupil.size() && k < opd.size(); ++k) {
+        if (k < result.size() && result[k] != 0) {
+          ++picture.failedRays;
+          continue;
+        }
+        if (!std::isfinite(opd[k])) continue;
+        series.points.push_back({fan.pupil[k], opd[k]});
+        lo = std::min(lo, opd[k]);
+        hi = std::max(hi, opd[k]);
+      }
+    }
+    picture.series.push_back(std::move(series));
+    picture.legend.push_back({BandText(look.band), look.role, look.mark});
+  }
+  // The zero line: the reference sphere.
+  picture.series.insert(picture.series.begin(),
+                        Series{{{-1, 0}, {1, 0}}, ColourRole::kAxis, Mark::kNone, true});
+  picture.x =
+      PaddedAxis(tangential ? "Relative pupil height (py)" : "Relative pupil width (px)", -1, 1);
+  // A perfect lens still gets a readable axis: at least a hundredth of a wave either way.
+  const double reach = std::max({std::fabs(lo), std::fabs(hi), 0.01});
+  picture.y = NiceAxis("OPD (waves)", lo < 0 ? std::min(lo, -0.1 * reach) : -0.1 * reach,
+                       hi > 0 ? std::max(hi, 0.1 * reach) : 0.1 * reach);
+  picture.caption = Caption({context.systemName, FieldText(settings), "waves of each wavelength",
+                             CountText(picture.failedRays, "ray failed", "rays failed")});
+  return picture;
+}
+
+Picture WavefrontPicture(const WavefrontMap& map, const WaveSettings& settings,
+                         const PictureContext& context) {
+  Picture picture;
+  picture.title = "Wavefront";
+  picture.equalScale = true;
+  const int n = map.gridSize;
+  Raster raster;
+  raster.rows = n;
+  raster.columns = n;
+  raster.xLo = raster.yLo = -1;
+  raster.xHi = raster.yHi = 1;
+  raster.palette = RasterPalette::kDiverging;
+  raster.role = ColourRole::kHighlight;
+  raster.values.assign(static_cast<size_t>(n) * n, NAN);
+  double reach = 0;
+  for (int j = 0; j < n; ++j) {
+    for (int i = 0; i < n; ++i) {
+      const size_t k = static_cast<size_t>(j) * n + i;
+      if (k >= map.amplitude.size() || map.amplitude[k] == 0 || !std::isfinite(map.opdWaves[k]))
+        continue;
+      // Grid row j is py = GridPupilCoordinate(j): the raster's top row is the largest py.
+      raster.values[static_cast<size_t>(n - 1 - j) * n + i] = map.opdWaves[k];
+      reach = std::max(reach, std::fabs(map.opdWaves[k]));
+    }
+  }
+  // Symmetric about zero, so that white is the reference sphere; a flat wavefront gets a
+  // scale of a hundredth of a wave.
+  reach = std::max(reach, 0.01);
+  raster.lo = -reach;
+  raster.hi = reach;
+  if (map.reference.status == WaveStatus::kOk && n > 0)
+    picture.rasters.push_back(std::move(raster));
+  picture.circles.push_back({{0, 0}, 1, ColourRole::kOutline});
+  picture.x = PaddedAxis("Relative pupil x", -1, 1);
+  picture.y = PaddedAxis("Relative pupil y", -1, 1);
+  picture.caption =
+      Caption({context.systemName, BandText(settings.band), FieldText(settings),
+               "rms " + PlotNumber(map.rmsWaves, 3), "P-V " + PlotNumber(map.peakToValleyWaves, 3),
+               "scale " + PlotNumber(-reach, 3) + " to " + PlotNumber(reach, 3) + " waves",
+               CountText(map.vignetted, "point vignetted", "points vignetted")});
+  return picture;
+}
+
+Picture PsfPicture(const PointSpreadFunction& psf, const WaveSettings& settings,
+                   const PictureContext& context) {
+  Picture picture;
+  picture.title = "Point spread function";
+  picture.equalScale = true;
+  const std::string unit(LengthUnitName(settings.unit));
+  const int m = psf.size;
+  const double s = psf.sampleSpacing;
+  const double airy = 1.22 * psf.reference.wavelength * psf.reference.workingFNumber;
+  double peak = 0;
+  int half = 0;
+  if (psf.reference.status == WaveStatus::kOk && m > 0 && s > 0 &&
+      psf.intensity.size() == static_cast<size_t>(m) * m) {
+    // The radius, in whole samples from the centre (m/2, m/2), that holds nine tenths of the
+    // energy: the energy in rings one sample wide, summed outwards.
+    std::vector<double> ring(m, 0.0);
+    double total = 0;
+    for (int j = 0; j < m; ++j) {
+      for (int i = 0; i < m; ++i) {
+        const double value = psf.intensity[static_cast<size_t>(j) * m + i];
+        peak = std::max(peak, value);
+        total += value;
+        const double di = i - m / 2, dj = j - m / 2;
+        ring[std::min(m - 1, static_cast<int>(std::sqrt(di * di + dj * dj)))] += value;
+      }
+    }
+    double enclosed = 0;
+    int radius90 = 0;
+    while (radius90 < m - 1 && (enclosed += ring[radius90]) < 0.9 * total) ++radius90;
+    half = static_cast<int>(std::ceil(std::max(1.5 * (radius90 + 1), 5 * airy / s)));
+    half = std::clamp(half, 1, m / 2 - 1);
+    Raster raster;
+    raster.rows = raster.columns = 2 * half + 1;
+    raster.values.resize(static_cast<size_t>(raster.rows) * raster.columns);
+    for (int r = 0; r < raster.rows; ++r) {
+      const int j = m / 2 + half - r;  // the top row is the largest y
+      for (int c = 0; c < raster.columns; ++c)
+        raster.values[static_cast<size_t>(r) * raster.columns + c] =
+            psf.intensity[static_cast<size_t>(j) * m + (m / 2 - half + c)];
+    }
+    raster.lo = 0;
+    raster.hi = peak;
+    // Each sample is the centre of its cell.
+    raster.xLo = raster.yLo = -(half + 0.5) * s;
+    raster.xHi = raster.yHi = (half + 0.5) * s;
+    raster.palette = RasterPalette::kSequential;
+    raster.role = ColourRole::kHighlight;
+    picture.rasters.push_back(std::move(raster));
+  }
+  const double extent = half > 0 ? (half + 0.5) * s : 1;
+  picture.x = {"x from the chief ray (" + unit + ")", -extent, extent,
+               TicksWithin(-extent, extent)};
+  picture.y = {"y from the chief ray (" + unit + ")", -extent, extent,
+               TicksWithin(-extent, extent)};
+  if (airy > 0 && half > 0) picture.circles.push_back({{0, 0}, airy, ColourRole::kOutline});
+  picture.legend.push_back({"Airy radius", ColourRole::kOutline, Mark::kNone});
+  picture.caption = Caption({context.systemName, BandText(settings.band), FieldText(settings),
+                             "peak " + PlotNumber(peak, 3), "lengths in " + unit});
+  return picture;
+}
+
+Picture MtfPicture(const ModulationTransfer& mtf, const WaveSettings& settings, bool polychromatic,
+                   const PictureContext& context) {
+  Picture picture;
+  picture.title = polychromatic ? "Polychromatic MTF" : "MTF";
+  const std::string unit(LengthUnitName(settings.unit));
+  struct Curve {
+    const std::vector<double>* values;
+    const char* label;
+    ColourRole role;
+    Mark mark;
+  };
+  const Curve curves[] = {
+      {&mtf.diffractionLimit, "Diffraction limit", ColourRole::kPlane, Mark::kNone},
+      {&mtf.tangential, "Tangential", ColourRole::kTangential, Mark::kCross},
+      {&mtf.sagittal, "Sagittal", ColourRole::kSagittal, Mark::kCircle},
+  };
+  // Marks on about a dozen of the points, so that the curves stay apart in monochrome without
+  // the marks running into a line of their own.
+  const size_t count = mtf.frequency.size();
+  const size_t markStep = std::max<size_t>(1, count / 12);
+  for (const Curve& curve : curves) {
+    Series line{{}, curve.role, Mark::kNone, true};
+    Series marks{{}, curve.role, curve.mark, false};
+    for (size_t k = 0; k < count && k < curve.values->size(); ++k) {
+      const PlotPoint p{mtf.frequency[k], (*curve.values)[k]};
+      if (!std::isfinite(p.x) || !std::isfinite(p.y)) continue;
+      line.points.push_back(p);
+      if (curve.mark != Mark::kNone && k % markStep == 0) marks.points.push_back(p);
+    }
+    picture.series.push_back(std::move(line));
+    if (!marks.points.empty()) picture.series.push_back(std::move(marks));
+    picture.legend.push_back({curve.label, curve.role, curve.mark});
+  }
+  const double cutoff =
+      mtf.cutoffFrequency > 0 && std::isfinite(mtf.cutoffFrequency) ? mtf.cutoffFrequency : 1.0;
+  picture.x = PaddedAxis("Spatial frequency (cycles/" + unit + ")", 0, cutoff, 0.01);
+  picture.y = PaddedAxis("Modulation", 0, 1);
+  const std::string bands = polychromatic ? "F, d, C weighted equally" : BandText(settings.band);
+  picture.caption = Caption({context.systemName, bands, FieldText(settings),
+                             "cutoff " + PlotNumber(cutoff, 1) + " cycles/" + unit});
+  return picture;
+}
+
+}  // namespace lumivane

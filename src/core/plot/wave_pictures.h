@@ -1,0 +1,44 @@
+#pragma once
+// The pictures of the wave-optics analyses: the optical path difference fans and the MTF as
+// curves, the wavefront over the pupil and the point spread function as shaded maps.  Each
+// turns a result into a picture; the caption names the settings it was computed with.
+
+#include <string_view>
+
+#include "core/plot/lens_pictures.h"
+#include "core/plot/picture.h"
+#include "core/wave/mtf.h"
+#include "core/wave/opd_fan.h"
+#include "core/wave/psf.h"
+#include "core/wave/wavefront_map.h"
+
+namespace lumivane {
+
+// "mm", "cm" or "in".
+std::string_view LengthUnitName(LengthUnit unit);
+
+// The tangential ('t') or sagittal (any other letter) OPD fan: waves against the relative
+// pupil coordinate at F, d and C, in three colours and three marks.  A failed ray is left out
+// and counted.  settings.fieldFraction and unit are named in the caption.
+Picture OpdFanPicture(const OpdFan& fan, char direction, const WaveSettings& settings,
+                      const PictureContext& context);
+
+// The wavefront over the pupil as a shaded map at equal scale, blue (behind the reference
+// sphere) through white (on it) to red (ahead), the scale symmetric about zero; the pupil's rim
+// as a circle.  Grid points without light are left empty.
+Picture WavefrontPicture(const WavefrontMap& map, const WaveSettings& settings,
+                         const PictureContext& context);
+
+// The point spread function as a shaded map round the chief ray's image point, in lens units
+// at equal scale, from zero to its peak; the window is wide enough for nine tenths of the
+// energy and for five Airy radii at least.
+Picture PsfPicture(const PointSpreadFunction& psf, const WaveSettings& settings,
+                   const PictureContext& context);
+
+// The MTF, tangential and sagittal, beside the diffraction limit, against spatial frequency in
+// cycles per lens unit from 0 to the cutoff.  `polychromatic` says the MTF is weighted over
+// the three wavelengths (the caption then names them instead of settings.band).
+Picture MtfPicture(const ModulationTransfer& mtf, const WaveSettings& settings, bool polychromatic,
+                   const PictureContext& context);
+
+}  // namespace lumivane

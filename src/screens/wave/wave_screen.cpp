@@ -1,0 +1,207 @@
+// The wave-optics menu: the field, wavelength, pupil grid and length unit of the analyses, and
+// the OPD fans, the wavefront with its PSF, and the MTF, each shown as a table.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/plot/wave_pictures.h"
+#include "screens/exact/exact_dialogue.h"
+#include "screens/exact/exact_state.h"
+#include "screens/wave/wave_screens.h"
+#include "ui/format.h"
+#include "ui/prompts.h"
+
+namespace lumivane {
+namespace {
+
+constexpr std::string_view kTitle = "WAVE OPTICS";
+constexpr int kValueWidth = 13;
+
+std::string_view BandLabel(WavelengthBand band) {
+  switch (band) {
+    case WavelengthBand::kShort:
+      return kShortLabel;
+    case WavelengthBand::kLong:
+      return kLongLabel;
+    case WavelengthBand::kMiddle:
+      break;
+  }
+  return kMiddleLabel;
+}
+
+// A word right-aligned under the numbers of the value column.
+std::string ValueWord(std::string_view word) {
+  std::string text(word);
+  if (text.size() < kValueWidth) text.insert(0, kValueWidth - text.size(), ' ');
+  return text;
+}
+
+void WriteValues(Ui& ui, const WaveState& wave) {
+  WriteMenuValues(ui, waveOpticsValueColumn,
+                  {{1, Fixed(wave.fieldFraction, kValueWidth, 6)},
+                   {2, std::string(BandLabel(wave.band))},
+                   {3, Integer(wave.gridSize, kValueWidth)},
+                   {4, ValueWord(LengthUnitName(wave.unit))},
+                   {5, ValueWord(wave.polychromatic ? "on" : "off")}});
+}
+
+void EnterField(Ui& ui, WaveState& wave) {
+  for (;;) {
+    Prompt(ui, "Enter Relative Field (0 to 1) ");
+    const std::optional<double> field = EnterReal(ui);
+    if (!field) return;
+    if (*field >= 0 && *field <= 1) {
+      wave.fieldFraction = *field;
+      return;
+    }
+    Message(ui, "THE RELATIVE FIELD MUST BE FROM 0 TO 1 ");
+  }
+}
+
+void ChooseBand(Ui& ui, WaveState& wave) {
+  static constexpr LetterChoice bands[] = {
+      {'s', kShortLabel}, {'m', kMiddleLabel}, {'l', kLongLabel}};
+  const LetterChoice* band = ChooseLetter(ui, "Enter Wavelength (s, m, l) ",
+                                          "INPUT SINGLE LETTER:  's', 'm', or 'l' ", bands);
+  if (!band) return;
+  wave.band = band->letter == 's'   ? WavelengthBand::kShort
+              : band->letter == 'l' ? WavelengthBand::kLong
+                                    : WavelengthBand::kMiddle;
+}
+
+void EnterGridSize(Ui& ui, WaveState& wave) {
+  for (;;) {
+    Prompt(ui, "Enter Grid Size (4 to 256) ");
+    const std::optional<int> size = EnterWholeNumber(ui);
+    if (!size) return;
+    // The pupil is sampled size x size; the PSF transform spans twice that.
+    if (*size >= kMinGridSize && *size <= kMaxGridSize) {
+      wave.gridSize = *size;
+      return;
+    }
+    Message(ui, "THE GRID SIZE MUST BE FROM 4 TO 256 ");
+  }
+}
+
+void ChooseUnit(Ui& ui, WaveState& wave) {
+  static constexpr LetterChoice units[] = {{'m', "mm"}, {'c', "cm"}, {'i', "in"}};
+  const LetterChoice* unit =
+      ChooseLetter(ui, "Enter Length Unit (mm, cm, in) ", "INPUT:  'mm', 'cm', or 'in' ", units);
+  if (!unit) return;
+  wave.unit = unit->letter == 'c'   ? LengthUnit::kCentimetre
+              : unit->letter == 'i' ? LengthUnit::kInch
+                                    : LengthUnit::kMillimetre;
+}
+
+void ShowWorking(Ui& ui) {
+  ui.console.ClearScreen();
+  ui.console.MoveCursor(1, kMessageRow);
+  ui.console.Write("WORKING ... ");
+}
+
+// False, after saying why on row 22 under the analysis' title, when it could not be made.
+bool Accepted(Ui& ui, std::string_view title, const WaveReference& reference) {
+  if (reference.status == WaveStatus::kOk) return true;
+  ShowTitle(ui, title);
+  Message(ui, WaveStatusText(reference));
+  WaitForKey(ui);
+  return false;
+}
+
+// The table of the result on the screen, then its printer question.
+void ShowResult(Ui& ui, WaveResult& result, WaveAnalysis analysis, const Table& table,
+                std::string_view question) {
+  result.analysis = analysis;
+  ShowTable(ui, table);
+  if (AskToPrint(ui, question)) PrintTable(ui, table);
+}
+
+void PerformOpdFan(Session& session) {
+  Ui& ui = session.ui;
+  WaveResult& result = session.wave.last;
+  result = {};
+  result.settings = SettingsOf(session.wave);
+  ShowWorking(ui);
+  result.fan = ComputeOpdFan(session.lens, result.settings);
+  for (const WaveReference& reference : result.fan.reference)
+    if (!Accepted(ui, "OPTICAL PATH DIFFERENCE FAN", reference)) return;
+  ShowResult(ui, result, WaveAnalysis::kOpdFan, OpdFanTable(result.fan, result.settings),
+             "Send OPD fan data to printer?");
+}
+
+// The wavefront, then the PSF made from it, each with its question.
+void PerformWavefrontAndPsf(Session& session) {
+  Ui& ui = session.ui;
+  WaveResult& result = session.wave.last;
+  result = {};
+  result.settings = SettingsOf(session.wave);
+  ShowWorking(ui);
+  result.map = ComputeWavefrontMap(session.lens, result.settings);
+  if (!Accepted(ui, "WAVEFRONT", result.map.reference)) return;
+  result.psf = ComputePsf(result.map);
+  ShowResult(ui, result, WaveAnalysis::kWavefront, WavefrontTable(result.map, result.settings),
+             "Send wavefront data to printer?");
+  ShowResult(ui, result, WaveAnalysis::kPsf, PsfTable(result.psf, result.settings),
+             "Send PSF data to printer?");
+}
+
+void PerformMtf(Session& session) {
+  Ui& ui = session.ui;
+  WaveResult& result = session.wave.last;
+  result = {};
+  result.settings = SettingsOf(session.wave);
+  result.polychromatic = session.wave.polychromatic;
+  ShowWorking(ui);
+  result.mtf = result.polychromatic ? ComputePolychromaticMtf(session.lens, result.settings)
+                                    : ComputeMtf(session.lens, result.settings);
+  if (!Accepted(ui, "MODULATION TRANSFER FUNCTION", result.mtf.reference)) return;
+  ShowResult(ui, result, WaveAnalysis::kMtf,
+             MtfTable(result.mtf, result.settings, result.polychromatic),
+             "Send MTF data to printer?");
+}
+
+}  // namespace
+
+void WaveOpticsMenu(Session& session) {
+  Ui& ui = session.ui;
+  WaveState& wave = session.wave;
+  // The settings stay from the last visit; the highlight starts at the top.
+  wave.menuChoice = 1;
+  for (;;) {
+    ShowTitle(ui, kTitle);
+    WriteValues(ui, wave);
+    RunMenu(ui, waveOpticsMenuColumn, waveOpticsMenu, wave.menuChoice);
+    switch (wave.menuChoice) {
+      case 1:
+        EnterField(ui, wave);
+        break;
+      case 2:
+        ChooseBand(ui, wave);
+        break;
+      case 3:
+        EnterGridSize(ui, wave);
+        break;
+      case 4:
+        ChooseUnit(ui, wave);
+        break;
+      case 5:
+        wave.polychromatic = !wave.polychromatic;
+        break;
+      case 6:
+        PerformOpdFan(session);
+        break;
+      case 7:
+        PerformWavefrontAndPsf(session);
+        break;
+      case 8:
+        PerformMtf(session);
+        break;
+      default:
+        wave.last = {};
+        return;
+    }
+  }
+}
+
+}  // namespace lumivane

@@ -1,0 +1,48 @@
+#pragma once
+// What the wave-optics menu keeps between visits: the settings typed on it and the result of
+// the analysis it showed last, whose picture the printer question can draw.
+
+#include <cstdint>
+
+#include "core/wave/mtf.h"
+#include "core/wave/opd_fan.h"
+#include "core/wave/psf.h"
+#include "core/wave/wavefront_map.h"
+
+namespace lumivane {
+
+enum class WaveAnalysis : int8_t { kNone, kOpdFan, kWavefront, kPsf, kMtf };
+
+// The analysis on the screen, with the settings it was computed at.  Only the results of
+// `analysis` are filled (the wavefront too for the PSF, which is made from it).
+struct WaveResult {
+  WaveAnalysis analysis = WaveAnalysis::kNone;
+  WaveSettings settings;
+  bool polychromatic = false;
+  OpdFan fan;
+  WavefrontMap map;
+  PointSpreadFunction psf;
+  ModulationTransfer mtf;
+};
+
+struct WaveState {
+  int16_t menuChoice = 1;
+  double fieldFraction = 0;  // of the object size (or field angle)
+  WavelengthBand band = WavelengthBand::kMiddle;
+  LengthUnit unit = LengthUnit::kMillimetre;
+  int gridSize = 64;
+  bool polychromatic = false;  // the MTF weighted over F, d and C
+  WaveResult last;
+};
+
+// The settings of the analyses as the menu holds them.
+inline WaveSettings SettingsOf(const WaveState& wave) {
+  WaveSettings settings;
+  settings.fieldFraction = wave.fieldFraction;
+  settings.band = wave.band;
+  settings.unit = wave.unit;
+  settings.gridSize = wave.gridSize;
+  return settings;
+}
+
+}  // namespace lumivane

@@ -1,0 +1,339 @@
+// The pictures of the wave-optics analyses and the raster they draw their maps with: the
+// raster's shades in SVG and as braille or ASCII density, and each picture against the result
+// it shows.
+
+#include "core/plot/wave_pictures.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "core/files/system_file.h"
+#include "core/lens/lens_builder.h"
+#include "core/plot/cell_picture.h"
+#include "core/plot/svg_picture.h"
+#include "plot/parsed_svg.h"
+
+namespace lumivane {
+namespace {
+
+LensSystem Cooke() {
+  const char* source = std::getenv("LUMIVANE_SOURCE_DIR");
+  const std::filesystem::path path =
+      std::filesystem::path(source && *source ? source : ".") / "examples" / "cooke-triplet.lens";
+  LensSystem lens;
+  std::string error;
+  EXPECT_EQ(LoadSystemFile(path.string(), lens, error), LoadResult::kLoaded) << error;
+  return lens;
+}
+
+// A plano-convex crown singlet of focal length 100 stopped down to f/50 for a distant object:
+// its wavefront is flat to a thousandth of a wave, so it is as good as perfect.
+LensSystem SlowSinglet() {
+  return MakeLens(1e10, 0.05, {{1 / 51.68, 4, 1, 1.5168, 64.17}, {0, 0, 20}});
+}
+
+// A picture over exactly [0, xHi] x [0, 1] (no padding, so the plot area is the raster's
+// extent) holding one raster of one row.
+Picture RasterPicture(std::vector<double> values, double xHi) {
+  Picture picture;
+  picture.title = "Raster";
+  picture.x = {"x", 0, xHi, TicksWithin(0, xHi)};
+  picture.y = {"y", 0, 1, TicksWithin(0, 1)};
+  Raster raster;
+  raster.rows = 1;
+  raster.columns = static_cast<int>(values.size());
+  raster.values = std::move(values);
+  raster.xHi = xHi;
+  raster.role = ColourRole::kHighlight;
+  picture.rasters.push_back(raster);
+  return picture;
+}
+
+int PlotLeft(const CellPicture& cells) {
+  const int row = CellLayoutOf(cells.rows).axisRow;
+  for (int column = 0; column < cells.columns; ++column)
+    if (cells.cells[row][column].glyph != " ") return column + 1;
+  return -1;
+}
+
+// The dots of a braille glyph as a bit mask (0 for any other glyph).
+int BrailleBits(const std::string& glyph) {
+  if (glyph.size() != 3 || static_cast<unsigned char>(glyph[0]) != 0xE2) return 0;
+  return ((static_cast<unsigned char>(glyph[1]) & 0x03) << 6) |
+         (static_cast<unsigned char>(glyph[2]) & 0x3F);
+}
+
+TEST(Raster, LevelsAndCellsOfPicturePoints) {
+  Raster raster;
+  raster.rows = 2;
+  raster.columns = 3;
+  raster.values = {1, 2, 3, 4, 5, 6};
+  raster.lo = 2;
+  raster.hi = 6;
+  raster.xLo = -3, raster.xHi = 3, raster.yLo = 0, raster.yHi = 2;
+  EXPECT_EQ(raster.Level(1), 0);  // below lo
+  EXPECT_EQ(raster.Level(4), 0.5);
+  EXPECT_EQ(raster.Level(7), 1);
+  EXPECT_EQ(raster.Level(NAN), -1);
+  // Row 0 is the top (y 1..2), each column two units wide; the far edges belong to the grid.
+  EXPECT_EQ(raster.ValueAt(-2.5, 1.5), 1);
+  EXPECT_EQ(raster.ValueAt(0.5, 1.5), 2);
+  EXPECT_EQ(raster.ValueAt(2.9, 0.1), 6);
+  EXPECT_EQ(raster.ValueAt(3, 0), 6);
+  EXPECT_TRUE(std::isnan(raster.ValueAt(3.1, 1)));
+  EXPECT_TRUE(std::isnan(raster.ValueAt(0, -0.1)));
+}
+
+// Ordered dithering lights a shade of k/16 on k dots of every 4 x 4 block: a region at half
+// shade has exactly half its dots on, a full one all, an empty one (at lo, or not finite) none.
+TEST(RenderToCells, ARasterIsABrailleDensityOfItsShades) {
+  const Picture picture = RasterPicture({0, 0.5, 1, NAN}, 4);
+  const CellPicture cells = RenderToCells(picture, 80, 25, CellMode::kBraille);
+  const CellLayout layout = CellLayoutOf(25);
+  const int left = PlotLeft(cells);
+  ASSERT_GT(left, 0);
+  const int across = 2 * (80 - left), down = 4 * (layout.lastPlotRow - layout.firstPlotRow + 1);
+  // Dot x lies over raster column floor(4 x / (across - 1)).
+  int on[4] = {}, total[4] = {};
+  constexpr int kBit[4][2] = {{0x01, 0x08}, {0x02, 0x10}, {0x04, 0x20}, {0x40, 0x80}};
+  for (int y = 0; y < down; ++y) {
+    for (int x = 0; x < across; ++x) {
+      const int region = std::min(3, 4 * x / (across - 1));
+      const Cell& cell = cells.cells[layout.firstPlotRow + y / 4][left + x / 2];
+      ++total[region];
+      if (BrailleBits(cell.glyph) & kBit[y % 4][x % 2]) {
+        ++on[region];
+        EXPECT_EQ(cell.role, ColourRole::kHighlight);
+      }
+    }
+  }
+  EXPECT_EQ(on[0], 0);
+  EXPECT_NEAR(static_cast<double>(on[1]) / total[1], 0.5, 0.02);
+  EXPECT_EQ(on[2], total[2]);
+  EXPECT_EQ(on[3], 0);
+  // Inside the half-shaded region every cell has four of its eight dots.
+  const int row = layout.firstPlotRow + 4;
+  const int column = left + (80 - left) * 3 / 8;
+  EXPECT_EQ(std::popcount(static_cast<unsigned>(BrailleBits(cells.cells[row][column].glyph))), 4);
+}
+
+TEST(RenderToCells, ARasterInAsciiTakesTheDensityScale) {
+  const Picture picture = RasterPicture({0, 0.5, 1, NAN}, 4);
+  const CellPicture cells = RenderToCells(picture, 80, 25, CellMode::kAscii);
+  const CellLayout layout = CellLayoutOf(25);
+  const int left = PlotLeft(cells);
+  const int width = 80 - left;
+  const std::string scale = " .:-=+*#%@";
+  const int row = layout.firstPlotRow + 5;
+  auto glyphAt = [&](double fraction) {
+    return cells.cells[row][left + static_cast<int>(fraction * width)].glyph;
+  };
+  EXPECT_EQ(glyphAt(0.125), " ");
+  const size_t middle = scale.find(glyphAt(0.375));
+  EXPECT_GT(middle, 2u);
+  EXPECT_LT(middle, 7u);
+  EXPECT_EQ(glyphAt(0.625), "@");
+  EXPECT_EQ(glyphAt(0.875), " ");
+}
+
+// One path per shade; the top-left cell at hi is the darkest, the top-right at half shade a
+// lighter one, and the bottom row (not finite, and lo, the background) draws nothing.  The
+// raster covers the plot area exactly, so its cells are the quarters of the clip rectangle.
+TEST(RenderSvg, ARasterIsAPathOfRectanglesPerShade) {
+  Picture picture = RasterPicture({}, 1);
+  Raster& raster = picture.rasters[0];
+  raster.rows = 2;
+  raster.columns = 2;
+  raster.values = {1, 0.5, NAN, 0};
+  const ParsedSvg parsed = Parse(RenderSvg(picture));
+  ASSERT_EQ(parsed.error, "");
+  double x = 0, y = 0, w = 0, h = 0;
+  std::vector<const Element*> paths;
+  bool inClip = false;
+  for (const Element& element : parsed.elements) {
+    if (element.name == "clipPath") inClip = true;
+    if (inClip && element.name == "rect") {
+      x = std::stod(element.attributes.at("x"));
+      y = std::stod(element.attributes.at("y"));
+      w = std::stod(element.attributes.at("width"));
+      h = std::stod(element.attributes.at("height"));
+      inClip = false;
+    }
+    if (element.name == "path" && element.attributes.count("fill")) paths.push_back(&element);
+  }
+  ASSERT_GT(w, 0);
+  ASSERT_EQ(paths.size(), 2u);
+  auto coordinate = [](double value) {
+    std::string text = std::to_string(std::round(value * 100) / 100);
+    text.erase(text.find_last_not_of('0') + 1);
+    if (text.back() == '.') text.pop_back();
+    return text;
+  };
+  const std::string half = "M" + coordinate(x + w / 2) + "," + coordinate(y) + "H" +
+                           coordinate(x + w) + "V" + coordinate(y + h / 2) + "H" +
+                           coordinate(x + w / 2) + "Z";
+  const std::string full = "M" + coordinate(x) + "," + coordinate(y) + "H" + coordinate(x + w / 2) +
+                           "V" + coordinate(y + h / 2) + "H" + coordinate(x) + "Z";
+  EXPECT_EQ(paths[0]->attributes.at("d"), half);
+  EXPECT_EQ(paths[1]->attributes.at("d"), full);
+  EXPECT_NE(paths[0]->attributes.at("fill"), paths[1]->attributes.at("fill"));
+  EXPECT_NE(paths[1]->attributes.at("fill"), "#ffffff");
+}
+
+// A flat wavefront's MTF is the diffraction limit, (2/pi)(acos nu - nu sqrt(1 - nu^2)) with nu
+// the frequency over the cutoff; the sampled pupil follows it within 0.005 at 128 points
+// across (see the MTF's own tests), and so must every point the picture draws.
+TEST(MtfPicture, APerfectLensLiesOnItsDiffractionLimit) {
+  WaveSettings settings;
+  settings.gridSize = 128;
+  const ModulationTransfer mtf = ComputeMtf(SlowSinglet(), settings);
+  ASSERT_EQ(mtf.reference.status, WaveStatus::kOk);
+  const Picture picture = MtfPicture(mtf, settings, false, {"singlet"});
+  int curves = 0;
+  for (const Series& series : picture.series) {
+    if (series.points.empty()) continue;
+    ++curves;
+    for (const PlotPoint p : series.points) {
+      const double nu = p.x / mtf.cutoffFrequency;
+      ASSERT_LE(nu, 1 + 1e-12);
+      const double limit = 2 / std::numbers::pi * (std::acos(nu) - nu * std::sqrt(1 - nu * nu));
+      EXPECT_NEAR(p.y, limit, 0.005) << nu;
+    }
+  }
+  EXPECT_EQ(curves, 5);  // three lines and the marks of two of them
+  EXPECT_LE(picture.x.hi, 1.02 * mtf.cutoffFrequency);
+  EXPECT_EQ(picture.legend.size(), 3u);
+  EXPECT_NE(picture.caption.find("cycles/mm"), std::string::npos);
+}
+
+TEST(WavefrontPicture, AShadedMapOfThePupilSymmetricAboutTheReferenceSphere) {
+  const LensSystem lens = Cooke();
+  WaveSettings settings;
+  settings.fieldFraction = 0.7;
+  settings.gridSize = 32;
+  const WavefrontMap map = ComputeWavefrontMap(lens, settings);
+  ASSERT_EQ(map.reference.status, WaveStatus::kOk);
+  const Picture picture = WavefrontPicture(map, settings, {"cooke"});
+  ASSERT_EQ(picture.rasters.size(), 1u);
+  const Raster& raster = picture.rasters[0];
+  EXPECT_EQ(raster.rows, 32);
+  EXPECT_EQ(raster.columns, 32);
+  EXPECT_EQ(raster.xLo, -1);
+  EXPECT_EQ(raster.xHi, 1);
+  EXPECT_EQ(raster.yLo, -1);
+  EXPECT_EQ(raster.yHi, 1);
+  EXPECT_TRUE(picture.equalScale);
+  // The corner of the square round the pupil passes no light.
+  EXPECT_TRUE(std::isnan(raster.ValueAt(-0.99, 0.99)));
+  // Every grid point of the pupil at its place: row j of the map is py.
+  double reach = 0;
+  for (int j = 0; j < 32; ++j) {
+    for (int i = 0; i < 32; ++i) {
+      const size_t k = static_cast<size_t>(j) * 32 + i;
+      const double value = raster.ValueAt(GridPupilCoordinate(i, 32), GridPupilCoordinate(j, 32));
+      if (map.amplitude[k] == 0) {
+        EXPECT_TRUE(std::isnan(value));
+        continue;
+      }
+      EXPECT_EQ(value, map.opdWaves[k]);
+      reach = std::max(reach, std::fabs(map.opdWaves[k]));
+    }
+  }
+  EXPECT_EQ(raster.hi, reach);
+  EXPECT_EQ(raster.lo, -reach);
+  EXPECT_EQ(raster.palette, RasterPalette::kDiverging);
+}
+
+// A perfect lens's PSF is the Airy pattern: its peak at the chief ray's point, the window at
+// least five Airy radii 1.22 lambda N each way.
+TEST(PsfPicture, CentredOnTheChiefRayWithItsPeakAsTheDarkestShade) {
+  WaveSettings settings;
+  const WavefrontMap map = ComputeWavefrontMap(SlowSinglet(), settings);
+  const PointSpreadFunction psf = ComputePsf(map);
+  const Picture picture = PsfPicture(psf, settings, {});
+  ASSERT_EQ(picture.rasters.size(), 1u);
+  const Raster& raster = picture.rasters[0];
+  double peak = 0;
+  for (double value : psf.intensity) peak = std::max(peak, value);
+  EXPECT_EQ(raster.hi, peak);
+  EXPECT_EQ(raster.ValueAt(0, 0), peak);
+  EXPECT_EQ(raster.xLo, -raster.xHi);
+  EXPECT_EQ(raster.yLo, -raster.yHi);
+  const double airy = 1.22 * map.reference.wavelength * map.reference.workingFNumber;
+  EXPECT_GE(raster.xHi, 5 * airy);
+  EXPECT_NEAR(raster.xHi / raster.columns * 2, psf.sampleSpacing, 1e-12 * psf.sampleSpacing);
+  // The first dark ring of the Airy pattern is dark.
+  EXPECT_LT(raster.ValueAt(airy, 0), 0.05 * peak);
+}
+
+// A failed ray is left out of the fan and counted; the others are drawn where the fan has them.
+TEST(OpdFanPicture, DrawsTheFanAndCountsFailedRays) {
+  OpdFan fan;
+  fan.pupil = {-1, 0, 1};
+  for (int b = 0; b < 3; ++b) {
+    fan.tangential[b] = {0.5 * (b + 1), 0, -0.25};
+    fan.sagittal[b] = {0.1, 0, 0.1};
+    fan.tangentialResult[b] = {0, 0, 0};
+    fan.sagittalResult[b] = {0, 0, 0};
+  }
+  fan.tangentialResult[2][2] = 3;  // the long wavelength's upper rim ray missed surface 3
+  WaveSettings settings;
+  settings.fieldFraction = 0.5;
+  const Picture picture = OpdFanPicture(fan, 't', settings, {"test"});
+  EXPECT_EQ(picture.failedRays, 1);
+  EXPECT_NE(picture.caption.find("1 ray failed"), std::string::npos);
+  EXPECT_NE(picture.caption.find("field 0.50"), std::string::npos);
+  std::vector<const Series*> bands;
+  for (const Series& series : picture.series)
+    if (series.role == ColourRole::kShort || series.role == ColourRole::kMiddle ||
+        series.role == ColourRole::kLong)
+      bands.push_back(&series);
+  ASSERT_EQ(bands.size(), 3u);
+  EXPECT_EQ(bands[0]->points.size(), 3u);
+  EXPECT_EQ(bands[2]->points.size(), 2u);
+  EXPECT_EQ(bands[1]->points[0].y, 1.0);
+  EXPECT_NE(bands[0]->mark, bands[1]->mark);
+  EXPECT_NE(bands[1]->mark, bands[2]->mark);
+  EXPECT_LE(picture.y.lo, -0.25);
+  EXPECT_GE(picture.y.hi, 1.5);
+  const Picture sagittal = OpdFanPicture(fan, 's', settings, {});
+  EXPECT_EQ(sagittal.failedRays, 0);
+}
+
+// Every wave picture of the Cooke triplet as a file: well-formed, no number that is not
+// finite, the title and axis labels as text.
+TEST(RenderSvg, TheWavePicturesOfTheCookeTripletAreWellFormed) {
+  const LensSystem lens = Cooke();
+  WaveSettings settings;
+  settings.fieldFraction = 0.7;
+  const WavefrontMap map = ComputeWavefrontMap(lens, settings);
+  const OpdFan fan = ComputeOpdFan(lens, settings);
+  const PictureContext context{"cooke-triplet.lens"};
+  const Picture pictures[] = {
+      OpdFanPicture(fan, 't', settings, context), OpdFanPicture(fan, 's', settings, context),
+      WavefrontPicture(map, settings, context), PsfPicture(ComputePsf(map), settings, context),
+      MtfPicture(ComputeMtf(map), settings, false, context)};
+  for (const Picture& picture : pictures) {
+    const std::string svg = RenderSvg(picture);
+    const ParsedSvg parsed = Parse(svg);
+    ASSERT_EQ(parsed.error, "") << picture.title;
+    ExpectNoNumberNotFinite(parsed);
+    const std::vector<std::string> texts = parsed.Texts("text");
+    EXPECT_NE(std::find(texts.begin(), texts.end(), picture.title), texts.end());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), picture.x.label), texts.end());
+    // The maps stay small: a path per shade, not an element per cell.
+    EXPECT_LT(svg.size(), 200000u) << picture.title;
+    EXPECT_EQ(svg, RenderSvg(picture));
+  }
+}
+
+}  // namespace
+}  // namespace lumivane

@@ -1,0 +1,441 @@
+// The wave-optics menu and its tables on the in-memory console: the menu and its values, the
+// prompts with their refusals and Esc, the systems the analyses refuse, and the tables shown,
+// paged and printed with the numbers of the analyses themselves.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/files/system_file.h"
+#include "core/lens/lens_builder.h"
+#include "core/wave/mtf.h"
+#include "core/wave/opd_fan.h"
+#include "core/wave/psf.h"
+#include "platform/memory_console.h"
+#include "screen_fixture.h"
+#include "screens/wave/wave_screens.h"
+#include "ui/format.h"
+
+namespace lumivane {
+namespace {
+
+LensSystem Cooke() {
+  const char* source = std::getenv("LUMIVANE_SOURCE_DIR");
+  const std::filesystem::path path =
+      std::filesystem::path(source && *source ? source : ".") / "examples" / "cooke-triplet.lens";
+  LensSystem lens;
+  std::string error;
+  EXPECT_EQ(LoadSystemFile(path.string(), lens, error), LoadResult::kLoaded) << error;
+  return lens;
+}
+
+// The whitespace-separated numbers of a line.
+std::vector<double> Numbers(const std::string& line) {
+  std::istringstream in(line);
+  std::vector<double> numbers;
+  for (std::string token; in >> token;) numbers.push_back(std::stod(token));
+  return numbers;
+}
+
+class WaveScreenTest : public ScreenTest {
+ protected:
+  // Runs the menu; the script ends with a screen still open (at a printer question, say).
+  void RunUntilScriptEnds() { EXPECT_THROW(WaveOpticsMenu(session), ScriptExhausted); }
+  void RunToTheEnd() {
+    WaveOpticsMenu(session);
+    EXPECT_EQ(console.KeysLeft(), 0u);
+  }
+};
+
+TEST_F(WaveScreenTest, TheMenuShowsItsItemsAndTheCurrentValues) {
+  console.Type("q");
+  RunToTheEnd();
+  EXPECT_EQ(RowText(1), "WAVE OPTICS");
+  for (int item = 1; item <= waveOpticsMenu.count; ++item)
+    EXPECT_EQ(At(20, MenuRow(item), static_cast<int>(waveOpticsMenu.items[item - 1].size())),
+              waveOpticsMenu.items[item - 1]);
+  EXPECT_EQ(At(54, MenuRow(1), 13), "     0.000000");
+  EXPECT_EQ(At(54, MenuRow(2), 13), "       middle");
+  EXPECT_EQ(At(54, MenuRow(3), 13), "           64");
+  EXPECT_EQ(At(54, MenuRow(4), 13), "           mm");
+  EXPECT_EQ(At(54, MenuRow(5), 13), "          off");
+  // Each key letter chooses its own item.
+  for (int item = 1; item <= waveOpticsMenu.count; ++item)
+    EXPECT_EQ(waveOpticsMenu.keys.find(waveOpticsMenu.keys[item - 1]),
+              static_cast<size_t>(item - 1));
+}
+
+TEST_F(WaveScreenTest, TypedValuesAreKeptAndShown) {
+  console.Type("f").Line("0.7");
+  console.Type("w").Line("s");
+  console.Type("g").Line("128");
+  console.Type("u").Line("in");
+  console.Type("c");
+  console.Type("q");
+  RunToTheEnd();
+  EXPECT_EQ(At(54, MenuRow(1), 13), "     0.700000");
+  EXPECT_EQ(At(54, MenuRow(2), 13), "        short");
+  EXPECT_EQ(At(54, MenuRow(3), 13), "          128");
+  EXPECT_EQ(At(54, MenuRow(4), 13), "           in");
+  EXPECT_EQ(At(54, MenuRow(5), 13), "           on");
+  const WaveSettings settings = SettingsOf(session.wave);
+  EXPECT_EQ(settings.fieldFraction, 0.7);
+  EXPECT_EQ(settings.band, WavelengthBand::kShort);
+  EXPECT_EQ(settings.gridSize, 128);
+  EXPECT_EQ(settings.unit, LengthUnit::kInch);
+  EXPECT_TRUE(session.wave.polychromatic);
+  // The second visit keeps them.
+  console.Type("cq");
+  RunToTheEnd();
+  EXPECT_EQ(At(54, MenuRow(3), 13), "          128");
+  EXPECT_FALSE(session.wave.polychromatic);
+}
+
+// A value out of range is refused on row 22 and asked for again; the first good one is kept.
+TEST_F(WaveScreenTest, ValuesOutOfRangeAreRefusedAndAskedAgain) {
+  struct Case {
+    const char* key;
+    std::vector<const char*> answers;  // the refused ones, then the accepted one
+    const char* refusal;
+    int item;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"f", {"1.5", "-0.1", "1"}, "THE RELATIVE FIELD MUST BE FROM 0 TO 1", 1, "     1.000000"},
+      {"g", {"3", "257", "4"}, "THE GRID SIZE MUST BE FROM 4 TO 256", 3, "            4"},
+      {"w", {"x", "L"}, "INPUT SINGLE LETTER:  's', 'm', or 'l'", 2, "         long"},
+      {"u", {"km", "cm"}, "INPUT:  'mm', 'cm', or 'in'", 4, "           cm"},
+  };
+  for (const Case& c : cases) {
+    MemoryConsole console;
+    MemoryPrinter printer;
+    Session session{console, printer};
+    console.Type(c.key);
+    for (size_t k = 0; k + 1 < c.answers.size(); ++k) console.Line(c.answers[k]);
+    // The script stops at the question asked again, the refusal on the screen.
+    EXPECT_THROW(WaveOpticsMenu(session), ScriptExhausted) << c.key;
+    EXPECT_EQ(console.TextAt(1, 22, static_cast<int>(std::string(c.refusal).size())), c.refusal)
+        << c.key;
+    // The whole dialogue again, to its end.
+    console.Type(c.key);
+    for (const char* answer : c.answers) console.Line(answer);
+    console.Type("q");
+    WaveOpticsMenu(session);
+    EXPECT_EQ(console.TextAt(54, MenuRow(c.item), 13), c.shown) << c.key;
+  }
+}
+
+TEST_F(WaveScreenTest, EscAtAPromptLeavesTheValue) {
+  console.Type("f").Line("0.5").Type("g").Line("32");
+  for (const char* key : {"f", "w", "g", "u"}) console.Type(key).Key(kEscapeKey);
+  // Esc after part of a number is typed leaves it too.
+  console.Type("f").Type("0.9").Key(kEscapeKey);
+  console.Type("q");
+  RunToTheEnd();
+  EXPECT_EQ(session.wave.fieldFraction, 0.5);
+  EXPECT_EQ(session.wave.gridSize, 32);
+  EXPECT_EQ(session.wave.band, WavelengthBand::kMiddle);
+  EXPECT_EQ(session.wave.unit, LengthUnit::kMillimetre);
+  EXPECT_EQ(At(54, MenuRow(1), 13), "     0.500000");
+}
+
+// Systems no wave analysis can be made of: each says why on row 22 under the analysis' title
+// and waits for a key; nothing is left to draw.
+TEST(WaveScreens, RefusedSystemsSayWhy) {
+  struct Case {
+    const char* name;
+    LensSystem lens;
+    const char* keys;  // the analysis chosen, after any settings
+    const char* title;
+    const char* reason;
+  };
+  LensSystem zeroIndex = MakeLens(1e10, 0.05, {{0.02, 4, 10, 1.5, 60}, {-0.02, 0, 10}});
+  zeroIndex.nd[1] = 0;
+  const Case cases[] = {
+      {"no surface", LensSystem{}, "m", "MODULATION TRANSFER FUNCTION",
+       "THE SYSTEM HAS NO LENS SURFACE"},
+      {"zero index", zeroIndex, "o", "OPTICAL PATH DIFFERENCE FAN",
+       "THE INDEX AFTER SURFACE 1 IS ZERO"},
+      // Two thin lenses of focal lengths 100 and 50, 150 apart: a telescope.
+      {"afocal", MakeLens(1e10, 0.05, {{0.01, 150, 10}, {0.02, 0, 10}}), "p", "WAVEFRONT",
+       "THE IMAGE IS AT INFINITY: AN AFOCAL SYSTEM HAS NO IMAGE PLANE"},
+      // A steep back surface of radius 2 that the chief ray of the full field, through the
+      // stop on the flat front, reaches 3 from the axis: it misses the sphere.
+      {"chief ray", MakeLens(1e10, 0.5, {{0, 10, 1, 1.5, 60}, {-0.5, 0, 2}}), "f1\rm",
+       "MODULATION TRANSFER FUNCTION", "THE CHIEF RAY MISSED SURFACE 2"},
+  };
+  for (const Case& c : cases) {
+    MemoryConsole console;
+    MemoryPrinter printer;
+    Session session{console, printer};
+    session.lens = c.lens;
+    console.Type(c.keys);
+    EXPECT_THROW(WaveOpticsMenu(session), ScriptExhausted) << c.name;
+    EXPECT_EQ(console.TextAt(1, 1, static_cast<int>(std::string(c.title).size())), c.title)
+        << c.name;
+    EXPECT_EQ(console.TextAt(1, 22, static_cast<int>(std::string(c.reason).size())), c.reason)
+        << c.name;
+    EXPECT_EQ(console.TextAt(1, 23, 23), "Hit any key to continue") << c.name;
+    EXPECT_TRUE(WavePicturesOf(session.wave.last, {}).empty()) << c.name;
+    console.Type(" q");
+    WaveOpticsMenu(session);
+    EXPECT_EQ(console.KeysLeft(), 0u) << c.name;
+    EXPECT_TRUE(printer.lines.empty()) << c.name;
+  }
+}
+
+// The MTF of the Cooke triplet on a 32-point grid, shown and printed: its rows are the
+// numbers ComputeMtf gives at the same settings, each to the decimals the table shows.
+TEST_F(WaveScreenTest, AnMtfRunShowsItsTableAndPrintsIt) {
+  session.lens = Cooke();
+  console.Type("f").Line("0.5").Type("g").Line("32").Type("m");
+  RunUntilScriptEnds();
+  EXPECT_EQ(RowText(1), "MODULATION TRANSFER FUNCTION");
+  EXPECT_EQ(RowText(2), "d 587.6 nm, field 0.50, lengths in mm");
+  EXPECT_EQ(RowText(23), "Hit any key to continue");
+
+  WaveSettings settings;
+  settings.fieldFraction = 0.5;
+  settings.gridSize = 32;
+  const ModulationTransfer mtf = ComputeMtf(Cooke(), settings);
+  ASSERT_EQ(mtf.frequency.size(), 33u);
+  // 32 frequencies below the cutoff: two pages of sixteen.
+  auto expectRow = [&](const std::string& line, int k) {
+    const std::vector<double> numbers = Numbers(line);
+    ASSERT_EQ(numbers.size(), 4u) << line;
+    EXPECT_NEAR(numbers[0], mtf.frequency[k], 0.0005 + 1e-9) << k;
+    EXPECT_NEAR(numbers[1], mtf.tangential[k], 0.5e-6 + 1e-12) << k;
+    EXPECT_NEAR(numbers[2], mtf.sagittal[k], 0.5e-6 + 1e-12) << k;
+    EXPECT_NEAR(numbers[3], mtf.diffractionLimit[k], 0.5e-6 + 1e-12) << k;
+  };
+  for (int k = 0; k < 16; ++k) expectRow(RowText(6 + k), k);
+  EXPECT_EQ(Numbers(RowText(6))[1], 1.0);
+
+  // The menu keeps its settings: the same analysis again, to its second page.
+  console.Type("m ");
+  RunUntilScriptEnds();
+  for (int k = 16; k < 32; ++k) expectRow(RowText(6 + k - 16), k);
+  EXPECT_EQ(session.wave.last.analysis, WaveAnalysis::kMtf);
+  const std::vector<Picture> pictures = WavePicturesOf(session.wave.last, {"cooke"});
+  ASSERT_EQ(pictures.size(), 1u);
+  EXPECT_EQ(pictures[0].title, "MTF");
+
+  console.Type("m y").Type("q");
+  RunToTheEnd();
+  // The printer check's empty line, then title, settings, blank, note, heads, blank, 32 rows
+  // and two blank lines.
+  ASSERT_EQ(printer.lines.size(), 1u + 3 + 3 + 32 + 2);
+  EXPECT_EQ(printer.lines[1], "     MODULATION TRANSFER FUNCTION");
+  EXPECT_EQ(printer.lines[2], "     d 587.6 nm, field 0.50, lengths in mm");
+  EXPECT_NE(printer.lines[4].find("Cutoff frequency " + Fixed(mtf.cutoffFrequency, 1, 3)),
+            std::string::npos);
+  for (int k = 0; k < 32; ++k) {
+    ASSERT_EQ(printer.lines[7 + k].substr(0, 5), "     ");
+    expectRow(printer.lines[7 + k].substr(5), k);
+  }
+  EXPECT_EQ(printer.lines[39], "");
+  EXPECT_EQ(printer.lines[40], "");
+}
+
+// The polychromatic MTF is ComputePolychromaticMtf's, and says so.
+TEST_F(WaveScreenTest, APolychromaticMtfNamesItsWavelengths) {
+  session.lens = Cooke();
+  console.Type("g").Line("16").Type("c").Type("m");
+  RunUntilScriptEnds();
+  EXPECT_EQ(RowText(2), "F, d, C weighted equally, field 0.00, lengths in mm");
+  WaveSettings settings;
+  settings.gridSize = 16;
+  const ModulationTransfer mtf = ComputePolychromaticMtf(Cooke(), settings);
+  for (int k = 0; k < 16; ++k) {
+    const std::vector<double> numbers = Numbers(RowText(6 + k));
+    ASSERT_EQ(numbers.size(), 4u);
+    EXPECT_NEAR(numbers[1], mtf.tangential[k], 0.5e-6 + 1e-12) << k;
+  }
+}
+
+// The wavefront and then its PSF, each with its printer question and its picture.
+TEST_F(WaveScreenTest, TheWavefrontAndItsPsfInTurn) {
+  session.lens = Cooke();
+  console.Type("f").Line("0.7").Type("g").Line("32").Type("u").Line("cm").Type("p");
+  RunUntilScriptEnds();
+  EXPECT_EQ(RowText(1), "WAVEFRONT");
+  EXPECT_EQ(RowText(2), "d 587.6 nm, field 0.70, lengths in cm");
+  WaveSettings settings;
+  settings.fieldFraction = 0.7;
+  settings.gridSize = 32;
+  settings.unit = LengthUnit::kCentimetre;
+  const WavefrontMap map = ComputeWavefrontMap(Cooke(), settings);
+  EXPECT_EQ(At(1, 6, 34), "RMS wavefront error . . . . . . . ");
+  EXPECT_NEAR(Numbers(At(35, 6, 13))[0], map.rmsWaves, 0.5e-6);
+  EXPECT_NEAR(Numbers(At(35, 7, 13))[0], map.peakToValleyWaves, 0.5e-6);
+  EXPECT_NEAR(Numbers(At(35, 8, 13))[0], map.strehlRatio, 0.5e-6);
+  EXPECT_EQ(session.wave.last.analysis, WaveAnalysis::kWavefront);
+
+  // The map's page: 11 rows from py = 1 down; its centre is the grid point nearest the pupil's
+  // centre, and its corners lie outside the pupil.
+  console.Type("p ");
+  RunUntilScriptEnds();
+  EXPECT_EQ(At(1, 4, 6), " py\\px");
+  EXPECT_EQ(Numbers(RowText(4).substr(6)).size(), 11u);
+  const std::vector<double> middle = Numbers(RowText(6 + 5));
+  ASSERT_EQ(middle.size(), 12u);  // py, then 11 values
+  EXPECT_EQ(middle[0], 0);
+  EXPECT_NEAR(middle[6], map.opdWaves[16 * 32 + 16], 0.005);
+  EXPECT_EQ(Numbers(RowText(6)).size(), 1u + 1);  // py = 1: only px = 0 is in the pupil
+
+  console.Type("p n");
+  RunUntilScriptEnds();
+  EXPECT_EQ(RowText(1), "POINT SPREAD FUNCTION");
+  EXPECT_EQ(session.wave.last.analysis, WaveAnalysis::kPsf);
+  const PointSpreadFunction psf = ComputePsf(map);
+  double peak = 0;
+  for (double value : psf.intensity) peak = std::max(peak, value);
+  EXPECT_EQ(At(1, 6, 14), "Peak intensity");
+  EXPECT_NEAR(Numbers(At(35, 6, 13))[0], peak, 0.5e-6);
+  const std::vector<Picture> pictures = WavePicturesOf(session.wave.last, {});
+  ASSERT_EQ(pictures.size(), 1u);
+  EXPECT_EQ(pictures[0].rasters.size(), 1u);
+
+  console.Type("p nnq");
+  RunToTheEnd();
+  EXPECT_TRUE(printer.lines.empty());
+}
+
+// The OPD fan: two pages (21 pupil points), with "Hit any key to continue " between them.
+TEST_F(WaveScreenTest, TheOpdFanPagesEverySixteenRows) {
+  session.lens = Cooke();
+  console.Type("f").Line("0.7").Type("o");
+  RunUntilScriptEnds();
+  EXPECT_EQ(RowText(1), "OPTICAL PATH DIFFERENCE FAN");
+  EXPECT_EQ(RowText(2), "F 486.1, d 587.6, C 656.3 nm, field 0.70, lengths in mm");
+  EXPECT_EQ(console.Row(23).substr(0, 24), "Hit any key to continue ");
+  WaveSettings settings;
+  settings.fieldFraction = 0.7;
+  const OpdFan fan = ComputeOpdFan(Cooke(), settings);
+  for (int k = 0; k < 16; ++k) {
+    const std::vector<double> numbers = Numbers(RowText(6 + k));
+    ASSERT_EQ(numbers.size(), 7u) << k;
+    EXPECT_NEAR(numbers[0], fan.pupil[k], 0.005);
+    EXPECT_NEAR(numbers[2], fan.tangential[1][k], 0.5e-4);
+    EXPECT_NEAR(numbers[6], fan.sagittal[2][k], 0.5e-4);
+  }
+  EXPECT_EQ(RowText(22), "");
+  console.Type("o ");
+  RunUntilScriptEnds();
+  EXPECT_NEAR(Numbers(RowText(6))[0], fan.pupil[16], 0.005);
+  EXPECT_EQ(RowText(11), "");
+  EXPECT_EQ(WavePicturesOf(session.wave.last, {}).size(), 2u);
+}
+
+// Paging and the printout of the tables themselves, and the formatter's words for values that
+// are not finite.
+TEST(WaveTables, PagesOfSixteenRowsWithinEightyColumns) {
+  OpdFan fan;
+  for (int k = 0; k < 33; ++k) fan.pupil.push_back(-1 + k / 16.0);
+  for (int b = 0; b < 3; ++b) {
+    fan.tangential[b].assign(33, 0.125);
+    fan.sagittal[b].assign(33, -123456.0);  // far too large for its column
+    fan.tangentialResult[b].assign(33, 0);
+    fan.sagittalResult[b].assign(33, 0);
+  }
+  fan.tangential[1][3] = NAN;
+  fan.tangentialResult[0][4] = 2;
+  const Table table = OpdFanTable(fan, WaveSettings{});
+  ASSERT_EQ(table.pages.size(), 3u);  // 16, 16 and 1 rows
+  EXPECT_EQ(table.pauseText, "Hit any key to continue ");
+  EXPECT_EQ(table.rows.size(), 33u);
+  for (const TablePage& page : table.pages) {
+    int dataRows = 0;
+    for (const PlacedText& text : page.texts) {
+      EXPECT_LE(text.column - 1 + text.text.size(), 80u) << text.text;
+      EXPECT_LE(text.row, 21);
+      EXPECT_EQ(text.text.find("nan"), std::string::npos);
+      EXPECT_EQ(text.text.find("inf"), std::string::npos);
+      dataRows += text.row >= 6;
+    }
+    EXPECT_EQ(dataRows, &page == &table.pages.back() ? 1 : 16);
+  }
+  // Every number keeps a blank before it: seven tokens a row.
+  for (const TableRow& row : table.rows) {
+    std::istringstream in(row.Text());
+    int tokens = 0;
+    for (std::string token; in >> token;) ++tokens;
+    EXPECT_EQ(tokens, 7) << row.Text();
+  }
+  EXPECT_NE(table.rows[3].Text().find("UNDEFINED"), std::string::npos);
+  EXPECT_NE(table.rows[4].Text().find("vignetted"), std::string::npos);
+  // The printout: title, settings, blank, note, heads, blank, the rows, two blanks.
+  ASSERT_EQ(table.print.size(), 6u + 33 + 2);
+  EXPECT_EQ(table.print[0].text, "OPTICAL PATH DIFFERENCE FAN");
+  EXPECT_EQ(table.print[6].text, table.rows[0].Text());
+}
+
+TEST(WaveTables, MtfRowsAreEveryKthFrequencyBelowTheCutoff) {
+  ModulationTransfer mtf;
+  mtf.cutoffFrequency = 256;
+  for (int k = 0; k <= 256; ++k) {
+    mtf.frequency.push_back(k);
+    mtf.tangential.push_back(1 - k / 256.0);
+    mtf.sagittal.push_back(k == 8 ? INFINITY : 0.5);
+    mtf.diffractionLimit.push_back(DiffractionLimitedMtf(k / 256.0));
+  }
+  WaveSettings settings;
+  settings.unit = LengthUnit::kInch;
+  const Table table = MtfTable(mtf, settings, false);
+  ASSERT_EQ(table.rows.size(), 32u);
+  EXPECT_EQ(table.pages.size(), 2u);
+  for (size_t r = 0; r < table.rows.size(); ++r)
+    EXPECT_EQ(std::stod(table.rows[r].cells[0]), 8.0 * r);
+  EXPECT_NE(table.rows[1].Text().find("INFINITY"), std::string::npos);
+  EXPECT_EQ(table.notes[0], "d 587.6 nm, field 0.00, lengths in inches");
+  EXPECT_NE(table.notes[1].find("cycles/in"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace lumivane
+
+namespace lumivane {
+namespace {
+
+// Every table of the Cooke triplet at the smallest and the largest grid, in each length unit,
+// off the axis and polychromatic: every line within 80 columns, above the message row, and
+// no number written as inf or nan.
+TEST(WaveTables, EveryTableFitsTheScreenAtEveryGridAndUnit) {
+  const LensSystem lens = Cooke();
+  for (const int grid : {kMinGridSize, kMaxGridSize}) {
+    for (const LengthUnit unit :
+         {LengthUnit::kMillimetre, LengthUnit::kCentimetre, LengthUnit::kInch}) {
+      WaveSettings settings;
+      settings.fieldFraction = 1;
+      settings.gridSize = grid;
+      settings.unit = unit;
+      const WavefrontMap map = ComputeWavefrontMap(lens, settings);
+      ASSERT_EQ(map.reference.status, WaveStatus::kOk);
+      const Table tables[] = {OpdFanTable(ComputeOpdFan(lens, settings), settings),
+                              WavefrontTable(map, settings), PsfTable(ComputePsf(map), settings),
+                              MtfTable(ComputeMtf(map), settings, false),
+                              MtfTable(ComputePolychromaticMtf(lens, settings), settings, true)};
+      for (const Table& table : tables) {
+        for (const TablePage& page : table.pages) {
+          for (const PlacedText& text : page.texts) {
+            EXPECT_LE(text.column - 1 + text.text.size(), 80u) << table.title << ": " << text.text;
+            EXPECT_LT(text.row, kMessageRow) << table.title;
+            EXPECT_EQ(text.text.find("nan"), std::string::npos) << table.title;
+            EXPECT_EQ(text.text.find("inf"), std::string::npos) << table.title;
+          }
+        }
+        EXPECT_NE(table.notes[0].find(unit == LengthUnit::kInch ? "inches" : "lengths in "),
+                  std::string::npos);
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace lumivane
