@@ -18,12 +18,12 @@ inline constexpr int kLightGrey = 7;
 
 // The two colour roles of the screen: ordinary text, and the highlight of the chosen item of a
 // menu or a question.
-struct ColourRole {
+struct ColourPair {
   int text;
   int background;
 };
-inline constexpr ColourRole kNormalColours{kLightGrey, kBlack};
-inline constexpr ColourRole kHighlightColours{kBlack, kLightGrey};
+inline constexpr ColourPair kNormalColours{kLightGrey, kBlack};
+inline constexpr ColourPair kHighlightColours{kBlack, kLightGrey};
 
 // Key codes.  An extended key (arrow, function key) arrives as kExtendedKey followed by a
 // second code on the next read.
@@ -64,7 +64,7 @@ class CellGrid {
   void ClearScreen();
   void ClearLineEnd();
   void SetColours(int text, int background);
-  void SetColours(ColourRole role) { SetColours(role.text, role.background); }
+  void SetColours(ColourPair pair) { SetColours(pair.text, pair.background); }
   void Write(std::string_view text);
   void WriteLine(std::string_view text = {});
 
