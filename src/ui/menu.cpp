@@ -13,6 +13,11 @@ void WriteItem(Ui& ui, int column, const MenuTable& table, int item, bool highli
 }  // namespace
 
 void RunMenu(Ui& ui, int column, const MenuTable& table, int16_t& choice) {
+  RunMenu(ui, column, table, choice, {});
+}
+
+uint8_t RunMenu(Ui& ui, int column, const MenuTable& table, int16_t& choice,
+                std::span<const uint8_t> functionKeys) {
   if (choice < 1 || choice > table.count) choice = 1;
   for (int k = 1; k <= table.count; ++k) WriteItem(ui, column, table, k, false);
   ui.console.MoveCursor(1, kPromptRow);
@@ -29,6 +34,9 @@ void RunMenu(Ui& ui, int column, const MenuTable& table, int16_t& choice) {
       } else if (ui.lastKey == kUpCode) {
         WriteItem(ui, column, table, choice, false);
         choice = choice > 1 ? choice - 1 : table.count;
+      } else {
+        for (uint8_t key : functionKeys)
+          if (ui.lastKey == key) return key;
       }
     } else if (ui.lastKey != kEnterKey) {
       const auto p = table.keys.find(static_cast<char>(ui.lastKey));
@@ -44,7 +52,7 @@ void RunMenu(Ui& ui, int column, const MenuTable& table, int16_t& choice) {
       }
     }
     WriteItem(ui, column, table, choice, true);
-    if (ui.lastKey == kEnterKey) return;
+    if (ui.lastKey == kEnterKey) return 0;
   }
 }
 

@@ -22,6 +22,11 @@ struct MenuTable {
 // lets the user move the highlight with Up/Down (wrapping) or choose by key letter.  `choice`
 // names the item highlighted first and returns the item chosen; lastKey is then 13.
 void RunMenu(Ui& ui, int column, const MenuTable& table, int16_t& choice);
+// The same menu, which also gives way to the function keys listed (their second codes, e.g.
+// kF1Code + 2 for F3): one of them ends it at once and is returned, the choice as it was.  0
+// when an item was chosen.  Function keys do nothing in the menus of the program otherwise.
+uint8_t RunMenu(Ui& ui, int column, const MenuTable& table, int16_t& choice,
+                std::span<const uint8_t> functionKeys);
 
 // Row of item k.
 constexpr int MenuRow(int item) { return 2 * item + 2; }

@@ -7,6 +7,7 @@
 #include "core/exact/exact_analyses.h"
 #include "exact/exact_screen_fixture.h"
 #include "ui/format.h"
+#include "ui/menu.h"
 
 namespace lumivane::exact_testing {
 namespace {
@@ -83,6 +84,23 @@ TEST_F(AnalysisScreenTest, ApertureStopWithoutOpeningIsReportedNotTraced) {
   console.Type("q");
   RunToTheEnd();
   EXPECT_EQ(RowText(22), "");
+}
+
+// F3 at the exact menu opens the wave-optics menu and its Quit comes back to the exact menu;
+// the other function keys still do nothing there.  Row 25 says that F3 exists.
+TEST_F(AnalysisScreenTest, F3OpensTheWaveOpticsMenu) {
+  Use(Singlet());
+  console.Extended(kF1Code + 1);  // F2: nothing
+  console.Extended(kF1Code + 2);  // F3
+  EXPECT_THROW(ExactRayMenu(session), ScriptExhausted);
+  EXPECT_EQ(RowText(1), "WAVE OPTICS");
+  EXPECT_EQ(RowText(22), "");
+
+  console.Extended(kF1Code + 2).Type("q");
+  EXPECT_THROW(ExactRayMenu(session), ScriptExhausted);
+  EXPECT_EQ(RowText(1), "EXACT RAY TRACING");
+  EXPECT_EQ(RowText(25), "F3 wave optics");
+  EXPECT_TRUE(console.Highlighted(exactMenuColumn, MenuRow(1)));
 }
 
 TEST_F(AnalysisScreenTest, LsaOfAFiniteObjectAndItsPrintout) {

@@ -4,6 +4,7 @@
 #include "core/paraxial/paraxial_core.h"
 #include "screens/exact/exact_dialogue.h"
 #include "screens/exact/exact_screens.h"
+#include "screens/wave/wave_screens.h"
 #include "ui/format.h"
 #include "ui/menu.h"
 #include "ui/prompts.h"
@@ -31,9 +32,18 @@ void ExactRayMenu(Session& session) {
   static constexpr Screen screens[] = {AbsoluteRayScreen,  RelativeRayScreen, LsaScreen,
                                        RayInterceptScreen, AstigmatismScreen, DistortionScreen,
                                        SpotDiagramScreen};
+  // F3 opens the wave-optics analyses of the same system; row 25 says so.
+  static constexpr uint8_t kWaveOpticsKey = kF1Code + 2;
+  static constexpr uint8_t functionKeys[] = {kWaveOpticsKey};
   for (;;) {
     ShowTitle(ui, "EXACT RAY TRACING");
-    RunMenu(ui, exactMenuColumn, exactMenu, exact.exactMenuChoice);
+    ui.console.MoveCursor(1, kHintRow);
+    ui.console.Write(kWaveOpticsHint);
+    if (RunMenu(ui, exactMenuColumn, exactMenu, exact.exactMenuChoice, functionKeys) ==
+        kWaveOpticsKey) {
+      WaveOpticsMenu(session);
+      continue;
+    }
     if (exact.exactMenuChoice == exactMenu.count) return;
     screens[exact.exactMenuChoice - 1](session);
   }

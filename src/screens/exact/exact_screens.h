@@ -9,8 +9,9 @@
 
 namespace lumivane {
 
-// The exact ray tracing menu and its screens.
+// The exact ray tracing menu and its screens.  F3 there opens the wave-optics menu.
 void ExactRayMenu(Session& session);
+inline constexpr std::string_view kWaveOpticsHint = "F3 wave optics";
 
 // The listing of one traced ray, surface by surface (points, and the directions after each
 // lens surface), ending with the image point or the message of the surface that stopped it.

@@ -9,7 +9,6 @@ namespace lumivane {
 namespace {
 
 constexpr size_t kEntryLength = 64;
-constexpr int kHintRow = 25;
 
 std::string_view FirstWord(std::string_view line) {
   const size_t start = line.find_first_not_of(" \t");
