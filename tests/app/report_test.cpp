@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/program.h"
 #include "core/exact/exact_analyses.h"
 #include "core/files/system_file.h"
 #include "core/lens/lens_builder.h"
@@ -23,6 +24,8 @@
 #include "core/paraxial/vignetting.h"
 #include "core/seidel/seidel.h"
 #include "files/temp_directory.h"
+#include "platform/memory_console.h"
+#include "platform/printer.h"
 #include "screens/exact/exact_screens.h"
 #include "screens/lens/lens_screens.h"
 #include "screens/paraxial/paraxial_screens.h"
@@ -128,6 +131,58 @@ TEST(Report, EverySampleIsTheScreensTablesInOrder) {
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
     ExpectTablesInOrder(run.out, ScreenTables(lens, 1.0, 4));
+  }
+}
+
+// The printouts of the real program, walked through with the keys a user types: every analysis
+// screen of the sample, each printout answered Yes, the ray fans and spot diagrams at the
+// report's fields and wavelengths.
+std::vector<std::string> ProgramPrintout(const LensSystem& lens) {
+  MemoryConsole console;
+  MemoryPrinter printer;
+  Session session(console, printer);
+  session.lens = lens;
+  console.Type(" dy");  // title, system data
+  console.Type("p").Type("ty").Type("iy").Type("cy").Type("sy").Type("vy").Type("q");  // paraxial
+  console.Type("ty");                        // Seidel coefficients
+  console.Type("e").Type("ly");              // exact menu, LSA
+  console.Type("io").Line("1").Type("p y");  // tangential fan at the edge: two pages
+  console.Type("d").Line("s").Type("pyq");   // sagittal fan
+  console.Type("ay").Type("dy");             // astigmatism, distortion
+  console.Type("s");                         // spot diagrams: 4 rings, on axis, then at the edge
+  for (const char* field : {"0", "1"}) {
+    console.Type("o").Line(field);
+    for (const char* band : {"m", "l", "s"}) console.Type("w").Line(band).Type("py");
+  }
+  console.Type("qq");
+  EXPECT_THROW(RunProgram(session), ScriptExhausted);  // back at the main menu
+  EXPECT_EQ(console.Row(1).substr(0, 9), "MAIN MENU");
+  return printer.lines;
+}
+
+// The printed lines of each table, in the order given, in `lines`: one block after the other.
+void ExpectBlocksInOrder(const std::vector<std::string>& lines, const std::vector<Table>& tables) {
+  size_t at = 0;
+  for (const Table& table : tables) {
+    std::vector<std::string> block;
+    for (const PrintLine& line : table.print)
+      block.push_back((line.margin ? "     " : "") + line.text);
+    const auto found = std::search(lines.begin() + at, lines.end(), block.begin(), block.end());
+    ASSERT_NE(found, lines.end()) << table.title << " not printed after line " << at;
+    at = static_cast<size_t>(found - lines.begin()) + block.size();
+  }
+}
+
+// The screens' own printouts are the tables the report is compared with above: so the report's
+// sections are what the screens show, not only what this test computes.
+TEST(Report, TheScreensPrintTheTablesTheReportHolds) {
+  for (const auto& file : SampleFiles()) {
+    SCOPED_TRACE(file.filename().string());
+    LensSystem lens;
+    std::string error;
+    ASSERT_EQ(LoadSystemFile(file.string(), lens, error), LoadResult::kLoaded) << error;
+    const std::vector<Table> tables = ScreenTables(lens, 1.0, 4);
+    ExpectBlocksInOrder(ProgramPrintout(lens), tables);
   }
 }
 
