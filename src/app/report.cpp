@@ -230,6 +230,11 @@ void AddDistortion(const Inputs& in, std::vector<ReportPart>& parts) {
   parts.push_back(std::move(part));
 }
 
+std::string RingsText(int rings) {
+  if (rings == 1) return "1 ring (1 ray)";
+  return std::to_string(rings) + " rings (" + std::to_string(rings * rings) + " rays)";
+}
+
 // On axis, then at the chosen field (unless that is the axis too), each at d, C and F.
 void AddSpots(const Inputs& in, std::vector<ReportPart>& parts) {
   const int rings = std::clamp(in.options.rings, 1, kMaxRings);
@@ -240,11 +245,10 @@ void AddSpots(const Inputs& in, std::vector<ReportPart>& parts) {
     for (const Band& band : kBands) {
       const SpotDiagram spot = ComputeSpotDiagram(in.lens, in.pupil, f, rings, band.band);
       const std::string name = std::string(band.letter) + "-" + where;
-      ReportPart part =
-          Part("spots-" + name, ReportSection::kSpots,
-               "wavelength " + BandText(band) + ", " + FieldWords(in.lens, f) + ", " +
-                   std::to_string(rings) + " rings (" + std::to_string(rings * rings) + " rays)",
-               SpotListTable(spot));
+      ReportPart part = Part(
+          "spots-" + name, ReportSection::kSpots,
+          "wavelength " + BandText(band) + ", " + FieldWords(in.lens, f) + ", " + RingsText(rings),
+          SpotListTable(spot));
       if (in.options.pictures)
         part.pictures.push_back(
             {"spot-" + name, SpotPicture(spot, f, rings, band.band, in.context)});
