@@ -17,7 +17,9 @@
 namespace lumivane {
 
 // The sections of a report, in the order they are written.  Their names are the ones
-// `--only` takes.
+// `--only` takes.  A new section (a wavefront map, the MTF) is an enum value, its name in
+// kReportSections at its place in the order, and its builder in BuildReport's switch; the
+// text, the HTML page and the SVG files take its parts as they come.
 enum class ReportSection {
   kSystem,
   kYnu,

@@ -553,6 +553,13 @@ TEST(Verify, PassesOnTheSamplesAndFailsOnAnAlteredFigure) {
   const Outcome passing = Lumivane({"verify", Examples().string()});
   EXPECT_EQ(passing.status, 0) << passing.out << passing.err;
   EXPECT_EQ(passing.out.find("FAIL"), std::string::npos);
+  {
+    // Without a directory: the samples of the current directory.
+    const CurrentDirectory root(SourceDir().string());
+    const Outcome here = Lumivane({"verify"});
+    EXPECT_EQ(here.status, 0) << here.err;
+    EXPECT_EQ(here.out, passing.out);
+  }
 
   TempDirectory dir;
   for (const auto& entry : std::filesystem::directory_iterator(Examples()))
