@@ -597,7 +597,7 @@ std::string ReportHtml(const Report& report) {
   html += "</ol>\n</nav>\n<main>\n";
   for (const ReportPart& part : report.parts) {
     html += "<section class=\"part\" id=\"" + part.id + "\">\n<h2>" + EscapeXml(part.table.title) +
-            "</h2>\n<p class=\"settings\">" + EscapeXml(part.settings) + "</p>\n";
+            "</h2>\n<p class=\"settings\">Settings: " + EscapeXml(part.settings) + "</p>\n";
     for (const std::string& remark : part.remarks)
       html += "<p class=\"remark\">" + EscapeXml(remark) + "</p>\n";
     html += "<div class=\"body\">\n" + TableHtml(part.table);
