@@ -103,6 +103,31 @@ std::string ApertureWords(const LensSystem& lens, const StopsAndPupils& stops,
   return text;
 }
 
+// A file name may hold any bytes; the page and the pictures are UTF-8, so a byte that starts no
+// valid UTF-8 sequence stands as U+FFFD.
+std::string Utf8Text(const std::string& text) {
+  std::string out;
+  for (size_t k = 0; k < text.size();) {
+    const auto c = static_cast<unsigned char>(text[k]);
+    const size_t length = c < 0x80           ? 1
+                          : (c >> 5) == 0x6  ? 2
+                          : (c >> 4) == 0xE  ? 3
+                          : (c >> 3) == 0x1E ? 4
+                                             : 0;
+    bool valid = length > 0 && k + length <= text.size() && !(length == 2 && c < 0xC2);
+    for (size_t j = 1; valid && j < length; ++j)
+      valid = (static_cast<unsigned char>(text[k + j]) & 0xC0) == 0x80;
+    if (valid) {
+      out.append(text, k, length);
+      k += length;
+    } else {
+      out += "\xEF\xBF\xBD";
+      ++k;
+    }
+  }
+  return out;
+}
+
 std::string BaseName(const std::string& path) {
   const size_t slash = path.find_last_of('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -280,8 +305,8 @@ bool BuildReport(const std::string& fileName, const LensSystem& loaded,
   }
 
   report = Report{};
-  report.fileName = fileName;
-  report.head = {{"File", fileName},
+  report.fileName = Utf8Text(fileName);
+  report.head = {{"File", report.fileName},
                  {"Date", options.date},
                  {"Surfaces", std::to_string(lens.lastSurface)},
                  {"Object", ObjectWords(lens)},
@@ -291,7 +316,7 @@ bool BuildReport(const std::string& fileName, const LensSystem& loaded,
             stops,
             {stops.entrancePupilPos, stops.entrancePupilRadius},
             options,
-            {BaseName(fileName)}};
+            {Utf8Text(BaseName(fileName))}};
   for (const ReportSectionName& entry : kReportSections) {
     if (!Chosen(options, entry.section)) continue;
     switch (entry.section) {

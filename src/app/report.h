@@ -97,7 +97,7 @@ struct ReportHeadLine {
 };
 
 struct Report {
-  std::string fileName;  // as given
+  std::string fileName;  // as given; a byte that is no UTF-8 becomes U+FFFD
   std::vector<ReportHeadLine> head;
   std::vector<ReportPart> parts;
 };

@@ -529,6 +529,18 @@ TEST(ReportHtml, EveryTableAndPictureInAWellFormedPage) {
             static_cast<long>(names.size()));
 }
 
+TEST(ReportHtml, AFileNameThatIsNoUtf8StillGivesAWellFormedPage) {
+  TempDirectory dir;
+  const std::string file = dir / "bad\xff\xc3.lens";
+  std::filesystem::copy_file(Examples() / "thin-lens.lens", file);
+  const Outcome run = Lumivane({"report", "--html", "-", "--only", "system,lsa", file});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const Parsed page = ParseXml(run.out);
+  EXPECT_EQ(page.error, "");
+  EXPECT_NE(run.out.find("bad\xEF\xBF\xBD\xEF\xBF\xBD.lens"), std::string::npos);
+  EXPECT_EQ(page.All("svg").size(), 2u);
+}
+
 TEST(ReportHtml, DashWritesThePageToStandardOutput) {
   const Outcome run = Lumivane(
       {"report", "--html", "-", "--only", "cardinal", (Examples() / "thin-lens.lens").string()});
