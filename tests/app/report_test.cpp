@@ -196,6 +196,15 @@ TEST(Report, FieldAndRingsReachTheFansAndSpots) {
   ExpectTablesInOrder(run.out, ScreenTables(lens, 0.5, 7));
   EXPECT_NE(run.out.find("relative field angle 0.500000"), std::string::npos);
   EXPECT_NE(run.out.find("7 rings (49 rays)"), std::string::npos);
+
+  // At field 0 the off-axis spot diagrams would repeat the on-axis ones: three, not six.
+  const Outcome axis = Lumivane({"report", "--field", "0", "--only", "spots", file});
+  ASSERT_EQ(axis.status, 0) << axis.err;
+  size_t spots = 0;
+  for (size_t at = axis.out.find("\nSPOT DIAGRAM X-Y COORDINATES\n"); at != std::string::npos;
+       at = axis.out.find("\nSPOT DIAGRAM X-Y COORDINATES\n", at + 1))
+    ++spots;
+  EXPECT_EQ(spots, 3u);
 }
 
 // The head in words, against the samples' published prescriptions (examples/README.md): the
