@@ -1,0 +1,661 @@
+// The command-line report: its sections are the screens' tables computed the way the screens
+// compute them, the exit statuses of what can go wrong, --only, the HTML page and the SVG files
+// parsed as XML, `verify` through the same entry, and the committed sample reports.
+
+#include "app/report.h"
+
+#include <expat.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/command_line.h"
+#include "app/program.h"
+#include "core/exact/exact_analyses.h"
+#include "core/files/system_file.h"
+#include "core/lens/lens_builder.h"
+#include "core/paraxial/paraxial_core.h"
+#include "core/paraxial/vignetting.h"
+#include "core/seidel/seidel.h"
+#include "files/temp_directory.h"
+#include "platform/memory_console.h"
+#include "platform/printer.h"
+#include "screens/exact/exact_screens.h"
+#include "screens/lens/lens_screens.h"
+#include "screens/paraxial/paraxial_screens.h"
+#include "screens/seidel/seidel_screens.h"
+
+namespace lumivane {
+namespace {
+
+std::filesystem::path SourceDir() {
+  const char* source = std::getenv("LUMIVANE_SOURCE_DIR");
+  return source && *source ? source : ".";
+}
+std::filesystem::path Examples() { return SourceDir() / "examples"; }
+
+std::vector<std::filesystem::path> SampleFiles() {
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::directory_iterator(Examples()))
+    if (entry.path().extension() == ".lens") files.push_back(entry.path());
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files.size(), 5u) << "the samples of " << Examples();
+  return files;
+}
+
+struct Outcome {
+  int status = 0;
+  std::string out;
+  std::string err;
+};
+
+Outcome Lumivane(std::vector<std::string> args) {
+  args.insert(args.begin(), "lumivane");
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  std::ostringstream out, err;
+  Outcome run;
+  run.status = RunCommandLine(static_cast<int>(args.size()), argv.data(), out, err);
+  run.out = out.str();
+  run.err = err.str();
+  return run;
+}
+
+std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
+
+std::string Printed(const Table& table) {
+  std::string text;
+  for (const PrintLine& line : table.print) text += (line.margin ? "     " : "") + line.text + "\n";
+  return text;
+}
+
+// The tables the screens show for `lens`, in the order of the report, each computed as its
+// screen computes it: the display and the paraxial screens locate the image first, the Seidel
+// screen and the exact menu start from ComputeStopsAndPupils, the exact screens trace from the
+// pupil found there.
+std::vector<Table> ScreenTables(LensSystem lens, double f, int rings) {
+  std::vector<Table> tables;
+  LocateImage(lens);
+  tables.push_back(SystemDataTable(lens));
+  tables.push_back(ParaxialTable(lens));
+  tables.push_back(ImageSizeAndLocationTable(lens));
+  tables.push_back(CardinalPointsTable(ComputeCardinalPoints(lens)));
+  const StopsAndPupils stops = ComputeStopsAndPupils(lens);
+  tables.push_back(StopsPupilsWindowsTable(lens, stops));
+  tables.push_back(VignettingTable(ComputeVignetting(lens)));
+  tables.push_back(SeidelTable(ComputeSeidelCoefficients(lens, stops)));
+  const EntrancePupil pupil{stops.entrancePupilPos, stops.entrancePupilRadius};
+  tables.push_back(LsaDataTable(ComputeLsa(lens, pupil)));
+  tables.push_back(RayFanTable(ComputeRayFan(lens, pupil, f, true)));
+  tables.push_back(RayFanTable(ComputeRayFan(lens, pupil, f, false)));
+  tables.push_back(AstigmatismDataTable(ComputeAstigmatism(lens, pupil)));
+  tables.push_back(DistortionDataTable(ComputeDistortion(lens, pupil)));
+  for (const double field : {0.0, f})
+    for (const char letter : {'m', 'l', 's'})
+      tables.push_back(
+          SpotListTable(ComputeSpotDiagram(lens, pupil, field, rings, BandOfLetter(letter))));
+  return tables;
+}
+
+// Each table's title, its settings line and its printed lines, one after the other in `report`.
+void ExpectTablesInOrder(const std::string& report, const std::vector<Table>& tables) {
+  size_t at = 0;
+  for (const Table& table : tables) {
+    const size_t title = report.find("\n" + table.title + "\nSettings: ", at);
+    ASSERT_NE(title, std::string::npos) << table.title << " missing after offset " << at;
+    const size_t body = report.find("\n\n", title + 1);
+    ASSERT_NE(body, std::string::npos);
+    const std::string printed = Printed(table);
+    EXPECT_EQ(report.compare(body + 2, printed.size(), printed), 0)
+        << table.title << ": expected\n"
+        << printed << "found\n"
+        << report.substr(body + 2, printed.size());
+    at = body + 1 + printed.size();  // on the last line end, before the next title
+  }
+}
+
+TEST(Report, EverySampleIsTheScreensTablesInOrder) {
+  for (const auto& file : SampleFiles()) {
+    SCOPED_TRACE(file.filename().string());
+    LensSystem lens;
+    std::string error;
+    ASSERT_EQ(LoadSystemFile(file.string(), lens, error), LoadResult::kLoaded) << error;
+    const Outcome run = Lumivane({"report", file.string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    ExpectTablesInOrder(run.out, ScreenTables(lens, 1.0, 4));
+  }
+}
+
+// The printouts of the real program, walked through with the keys a user types: every analysis
+// screen of the sample, each printout answered Yes, the ray fans and spot diagrams at the
+// report's fields and wavelengths.
+std::vector<std::string> ProgramPrintout(const LensSystem& lens) {
+  MemoryConsole console;
+  MemoryPrinter printer;
+  Session session(console, printer);
+  session.lens = lens;
+  console.Type(" dy");  // title, system data
+  console.Type("p").Type("ty").Type("iy").Type("cy").Type("sy").Type("vy").Type("q");  // paraxial
+  console.Type("ty");                        // Seidel coefficients
+  console.Type("e").Type("ly");              // exact menu, LSA
+  console.Type("io").Line("1").Type("p y");  // tangential fan at the edge: two pages
+  console.Type("d").Line("s").Type("pyq");   // sagittal fan
+  console.Type("ay").Type("dy");             // astigmatism, distortion
+  console.Type("s");                         // spot diagrams: 4 rings, on axis, then at the edge
+  for (const char* field : {"0", "1"}) {
+    console.Type("o").Line(field);
+    for (const char* band : {"m", "l", "s"}) console.Type("w").Line(band).Type("py");
+  }
+  console.Type("qq");
+  EXPECT_THROW(RunProgram(session), ScriptExhausted);  // back at the main menu
+  EXPECT_EQ(console.Row(1).substr(0, 9), "MAIN MENU");
+  return printer.lines;
+}
+
+// The printed lines of each table, in the order given, in `lines`: one block after the other.
+void ExpectBlocksInOrder(const std::vector<std::string>& lines, const std::vector<Table>& tables) {
+  size_t at = 0;
+  for (const Table& table : tables) {
+    std::vector<std::string> block;
+    for (const PrintLine& line : table.print)
+      block.push_back((line.margin ? "     " : "") + line.text);
+    const auto found = std::search(lines.begin() + at, lines.end(), block.begin(), block.end());
+    ASSERT_NE(found, lines.end()) << table.title << " not printed after line " << at;
+    at = static_cast<size_t>(found - lines.begin()) + block.size();
+  }
+}
+
+// The screens' own printouts are the tables the report is compared with above: so the report's
+// sections are what the screens show, not only what this test computes.
+TEST(Report, TheScreensPrintTheTablesTheReportHolds) {
+  for (const auto& file : SampleFiles()) {
+    SCOPED_TRACE(file.filename().string());
+    LensSystem lens;
+    std::string error;
+    ASSERT_EQ(LoadSystemFile(file.string(), lens, error), LoadResult::kLoaded) << error;
+    const std::vector<Table> tables = ScreenTables(lens, 1.0, 4);
+    ExpectBlocksInOrder(ProgramPrintout(lens), tables);
+  }
+}
+
+TEST(Report, FieldAndRingsReachTheFansAndSpots) {
+  const std::string file = (Examples() / "cemented-achromat.lens").string();
+  LensSystem lens;
+  std::string error;
+  ASSERT_EQ(LoadSystemFile(file, lens, error), LoadResult::kLoaded) << error;
+  const Outcome run = Lumivane({"report", "--field", "0.5", "--rings=7", file});
+  ASSERT_EQ(run.status, 0) << run.err;
+  ExpectTablesInOrder(run.out, ScreenTables(lens, 0.5, 7));
+  EXPECT_NE(run.out.find("relative field angle 0.500000"), std::string::npos);
+  EXPECT_NE(run.out.find("7 rings (49 rays)"), std::string::npos);
+
+  // At field 0 the off-axis spot diagrams would repeat the on-axis ones: three, not six.
+  const Outcome axis = Lumivane({"report", "--field", "0", "--only", "spots", file});
+  ASSERT_EQ(axis.status, 0) << axis.err;
+  size_t spots = 0;
+  for (size_t at = axis.out.find("\nSPOT DIAGRAM X-Y COORDINATES\n"); at != std::string::npos;
+       at = axis.out.find("\nSPOT DIAGRAM X-Y COORDINATES\n", at + 1))
+    ++spots;
+  EXPECT_EQ(spots, 3u);
+}
+
+// The head in words, against the samples' published prescriptions (examples/README.md): the
+// triplet is f/4 with a 20 degree half-field, the relay has an object of height 10 at 100.
+TEST(Report, HeadNamesObjectAndAperture) {
+  const Outcome triplet =
+      Lumivane({"report", "--only", "system", (Examples() / "cooke-triplet.lens").string()});
+  ASSERT_EQ(triplet.status, 0) << triplet.err;
+  EXPECT_NE(triplet.out.find("Surfaces:  6\n"), std::string::npos);
+  EXPECT_NE(triplet.out.find("Object:    at infinity, half-field 20.000000 degrees\n"),
+            std::string::npos);
+  const size_t number = triplet.out.find("working f-number ");
+  ASSERT_NE(number, std::string::npos);
+  EXPECT_NEAR(std::stod(triplet.out.substr(number + 17)), 4.0, 0.01);
+  EXPECT_NE(triplet.out.find("entrance pupil radius 6.250000"), std::string::npos);
+
+  const Outcome relay =
+      Lumivane({"report", "--only", "system", (Examples() / "two-lens-relay.lens").string()});
+  ASSERT_EQ(relay.status, 0) << relay.err;
+  EXPECT_NE(relay.out.find("Object:    height 10.000000 at 100.000000 before surface 1\n"),
+            std::string::npos);
+  EXPECT_NE(relay.out.find("entrance pupil radius 8.333333"), std::string::npos);
+}
+
+TEST(Report, OnlyGivesTheNamedSectionsInReportOrder) {
+  const std::string file = (Examples() / "cooke-triplet.lens").string();
+  const Outcome run = Lumivane({"report", "--only", "seidel,system,fans", file});
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::vector<std::string> titles;
+  std::istringstream lines(run.out);
+  std::string line, previous;
+  while (std::getline(lines, line)) {
+    if (line.rfind("Settings: ", 0) == 0) titles.push_back(previous);
+    previous = line;
+  }
+  EXPECT_EQ(titles, (std::vector<std::string>{"SYSTEM DATA", "SEIDEL ABERRATION COEFFICIENTS",
+                                              "TANGENTIAL RAY INTERCEPT DATA",
+                                              "SAGITTAL RAY INTERCEPT DATA"}));
+}
+
+// Systems to save and report on.
+struct Case {
+  const char* name;
+  std::vector<uint8_t> bytes;  // written as the file when not empty
+  LensSystem lens;             // else this system is saved
+  int status;
+  const char* message;  // in the first line on standard error
+};
+
+std::vector<Case> FailureCases() {
+  std::vector<Case> cases;
+  cases.push_back({"damaged", {1, 2, 3, 4, 5, 6, 7}, {}, 1, "IS NOT A SYSTEM FILE"});
+  cases.push_back({"no-surface", {}, LensSystem{}, 1, "THE SYSTEM HAS NO LENS SURFACE"});
+  LensSystem zeroIndex = MakeLens(100, 5, {{0.02, 5, 10, 1.5, 60}, {-0.02, 50, 10}});
+  zeroIndex.nd[1] = 0;
+  cases.push_back({"zero-index", {}, zeroIndex, 1, "THE INDEX AFTER SURFACE 1 IS ZERO"});
+  cases.push_back({"closed-stop",
+                   {},
+                   MakeLens(100, 5, {{0.02, 5, 0, 1.5, 60}, {-0.02, 50, 10}}),
+                   1,
+                   "THE APERTURE STOP, SURFACE 1, HAS A CLEAR RADIUS OF 0"});
+  return cases;
+}
+
+TEST(Report, FilesAndSystemsThatCannotBeReportedExitWithOne) {
+  TempDirectory dir;
+  const Outcome missing = Lumivane({"report", dir / "none.lens"});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.out, "");
+  EXPECT_EQ(missing.err, "lumivane report: " + (dir / "none.lens") + ": no such file\n");
+  for (const Case& c : FailureCases()) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir / (std::string(c.name) + ".lens");
+    std::string error;
+    if (!c.bytes.empty())
+      WriteBytes(path, c.bytes);
+    else
+      ASSERT_TRUE(SaveSystemFile(path, c.lens, error)) << error;
+    for (const char* format : {"text", "html"}) {
+      const Outcome run = format == std::string("text")
+                              ? Lumivane({"report", path})
+                              : Lumivane({"report", "--html", dir / "out.html", path});
+      EXPECT_EQ(run.status, c.status);
+      EXPECT_EQ(run.out, "");
+      EXPECT_NE(FirstLine(run.err).find(c.message), std::string::npos) << run.err;
+      EXPECT_NE(FirstLine(run.err).find(path), std::string::npos) << run.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "out.html"));
+  }
+}
+
+// A refused system still has its prescription: the system data alone can be reported, with the
+// display's message in place of the image.
+TEST(Report, SystemDataOfARefusedSystem) {
+  TempDirectory dir;
+  std::string error;
+  ASSERT_TRUE(SaveSystemFile(dir / "flat.lens", FailureCases()[2].lens, error)) << error;
+  const Outcome run = Lumivane({"report", "--only", "system", dir / "flat.lens"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("NO PARAXIAL IMAGE: THE INDEX AFTER SURFACE 1 IS ZERO"),
+            std::string::npos);
+  EXPECT_NE(run.out.find("Aperture:  none: THE INDEX AFTER SURFACE 1 IS ZERO"), std::string::npos);
+}
+
+TEST(Report, UsageErrorsExitWithTwoNamingTheArgument) {
+  const std::string file = (Examples() / "cooke-triplet.lens").string();
+  const struct {
+    std::vector<std::string> args;
+    const char* named;
+  } cases[] = {
+      {{"report", "--frobnicate", file}, "--frobnicate"},
+      {{"report", "--rings", "11", file}, "--rings 11"},
+      {{"report", "--rings", "0", file}, "--rings 0"},
+      {{"report", "--rings", "four", file}, "--rings four"},
+      {{"report", "--field", "abc", file}, "--field abc"},
+      {{"report", "--field=nan", file}, "--field nan"},
+      {{"report", "--only", "system,bogus", file}, "'bogus'"},
+      {{"report", "--only", "", file}, "''"},
+      {{"report", file, "--html"}, "--html needs a value"},
+      {{"report"}, "no system file"},
+      {{"report", file, file}, "more than one file"},
+      {{"verify", "--fast"}, "--fast"},
+      {{"verify", "a", "b"}, "more than one directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.named);
+    const Outcome run = Lumivane(c.args);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(FirstLine(run.err).find(c.named), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(std::string(CommandLineUsage())), std::string::npos);
+  }
+  const Outcome help = Lumivane({"report", "--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out, CommandLineUsage());
+}
+
+TEST(Report, ArgumentsThatNameNoCommandAreLeftToTheProgram) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{},
+                                               {"--help"},
+                                               {"--version"},
+                                               {"examples/cooke-triplet.lens"},
+                                               {"reports"}}) {
+    const Outcome run = Lumivane(args);
+    EXPECT_EQ(run.status, kNotACommand);
+    EXPECT_EQ(run.out + run.err, "");
+  }
+}
+
+// ---- cells under columns ----
+
+TEST(ReportCells, SparseRowsFallUnderTheirColumns) {
+  // The display alternates surface lines (curv, clrad) and gap lines (separation, nd, V).
+  LensSystem lens = MakeLens(kInfiniteDistance, 0.1, {{0.02, 5, 10, 1.5, 60}, {-0.02, 50, 10}});
+  LocateImage(lens);
+  const Table system = SystemDataTable(lens);
+  const auto rows = PlaceCells(system);
+  ASSERT_EQ(rows.size(), system.rows.size());
+  auto columns = [](const std::vector<PlacedCell>& row) {
+    std::map<int, std::string> byColumn;
+    for (const PlacedCell& cell : row) byColumn[cell.column] = cell.text;
+    return byColumn;
+  };
+  EXPECT_EQ(columns(rows[2]),
+            (std::map<int, std::string>{{0, "1"}, {1, "0.020000"}, {3, "10.000000"}}));
+  EXPECT_EQ(columns(rows[3]),
+            (std::map<int, std::string>{{2, "5.000000"}, {4, "1.500000"}, {5, "60.000000"}}));
+  EXPECT_EQ(columns(rows[1]),
+            (std::map<int, std::string>{{2, "INFINITY"}, {4, "1.000000"}, {5, "0.000000"}}));
+
+  // The y-nu table: the reduced separation under Tau, between the surface lines.
+  const auto ynu = PlaceCells(ParaxialTable(lens));
+  EXPECT_EQ(columns(ynu[3]), (std::map<int, std::string>{{2, "3.333333"}}));
+  EXPECT_EQ(columns(ynu[4]), (std::map<int, std::string>{{0, "2"}, {1, "-0.010000"}}));
+}
+
+TEST(ReportCells, AMessageSpansTheColumnsAndSumsBecomeAFooterRow) {
+  SpotDiagram spot;
+  spot.rayCount = 2;
+  spot.hits[0] = {RayOutcome::kReached, 0, 0.5, -0.25};
+  spot.hits[1].outcome = RayOutcome::kMissed;
+  const auto rows = PlaceCells(SpotListTable(spot));
+  ASSERT_EQ(rows.size(), 2u);
+  ASSERT_EQ(rows[1].size(), 2u);
+  EXPECT_EQ(rows[1][1].text, "Ray missed surface.");
+  EXPECT_EQ(rows[1][1].column, 1);
+  EXPECT_EQ(rows[1][1].span, 2);
+
+  LensSystem lens = MakeLens(kInfiniteDistance, 0.1, {{0.02, 5, 10, 1.5, 60}, {-0.02, 50, 10}});
+  const StopsAndPupils stops = ComputeStopsAndPupils(lens);
+  const SeidelCoefficients seidel = ComputeSeidelCoefficients(lens, stops);
+  const Table table = SeidelTable(seidel);
+  const std::vector<PlacedCell> sums = PlaceNote(table, table.notes[1]);
+  ASSERT_EQ(sums.size(), 7u);
+  for (int k = 0; k < 7; ++k) {
+    EXPECT_EQ(sums[k].column, k + 1);
+    EXPECT_NEAR(std::stod(sums[k].text), seidel.sums[k], 1e-6);
+  }
+  EXPECT_TRUE(PlaceNote(table, table.notes[0]).empty());  // the invariant is a sentence
+}
+
+// ---- HTML and SVG ----
+
+struct Element {
+  std::string name;
+  std::map<std::string, std::string> attributes;
+  std::string text;  // its own character data
+  std::vector<size_t> ancestors;
+};
+struct Parsed {
+  std::vector<Element> elements;
+  std::string error;
+  std::vector<const Element*> All(const std::string& name) const {
+    std::vector<const Element*> found;
+    for (const Element& e : elements)
+      if (e.name == name) found.push_back(&e);
+    return found;
+  }
+};
+
+Parsed ParseXml(const std::string& document) {
+  Parsed parsed;
+  std::vector<size_t> open;
+  struct State {
+    Parsed* parsed;
+    std::vector<size_t>* open;
+  } state{&parsed, &open};
+  XML_Parser parser = XML_ParserCreate("UTF-8");
+  XML_SetUserData(parser, &state);
+  XML_SetElementHandler(
+      parser,
+      [](void* data, const XML_Char* name, const XML_Char** attributes) {
+        auto* s = static_cast<State*>(data);
+        Element element{name, {}, {}, *s->open};
+        for (int k = 0; attributes[k]; k += 2)
+          element.attributes[attributes[k]] = attributes[k + 1];
+        s->open->push_back(s->parsed->elements.size());
+        s->parsed->elements.push_back(std::move(element));
+      },
+      [](void* data, const XML_Char*) { static_cast<State*>(data)->open->pop_back(); });
+  XML_SetCharacterDataHandler(parser, [](void* data, const XML_Char* text, int length) {
+    auto* s = static_cast<State*>(data);
+    if (!s->open->empty()) s->parsed->elements[s->open->back()].text.append(text, length);
+  });
+  if (XML_Parse(parser, document.data(), static_cast<int>(document.size()), 1) == XML_STATUS_ERROR)
+    parsed.error = std::string(XML_ErrorString(XML_GetErrorCode(parser))) + " at line " +
+                   std::to_string(XML_GetCurrentLineNumber(parser));
+  XML_ParserFree(parser);
+  return parsed;
+}
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(ReportHtml, EveryTableAndPictureInAWellFormedPage) {
+  TempDirectory dir;
+  // A file name with the characters markup reserves.
+  const std::string file = dir / "a<b>&c.lens";
+  std::filesystem::copy_file(Examples() / "cooke-triplet.lens", file);
+  const Outcome run =
+      Lumivane({"report", "--html", dir / "report.html", "--svg", dir / "svg", file});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "");
+  const std::string html = ReadText(dir / "report.html");
+  const Parsed page = ParseXml(html);
+  ASSERT_EQ(page.error, "");
+  EXPECT_EQ(html.find("<script"), std::string::npos);
+  EXPECT_EQ(html.find("href=\"http"), std::string::npos);  // nothing outside the page
+  EXPECT_EQ(html.find("src="), std::string::npos);
+
+  ASSERT_FALSE(page.All("title").empty());
+  EXPECT_EQ(page.All("title")[0]->text, "Lumivane report: " + file);
+  EXPECT_NE(html.find("@media print"), std::string::npos);
+
+  LensSystem lens;
+  std::string error;
+  ASSERT_EQ(LoadSystemFile(file, lens, error), LoadResult::kLoaded);
+  const std::vector<Table> tables = ScreenTables(lens, 1.0, 4);
+  const auto htmlTables = page.All("table");
+  ASSERT_EQ(htmlTables.size(), tables.size());
+  const auto headings = page.All("h2");
+  ASSERT_EQ(headings.size(), tables.size());
+  // Each table's rows, and in them the trimmed cells of the screen's table in order.
+  std::vector<std::vector<std::string>> rowsOfTable(htmlTables.size());
+  std::vector<size_t> tableIndex(page.elements.size(), SIZE_MAX);
+  for (size_t t = 0; t < htmlTables.size(); ++t)
+    tableIndex[htmlTables[t] - page.elements.data()] = t;
+  for (const Element& e : page.elements) {
+    if (e.name != "td") continue;
+    // td inside tbody > tr > table
+    const size_t table = e.ancestors[e.ancestors.size() - 3];
+    const Element& section = page.elements[e.ancestors[e.ancestors.size() - 2]];
+    if (section.name != "tbody") continue;
+    if (!e.text.empty()) rowsOfTable[tableIndex[table]].push_back(e.text);
+  }
+  for (size_t t = 0; t < tables.size(); ++t) {
+    SCOPED_TRACE(tables[t].title);
+    EXPECT_EQ(headings[t]->text, tables[t].title);
+    std::vector<std::string> expected;
+    for (const TableRow& row : tables[t].rows)
+      for (const std::string& cell : row.cells)
+        if (cell.find_first_not_of(' ') != std::string::npos)
+          expected.push_back(
+              cell.substr(cell.find_first_not_of(' '),
+                          cell.find_last_not_of(' ') - cell.find_first_not_of(' ') + 1));
+    EXPECT_EQ(rowsOfTable[t], expected);
+  }
+
+  // Twelve pictures inline, the same as files, each a parsable SVG with its title.
+  const std::vector<std::string> names = {"layout",       "lsa",          "fan-tangential",
+                                          "fan-sagittal", "field-curves", "distortion",
+                                          "spot-d-axis",  "spot-C-axis",  "spot-F-axis",
+                                          "spot-d-full",  "spot-C-full",  "spot-F-full"};
+  EXPECT_EQ(page.All("svg").size(), names.size());
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    bool inline_ = false;
+    for (const Element* figure : page.All("figure"))
+      inline_ |= figure->attributes.at("id") == "picture-" + name;
+    EXPECT_TRUE(inline_);
+    const Parsed svg = ParseXml(ReadText(dir / ("svg/" + name + ".svg")));
+    EXPECT_EQ(svg.error, "");
+    ASSERT_FALSE(svg.All("svg").empty());
+    ASSERT_FALSE(svg.All("desc").empty());
+    EXPECT_NE(svg.All("desc")[0]->text.find("a<b>&c.lens"), std::string::npos);
+  }
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "svg"),
+                          std::filesystem::directory_iterator()),
+            static_cast<long>(names.size()));
+}
+
+TEST(ReportHtml, AFileNameThatIsNoUtf8StillGivesAWellFormedPage) {
+  TempDirectory dir;
+  const std::string file = dir / "bad\xff\xc3.lens";
+  std::filesystem::copy_file(Examples() / "thin-lens.lens", file);
+  const Outcome run = Lumivane({"report", "--html", "-", "--only", "system,lsa", file});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const Parsed page = ParseXml(run.out);
+  EXPECT_EQ(page.error, "");
+  EXPECT_NE(run.out.find("bad\xEF\xBF\xBD\xEF\xBF\xBD.lens"), std::string::npos);
+  EXPECT_EQ(page.All("svg").size(), 2u);
+}
+
+TEST(ReportHtml, DashWritesThePageToStandardOutput) {
+  const Outcome run = Lumivane(
+      {"report", "--html", "-", "--only", "cardinal", (Examples() / "thin-lens.lens").string()});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const Parsed page = ParseXml(run.out);
+  EXPECT_EQ(page.error, "");
+  EXPECT_EQ(page.All("table").size(), 1u);
+  EXPECT_EQ(page.All("svg").size(), 0u);
+}
+
+TEST(ReportHtml, AnUnwritablePageExitsWithOne) {
+  TempDirectory dir;
+  const Outcome run = Lumivane(
+      {"report", "--html", dir / "missing/report.html", (Examples() / "thin-lens.lens").string()});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("missing/report.html: cannot be written"), std::string::npos);
+}
+
+// ---- verify ----
+
+TEST(Verify, PassesOnTheSamplesAndFailsOnAnAlteredFigure) {
+  const Outcome passing = Lumivane({"verify", Examples().string()});
+  EXPECT_EQ(passing.status, 0) << passing.out << passing.err;
+  EXPECT_EQ(passing.out.find("FAIL"), std::string::npos);
+  {
+    // Without a directory: the samples of the current directory.
+    const CurrentDirectory root(SourceDir().string());
+    const Outcome here = Lumivane({"verify"});
+    EXPECT_EQ(here.status, 0) << here.err;
+    EXPECT_EQ(here.out, passing.out);
+  }
+
+  TempDirectory dir;
+  for (const auto& entry : std::filesystem::directory_iterator(Examples()))
+    std::filesystem::copy(entry.path(), dir / entry.path().filename().string());
+  std::string table = ReadText(dir / "published.tsv");
+  const std::string figure = "cooke-triplet.lens\tefl\t50\t";
+  const size_t at = table.find(figure);
+  ASSERT_NE(at, std::string::npos);
+  table.replace(at, figure.size(), "cooke-triplet.lens\tefl\t50.5\t");
+  std::ofstream(dir / "published.tsv", std::ios::trunc) << table;
+  const Outcome failing = Lumivane({"verify", dir.Path()});
+  EXPECT_EQ(failing.status, 1);
+  size_t failures = 0;
+  std::istringstream lines(failing.out);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find("FAIL") == std::string::npos) continue;
+    ++failures;
+    EXPECT_EQ(line.rfind("cooke-triplet.lens", 0), 0u) << line;
+    EXPECT_NE(line.find("efl"), std::string::npos) << line;
+  }
+  EXPECT_EQ(failures, 1u);
+}
+
+// ---- the committed sample reports ----
+
+// The text or page with its date left out.
+std::string WithoutDate(std::string text) {
+  for (const std::string& start : {std::string("Date:"), std::string("<dd class=\"date\">")}) {
+    const size_t at = text.find(start);
+    if (at == std::string::npos) continue;
+    text.erase(at + start.size(), text.find('\n', at) - at - start.size());
+  }
+  return text;
+}
+
+// The first line where two texts differ, for a short failure message; empty when they agree.
+std::string FirstDifference(const std::string& expected, const std::string& actual) {
+  std::istringstream a(expected), b(actual);
+  std::string lineA, lineB;
+  for (int number = 1;; ++number) {
+    const bool moreA = static_cast<bool>(std::getline(a, lineA));
+    const bool moreB = static_cast<bool>(std::getline(b, lineB));
+    if (!moreA && !moreB) return expected == actual ? "" : "the line ends differ";
+    if (moreA != moreB || lineA != lineB)
+      return "line " + std::to_string(number) + ": committed \"" + (moreA ? lineA : "(end)") +
+             "\", now \"" + (moreB ? lineB : "(end)") + "\"";
+  }
+}
+
+// The Cooke triplet's reports under examples/ are what `lumivane report` gives from the
+// repository root.  LUMIVANE_UPDATE_EXAMPLES=1 writes them again.
+TEST(Report, CommittedSampleReportsAreCurrent) {
+  TempDirectory dir;
+  const CurrentDirectory root(SourceDir().string());
+  const Outcome text = Lumivane({"report", "examples/cooke-triplet.lens"});
+  ASSERT_EQ(text.status, 0) << text.err;
+  const Outcome html =
+      Lumivane({"report", "--html", dir / "report.html", "examples/cooke-triplet.lens"});
+  ASSERT_EQ(html.status, 0) << html.err;
+  const std::string page = ReadText(dir / "report.html");
+  const char* update = std::getenv("LUMIVANE_UPDATE_EXAMPLES");
+  if (update && std::string(update) == "1") {
+    std::ofstream("examples/cooke-triplet-report.txt", std::ios::binary | std::ios::trunc)
+        << text.out;
+    std::ofstream("examples/cooke-triplet-report.html", std::ios::binary | std::ios::trunc) << page;
+  }
+  EXPECT_EQ(FirstDifference(WithoutDate(ReadText("examples/cooke-triplet-report.txt")),
+                            WithoutDate(text.out)),
+            "");
+  EXPECT_EQ(FirstDifference(WithoutDate(ReadText("examples/cooke-triplet-report.html")),
+                            WithoutDate(page)),
+            "");
+  EXPECT_NE(WithoutDate(text.out), text.out);  // a date was there to leave out
+  EXPECT_NE(WithoutDate(page), page);
+}
+
+}  // namespace
+}  // namespace lumivane
