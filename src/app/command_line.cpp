@@ -21,7 +21,7 @@ namespace {
 
 constexpr std::string_view kUsage =
     "Usage: lumivane report [--html OUT.html] [--svg DIR] [--rings N] [--field F]\n"
-    "                       [--only SECTION,...] FILE\n"
+    "                       [--grid N] [--unit mm|cm|in] [--only SECTION,...] FILE\n"
     "       lumivane verify [DIRECTORY]\n"
     "\n"
     "report  writes every analysis of the system file FILE, without a screen, as one\n"
@@ -33,10 +33,13 @@ constexpr std::string_view kUsage =
     "                   lsa.svg, fan-tangential.svg, spot-d-full.svg, ...)\n"
     "  --rings N        rings of the spot diagrams, 1 to 10 (default 4)\n"
     "  --field F        relative field of the ray fans and of the off-axis spot\n"
-    "                   diagrams (default 1, the edge of the field)\n"
+    "                   diagrams, the wavefront and the MTF (default 1, the edge)\n"
+    "  --grid N         pupil grid of the wavefront, PSF and MTF, 4 to 256 (default 64)\n"
+    "  --unit U         the unit of the lens data's lengths, mm, cm or in (default mm),\n"
+    "                   which the wave optics need to measure in wavelengths\n"
     "  --only LIST      only the sections named, separated by commas: system, ynu,\n"
     "                   image, cardinal, stops, vignetting, seidel, lsa, fans,\n"
-    "                   astigmatism, distortion, spots\n"
+    "                   astigmatism, distortion, spots, wavefront, mtf\n"
     "verify  checks the sample systems of DIRECTORY (default: examples) against the\n"
     "        figures published for them (published.tsv beside them)\n"
     "\n"
@@ -113,7 +116,7 @@ int RunReport(const std::vector<std::string>& args, std::ostream& out, std::ostr
       value = arg.substr(equals + 1);
     }
     if (name != "--html" && name != "--svg" && name != "--rings" && name != "--field" &&
-        name != "--only")
+        name != "--only" && name != "--grid" && name != "--unit")
       return UsageError(err, "report", "unknown option " + name);
     if (!value) {
       if (k + 1 >= args.size()) return UsageError(err, "report", name + " needs a value");
@@ -127,6 +130,20 @@ int RunReport(const std::vector<std::string>& args, std::ostream& out, std::ostr
       if (!ParseWhole(*value, options.rings) || options.rings < 1 || options.rings > kMaxRings)
         return UsageError(err, "report",
                           "--rings " + *value + ": the number of rings must be from 1 to 10");
+    } else if (name == "--grid") {
+      if (!ParseWhole(*value, options.grid) || options.grid < kMinGridSize ||
+          options.grid > kMaxGridSize)
+        return UsageError(err, "report",
+                          "--grid " + *value + ": the pupil grid must be from 4 to 256");
+    } else if (name == "--unit") {
+      if (*value == "mm")
+        options.unit = LengthUnit::kMillimetre;
+      else if (*value == "cm")
+        options.unit = LengthUnit::kCentimetre;
+      else if (*value == "in")
+        options.unit = LengthUnit::kInch;
+      else
+        return UsageError(err, "report", "--unit " + *value + ": the unit is mm, cm or in");
     } else if (name == "--field") {
       if (!ParseReal(*value, options.field))
         return UsageError(err, "report", "--field " + *value + ": not a number");

@@ -10,11 +10,16 @@
 #include "core/paraxial/vignetting.h"
 #include "core/plot/lens_pictures.h"
 #include "core/plot/svg_picture.h"
+#include "core/plot/wave_pictures.h"
+#include "core/wave/mtf.h"
+#include "core/wave/psf.h"
+#include "core/wave/wavefront_map.h"
 #include "core/seidel/seidel.h"
 #include "screens/exact/exact_screens.h"
 #include "screens/lens/lens_screens.h"
 #include "screens/paraxial/paraxial_screens.h"
 #include "screens/seidel/seidel_screens.h"
+#include "screens/wave/wave_screens.h"
 #include "ui/format.h"
 
 namespace lumivane {
@@ -282,6 +287,69 @@ void AddSpots(const Inputs& in, std::vector<ReportPart>& parts) {
   }
 }
 
+// The wave-optics settings of the report at relative field f, middle wavelength.
+WaveSettings WaveSettingsAt(const ReportOptions& options, double f) {
+  WaveSettings settings;
+  settings.fieldFraction = f;
+  settings.band = WavelengthBand::kMiddle;
+  settings.unit = options.unit;
+  settings.gridSize = std::clamp(options.grid, kMinGridSize, kMaxGridSize);
+  return settings;
+}
+
+// The fields of the wave-optics sections: on axis, then the chosen field unless that is the axis.
+std::vector<std::pair<double, std::string>> WaveFields(const ReportOptions& options) {
+  std::vector<std::pair<double, std::string>> fields = {{0.0, "axis"}};
+  if (options.field != 0) fields.push_back({options.field, options.field == 1 ? "full" : "field"});
+  return fields;
+}
+
+std::string WaveSettingsText(const Inputs& in, const WaveSettings& settings) {
+  return "wavelength " + BandText(kBands[0]) + ", " + FieldWords(in.lens, settings.fieldFraction) +
+         ", pupil grid " + std::to_string(settings.gridSize) + " x " +
+         std::to_string(settings.gridSize) + ", lengths in " +
+         std::string(LengthUnitName(settings.unit));
+}
+
+// The wavefront and the point spread function it gives, on axis and at the field.
+void AddWavefront(const Inputs& in, std::vector<ReportPart>& parts) {
+  for (const auto& [f, where] : WaveFields(in.options)) {
+    const WaveSettings settings = WaveSettingsAt(in.options, f);
+    const WavefrontMap map = ComputeWavefrontMap(in.lens, settings);
+    ReportPart part = Part("wavefront-" + where, ReportSection::kWavefront,
+                           WaveSettingsText(in, settings), WavefrontTable(map, settings));
+    if (map.reference.status != WaveStatus::kOk) {
+      part.remarks.push_back(WaveStatusText(map.reference));
+      parts.push_back(std::move(part));
+      continue;
+    }
+    if (in.options.pictures)
+      part.pictures.push_back({"wavefront-" + where, WavefrontPicture(map, settings, in.context)});
+    parts.push_back(std::move(part));
+    const PointSpreadFunction psf = ComputePsf(map);
+    ReportPart psfPart = Part("psf-" + where, ReportSection::kWavefront,
+                              WaveSettingsText(in, settings), PsfTable(psf, settings));
+    if (in.options.pictures)
+      psfPart.pictures.push_back({"psf-" + where, PsfPicture(psf, settings, in.context)});
+    parts.push_back(std::move(psfPart));
+  }
+}
+
+void AddMtf(const Inputs& in, std::vector<ReportPart>& parts) {
+  for (const auto& [f, where] : WaveFields(in.options)) {
+    const WaveSettings settings = WaveSettingsAt(in.options, f);
+    const ModulationTransfer mtf = ComputeMtf(in.lens, settings);
+    ReportPart part = Part("mtf-" + where, ReportSection::kMtf, WaveSettingsText(in, settings),
+                           MtfTable(mtf, settings, false));
+    if (mtf.reference.status != WaveStatus::kOk) {
+      part.remarks.push_back(WaveStatusText(mtf.reference));
+    } else if (in.options.pictures) {
+      part.pictures.push_back({"mtf-" + where, MtfPicture(mtf, settings, false, in.context)});
+    }
+    parts.push_back(std::move(part));
+  }
+}
+
 bool Chosen(const ReportOptions& options, ReportSection section) {
   return options.only.empty() ||
          std::find(options.only.begin(), options.only.end(), section) != options.only.end();
@@ -337,6 +405,12 @@ bool BuildReport(const std::string& fileName, const LensSystem& loaded,
         break;
       case ReportSection::kSpots:
         AddSpots(in, report.parts);
+        break;
+      case ReportSection::kWavefront:
+        AddWavefront(in, report.parts);
+        break;
+      case ReportSection::kMtf:
+        AddMtf(in, report.parts);
         break;
       default:
         AddParaxial(in, entry.section, report.parts);
@@ -421,7 +495,12 @@ std::vector<PlacedCell> Place(const std::vector<std::pair<size_t, std::string>>&
   }
   int next = 0;
   for (size_t k = 0; k < cells.size(); ++k) {
-    if (next >= columns) break;
+    if (next >= columns) {
+      // A row with more cells than the table has columns (the wavefront map below its summary)
+      // keeps them all, one to a cell, beyond the heads.
+      placed.push_back({next++, 1, Trim(cells[k].second)});
+      continue;
+    }
     int column = aligned[k];
     int span = 1;
     if (column < 0) {

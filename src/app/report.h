@@ -12,6 +12,7 @@
 
 #include "core/lens/lens_system.h"
 #include "core/plot/picture.h"
+#include "core/wave/optical_path.h"
 #include "ui/table.h"
 
 namespace lumivane {
@@ -33,6 +34,8 @@ enum class ReportSection {
   kAstigmatism,
   kDistortion,
   kSpots,
+  kWavefront,
+  kMtf,
 };
 
 struct ReportSectionName {
@@ -52,6 +55,8 @@ inline constexpr ReportSectionName kReportSections[] = {
     {ReportSection::kAstigmatism, "astigmatism"},
     {ReportSection::kDistortion, "distortion"},
     {ReportSection::kSpots, "spots"},
+    {ReportSection::kWavefront, "wavefront"},
+    {ReportSection::kMtf, "mtf"},
 };
 
 // The section of a name, if it is one.
@@ -64,6 +69,10 @@ struct ReportOptions {
   // infinity) of the ray fans and of the off-axis spot diagrams.  The report's own default is
   // the edge of the field: the screens start at 0, which the on-axis spot diagrams cover.
   double field = 1.0;
+  // The wave-optics sections: the pupil grid across (4..256) and the unit of the lens data's
+  // lengths, which turns the wavelengths into it.
+  int grid = 64;
+  LengthUnit unit = LengthUnit::kMillimetre;
   // The sections to compute; empty for all of them.
   std::vector<ReportSection> only;
   // Whether to build the pictures (the HTML page and the SVG files need them, the text does not).

@@ -23,6 +23,9 @@
 #include "core/paraxial/paraxial_core.h"
 #include "core/paraxial/vignetting.h"
 #include "core/seidel/seidel.h"
+#include "core/wave/mtf.h"
+#include "core/wave/psf.h"
+#include "core/wave/wavefront_map.h"
 #include "files/temp_directory.h"
 #include "platform/memory_console.h"
 #include "platform/printer.h"
@@ -30,6 +33,7 @@
 #include "screens/lens/lens_screens.h"
 #include "screens/paraxial/paraxial_screens.h"
 #include "screens/seidel/seidel_screens.h"
+#include "screens/wave/wave_screens.h"
 
 namespace lumivane {
 namespace {
@@ -101,6 +105,16 @@ std::vector<Table> ScreenTables(LensSystem lens, double f, int rings) {
     for (const char letter : {'m', 'l', 's'})
       tables.push_back(
           SpotListTable(ComputeSpotDiagram(lens, pupil, field, rings, BandOfLetter(letter))));
+  // The wave optics at d, on axis and at the field, as the wave-optics menu computes them.
+  std::vector<WaveSettings> waves(2);
+  waves[1].fieldFraction = f;
+  for (const WaveSettings& settings : waves) {
+    const WavefrontMap map = ComputeWavefrontMap(lens, settings);
+    tables.push_back(WavefrontTable(map, settings));
+    tables.push_back(PsfTable(ComputePsf(map), settings));
+  }
+  for (const WaveSettings& settings : waves)
+    tables.push_back(MtfTable(ComputeMtf(lens, settings), settings, false));
   return tables;
 }
 
@@ -135,8 +149,8 @@ TEST(Report, EverySampleIsTheScreensTablesInOrder) {
 }
 
 // The printouts of the real program, walked through with the keys a user types: every analysis
-// screen of the sample, each printout answered Yes, the ray fans and spot diagrams at the
-// report's fields and wavelengths.
+// screen of the sample, each printout answered Yes, the ray fans, spot diagrams and wave optics at
+// the report's fields and wavelengths.
 std::vector<std::string> ProgramPrintout(const LensSystem& lens) {
   MemoryConsole console;
   MemoryPrinter printer;
@@ -154,6 +168,10 @@ std::vector<std::string> ProgramPrintout(const LensSystem& lens) {
     console.Type("o").Line(field);
     for (const char* band : {"m", "l", "s"}) console.Type("w").Line(band).Type("py");
   }
+  console.Type("q").Extended(kF1Code + 2);  // F3: the wave optics at d, grid 64, lengths in mm
+  for (const char* field : {"0", "1"})      // wavefront (two pages) and PSF
+    console.Type("f").Line(field).Type("p y").Type("y");
+  for (const char* field : {"0", "1"}) console.Type("f").Line(field).Type("m y");  // MTF
   console.Type("qq");
   EXPECT_THROW(RunProgram(session), ScriptExhausted);  // back at the main menu
   EXPECT_EQ(console.Row(1).substr(0, 9), "MAIN MENU");
@@ -519,7 +537,9 @@ TEST(ReportHtml, EveryTableAndPictureInAWellFormedPage) {
   const std::vector<std::string> names = {"layout",       "lsa",          "fan-tangential",
                                           "fan-sagittal", "field-curves", "distortion",
                                           "spot-d-axis",  "spot-C-axis",  "spot-F-axis",
-                                          "spot-d-full",  "spot-C-full",  "spot-F-full"};
+                                          "spot-d-full",  "spot-C-full",  "spot-F-full",
+                                          "wavefront-axis", "psf-axis", "wavefront-full",
+                                          "psf-full", "mtf-axis", "mtf-full"};
   EXPECT_EQ(page.All("svg").size(), names.size());
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
