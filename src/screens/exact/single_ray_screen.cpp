@@ -112,8 +112,10 @@ namespace {
 
 // The listing of the last traced ray, with its printout.
 void ShowExactRayResult(Session& session) {
-  ShowAndOfferToPrint(session.ui, ExactRayTable(session.exact.ray, session.lens.lastSurface),
-                      "Send exact ray trace data to printer?");
+  Table table = ExactRayTable(session.exact.ray, session.lens.lastSurface);
+  // The ray's start is the listing's first line; the wavelength is not in it.
+  table.settings = WavelengthSetting(BandOfLetter(session.exact.wavelengthLetter));
+  ShowAndOfferToPrint(session.ui, table, "Send exact ray trace data to printer?");
 }
 
 const SurfaceArray& IndexSetOf(const Session& session) {
