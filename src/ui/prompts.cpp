@@ -278,11 +278,17 @@ bool CheckPrinter(Ui& ui) {
 }
 
 bool AskToPrint(Ui& ui, std::string_view question, const PictureOffer* picture) {
-  if (picture) {
+  auto writeHint = [&ui](std::string_view text) {
+    const int column = ui.console.CursorColumn(), row = ui.console.CursorRow();
     ui.console.MoveCursor(kPictureHintColumn, kRows);
-    ui.console.Write(kPictureHint);
-  }
-  return AskYesNo(ui, question, picture) == kYes && CheckPrinter(ui);
+    ui.console.Write(text);
+    ui.console.MoveCursor(column, row);
+  };
+  if (picture) writeHint(kPictureHint);
+  const bool yes = AskYesNo(ui, question, picture) == kYes;
+  // Once the question is answered F2 does nothing: the hint goes.
+  if (picture) writeHint(std::string(kPictureHint.size(), ' '));
+  return yes && CheckPrinter(ui);
 }
 
 void Printout::Line(std::string_view text) {

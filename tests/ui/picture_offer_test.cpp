@@ -70,6 +70,11 @@ TEST_F(PictureOfferTest, TheHintSaysThereIsAPictureAndNothingElseMoves) {
   EXPECT_TRUE(console.Highlighted(static_cast<int>(kQuestion.size()) + 8, 23));
   EXPECT_FALSE(console.ShownPicture());
 
+  // Once answered, F2 does nothing more, and the hint goes with the question.
+  console.Type("n");
+  EXPECT_FALSE(AskToPrint(ui, kQuestion, &offer));
+  EXPECT_EQ(RowText(25), "");
+
   // Without a picture the row stays empty and F2 does nothing at all.
   MemoryConsole plain;
   Ui plainUi{plain, printer};
