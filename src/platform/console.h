@@ -18,7 +18,7 @@ inline constexpr int kRows = 25;
 inline constexpr int kBlack = 0;
 inline constexpr int kLightGrey = 7;
 
-// The two colour pairs of the screen: ordinary text, and the highlight of the chosen item of a
+// The two colour roles of the screen: ordinary text, and the highlight of the chosen item of a
 // menu or a question.
 struct ColourPair {
   int text;
@@ -67,7 +67,7 @@ class CellGrid {
   void ClearScreen();
   void ClearLineEnd();
   void SetColours(int text, int background);
-  void SetColours(ColourPair role) { SetColours(role.text, role.background); }
+  void SetColours(ColourPair pair) { SetColours(pair.text, pair.background); }
   void Write(std::string_view text);
   void WriteLine(std::string_view text = {});
 

@@ -280,7 +280,7 @@ bool CheckPrinter(Ui& ui) {
 bool AskToPrint(Ui& ui, std::string_view question, const PictureOffer* picture) {
   auto writeHint = [&ui](std::string_view text) {
     const int column = ui.console.CursorColumn(), row = ui.console.CursorRow();
-    ui.console.MoveCursor(kPictureHintColumn, kRows);
+    ui.console.MoveCursor(kPictureHintColumn, kHintRow);
     ui.console.Write(text);
     ui.console.MoveCursor(column, row);
   };

@@ -20,6 +20,7 @@ struct Ui {
 inline constexpr int kTitleRow = 1;
 inline constexpr int kMessageRow = 22;  // errors and warnings
 inline constexpr int kPromptRow = 23;   // prompts, questions, "Hit any key to continue"
+inline constexpr int kHintRow = 25;     // quiet hints of what a function key does here
 
 // The one text of a key wait; some screens write it with a trailing blank, most without.
 inline constexpr char kContinueTextBlankChars[] = "Hit any key to continue ";

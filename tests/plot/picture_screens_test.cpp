@@ -24,7 +24,7 @@
 #include "screens/lens/lens_screens.h"
 #include "screens/paraxial/paraxial_screen_parts.h"
 #include "screens/session.h"
-#include "svg_document.h"
+#include "plot/parsed_svg.h"
 #include "ui/picture_offer.h"
 
 namespace lumivane {
@@ -188,7 +188,7 @@ TEST_F(PictureScreensTest, SSavesThePictureBesideThePrinterFile) {
     std::ifstream in(path);
     std::stringstream text;
     text << in.rdbuf();
-    const testing_svg::ParsedSvg parsed = testing_svg::Parse(text.str());
+    const ParsedSvg parsed = Parse(text.str());
     ASSERT_EQ(parsed.error, "");
     const std::vector<std::string> titles = parsed.Texts("title");
     ASSERT_EQ(titles.size(), 1u);

@@ -3,6 +3,7 @@
 
 #include "core/plot/svg_picture.h"
 
+#include <expat.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,14 +16,58 @@
 #include "core/files/system_file.h"
 #include "core/paraxial/paraxial_core.h"
 #include "core/plot/lens_pictures.h"
-#include "svg_document.h"
 
 namespace lumivane {
 namespace {
 
-using testing_svg::Element;
-using testing_svg::Parse;
-using testing_svg::ParsedSvg;
+struct Element {
+  std::string name;
+  std::map<std::string, std::string> attributes;
+  std::string text;
+};
+
+// Every element of a document in order, with its attributes and character data; `error` is
+// expat's message when the document is not well-formed.
+struct ParsedSvg {
+  std::vector<Element> elements;
+  std::string error;
+  std::vector<std::string> Texts(const std::string& name) const {
+    std::vector<std::string> texts;
+    for (const Element& element : elements)
+      if (element.name == name) texts.push_back(element.text);
+    return texts;
+  }
+};
+
+ParsedSvg Parse(const std::string& document) {
+  ParsedSvg parsed;
+  std::vector<size_t> open;
+  struct State {
+    ParsedSvg* parsed;
+    std::vector<size_t>* open;
+  } state{&parsed, &open};
+  XML_Parser parser = XML_ParserCreate("UTF-8");
+  XML_SetUserData(parser, &state);
+  XML_SetElementHandler(
+      parser,
+      [](void* data, const XML_Char* name, const XML_Char** attributes) {
+        auto* s = static_cast<State*>(data);
+        Element element{name, {}, {}};
+        for (int k = 0; attributes[k]; k += 2)
+          element.attributes[attributes[k]] = attributes[k + 1];
+        s->open->push_back(s->parsed->elements.size());
+        s->parsed->elements.push_back(std::move(element));
+      },
+      [](void* data, const XML_Char*) { static_cast<State*>(data)->open->pop_back(); });
+  XML_SetCharacterDataHandler(parser, [](void* data, const XML_Char* text, int length) {
+    auto* s = static_cast<State*>(data);
+    if (!s->open->empty()) s->parsed->elements[s->open->back()].text.append(text, length);
+  });
+  if (XML_Parse(parser, document.data(), static_cast<int>(document.size()), 1) == XML_STATUS_ERROR)
+    parsed.error = XML_ErrorString(XML_GetErrorCode(parser));
+  XML_ParserFree(parser);
+  return parsed;
+}
 
 // No attribute (coordinates, sizes) holds a number written as nan or inf.
 void ExpectNoNumberNotFinite(const ParsedSvg& parsed) {

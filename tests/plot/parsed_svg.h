@@ -1,15 +1,14 @@
 #pragma once
-// An SVG document read back with expat, for the tests of what the program writes: every
-// element in document order with its attributes and text, or expat's error when the document
-// is not well-formed.
+// An SVG document parsed with expat, for the tests of the pictures' files.
 
 #include <expat.h>
+#include <gtest/gtest.h>
 
 #include <map>
 #include <string>
 #include <vector>
 
-namespace lumivane::testing_svg {
+namespace lumivane {
 
 struct Element {
   std::string name;
@@ -60,4 +59,14 @@ inline ParsedSvg Parse(const std::string& document) {
   return parsed;
 }
 
-}  // namespace lumivane::testing_svg
+// No attribute (coordinates, sizes) holds a number written as nan or inf.
+inline void ExpectNoNumberNotFinite(const ParsedSvg& parsed) {
+  for (const Element& element : parsed.elements) {
+    for (const auto& [name, value] : element.attributes) {
+      EXPECT_EQ(value.find("nan"), std::string::npos) << element.name << " " << name;
+      EXPECT_EQ(value.find("inf"), std::string::npos) << element.name << " " << name;
+    }
+  }
+}
+
+}  // namespace lumivane
