@@ -260,7 +260,7 @@ std::vector<std::string> PrintoutHeads(const Figures& figures) {
       "     d 587.6 nm\n"
       "     Surf     X          Y          Z          L          M          N",  // absolute
       "     EXACT RAY TRACE\n"
-      "     d 587.6 nm\n"
+      "     d 587.6 nm, relative field 0.50, relative pupil height 1.00 at 0.00 deg\n"
       "     Surf     X          Y          Z          L          M          N",  // relative
       "     LONGITUDINAL SPHERICAL ABERRATION\n"
       "     F, d and C, axial object point\n"

@@ -277,6 +277,15 @@ TEST_F(SingleRayScreenTest, RelativeTraceStartsAtTheObjectPointAndHitsThePupilPo
   EXPECT_NEAR(x1, 4, 0.05);
   EXPECT_NEAR(y1, 0, 0.05);
   EXPECT_EQ(session.lens, before);
+
+  // The printout names the wavelength and the ray's relative field and pupil point.
+  console.Type("r").Type("w").Line("l").Type("o").Line("0.707").Type("h").Line("0.5").Type("a");
+  console.Line("90").Type("p").Type("y").Type("qq");
+  RunToTheEnd();
+  ASSERT_GE(printer.lines.size(), 3u);
+  EXPECT_EQ(printer.lines[1], "     EXACT RAY TRACE");
+  EXPECT_EQ(printer.lines[2],
+            "     C 656.3 nm, relative field 0.707, relative pupil height 0.50 at 90.00 deg");
 }
 
 TEST_F(SingleRayScreenTest, RelativeTraceFromInfinityListsTheObjectField) {

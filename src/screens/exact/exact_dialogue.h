@@ -38,8 +38,9 @@ std::string ValueText(double value);
 void PauseForKey(Ui& ui);
 
 // The settings line of a printout: "d 587.6 nm" for a wavelength band, and "relative field
-// 0.70" (at least two decimals, more when the value has them, up to six).
+// 0.70".  A value there has at least two decimals, more when it has them, up to six.
 std::string WavelengthSetting(WavelengthBand band);
+std::string SettingNumber(double value);
 std::string FieldSetting(double relativeField);
 // What the analyses traced at all three wavelengths say.
 inline constexpr std::string_view kThreeWavelengthsSetting = "F, d and C";

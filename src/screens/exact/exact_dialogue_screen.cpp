@@ -62,13 +62,17 @@ std::string WavelengthSetting(WavelengthBand band) {
   return "d " + Fixed(kMiddleWavelength, 1, 1) + " nm";
 }
 
-std::string FieldSetting(double relativeField) {
-  std::string text = Fixed(relativeField, 1, 6);
+std::string SettingNumber(double value) {
+  std::string text = Fixed(value, 1, 6);
   // Trailing zeros beyond the second decimal say nothing.
   const size_t point = text.find('.');
   if (point != std::string::npos && text.find('E') == std::string::npos)
     while (text.size() > point + 3 && text.back() == '0') text.pop_back();
-  return "relative field " + text;
+  return text;
+}
+
+std::string FieldSetting(double relativeField) {
+  return "relative field " + SettingNumber(relativeField);
 }
 
 }  // namespace lumivane
