@@ -28,9 +28,11 @@ void SetRowText(PictureRows& rows, int row, std::string_view text) {
 
 PictureOffer OfferPicture(Picture picture, std::string_view name,
                           const std::string& startDirectory) {
-  std::string directory = std::filesystem::path(PrinterPath(startDirectory)).parent_path().string();
-  if (directory.empty()) directory = ".";
-  return {std::move(picture), std::move(directory), "lumivane-" + std::string(name)};
+  // A relative printer path is relative to where the program started, even after the file
+  // menu has changed the current directory.
+  std::filesystem::path printer = PrinterPath(startDirectory);
+  if (printer.is_relative()) printer = std::filesystem::path(startDirectory) / printer;
+  return {std::move(picture), printer.parent_path().string(), "lumivane-" + std::string(name)};
 }
 
 PictureColour ConsoleColour(ColourRole role) {

@@ -196,8 +196,11 @@ TEST(OfferPictureTest, SavesBesideThePrinterFile) {
   EXPECT_EQ(OfferPicture(TwoLines(), "spot", "/start/here").stem, "lumivane-spot");
   setenv("LUMIVANE_PRINTER", "/var/spool/lumivane/out.txt", 1);
   EXPECT_EQ(OfferPicture(TwoLines(), "lsa", "/start/here").directory, "/var/spool/lumivane");
+  // A relative printer file lies in the start directory, wherever the program is now.
   setenv("LUMIVANE_PRINTER", "printer-file", 1);
-  EXPECT_EQ(OfferPicture(TwoLines(), "lsa", "/start/here").directory, ".");
+  EXPECT_EQ(OfferPicture(TwoLines(), "lsa", "/start/here").directory, "/start/here");
+  setenv("LUMIVANE_PRINTER", "out/printer-file", 1);
+  EXPECT_EQ(OfferPicture(TwoLines(), "lsa", "/start/here").directory, "/start/here/out");
   unsetenv("LUMIVANE_PRINTER");
 }
 
