@@ -12,14 +12,14 @@ void CellGrid::MoveCursor(int column, int row) {
 }
 
 void CellGrid::ClearScreen() {
-  for (auto& row : cells_) row.fill(Cell{' ', text_, background_});
+  for (auto& row : cells_) row.fill(GridCell{' ', text_, background_});
   column_ = 1;
   row_ = 1;
   Changed();
 }
 
 void CellGrid::ClearLineEnd() {
-  for (int c = column_; c <= kColumns; ++c) cells_[row_ - 1][c - 1] = Cell{' ', text_, background_};
+  for (int c = column_; c <= kColumns; ++c) cells_[row_ - 1][c - 1] = GridCell{' ', text_, background_};
   Changed();
 }
 
@@ -35,7 +35,7 @@ void CellGrid::NewLine() {
     return;
   }
   std::rotate(cells_.begin(), cells_.begin() + 1, cells_.end());
-  cells_.back().fill(Cell{' ', text_, background_});
+  cells_.back().fill(GridCell{' ', text_, background_});
 }
 
 void CellGrid::PutChar(char ch) {
@@ -47,7 +47,7 @@ void CellGrid::PutChar(char ch) {
     column_ = 1;
     return;
   }
-  cells_[row_ - 1][column_ - 1] = Cell{ch, text_, background_};
+  cells_[row_ - 1][column_ - 1] = GridCell{ch, text_, background_};
   if (column_ < kColumns) {
     ++column_;
   } else {
@@ -68,7 +68,7 @@ void CellGrid::WriteLine(std::string_view text) {
 
 std::string CellGrid::Row(int row) const {
   std::string line;
-  for (const Cell& cell : cells_[row - 1]) line += cell.ch;
+  for (const GridCell& cell : cells_[row - 1]) line += cell.ch;
   return line;
 }
 

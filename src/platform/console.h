@@ -4,8 +4,10 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace lumivane {
 
@@ -44,14 +46,15 @@ inline constexpr uint8_t kPageDownCode = 81;
 inline constexpr uint8_t kInsertCode = 82;
 inline constexpr uint8_t kDeleteCode = 83;
 inline constexpr uint8_t kF1Code = 59;  // F1..F10 are 59..68
+inline constexpr uint8_t kF2Code = 60;
 // The second code of a key no menu uses (other function keys, a typed NUL).
 inline constexpr uint8_t kUnusedCode = 1;
 
-struct Cell {
+struct GridCell {
   char ch = ' ';
   uint8_t text = kLightGrey;
   uint8_t background = kBlack;
-  bool operator==(const Cell&) const = default;
+  bool operator==(const GridCell&) const = default;
 };
 
 // A grid of cells with a cursor, the console semantics both consoles share: writing advances
@@ -70,7 +73,7 @@ class CellGrid {
 
   int CursorColumn() const { return column_; }
   int CursorRow() const { return row_; }
-  const Cell& At(int column, int row) const { return cells_[row - 1][column - 1]; }
+  const GridCell& At(int column, int row) const { return cells_[row - 1][column - 1]; }
   // Row `row` as 80 characters.
   std::string Row(int row) const;
   // Everything on screen, one line per row, trailing blanks cut.
@@ -84,12 +87,34 @@ class CellGrid {
  private:
   void PutChar(char ch);
   void NewLine();
-  std::array<std::array<Cell, kColumns>, kRows> cells_;
+  std::array<std::array<GridCell, kColumns>, kRows> cells_;
   int column_ = 1;
   int row_ = 1;
   uint8_t text_ = kLightGrey;
   uint8_t background_ = kBlack;
 };
+
+// The colours of a picture drawn over the whole screen.  A terminal with colours gives each
+// its own; one without shows them all plain (the pictures keep their curves apart by marks).
+enum class PictureColour : uint8_t {
+  kPlain,    // text, axes and anything without a colour of its own
+  kFaint,    // the grid
+  kBlue,     // the short (F) wavelength
+  kYellow,   // the middle (d) wavelength
+  kRed,      // the long (C) wavelength
+  kCyan,     // glass, tangential
+  kMagenta,  // sagittal, the field beam
+  kGreen,    // the axial beam, highlights
+};
+
+// One cell of a picture: a single character as UTF-8 (a braille pattern, or plain ASCII).
+struct PictureCell {
+  std::string glyph = " ";
+  PictureColour colour = PictureColour::kPlain;
+  bool operator==(const PictureCell&) const = default;
+};
+// Rows of cells from the top; at most kRows rows of kColumns cells are shown.
+using PictureRows = std::vector<std::vector<PictureCell>>;
 
 class Console : public CellGrid {
  public:
@@ -98,7 +123,27 @@ class Console : public CellGrid {
   // Shows the cells now: a terminal paints when a key is awaited, and a screen that changes
   // while none is (the progress of a long computation) asks for it here.
   virtual void Repaint() {}
+
+  // A picture drawn over the whole screen in place of the cells, which stay as they are
+  // underneath (writing still goes to them), so that HidePicture brings the screen back
+  // exactly as it was.
+  void ShowPicture(PictureRows rows) {
+    picture_ = std::move(rows);
+    Changed();
+  }
+  void HidePicture() {
+    picture_.reset();
+    Changed();
+  }
+  // The picture on the screen, or nothing.
+  const std::optional<PictureRows>& ShownPicture() const { return picture_; }
+  // True when the terminal shows UTF-8 characters (braille pictures), false for plain ASCII.
+  virtual bool Unicode() const = 0;
+
   ~Console() override = default;
+
+ private:
+  std::optional<PictureRows> picture_;
 };
 
 }  // namespace lumivane

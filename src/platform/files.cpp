@@ -232,4 +232,33 @@ std::string TemporaryDirectory() {
   return tmp && *tmp ? tmp : "/tmp";
 }
 
+bool WriteNewFile(const std::string& path, std::string_view text, bool& taken, std::string& error) {
+  taken = false;
+  // O_EXCL makes the test for an existing name and the creation one step: a file that another
+  // program made in between is not overwritten either.
+  FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+  if (fd.Get() < 0) {
+    taken = errno == EEXIST;
+    error = SystemReason();
+    return false;
+  }
+  size_t written = 0;
+  while (written < text.size()) {
+    const ssize_t n = ::write(fd.Get(), text.data() + written, text.size() - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      error = SystemReason();
+      ::unlink(path.c_str());
+      return false;
+    }
+    written += static_cast<size_t>(n);
+  }
+  if (!fd.Close()) {
+    error = SystemReason();
+    ::unlink(path.c_str());
+    return false;
+  }
+  return true;
+}
+
 }  // namespace lumivane

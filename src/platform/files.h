@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace lumivane {
@@ -56,5 +57,10 @@ bool NameTaken(const std::string& path);
 std::string HomeDirectory();
 // The directory for temporary files: $TMPDIR when set, else /tmp.
 std::string TemporaryDirectory();
+
+// Writes `text` into a new file at `path`; an existing entry of that name is never replaced
+// (`taken` is then true and the result false).  On other failures `error` gives the system's
+// reason and a half-written file is removed.
+bool WriteNewFile(const std::string& path, std::string_view text, bool& taken, std::string& error);
 
 }  // namespace lumivane

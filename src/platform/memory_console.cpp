@@ -41,7 +41,7 @@ std::string MemoryConsole::TextAt(int column, int row, int length) const {
 }
 
 bool MemoryConsole::Highlighted(int column, int row) const {
-  const Cell& cell = At(column, row);
+  const GridCell& cell = At(column, row);
   return cell.text == kHighlightColours.text && cell.background == kHighlightColours.background;
 }
 

@@ -31,6 +31,9 @@ class MemoryConsole : public Console {
   MemoryConsole& Key(uint8_t code);
 
   uint8_t ReadKeyCode() override;
+  // Off at first, like a terminal without UTF-8.
+  bool Unicode() const override { return unicode_; }
+  void SetUnicode(bool unicode) { unicode_ = unicode; }
   size_t KeysLeft() const { return keys_.size(); }
 
   // The visible text starting at (column, row), `length` characters.
@@ -40,6 +43,7 @@ class MemoryConsole : public Console {
 
  private:
   std::deque<uint8_t> keys_;
+  bool unicode_ = false;
 };
 
 }  // namespace lumivane

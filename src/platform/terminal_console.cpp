@@ -1,14 +1,17 @@
 #include "platform/terminal_console.h"
 
 #include <curses.h>
+#include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <term.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <clocale>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/signals.h"
 
@@ -18,6 +21,10 @@ namespace {
 
 constexpr short kNormalPair = 1;
 constexpr short kHighlightPair = 2;
+// The pairs of the picture colours follow, in the order of PictureColour.
+constexpr short kFirstPicturePair = 3;
+constexpr short kPictureForegrounds[] = {COLOR_WHITE, COLOR_WHITE, COLOR_BLUE,    COLOR_YELLOW,
+                                         COLOR_RED,   COLOR_CYAN,  COLOR_MAGENTA, COLOR_GREEN};
 constexpr int kPollMilliseconds = 100;
 
 // The second code of an extended key, in the PC keyboard's numbering.
@@ -76,6 +83,7 @@ bool InputEnded() {
 struct TerminalConsole::State {
   bool active = false;
   bool colours = false;
+  bool unicode = false;
   int pendingCode = -1;  // the second code of an extended key, not yet read
 };
 
@@ -99,6 +107,11 @@ std::string TerminalConsole::Unusable() {
 
 TerminalConsole::TerminalConsole() : state_(std::make_unique<State>()) {
   setenv("ESCDELAY", "25", 0);
+  // The character set of the user's locale, so that the wide-character curses writes UTF-8
+  // where the terminal takes it.  Only the character type: numbers keep their decimal point
+  // whatever the locale says.
+  std::setlocale(LC_CTYPE, "");
+  state_->unicode = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
   initscr();
   state_->active = true;
   cbreak();
@@ -111,6 +124,8 @@ TerminalConsole::TerminalConsole() : state_(std::make_unique<State>()) {
     // The palette's light grey is the terminal's white.
     init_pair(kNormalPair, COLOR_WHITE, COLOR_BLACK);
     init_pair(kHighlightPair, COLOR_BLACK, COLOR_WHITE);
+    for (short k = 0; k < short(std::size(kPictureForegrounds)); ++k)
+      init_pair(short(kFirstPicturePair + k), kPictureForegrounds[k], COLOR_BLACK);
     bkgd(COLOR_PAIR(kNormalPair));
     state_->colours = true;
   }
@@ -118,6 +133,8 @@ TerminalConsole::TerminalConsole() : state_(std::make_unique<State>()) {
 }
 
 TerminalConsole::~TerminalConsole() { Restore(); }
+
+bool TerminalConsole::Unicode() const { return state_->unicode; }
 
 void TerminalConsole::Changed() {
   if (state_ && state_->active) ThrowIfInterrupted();
@@ -133,14 +150,36 @@ namespace {
 
 bool LargeEnough() { return LINES >= kRows && COLS >= kColumns; }
 
+attr_t PictureAttributes(PictureColour colour, bool colours) {
+  if (!colours) return A_NORMAL;
+  const attr_t pair = COLOR_PAIR(kFirstPicturePair + static_cast<short>(colour));
+  return colour == PictureColour::kFaint ? pair | A_DIM : pair;
+}
+
+// The whole picture goes into curses' screen image first; the one refresh after it sends the
+// terminal only the difference, so nothing shows half drawn.
+void PaintPicture(const PictureRows& rows, bool colours) {
+  for (int r = 0; r < kRows && r < static_cast<int>(rows.size()); ++r) {
+    for (int c = 0; c < kColumns && c < static_cast<int>(rows[r].size()); ++c) {
+      const PictureCell& cell = rows[r][c];
+      attrset(PictureAttributes(cell.colour, colours));
+      mvaddstr(r, c, cell.glyph.empty() ? " " : cell.glyph.c_str());
+    }
+  }
+  attrset(colours ? COLOR_PAIR(kNormalPair) : A_NORMAL);
+  move(kRows - 1, 0);
+}
+
 }  // namespace
 
 void TerminalConsole::Repaint() {
   erase();
-  if (LargeEnough()) {
+  if (LargeEnough() && ShownPicture()) {
+    PaintPicture(*ShownPicture(), state_->colours);
+  } else if (LargeEnough()) {
     for (int r = 1; r <= kRows; ++r) {
       for (int c = 1; c <= kColumns; ++c) {
-        const Cell& cell = At(c, r);
+        const GridCell& cell = At(c, r);
         const bool highlighted = cell.background == kHighlightColours.background;
         attr_t attributes = A_NORMAL;
         if (state_->colours) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/files/real6.h"
+#include "ui/picture_offer.h"
 
 namespace lumivane {
 namespace {
@@ -110,7 +111,7 @@ std::vector<std::string> WrapText(std::string_view text, size_t width, size_t ma
   return lines;
 }
 
-int16_t AskYesNo(Ui& ui, std::string_view prompt) {
+int16_t AskYesNo(Ui& ui, std::string_view prompt, const PictureOffer* picture) {
   const int length = static_cast<int>(prompt.size());
   // "Yes" at column L+3, "No" at L+8: column 5*answer + L - 2.
   auto wordColumn = [length](int answer) { return 5 * answer + length - 2; };
@@ -129,6 +130,11 @@ int16_t AskYesNo(Ui& ui, std::string_view prompt) {
       if (ui.lastKey == kRightCode || ui.lastKey == kLeftCode) {
         WriteWord(ui, wordColumn(answer), word(answer), false);
         answer = answer == kYes ? kNo : kYes;  // two answers: either arrow flips
+      } else if (ui.lastKey == kF2Code && picture) {
+        // The picture lies over the cells, which stay as they were: hiding it brings back the
+        // question with its answer highlighted, and the cursor where it stood.
+        ShowOfferedPicture(ui, *picture);
+        continue;
       }
     } else if (ui.lastKey == kEnterKey) {
       accepted = true;
@@ -271,8 +277,18 @@ bool CheckPrinter(Ui& ui) {
   return true;
 }
 
-bool AskToPrint(Ui& ui, std::string_view question) {
-  return AskYesNo(ui, question) == kYes && CheckPrinter(ui);
+bool AskToPrint(Ui& ui, std::string_view question, const PictureOffer* picture) {
+  auto writeHint = [&ui](std::string_view text) {
+    const int column = ui.console.CursorColumn(), row = ui.console.CursorRow();
+    ui.console.MoveCursor(kPictureHintColumn, kHintRow);
+    ui.console.Write(text);
+    ui.console.MoveCursor(column, row);
+  };
+  if (picture) writeHint(kPictureHint);
+  const bool yes = AskYesNo(ui, question, picture) == kYes;
+  // Once the question is answered F2 does nothing: the hint goes.
+  if (picture) writeHint(std::string(kPictureHint.size(), ' '));
+  return yes && CheckPrinter(ui);
 }
 
 void Printout::Line(std::string_view text) {

@@ -12,6 +12,8 @@
 
 namespace lumivane {
 
+struct PictureOffer;
+
 inline constexpr int16_t kYes = 1;
 inline constexpr int16_t kNo = 2;
 
@@ -32,8 +34,9 @@ inline constexpr int kMessageLines = 3;
 std::vector<std::string> WrapText(std::string_view text, size_t width, size_t maxLines);
 
 // Shows "prompt  Yes  No" on row 23 with No highlighted and returns 1 (yes) or 2 (no).  Left and
-// Right move (wrapping), Enter accepts, y/n answer at once.
-int16_t AskYesNo(Ui& ui, std::string_view prompt);
+// Right move (wrapping), Enter accepts, y/n answer at once.  With a `picture`, F2 shows it over
+// the whole screen; the question waits under it as it was.
+int16_t AskYesNo(Ui& ui, std::string_view prompt, const PictureOffer* picture = nullptr);
 
 // The number syntax: optional sign, digits, optionally a point and digits, optionally E and an
 // optionally signed exponent in -63..63; the value must fit a six-byte real.
@@ -72,8 +75,9 @@ constexpr bool PageFull(int index, int last, int perPage) {
 bool CheckPrinter(Ui& ui);
 
 // Asks `question` (a "Send ... to printer?" question); on Yes runs CheckPrinter.  True when the
-// printout is to be written: Yes, and the printer is ready.
-bool AskToPrint(Ui& ui, std::string_view question);
+// printout is to be written: Yes, and the printer is ready.  With a `picture`, row 25 says
+// "F2 picture" and F2 at the question shows it.
+bool AskToPrint(Ui& ui, std::string_view question, const PictureOffer* picture = nullptr);
 
 // One printout: every line goes to the printer with the five-space margin.  If the printer
 // stops accepting lines in the middle, the rest is dropped and row 22 says so once; Finish then

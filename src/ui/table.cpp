@@ -28,6 +28,8 @@ void ShowTable(Ui& ui, const Table& table) {
 
 void PrintTable(Ui& ui, const Table& table) {
   Printout printout(ui);
+  printout.Line(table.title);
+  if (!table.settings.empty()) printout.Line(table.settings);
   for (const PrintLine& line : table.print) {
     if (line.margin)
       printout.Line(line.text);
@@ -37,9 +39,10 @@ void PrintTable(Ui& ui, const Table& table) {
   printout.Finish();
 }
 
-void ShowAndOfferToPrint(Ui& ui, const Table& table, std::string_view question) {
+void ShowAndOfferToPrint(Ui& ui, const Table& table, std::string_view question,
+                         const PictureOffer* picture) {
   ShowTable(ui, table);
-  if (AskToPrint(ui, question)) PrintTable(ui, table);
+  if (AskToPrint(ui, question, picture)) PrintTable(ui, table);
 }
 
 }  // namespace lumivane

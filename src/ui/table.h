@@ -37,8 +37,13 @@ struct TableRow {
   std::string Text() const;
 };
 
+struct PictureOffer;
+
 struct Table {
   std::string title;  // row 1 of every page, in capitals
+  // What the result was computed with (wavelength, field), or empty: the printout's second
+  // line, after the title, so that a printer file reads as a report.
+  std::string settings;
   // What the table holds, for reports: column heads, rows, and the lines of notes (sums, the
   // spot centre and size, the optical invariant) that belong to it.
   std::vector<std::string> columns;
@@ -61,10 +66,13 @@ struct Table {
 // Shows the pages of `table` one after another: each on a cleared screen under the title, a
 // key wait between two pages.  The last page stays on the screen.
 void ShowTable(Ui& ui, const Table& table);
-// Writes the printed lines of `table` to the printer (CheckPrinter has run); a printer that
-// stops in the middle is reported and waited for (Printout::Finish).
+// Writes the title, the settings when there are any, and the printed lines of `table` to the
+// printer (CheckPrinter has run); a printer that stops in the middle is reported and waited for
+// (Printout::Finish).
 void PrintTable(Ui& ui, const Table& table);
 // Shows `table`, asks `question` and prints the table on Yes: how every result screen ends.
-void ShowAndOfferToPrint(Ui& ui, const Table& table, std::string_view question);
+// With a `picture`, F2 at the question shows it.
+void ShowAndOfferToPrint(Ui& ui, const Table& table, std::string_view question,
+                         const PictureOffer* picture = nullptr);
 
 }  // namespace lumivane

@@ -229,30 +229,56 @@ std::vector<Step> Walk(const Sample& sample, const Figures& figures) {
   return steps;
 }
 
-// The head of every printout, in the order the walk prints them.
+// The head of every printout, in the order the walk prints them: each result screen's printout
+// starts with its title, the exact ones with the wavelength and field on the next line.
 std::vector<std::string> PrintoutHeads(const Figures& figures) {
   return {
+      "     SYSTEM DATA\n"
       "     surf   curv        separation     clrad        nd           V",
+      "     PARAXIAL RAY TRACE TABLE\n"
       "     Surf   -Phi         Tau",
-      "     Image Is Located at: " + Field13(figures.imageDistance),
+      "     IMAGE SIZE AND LOCATION\n"
+      "     Image Is Located at: " +
+          Field13(figures.imageDistance),
       "     Image Size Is:       ",
+      "     ARBITRARY PARAXIAL RAY TRACE\n"
       "     Surf      y          alpha",
+      "     CARDINAL POINT LOCATIONS\n"
       "     Overall Lens Power     (Phi) = ",
       "     Effective Focal Length  (F') = " + Field13(figures.focalLength),
       "     Back Focal Length      (LF') = " + Field13(figures.backFocalDistance),
+      "     DETERMINE STOPS, PUPILS AND WINDOWS\n"
       "     Aperture Stop is at Surface #   ",
       "     Exit Window Size        (RW') = ",
+      "     VIGNETTING\n"
       "     Surf   radius       displacement",
       "     Vignetting factor = ",
+      "     SEIDEL ABERRATION COEFFICIENTS\n"
       "     The Optical Invariant is = ",
       "     surf   S         C         A         P         D         AC        LC",
+      "     EXACT RAY TRACE\n"
+      "     d 587.6 nm\n"
       "     Surf     X          Y          Z          L          M          N",  // absolute
+      "     EXACT RAY TRACE\n"
+      "     d 587.6 nm, relative field 0.50, relative pupil height 1.00 at 0.00 deg\n"
       "     Surf     X          Y          Z          L          M          N",  // relative
+      "     LONGITUDINAL SPHERICAL ABERRATION\n"
+      "     F, d and C, axial object point\n"
       "     Rel Aperture    d-LSA        C-LSA        F-LSA",
+      "     TANGENTIAL RAY INTERCEPT DATA\n"
+      "     F, d and C, relative field 0.50\n"
       "     Rel Aperture     d-Y          C-Y          F-Y",
+      "     SAGITTAL RAY INTERCEPT DATA\n"
+      "     F, d and C, relative field 0.50\n"
       "     Rel Aperture     d-X          C-X          F-X",
+      "     ASTIGMATISM\n"
+      "     d 587.6 nm, relative field 0.0 to 1.0\n"
       "     Rel Field     tangential    sagittal",
+      "     DISTORTION\n"
+      "     d 587.6 nm, relative field 0.0 to 1.0\n"
       "     Rel Field  distortion %",
+      "     SPOT DIAGRAM X-Y COORDINATES\n"
+      "     d 587.6 nm, relative field 0.00, 4 rings\n"
       "     Ray      X          Y",
       "     The spot center is at Y = ",
       "     The rms spot size is = ",

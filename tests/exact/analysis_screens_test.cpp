@@ -129,11 +129,13 @@ TEST_F(AnalysisScreenTest, LsaOfAFiniteObjectAndItsPrintout) {
   const std::string firstRow = At(20, 5, 49);
   console.Type("l").Type("y").Type("q");
   RunToTheEnd();
-  ASSERT_EQ(printer.lines.size(), 1u + 1 + 11 + 2);
-  EXPECT_EQ(printer.lines[1], "     Rel Aperture    d-LSA        C-LSA        F-LSA");
-  EXPECT_EQ(printer.lines[2], "     " + firstRow);
-  EXPECT_EQ(printer.lines[13], "");
-  EXPECT_EQ(printer.lines[14], "");
+  ASSERT_EQ(printer.lines.size(), 1u + 2 + 1 + 11 + 2);
+  EXPECT_EQ(printer.lines[1], "     LONGITUDINAL SPHERICAL ABERRATION");
+  EXPECT_EQ(printer.lines[2], "     F, d and C, axial object point");
+  EXPECT_EQ(printer.lines[3], "     Rel Aperture    d-LSA        C-LSA        F-LSA");
+  EXPECT_EQ(printer.lines[4], "     " + firstRow);
+  EXPECT_EQ(printer.lines[15], "");
+  EXPECT_EQ(printer.lines[16], "");
   EXPECT_EQ(session.lens, before);
 }
 
@@ -216,10 +218,12 @@ TEST_F(AnalysisScreenTest, TangentialPrintoutHasTwentyOneRows) {
   console.Type("io").Line("1").Type("p").Type(" ").Type("y").Type("q");
   console.Type("q");
   RunToTheEnd();
-  ASSERT_EQ(printer.lines.size(), 1u + 1 + 21);
-  EXPECT_EQ(printer.lines[1], "     Rel Aperture     d-Y          C-Y          F-Y");
-  EXPECT_EQ(printer.lines[2].substr(0, 15), "         -1.0  ");
-  EXPECT_EQ(printer.lines[22].substr(0, 15), "          1.0  ");
+  ASSERT_EQ(printer.lines.size(), 1u + 2 + 1 + 21);
+  EXPECT_EQ(printer.lines[1], "     TANGENTIAL RAY INTERCEPT DATA");
+  EXPECT_EQ(printer.lines[2], "     F, d and C, relative field 1.00");
+  EXPECT_EQ(printer.lines[3], "     Rel Aperture     d-Y          C-Y          F-Y");
+  EXPECT_EQ(printer.lines[4].substr(0, 15), "         -1.0  ");
+  EXPECT_EQ(printer.lines[24].substr(0, 15), "          1.0  ");
 }
 
 TEST_F(AnalysisScreenTest, SagittalPrintoutHasTheElevenRowsOfTheScreen) {
@@ -230,10 +234,12 @@ TEST_F(AnalysisScreenTest, SagittalPrintoutHasTheElevenRowsOfTheScreen) {
   for (int row = 6; row <= 16; ++row) rows.push_back(At(20, row, 49));
   console.Type("io").Line("1").Type("d").Line("s").Type("p").Type("y").Type("q").Type("q");
   RunToTheEnd();
-  ASSERT_EQ(printer.lines.size(), 1u + 1 + 11);
-  EXPECT_EQ(printer.lines[1], "     Rel Aperture     d-X          C-X          F-X");
-  for (int k = 0; k < 11; ++k) EXPECT_EQ(printer.lines[2 + k], "     " + rows[k]) << k;
-  EXPECT_EQ(printer.lines[2].substr(0, 15), "          0.0  ");
+  ASSERT_EQ(printer.lines.size(), 1u + 2 + 1 + 11);
+  EXPECT_EQ(printer.lines[1], "     SAGITTAL RAY INTERCEPT DATA");
+  EXPECT_EQ(printer.lines[2], "     F, d and C, relative field 1.00");
+  EXPECT_EQ(printer.lines[3], "     Rel Aperture     d-X          C-X          F-X");
+  for (int k = 0; k < 11; ++k) EXPECT_EQ(printer.lines[4 + k], "     " + rows[k]) << k;
+  EXPECT_EQ(printer.lines[4].substr(0, 15), "          0.0  ");
 }
 
 TEST_F(AnalysisScreenTest, AstigmatismOnTheAxisAgreesAndIsNearZero) {
@@ -251,8 +257,10 @@ TEST_F(AnalysisScreenTest, AstigmatismOnTheAxisAgreesAndIsNearZero) {
     EXPECT_LT(Cell(console, 30, 15), Cell(console, 43, 15));
     console.Type("ayq");
     RunToTheEnd();
-    ASSERT_EQ(printer.lines.size(), 1u + 1 + 11 + 2);
-    EXPECT_EQ(printer.lines[1], "     Rel Field     tangential    sagittal");
+    ASSERT_EQ(printer.lines.size(), 1u + 2 + 1 + 11 + 2);
+    EXPECT_EQ(printer.lines[1], "     ASTIGMATISM");
+    EXPECT_EQ(printer.lines[2], "     d 587.6 nm, relative field 0.0 to 1.0");
+    EXPECT_EQ(printer.lines[3], "     Rel Field     tangential    sagittal");
     EXPECT_EQ(session.lens, before);
     printer.lines.clear();
   }
@@ -268,7 +276,9 @@ TEST_F(AnalysisScreenTest, DistortionStartsAtZero) {
     EXPECT_EQ(At(30, 5, 13), "     0.000000");
     console.Type("dyq");
     RunToTheEnd();
-    ASSERT_EQ(printer.lines.size(), 1u + 1 + 11 + 2);
+    ASSERT_EQ(printer.lines.size(), 1u + 2 + 1 + 11 + 2);
+    EXPECT_EQ(printer.lines[1], "     DISTORTION");
+    EXPECT_EQ(printer.lines[2], "     d 587.6 nm, relative field 0.0 to 1.0");
     EXPECT_EQ(session.lens, before);
     printer.lines.clear();
   }
@@ -390,10 +400,12 @@ TEST_F(AnalysisScreenTest, SpotListPagesEverySixteenRays) {
   EXPECT_NE(RowText(6).find("The spot center is at Y = "), std::string::npos);
   console.Type("sn").Line("5").Type("p").Type(" ").Type("y").Type("q").Type("q");
   RunToTheEnd();
-  ASSERT_EQ(printer.lines.size(), 1u + 1 + 25 + 1 + 2 + 2);
-  EXPECT_EQ(printer.lines[1], "     Ray      X          Y");
-  EXPECT_EQ(printer.lines[27], "");
-  EXPECT_EQ(printer.lines[28].substr(0, 31), "     The spot center is at Y = ");
+  ASSERT_EQ(printer.lines.size(), 1u + 2 + 1 + 25 + 1 + 2 + 2);
+  EXPECT_EQ(printer.lines[1], "     SPOT DIAGRAM X-Y COORDINATES");
+  EXPECT_EQ(printer.lines[2], "     d 587.6 nm, relative field 0.00, 5 rings");
+  EXPECT_EQ(printer.lines[3], "     Ray      X          Y");
+  EXPECT_EQ(printer.lines[29], "");
+  EXPECT_EQ(printer.lines[30].substr(0, 31), "     The spot center is at Y = ");
   EXPECT_EQ(session.lens, before);
 }
 

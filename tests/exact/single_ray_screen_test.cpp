@@ -39,20 +39,22 @@ TEST_F(SingleRayScreenTest, AbsoluteTraceListsEverySurfaceAndPrints) {
   ASSERT_EQ(ray.traceResult, 0);
 
   const std::vector<std::string>& lines = printer.lines;
-  ASSERT_EQ(lines.size(), 1u + 2 + 2 * 3 + 1 + 2);
+  ASSERT_EQ(lines.size(), 1u + 2 + 2 + 2 * 3 + 1 + 2);
   EXPECT_EQ(lines[0], "");  // the printer check
-  EXPECT_EQ(lines[1], "     Surf     X          Y          Z          L          M          N");
-  EXPECT_EQ(lines[2], "");
+  EXPECT_EQ(lines[1], "     EXACT RAY TRACE");
+  EXPECT_EQ(lines[2], "     d 587.6 nm");
+  EXPECT_EQ(lines[3], "     Surf     X          Y          Z          L          M          N");
+  EXPECT_EQ(lines[4], "");
   for (int i = 0; i <= 2; ++i) {
-    EXPECT_EQ(lines[3 + 2 * i], "     " + Integer(i, 2) + Fixed(ray.exactX[i], 11, 6) +
+    EXPECT_EQ(lines[5 + 2 * i], "     " + Integer(i, 2) + Fixed(ray.exactX[i], 11, 6) +
                                     Fixed(ray.exactY[i], 11, 6) + Fixed(ray.exactZ[i], 11, 6));
-    EXPECT_EQ(lines[4 + 2 * i], "     " + std::string(35, ' ') + Fixed(ray.exactL[i], 11, 6) +
+    EXPECT_EQ(lines[6 + 2 * i], "     " + std::string(35, ' ') + Fixed(ray.exactL[i], 11, 6) +
                                     Fixed(ray.exactM[i], 11, 6) + Fixed(ray.exactN[i], 11, 6));
   }
-  EXPECT_EQ(lines[9], "     " + Integer(3, 2) + Fixed(ray.exactX[3], 11, 6) +
-                          Fixed(ray.exactY[3], 11, 6) + Fixed(ray.exactZ[3], 11, 6));
-  EXPECT_EQ(lines[10], "");
-  EXPECT_EQ(lines[11], "");
+  EXPECT_EQ(lines[11], "     " + Integer(3, 2) + Fixed(ray.exactX[3], 11, 6) +
+                           Fixed(ray.exactY[3], 11, 6) + Fixed(ray.exactZ[3], 11, 6));
+  EXPECT_EQ(lines[12], "");
+  EXPECT_EQ(lines[13], "");
 }
 
 TEST_F(SingleRayScreenTest, AbsoluteScreenLayout) {
@@ -96,10 +98,13 @@ TEST_F(SingleRayScreenTest, FailuresEndTheListingWithTheirMessage) {
     ExactRayMenu(session);
     ASSERT_FALSE(printer.lines.empty()) << c.name;
     const std::vector<std::string>& lines = printer.lines;
-    // Header, empty line, two lines per listed surface, the message, two empty lines.
+    // Title, wavelength, header, empty line, two lines per listed surface, the message, two
+    // empty lines.
     const int listed = (c.lastRowOfSurfaces - 5) / 2;
-    ASSERT_EQ(lines.size(), size_t(1 + 2 + 2 * listed + 1 + 2)) << c.name;
-    EXPECT_EQ(lines[3 + 2 * listed], std::string("     ") + c.message) << c.name;
+    ASSERT_EQ(lines.size(), size_t(1 + 2 + 2 + 2 * listed + 1 + 2)) << c.name;
+    EXPECT_EQ(lines[1], "     EXACT RAY TRACE") << c.name;
+    EXPECT_EQ(lines[2], "     d 587.6 nm") << c.name;
+    EXPECT_EQ(lines[5 + 2 * listed], std::string("     ") + c.message) << c.name;
   }
 
   // On the screen: stop with the listing open, at the printer question.
@@ -213,10 +218,12 @@ TEST_F(SingleRayScreenTest, LongListingsPageEveryEightSurfaces) {
   EXPECT_EQ(RowText(23).substr(0, 37), "Send exact ray trace data to printer?");
   console.Type("c").Type("y").Line("1").Type("n").Line("1").Type("p").Type("   y").Type("qq");
   RunToTheEnd();
-  // The printer check, header and empty line, two lines for each of surfaces 0..25, the image
-  // surface and two empty lines.
-  ASSERT_EQ(printer.lines.size(), 3u + 2 * 26 + 1 + 2);
-  EXPECT_EQ(printer.lines[3 + 2 * 26].substr(0, 29), "     26   0.000000   1.000000");
+  // The printer check, title and wavelength, header and empty line, two lines for each of
+  // surfaces 0..25, the image surface and two empty lines.
+  ASSERT_EQ(printer.lines.size(), 3u + 2 + 2 * 26 + 1 + 2);
+  EXPECT_EQ(printer.lines[1], "     EXACT RAY TRACE");
+  EXPECT_EQ(printer.lines[2], "     d 587.6 nm");
+  EXPECT_EQ(printer.lines[5 + 2 * 26].substr(0, 29), "     26   0.000000   1.000000");
   EXPECT_EQ(session.lens, before);
 
   MemoryConsole again;
@@ -270,6 +277,15 @@ TEST_F(SingleRayScreenTest, RelativeTraceStartsAtTheObjectPointAndHitsThePupilPo
   EXPECT_NEAR(x1, 4, 0.05);
   EXPECT_NEAR(y1, 0, 0.05);
   EXPECT_EQ(session.lens, before);
+
+  // The printout names the wavelength and the ray's relative field and pupil point.
+  console.Type("r").Type("w").Line("l").Type("o").Line("0.707").Type("h").Line("0.5").Type("a");
+  console.Line("90").Type("p").Type("y").Type("qq");
+  RunToTheEnd();
+  ASSERT_GE(printer.lines.size(), 3u);
+  EXPECT_EQ(printer.lines[1], "     EXACT RAY TRACE");
+  EXPECT_EQ(printer.lines[2],
+            "     C 656.3 nm, relative field 0.707, relative pupil height 0.50 at 90.00 deg");
 }
 
 TEST_F(SingleRayScreenTest, RelativeTraceFromInfinityListsTheObjectField) {

@@ -90,13 +90,13 @@ TEST_F(DisplaySystemDataTest, EightSurfacesPauseAfterSurfaceSeven) {
   EXPECT_EQ(RowText(8), "");
 }
 
-TEST_F(DisplaySystemDataTest, PrintsTheListWithMarginAndNoTitle) {
+TEST_F(DisplaySystemDataTest, PrintsTheTitleAndTheListWithMargin) {
   session.lens = TwoLensExample();
   console.Type("y");
   DisplaySystemData(session);
-  // The printer check's empty line, the header, an empty line, the screen's lines with the
-  // five-space margin, two empty lines.
-  std::vector<std::string> expected = {"", std::string("     ") + kHeader, ""};
+  // The printer check's empty line, the screen's title, the header, an empty line, the
+  // screen's lines with the five-space margin, two empty lines.
+  std::vector<std::string> expected = {"", "     SYSTEM DATA", std::string("     ") + kHeader, ""};
   for (int row = 5; row <= 13; ++row) expected.push_back("     " + RowText(row));
   expected.insert(expected.end(), {"", ""});
   EXPECT_EQ(printer.lines, expected);

@@ -88,15 +88,17 @@ TEST_F(ParaxialScreenTest, TableOfEightSurfacesRepeatsSurfaceSeven) {
   ShowParaxialTable(session);
   EXPECT_EQ(TableRow(6), " 7    -0.010000");
   EXPECT_EQ(TableRow(8), " 8    -0.010000");
-  // Printout: header, empty line, surface 0, then gap and surface lines, two empty lines.
-  ASSERT_EQ(printer.lines.size(), 1 + 3 + 16 + 2u);
-  EXPECT_EQ(printer.lines[1], "     Surf   -Phi         Tau");
-  EXPECT_EQ(printer.lines[2], "");
-  EXPECT_EQ(printer.lines[3], "      0");
-  EXPECT_EQ(printer.lines[4], "     " + std::string(15, ' ') + "   100.000000");
-  EXPECT_EQ(printer.lines[5], "      1    -0.010000");
-  EXPECT_EQ(printer.lines[19], "      8    -0.010000");
-  EXPECT_EQ(printer.lines[20], "");
+  // Printout: the title, header, empty line, surface 0, then gap and surface lines, two empty
+  // lines.
+  ASSERT_EQ(printer.lines.size(), 1 + 1 + 3 + 16 + 2u);
+  EXPECT_EQ(printer.lines[1], "     PARAXIAL RAY TRACE TABLE");
+  EXPECT_EQ(printer.lines[2], "     Surf   -Phi         Tau");
+  EXPECT_EQ(printer.lines[3], "");
+  EXPECT_EQ(printer.lines[4], "      0");
+  EXPECT_EQ(printer.lines[5], "     " + std::string(15, ' ') + "   100.000000");
+  EXPECT_EQ(printer.lines[6], "      1    -0.010000");
+  EXPECT_EQ(printer.lines[20], "      8    -0.010000");
+  EXPECT_EQ(printer.lines[21], "");
 }
 
 // ---- Image size and location ----
@@ -110,7 +112,7 @@ TEST_F(ParaxialScreenTest, ImageSizeAndLocationOfTheWorkedExample) {
   EXPECT_EQ(TableRow(6), "Image Size Is:           -4.545455");
   EXPECT_TRUE(session.unsavedChanges);
   EXPECT_EQ(printer.lines,
-            (std::vector<std::string>{"", "     Image Is Located at:     27.272727",
+            (std::vector<std::string>{"", "     IMAGE SIZE AND LOCATION", "     Image Is Located at:     27.272727",
                                       "     Image Size Is:           -4.545455", "", ""}));
 }
 
@@ -138,16 +140,18 @@ TEST_F(ParaxialScreenTest, ArbitraryRayTableAndItsImageLine) {
   session.lens = TwoLensExample();
   console.Type("p").Type("y").Type("q");
   TraceArbitraryRay(session);
-  // Printed: the header with its tabs, then per surface a height line and a slope line.
-  ASSERT_GE(printer.lines.size(), 12u);
-  EXPECT_EQ(printer.lines[1], "     Surf      y          alpha     \t\t\t\t\tu");
-  EXPECT_EQ(printer.lines[3], "      0     0.000000");
-  EXPECT_EQ(printer.lines[4], "                         0.100000     0.100000");
+  // Printed: the title, the header with its tabs, then per surface a height line and a slope
+  // line.
+  ASSERT_GE(printer.lines.size(), 13u);
+  EXPECT_EQ(printer.lines[1], "     ARBITRARY PARAXIAL RAY TRACE");
+  EXPECT_EQ(printer.lines[2], "     Surf      y          alpha     \t\t\t\t\tu");
+  EXPECT_EQ(printer.lines[4], "      0     0.000000");
+  EXPECT_EQ(printer.lines[5], "                         0.100000     0.100000");
   // Axial ray from the object foot: 10 high on lens 1 (100 * 0.1), then slope 0.1 - 0.2.
-  EXPECT_EQ(printer.lines[5], "      1    10.000000");
-  EXPECT_EQ(printer.lines[6], "                        -0.100000    -0.100000");
+  EXPECT_EQ(printer.lines[6], "      1    10.000000");
+  EXPECT_EQ(printer.lines[7], "                        -0.100000    -0.100000");
   // On the image plane an axial ray from the object foot is back on the axis.
-  EXPECT_EQ(printer.lines[11], "      4     0.000000");
+  EXPECT_EQ(printer.lines[12], "      4     0.000000");
 }
 
 TEST_F(ParaxialScreenTest, ArbitraryRayScreenRows) {
@@ -182,8 +186,9 @@ TEST_F(ParaxialScreenTest, ArbitraryRayFromTheLastSurfaceTracesBackward) {
   console.Type("b").Line("3").Type("h").Line("2").Type("p").Type("y").Type("q");
   TraceArbitraryRay(session);
   EXPECT_EQ(session.paraxial.startSurface, 3);
-  EXPECT_EQ(printer.lines[3], "      0     INFINITY");
-  EXPECT_EQ(printer.lines[9], "      3     2.000000");
+  EXPECT_EQ(printer.lines[1], "     ARBITRARY PARAXIAL RAY TRACE");
+  EXPECT_EQ(printer.lines[4], "      0     INFINITY");
+  EXPECT_EQ(printer.lines[10], "      3     2.000000");
 }
 
 TEST_F(ParaxialScreenTest, ArbitraryRayWithSevenSurfacesPutsTheImageLineOnANewPage) {
@@ -225,9 +230,10 @@ TEST_F(ParaxialScreenTest, CardinalPointsOfAThinLens) {
                                              "Front Nodal Plane       (LN) =      0.000000"};
   for (size_t k = 0; k < expected.size(); ++k) {
     EXPECT_EQ(TableRow(4 + 2 * int(k)), expected[k]);
-    EXPECT_EQ(printer.lines[1 + k], "     " + expected[k]);
+    EXPECT_EQ(printer.lines[2 + k], "     " + expected[k]);
   }
-  EXPECT_EQ(printer.lines.size(), 1 + 9 + 2u);
+  EXPECT_EQ(printer.lines[1], "     CARDINAL POINT LOCATIONS");
+  EXPECT_EQ(printer.lines.size(), 1 + 1 + 9 + 2u);
 }
 
 TEST_F(ParaxialScreenTest, WeakPowerShowsInfiniteLengthsButItsPower) {
@@ -268,7 +274,7 @@ TEST_F(ParaxialScreenTest, StopsPupilsAndWindowsOfTheWorkedExample) {
       {14, "Entrance Window Size     (RW) =     10.000000"},
       {15, "Exit Window Location    (LW') =     27.272727"},
       {16, "Exit Window Size        (RW') =     -4.545455"}};
-  std::vector<std::string> printed = {""};
+  std::vector<std::string> printed = {"", "     DETERMINE STOPS, PUPILS AND WINDOWS"};
   for (const auto& [row, text] : expected) {
     EXPECT_EQ(TableRow(row), text);
     if (row == 11) printed.push_back("");
@@ -302,7 +308,7 @@ TEST_F(ParaxialScreenTest, VignettingOfTheWorkedExample) {
   EXPECT_EQ(TableRow(10), " 2     8.333333     0.000000");  // the stop: the entrance pupil
   EXPECT_EQ(TableRow(12), " 3   222.222222     5.555556");
   EXPECT_EQ(RowText(14), "Vignetting factor = 1.000");
-  EXPECT_EQ(printer.lines, (std::vector<std::string>{"", "     Surf   radius       displacement",
+  EXPECT_EQ(printer.lines, (std::vector<std::string>{"", "     VIGNETTING", "     Surf   radius       displacement",
                                                      "", "      1   133.333333    -3.333333", "",
                                                      "      2     8.333333     0.000000", "",
                                                      "      3   222.222222     5.555556", "",

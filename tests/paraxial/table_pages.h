@@ -31,9 +31,11 @@ inline void ExpectScreenShowsPage(const MemoryConsole& console, const Table& tab
   }
 }
 
-// The printer received the table's printed lines after the empty line of the printer check.
+// The printer received, after the empty line of the printer check, the table's title (which
+// ExpectScreenShowsPage finds on row 1), its settings where it has any, and its printed lines.
 inline void ExpectPrinted(const std::vector<std::string>& lines, const Table& table) {
-  std::vector<std::string> expected = {""};
+  std::vector<std::string> expected = {"", "     " + table.title};
+  if (!table.settings.empty()) expected.push_back("     " + table.settings);
   for (const PrintLine& line : table.print)
     expected.push_back(line.margin ? "     " + line.text : line.text);
   EXPECT_EQ(lines, expected);

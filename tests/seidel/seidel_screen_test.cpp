@@ -85,6 +85,7 @@ TEST_F(SeidelScreenTest, PrintsTheTableWithTheMargin) {
   const std::string m = "     ";
   const std::vector<std::string> expected = {
       "",  // the printer check
+      m + "SEIDEL ABERRATION COEFFICIENTS",
       m + "The Optical Invariant is = " + Fixed(seidel.opticalInvariant, 10, 6),
       "",  // empty lines are empty, as in every other printout
       m + kHeader,
@@ -133,11 +134,12 @@ TEST_F(SeidelScreenTest, MoreThanElevenSurfacesArePagedEveryEight) {
   EXPECT_EQ(RowText(13), Row("  ", seidel.sums));
   EXPECT_EQ(RowText(15), Row("  ", seidel.imageSpace));
   EXPECT_EQ(RowText(23), kQuestion);
-  // The printout is never paged: 4 head lines, 20 surfaces, 4 lines of sums and 2 blank ones
-  // after the printer check's empty line.
-  ASSERT_EQ(printer.lines.size(), 1u + 4 + 20 + 4 + 2);
-  EXPECT_EQ(printer.lines[5], "     " + Row(" 1", seidel.surface[1]));
-  EXPECT_EQ(printer.lines[24], "     " + Row("20", seidel.surface[20]));
+  // The printout is never paged: the title, 4 head lines, 20 surfaces, 4 lines of sums and 2
+  // blank ones after the printer check's empty line.
+  ASSERT_EQ(printer.lines.size(), 1u + 1 + 4 + 20 + 4 + 2);
+  EXPECT_EQ(printer.lines[1], "     SEIDEL ABERRATION COEFFICIENTS");
+  EXPECT_EQ(printer.lines[6], "     " + Row(" 1", seidel.surface[1]));
+  EXPECT_EQ(printer.lines[25], "     " + Row("20", seidel.surface[20]));
 }
 
 TEST_F(SeidelScreenTest, AnImageAtInfinityIsNamedInsteadOfItsValues) {

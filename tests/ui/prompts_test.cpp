@@ -239,11 +239,11 @@ TEST_F(PromptsTest, APrintoutCutShortSaysSoAndWaitsForAKey) {
   Table table;
   table.title = "T";
   for (const char* line : {"one", "two", "three"}) table.PrintWithMargin(line);
-  printer.failAfter = 1;
+  printer.failAfter = 2;
   console.Type("k");
   PrintTable(ui, table);
   EXPECT_EQ(console.KeysLeft(), 0u);
-  EXPECT_EQ(printer.lines, std::vector<std::string>{"     one"});
+  EXPECT_EQ(printer.lines, (std::vector<std::string>{"     T", "     one"}));
   EXPECT_EQ(RowText(22), "PRINTER STOPPED: THE PRINTOUT IS INCOMPLETE");
   EXPECT_EQ(RowText(23), "Hit any key to continue");
 
@@ -251,7 +251,7 @@ TEST_F(PromptsTest, APrintoutCutShortSaysSoAndWaitsForAKey) {
   printer.failAfter = -1;
   printer.lines.clear();
   PrintTable(ui, table);
-  EXPECT_EQ(printer.lines.size(), 3u);
+  EXPECT_EQ(printer.lines.size(), 4u);
 }
 
 // A message longer than row 22 must be read whole: broken after blanks onto the rows above,

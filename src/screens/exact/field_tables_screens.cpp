@@ -5,9 +5,11 @@
 #include <string>
 
 #include "core/exact/exact_analyses.h"
+#include "core/plot/lens_pictures.h"
 #include "screens/exact/exact_dialogue.h"
 #include "screens/exact/exact_screens.h"
 #include "ui/format.h"
+#include "ui/picture_offer.h"
 #include "ui/prompts.h"
 #include "ui/table.h"
 
@@ -45,6 +47,9 @@ Table ZoneRowsTable(std::string title, std::vector<std::string> columns, std::st
 
 std::string DistanceCell(const ZoneValue& cell) { return DistanceField(MarkedValue(cell)); }
 
+// The astigmatism and distortion tables run over the field from the axis to its edge.
+constexpr char kWholeFieldSetting[] = "relative field 0.0 to 1.0";
+
 }  // namespace
 
 Table LsaDataTable(const LsaTable& lsa) {
@@ -76,7 +81,10 @@ Table DistortionDataTable(const ZoneTable& distortionPercent) {
 void LsaScreen(Session& session) {
   ShowTitle(session.ui, "LONGITUDINAL SPHERICAL ABERRATION");
   const LsaTable lsa = ComputeLsa(session.lens, session.exact.pupil);
-  ShowAndOfferToPrint(session.ui, LsaDataTable(lsa), "Send LSA data to printer?");
+  Table table = LsaDataTable(lsa);
+  table.settings = std::string(kThreeWavelengthsSetting) + ", axial object point";
+  const PictureOffer picture = OfferPicture(LsaPicture(lsa, {}), "lsa", session.startDirectory);
+  ShowAndOfferToPrint(session.ui, table, "Send LSA data to printer?", &picture);
 }
 
 void AstigmatismScreen(Session& session) {
@@ -85,14 +93,21 @@ void AstigmatismScreen(Session& session) {
   ui.console.MoveCursor(1, kMessageRow);
   ui.console.WriteLine("WORKING ... ");
   const AstigmatismTable astigmatism = ComputeAstigmatism(session.lens, session.exact.pupil);
-  ShowAndOfferToPrint(ui, AstigmatismDataTable(astigmatism), "Send Astigmatism data to printer?");
+  Table table = AstigmatismDataTable(astigmatism);
+  table.settings = WavelengthSetting(WavelengthBand::kMiddle) + ", " + kWholeFieldSetting;
+  const PictureOffer picture =
+      OfferPicture(FieldCurvesPicture(astigmatism, {}), "field-curves", session.startDirectory);
+  ShowAndOfferToPrint(ui, table, "Send Astigmatism data to printer?", &picture);
 }
 
 void DistortionScreen(Session& session) {
   ShowTitle(session.ui, "DISTORTION");
   const ZoneTable distortion = ComputeDistortion(session.lens, session.exact.pupil);
-  ShowAndOfferToPrint(session.ui, DistortionDataTable(distortion),
-                      "Send Distortion data to printer?");
+  Table table = DistortionDataTable(distortion);
+  table.settings = WavelengthSetting(WavelengthBand::kMiddle) + ", " + kWholeFieldSetting;
+  const PictureOffer picture =
+      OfferPicture(DistortionPicture(distortion, {}), "distortion", session.startDirectory);
+  ShowAndOfferToPrint(session.ui, table, "Send Distortion data to printer?", &picture);
 }
 
 }  // namespace lumivane

@@ -4,10 +4,12 @@
 #include <string>
 
 #include "core/exact/exact_analyses.h"
+#include "core/plot/lens_pictures.h"
 #include "screens/exact/exact_dialogue.h"
 #include "screens/exact/exact_screens.h"
 #include "ui/format.h"
 #include "ui/menu.h"
+#include "ui/picture_offer.h"
 #include "ui/prompts.h"
 #include "ui/table.h"
 
@@ -90,9 +92,16 @@ void RayInterceptScreen(Session& session) {
         const bool tangential = exact.fanDirection == 't';
         const RayFan fan =
             ComputeRayFan(session.lens, exact.pupil, exact.relObjectSize, tangential);
-        ShowAndOfferToPrint(ui, RayFanTable(fan),
+        Table table = RayFanTable(fan);
+        table.settings =
+            std::string(kThreeWavelengthsSetting) + ", " + FieldSetting(exact.relObjectSize);
+        const PictureOffer picture =
+            OfferPicture(RayFanPicture(fan, exact.relObjectSize, {}),
+                         tangential ? "tangential-fan" : "sagittal-fan", session.startDirectory);
+        ShowAndOfferToPrint(ui, table,
                             tangential ? "Send tangential ray fan data to printer?"
-                                       : "Send sagittal ray fan data to printer?");
+                                       : "Send sagittal ray fan data to printer?",
+                            &picture);
         break;
       }
       default:

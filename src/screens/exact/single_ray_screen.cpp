@@ -110,10 +110,13 @@ Table ExactRayTable(const ExactRay& ray, int lastSurface) {
 
 namespace {
 
-// The listing of the last traced ray, with its printout.
-void ShowExactRayResult(Session& session) {
-  ShowAndOfferToPrint(session.ui, ExactRayTable(session.exact.ray, session.lens.lastSurface),
-                      "Send exact ray trace data to printer?");
+// The listing of the last traced ray, with its printout.  The printout's settings line names
+// the wavelength, and `more` (the relative field and pupil point of a relative trace; an
+// absolute ray's start is the listing's first line).
+void ShowExactRayResult(Session& session, const std::string& more = {}) {
+  Table table = ExactRayTable(session.exact.ray, session.lens.lastSurface);
+  table.settings = WavelengthSetting(BandOfLetter(session.exact.wavelengthLetter)) + more;
+  ShowAndOfferToPrint(session.ui, table, "Send exact ray trace data to printer?");
 }
 
 const SurfaceArray& IndexSetOf(const Session& session) {
@@ -296,7 +299,9 @@ void RelativeRayScreen(Session& session) {
           ray.exactY[0] = f * lens.clrad[0];
           ray.exactZ[0] = 0;
         }
-        ShowExactRayResult(session);
+        ShowExactRayResult(session, ", " + FieldSetting(f) + ", relative pupil height " +
+                                        SettingNumber(exact.relPupilHeight) + " at " +
+                                        SettingNumber(exact.pupilAngle * 180.0 / kPi) + " deg");
         break;
       }
       default:

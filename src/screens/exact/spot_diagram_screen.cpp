@@ -5,10 +5,12 @@
 #include <string>
 
 #include "core/exact/exact_analyses.h"
+#include "core/plot/lens_pictures.h"
 #include "screens/exact/exact_dialogue.h"
 #include "screens/exact/exact_screens.h"
 #include "ui/format.h"
 #include "ui/menu.h"
+#include "ui/picture_offer.h"
 #include "ui/prompts.h"
 #include "ui/table.h"
 
@@ -112,10 +114,16 @@ void SpotDiagramScreen(Session& session) {
         ChooseWavelength(session);
         break;
       case 4: {
-        const SpotDiagram spot =
-            ComputeSpotDiagram(session.lens, exact.pupil, exact.relObjectSize, exact.ringCount,
-                               BandOfLetter(exact.wavelengthLetter));
-        ShowAndOfferToPrint(ui, SpotListTable(spot), "Send exact ray trace data to printer?");
+        const WavelengthBand band = BandOfLetter(exact.wavelengthLetter);
+        const SpotDiagram spot = ComputeSpotDiagram(session.lens, exact.pupil, exact.relObjectSize,
+                                                    exact.ringCount, band);
+        Table table = SpotListTable(spot);
+        table.settings = WavelengthSetting(band) + ", " + FieldSetting(exact.relObjectSize) + ", " +
+                         Integer(exact.ringCount) + (exact.ringCount == 1 ? " ring" : " rings");
+        const PictureOffer picture =
+            OfferPicture(SpotPicture(spot, exact.relObjectSize, exact.ringCount, band, {}), "spot",
+                         session.startDirectory);
+        ShowAndOfferToPrint(ui, table, "Send exact ray trace data to printer?", &picture);
         break;
       }
       default:

@@ -1,8 +1,10 @@
 #include <string>
 
 #include "core/paraxial/paraxial_core.h"
+#include "core/plot/lens_pictures.h"
 #include "screens/lens/lens_screens.h"
 #include "ui/format.h"
+#include "ui/picture_offer.h"
 #include "ui/prompts.h"
 #include "ui/table.h"
 
@@ -73,7 +75,9 @@ void DisplaySystemData(Session& session) {
   ShowTable(ui, table);
   if (image.status != ParaxialStatus::kOk)
     Message(ui, "NO PARAXIAL IMAGE: " + ParaxialProblemText(image));
-  if (AskToPrint(ui, "Send system data to printer?")) PrintTable(ui, table);
+  const PictureOffer layout =
+      OfferPicture(BuildLayoutPicture(session.lens, {}), "layout", session.startDirectory);
+  if (AskToPrint(ui, "Send system data to printer?", &layout)) PrintTable(ui, table);
 }
 
 }  // namespace lumivane

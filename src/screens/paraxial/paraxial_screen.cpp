@@ -1,10 +1,12 @@
 #include <cmath>
 #include <string>
 
+#include "core/plot/lens_pictures.h"
 #include "screens/paraxial/paraxial_screen_parts.h"
 #include "screens/paraxial/paraxial_screens.h"
 #include "ui/format.h"
 #include "ui/menu.h"
+#include "ui/picture_offer.h"
 #include "ui/prompts.h"
 
 namespace lumivane {
@@ -121,7 +123,9 @@ void ShowParaxialTable(Session& session) {
   const Table table = ParaxialTable(session.lens);
   ShowTable(ui, table);
   if (RefuseSystem(ui, CheckParaxialSystem(session.lens))) return;
-  if (AskToPrint(ui, "Send y-nu ray trace table to printer?")) PrintTable(ui, table);
+  const PictureOffer layout =
+      OfferPicture(BuildLayoutPicture(session.lens, {}), "layout", session.startDirectory);
+  if (AskToPrint(ui, "Send y-nu ray trace table to printer?", &layout)) PrintTable(ui, table);
 }
 
 Table ImageSizeAndLocationTable(const LensSystem& lens) {

@@ -1,0 +1,204 @@
+// Every picture reached from its result screen: F2 at the printer question draws the picture of
+// the result the screen computed, any key brings the table and its question back exactly, S
+// saves the picture beside the printer file, and row 25 says that a picture is there.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "core/files/system_file.h"
+#include "core/paraxial/paraxial_core.h"
+#include "core/plot/cell_picture.h"
+#include "core/plot/lens_pictures.h"
+#include "files/temp_directory.h"
+#include "picture_checks.h"
+#include "platform/memory_console.h"
+#include "screens/exact/exact_screens.h"
+#include "screens/lens/lens_screens.h"
+#include "screens/paraxial/paraxial_screen_parts.h"
+#include "screens/session.h"
+#include "plot/parsed_svg.h"
+#include "ui/picture_offer.h"
+
+namespace lumivane {
+namespace {
+
+using testing_pictures::AllPlainAscii;
+using testing_pictures::BrailleCells;
+using testing_pictures::PictureRowText;
+using testing_pictures::ScreenState;
+using testing_pictures::StateOf;
+
+LensSystem CookeTriplet() {
+  const char* source = std::getenv("LUMIVANE_SOURCE_DIR");
+  const std::filesystem::path path =
+      std::filesystem::path(source && *source ? source : ".") / "examples" / "cooke-triplet.lens";
+  LensSystem lens;
+  std::string error;
+  EXPECT_EQ(LoadSystemFile(path.string(), lens, error), LoadResult::kLoaded) << error;
+  return lens;
+}
+
+// One screen with a picture: how to reach its printer question, and the picture it must
+// offer there, built independently from the core's own functions.
+struct PictureScreen {
+  const char* name;
+  std::function<void(Session&)> run;
+  std::function<void(MemoryConsole&)> keys;  // from the screen's start to its question
+  std::function<Picture(const LensSystem&, const EntrancePupil&)> picture;
+  const char* file;  // the first saved file
+};
+
+void ToQuestion(MemoryConsole&) {}
+
+const PictureScreen kScreens[] = {
+    {"system data", DisplaySystemData, ToQuestion,
+     [](const LensSystem& lens, const EntrancePupil&) { return BuildLayoutPicture(lens, {}); },
+     "lumivane-layout-1.svg"},
+    {"y-nu table", ShowParaxialTable, ToQuestion,
+     [](const LensSystem& lens, const EntrancePupil&) { return BuildLayoutPicture(lens, {}); },
+     "lumivane-layout-1.svg"},
+    {"spot diagram", ExactRayMenu,
+     [](MemoryConsole& c) {
+       c.Type("so").Line("0.7").Type("n").Line("3").Type("w").Line("s").Type("p");
+     },
+     [](const LensSystem& lens, const EntrancePupil& pupil) {
+       return BuildSpotPicture(lens, pupil, 0.7, 3, WavelengthBand::kShort, {});
+     },
+     "lumivane-spot-1.svg"},
+    {"tangential fan", ExactRayMenu,
+     [](MemoryConsole& c) { c.Type("io").Line("0.7").Type("p").Type(" "); },
+     [](const LensSystem& lens, const EntrancePupil& pupil) {
+       return BuildRayFanPicture(lens, pupil, 0.7, 't', {});
+     },
+     "lumivane-tangential-fan-1.svg"},
+    {"sagittal fan", ExactRayMenu,
+     [](MemoryConsole& c) { c.Type("io").Line("0.7").Type("d").Line("s").Type("p"); },
+     [](const LensSystem& lens, const EntrancePupil& pupil) {
+       return BuildRayFanPicture(lens, pupil, 0.7, 's', {});
+     },
+     "lumivane-sagittal-fan-1.svg"},
+    {"lsa", ExactRayMenu, [](MemoryConsole& c) { c.Type("l"); },
+     [](const LensSystem& lens, const EntrancePupil& pupil) {
+       return BuildLsaPicture(lens, pupil, {});
+     },
+     "lumivane-lsa-1.svg"},
+    {"astigmatism", ExactRayMenu, [](MemoryConsole& c) { c.Type("a"); },
+     [](const LensSystem& lens, const EntrancePupil& pupil) {
+       return BuildFieldCurvesPicture(lens, pupil, {});
+     },
+     "lumivane-field-curves-1.svg"},
+    {"distortion", ExactRayMenu, [](MemoryConsole& c) { c.Type("d"); },
+     [](const LensSystem& lens, const EntrancePupil& pupil) {
+       return BuildDistortionPicture(lens, pupil, {});
+     },
+     "lumivane-distortion-1.svg"},
+};
+
+class PictureScreensTest : public ::testing::Test {
+ protected:
+  void SetUp() override { unsetenv("LUMIVANE_PRINTER"); }
+
+  // A fresh program state on the sample, run with the screen's keys and then `more`, until
+  // the script runs dry.
+  struct Run {
+    MemoryConsole console;
+    MemoryPrinter printer;
+    Session session;
+    Run(const std::string& directory) : session(console, printer, directory) {}
+  };
+  std::unique_ptr<Run> RunUntilItWaits(const PictureScreen& screen, bool unicode,
+                                       const std::function<void(MemoryConsole&)>& more = {}) {
+    auto run = std::make_unique<Run>(directory.Path());
+    run->session.lens = lens;
+    run->console.SetUnicode(unicode);
+    screen.keys(run->console);
+    if (more) more(run->console);
+    EXPECT_THROW(screen.run(run->session), ScriptExhausted);
+    return run;
+  }
+
+  TempDirectory directory;
+  LensSystem lens = CookeTriplet();
+};
+
+TEST_F(PictureScreensTest, F2ShowsTheScreensPictureAndAnyKeyBringsTheQuestionBack) {
+  LensSystem traced = lens;
+  const StopsAndPupils stops = ComputeStopsAndPupils(traced);
+  const EntrancePupil pupil{stops.entrancePupilPos, stops.entrancePupilRadius};
+  for (const PictureScreen& screen : kScreens) {
+    SCOPED_TRACE(screen.name);
+    const auto asked = RunUntilItWaits(screen, true);
+    EXPECT_FALSE(asked->console.ShownPicture());
+    EXPECT_EQ(asked->console.TextAt(70, 25, 10), "F2 picture");
+    EXPECT_EQ(asked->console.TextAt(1, 23, 5), "Send ");
+    const ScreenState question = StateOf(asked->console);
+
+    const auto shown = RunUntilItWaits(screen, true, [](MemoryConsole& c) { c.Extended(kF2Code); });
+    ASSERT_TRUE(shown->console.ShownPicture());
+    const PictureRows& rows = *shown->console.ShownPicture();
+    EXPECT_GT(BrailleCells(rows), 30);
+    // The picture of the screen's own result, with its settings.
+    PictureRows expected = ConsoleCells(
+        RenderToCells(screen.picture(traced, pupil), kColumns, kRows, CellMode::kBraille));
+    for (int row = 1; row < kRows; ++row)
+      EXPECT_EQ(PictureRowText(rows, row), PictureRowText(expected, row)) << "row " << row;
+    EXPECT_EQ(PictureRowText(rows, 25), kPictureKeysText);
+
+    for (const char* key : {"x", "\r", " "}) {
+      const auto back =
+          RunUntilItWaits(screen, true, [key](MemoryConsole& c) { c.Extended(kF2Code).Type(key); });
+      EXPECT_FALSE(back->console.ShownPicture()) << int(key[0]);
+      EXPECT_TRUE(StateOf(back->console) == question) << int(key[0]);
+      EXPECT_TRUE(back->printer.lines.empty());
+    }
+  }
+}
+
+TEST_F(PictureScreensTest, WithoutUtf8EveryPictureIsAscii) {
+  for (const PictureScreen& screen : kScreens) {
+    SCOPED_TRACE(screen.name);
+    const auto shown =
+        RunUntilItWaits(screen, false, [](MemoryConsole& c) { c.Extended(kF2Code); });
+    ASSERT_TRUE(shown->console.ShownPicture());
+    EXPECT_TRUE(AllPlainAscii(*shown->console.ShownPicture()));
+    // Something is drawn besides the frame and the texts.
+    int marks = 0;
+    for (const auto& row : *shown->console.ShownPicture())
+      for (const PictureCell& cell : row) marks += cell.colour != PictureColour::kPlain;
+    EXPECT_GT(marks, 10);
+  }
+}
+
+TEST_F(PictureScreensTest, SSavesThePictureBesideThePrinterFile) {
+  for (const PictureScreen& screen : kScreens) {
+    SCOPED_TRACE(screen.name);
+    const std::string path = directory / screen.file;
+    std::filesystem::remove(path);
+    const auto saved =
+        RunUntilItWaits(screen, true, [](MemoryConsole& c) { c.Extended(kF2Code).Type("s"); });
+    ASSERT_TRUE(std::filesystem::exists(path));
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    const ParsedSvg parsed = Parse(text.str());
+    ASSERT_EQ(parsed.error, "");
+    const std::vector<std::string> titles = parsed.Texts("title");
+    ASSERT_EQ(titles.size(), 1u);
+    const std::string shownTitle = PictureRowText(*saved->console.ShownPicture(), 1);
+    EXPECT_EQ(shownTitle.substr(0, titles[0].size()), titles[0]);
+    EXPECT_EQ(
+        PictureRowText(*saved->console.ShownPicture(), 25).substr(0, 9 + std::strlen(screen.file)),
+        std::string("Saved as ") + screen.file);
+  }
+}
+
+}  // namespace
+}  // namespace lumivane
