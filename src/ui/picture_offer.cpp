@@ -32,7 +32,7 @@ PictureOffer OfferPicture(Picture picture, std::string_view name,
   // menu has changed the current directory.
   std::filesystem::path printer = PrinterPath(startDirectory);
   if (printer.is_relative()) printer = std::filesystem::path(startDirectory) / printer;
-  return {std::move(picture), printer.parent_path().string(), "lumivane-" + std::string(name)};
+  return {std::move(picture), printer.parent_path().string(), "lumivane-" + std::string(name), {}};
 }
 
 PictureColour ConsoleColour(ColourRole role) {
@@ -86,17 +86,31 @@ std::string SaveNewSvg(const std::string& directory, const std::string& stem,
 
 void ShowOfferedPicture(Ui& ui, const PictureOffer& offer) {
   const CellMode mode = ui.console.Unicode() ? CellMode::kBraille : CellMode::kAscii;
-  PictureRows rows = ConsoleCells(RenderToCells(offer.picture, kColumns, kRows, mode));
-  rows.resize(kRows, std::vector<PictureCell>(kColumns));
-  SetRowText(rows, kRows, kPictureKeysText);
+  const size_t count = 1 + offer.following.size();
+  size_t shown = 0;
+  auto pictureAt = [&offer](size_t k) -> const Picture& {
+    return k == 0 ? offer.picture : offer.following[k - 1];
+  };
+  PictureRows rows;
+  auto draw = [&] {
+    rows = ConsoleCells(RenderToCells(pictureAt(shown), kColumns, kRows, mode));
+    rows.resize(kRows, std::vector<PictureCell>(kColumns));
+    SetRowText(rows, kRows, count > 1 ? kPictureKeysNextText : kPictureKeysText);
+  };
+  draw();
   for (;;) {
     ui.console.ShowPicture(rows);
     const uint8_t key = ui.console.ReadKeyCode();
     ui.lastKey = key == kExtendedKey ? ui.console.ReadKeyCode() : key;
+    if (key == kExtendedKey && ui.lastKey == kF2Code && count > 1) {
+      shown = (shown + 1) % count;
+      draw();
+      continue;
+    }
     if (key != 'S' && key != 's') break;
     std::string error;
     const std::string path =
-        SaveNewSvg(offer.directory, offer.stem, RenderSvg(offer.picture), error);
+        SaveNewSvg(offer.directory, offer.stem, RenderSvg(pictureAt(shown)), error);
     SetRowText(rows, kRows,
                path.empty() ? "PICTURE NOT SAVED: " + error
                             : "Saved as " + std::filesystem::path(path).filename().string() +

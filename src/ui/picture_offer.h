@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/plot/cell_picture.h"
 #include "core/plot/picture.h"
@@ -17,6 +18,9 @@ struct PictureOffer {
   Picture picture;
   std::string directory;  // where S saves it
   std::string stem;       // the files are stem-1.svg, stem-2.svg, ...
+  // Pictures of the same table that F2 in the picture turns to in turn (the sagittal fan after
+  // the tangential one), saved under the same stem.
+  std::vector<Picture> following;
 };
 
 // The offer of `picture` as "lumivane-<name>-N.svg" in the directory of the printer file of a
@@ -27,8 +31,10 @@ PictureOffer OfferPicture(Picture picture, std::string_view name,
 // The quiet note on row 25 of a screen whose printer question has a picture.
 inline constexpr std::string_view kPictureHint = "F2 picture";
 inline constexpr int kPictureHintColumn = 70;  // off the last cell, which would scroll
-// Row 25 of a picture before anything is saved.
+// Row 25 of a picture before anything is saved, with or without a next picture.
 inline constexpr std::string_view kPictureKeysText = "S: save as SVG   any other key: back";
+inline constexpr std::string_view kPictureKeysNextText =
+    "S: save as SVG   F2: next picture   any other key: back";
 
 // The console's colour of a picture's colour role.
 PictureColour ConsoleColour(ColourRole role);
@@ -36,8 +42,9 @@ PictureColour ConsoleColour(ColourRole role);
 PictureRows ConsoleCells(const CellPicture& cells);
 
 // Draws the offered picture on the whole screen, braille where the console shows UTF-8 and
-// ASCII marks otherwise, and reads keys: S saves (the file name or the failure on row 25),
-// any other key hides the picture and returns.
+// ASCII marks otherwise, and reads keys: S saves (the file name or the failure on row 25), F2
+// turns to the following picture where there is one, any other key hides the picture and
+// returns.
 void ShowOfferedPicture(Ui& ui, const PictureOffer& offer);
 
 // Saves `svg` as the first of stem-1.svg, stem-2.svg, ... in `directory` that does not exist

@@ -44,7 +44,7 @@ Picture TwoLines() {
 class PictureOfferTest : public UiTest {
  protected:
   TempDirectory directory;
-  PictureOffer offer{TwoLines(), directory.Path(), "lumivane-test"};
+  PictureOffer offer{TwoLines(), directory.Path(), "lumivane-test", {}};
 
   // A table on the screen with its printer question waiting, the script used up.
   void AskWithTheTable() {

@@ -192,6 +192,37 @@ TEST(WaveScreens, RefusedSystemsSayWhy) {
 
 // The MTF of the Cooke triplet on a 32-point grid, shown and printed: its rows are the
 // numbers ComputeMtf gives at the same settings, each to the decimals the table shows.
+// The text of row `row` of the picture on the screen.
+std::string PictureRowText(const MemoryConsole& console, int row) {
+  std::string text;
+  for (const PictureCell& cell : (*console.ShownPicture())[row - 1]) text += cell.glyph;
+  return text;
+}
+
+// F2 at the printer question of the OPD fan draws the tangential fan, F2 again the sagittal one
+// and again the tangential; any other key gives the table and its question back.
+TEST_F(WaveScreenTest, F2ShowsTheFansInTurnAndAKeyGivesTheTableBack) {
+  session.lens = Cooke();
+  console.SetUnicode(true);
+  console.Type("f").Line("0.7").Type("o").Type(" ");  // the table's two pages
+  console.Extended(kF2Code);
+  RunUntilScriptEnds();
+  const std::string table = console.Text();
+  ASSERT_TRUE(console.ShownPicture());
+  EXPECT_NE(PictureRowText(console, 1).find("Tangential OPD fan"), std::string::npos);
+  EXPECT_NE(PictureRowText(console, 25).find("F2: next picture"), std::string::npos);
+
+  console.Type("o").Type(" ").Extended(kF2Code).Extended(kF2Code);
+  RunUntilScriptEnds();
+  EXPECT_NE(PictureRowText(console, 1).find("Sagittal OPD fan"), std::string::npos);
+
+  console.Type("o").Type(" ").Extended(kF2Code).Extended(kF2Code).Extended(kF2Code).Type("x");
+  RunUntilScriptEnds();
+  EXPECT_FALSE(console.ShownPicture());
+  EXPECT_EQ(console.Text(), table);
+  EXPECT_EQ(RowText(23).substr(0, 29), "Send OPD fan data to printer?");
+}
+
 TEST_F(WaveScreenTest, AnMtfRunShowsItsTableAndPrintsIt) {
   session.lens = Cooke();
   console.Type("f").Line("0.5").Type("g").Line("32").Type("m");
@@ -370,10 +401,12 @@ TEST(WaveTables, PagesOfSixteenRowsWithinEightyColumns) {
   }
   EXPECT_NE(table.rows[3].Text().find("UNDEFINED"), std::string::npos);
   EXPECT_NE(table.rows[4].Text().find("vignetted"), std::string::npos);
-  // The printout: title, settings, blank, note, heads, blank, the rows, two blanks.
-  ASSERT_EQ(table.print.size(), 6u + 33 + 2);
-  EXPECT_EQ(table.print[0].text, "OPTICAL PATH DIFFERENCE FAN");
-  EXPECT_EQ(table.print[6].text, table.rows[0].Text());
+  // The printout: the title and settings (which the printer echo writes first), then a blank,
+  // the note, the heads, a blank, the rows and two blanks.
+  EXPECT_EQ(table.title, "OPTICAL PATH DIFFERENCE FAN");
+  EXPECT_FALSE(table.settings.empty());
+  ASSERT_EQ(table.print.size(), 4u + 33 + 2);
+  EXPECT_EQ(table.print[4].text, table.rows[0].Text());
 }
 
 TEST(WaveTables, MtfRowsAreEveryKthFrequencyBelowTheCutoff) {

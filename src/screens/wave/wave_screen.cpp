@@ -10,6 +10,7 @@
 #include "screens/exact/exact_state.h"
 #include "screens/wave/wave_screens.h"
 #include "ui/format.h"
+#include "ui/picture_offer.h"
 #include "ui/prompts.h"
 
 namespace lumivane {
@@ -110,11 +111,19 @@ bool Accepted(Ui& ui, std::string_view title, const WaveReference& reference) {
 }
 
 // The table of the result on the screen, then its printer question.
-void ShowResult(Ui& ui, WaveResult& result, WaveAnalysis analysis, const Table& table,
+// The table of the result on the screen, then its printer question, where F2 shows the
+// result's pictures.
+void ShowResult(Session& session, WaveAnalysis analysis, const Table& table,
                 std::string_view question) {
+  static constexpr std::string_view kNames[] = {"", "opd-fan", "wavefront", "psf", "mtf"};
+  WaveResult& result = session.wave.last;
   result.analysis = analysis;
-  ShowTable(ui, table);
-  if (AskToPrint(ui, question)) PrintTable(ui, table);
+  std::vector<Picture> pictures = WavePicturesOf(result, {});
+  PictureOffer offer = OfferPicture(std::move(pictures.front()), kNames[static_cast<int>(analysis)],
+                                    session.startDirectory);
+  offer.following.assign(std::make_move_iterator(pictures.begin() + 1),
+                         std::make_move_iterator(pictures.end()));
+  ShowAndOfferToPrint(session.ui, table, question, &offer);
 }
 
 void PerformOpdFan(Session& session) {
@@ -126,7 +135,7 @@ void PerformOpdFan(Session& session) {
   result.fan = ComputeOpdFan(session.lens, result.settings);
   for (const WaveReference& reference : result.fan.reference)
     if (!Accepted(ui, "OPTICAL PATH DIFFERENCE FAN", reference)) return;
-  ShowResult(ui, result, WaveAnalysis::kOpdFan, OpdFanTable(result.fan, result.settings),
+  ShowResult(session, WaveAnalysis::kOpdFan, OpdFanTable(result.fan, result.settings),
              "Send OPD fan data to printer?");
 }
 
@@ -140,9 +149,9 @@ void PerformWavefrontAndPsf(Session& session) {
   result.map = ComputeWavefrontMap(session.lens, result.settings);
   if (!Accepted(ui, "WAVEFRONT", result.map.reference)) return;
   result.psf = ComputePsf(result.map);
-  ShowResult(ui, result, WaveAnalysis::kWavefront, WavefrontTable(result.map, result.settings),
+  ShowResult(session, WaveAnalysis::kWavefront, WavefrontTable(result.map, result.settings),
              "Send wavefront data to printer?");
-  ShowResult(ui, result, WaveAnalysis::kPsf, PsfTable(result.psf, result.settings),
+  ShowResult(session, WaveAnalysis::kPsf, PsfTable(result.psf, result.settings),
              "Send PSF data to printer?");
 }
 
@@ -156,7 +165,7 @@ void PerformMtf(Session& session) {
   result.mtf = result.polychromatic ? ComputePolychromaticMtf(session.lens, result.settings)
                                     : ComputeMtf(session.lens, result.settings);
   if (!Accepted(ui, "MODULATION TRANSFER FUNCTION", result.mtf.reference)) return;
-  ShowResult(ui, result, WaveAnalysis::kMtf,
+  ShowResult(session, WaveAnalysis::kMtf,
              MtfTable(result.mtf, result.settings, result.polychromatic),
              "Send MTF data to printer?");
 }

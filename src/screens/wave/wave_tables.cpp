@@ -38,8 +38,7 @@ Table PagedTable(std::string title, const std::string& settings, std::vector<std
   table.columns = std::move(columns);
   table.pauseText = std::string(kContinueTextBlank);
   table.notes.push_back(settings);
-  table.PrintWithMargin(table.title);
-  table.PrintWithMargin(settings);
+  table.settings = settings;  // the printout's head: the title, then this
   table.PrintRaw();
   for (const Section& section : sections) {
     if (!section.note.empty()) table.notes.push_back(section.note);
