@@ -1,0 +1,107 @@
+#include "app/command_line.h"
+
+namespace lumivane {
+namespace {
+
+// One way of running the program, as the usage lists it: its synopsis and what it does.
+struct ModeUsage {
+  std::string_view synopsis;
+  std::string_view description;
+};
+
+// The modes, in the order --help lists them.  A new mode (report) gets its line here and its
+// case in ParseCommandLine.
+constexpr ModeUsage kModes[] = {
+    {"lumivane", "starts the program with an empty system"},
+    {"lumivane FILE",
+     "starts it with FILE loaded, as \"Load a system from disk\" would:\n"
+     "a system file, a text prescription or a .zmx file, told by its content"},
+    {"lumivane convert IN OUT",
+     "converts the lens file IN to OUT, whose name gives the format: .txt a\n"
+     "text prescription, .zmx a .zmx file, any other name a system file"},
+    {"lumivane verify [DIR]",
+     "checks the sample systems in DIR (default: the examples/ directory of\n"
+     "the source tree) against their published figures; exit status 0 when\n"
+     "all agree"},
+    {"lumivane --help", "shows this text"},
+    {"lumivane --version", "shows the program's version"},
+};
+
+constexpr std::string_view kAbout =
+    "Lumivane designs and analyses centred lens systems: paraxial optics, Seidel\n"
+    "coefficients, exact skew-ray traces and damped least-squares optimization.\n"
+    "It runs full-screen in a terminal of at least 80 columns and 25 rows.\n"
+    "\n"
+    "Keys: a menu item is chosen by its key letter, or with the Up and Down arrows\n"
+    "and Enter; a yes/no question answers to y, n, Left, Right and Enter; numbers\n"
+    "are typed and ended with Enter.\n"
+    "\n"
+    "Printouts are appended to printer.txt in the directory where the program\n"
+    "started, or to the file named by the environment variable LUMIVANE_PRINTER.\n"
+    "\n"
+    "Exit status: 0 on success, 1 when a file cannot be loaded or written (or a\n"
+    "check fails), 2 for a usage error.\n";
+
+constexpr int kDescriptionIndent = 9;  // two more than the synopses
+
+CommandLine UsageError(std::string error) {
+  CommandLine command;
+  command.mode = CommandLine::Mode::kUsageError;
+  command.error = std::move(error);
+  return command;
+}
+
+}  // namespace
+
+std::string UsageText() {
+  std::string text;
+  for (const ModeUsage& mode : kModes) {
+    text += (text.empty() ? "Usage: " : "       ") + std::string(mode.synopsis) + "\n";
+    std::string_view description = mode.description;
+    while (!description.empty()) {
+      const size_t end = description.find('\n');
+      text += std::string(kDescriptionIndent, ' ') + std::string(description.substr(0, end)) + "\n";
+      description = end == std::string_view::npos ? "" : description.substr(end + 1);
+    }
+  }
+  return text + "\n" + std::string(kAbout);
+}
+
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
+  std::vector<std::string> words;
+  bool optionsEnded = false;
+  size_t wordsBeforeSeparator = 0;  // a mode's name counts as one only before "--"
+  for (const std::string& argument : arguments) {
+    if (optionsEnded || argument.empty() || argument[0] != '-' || argument == "-") {
+      words.push_back(argument);
+    } else if (argument == "--") {
+      optionsEnded = true;
+      wordsBeforeSeparator = words.size();
+    } else if (argument == "--help" || argument == "--version") {
+      CommandLine command;
+      command.mode = argument == "--help" ? CommandLine::Mode::kHelp : CommandLine::Mode::kVersion;
+      return command;
+    } else {
+      return UsageError("unknown option " + argument);
+    }
+  }
+
+  if (!optionsEnded) wordsBeforeSeparator = words.size();
+  CommandLine command;
+  command.files.assign(words.begin() + (words.empty() ? 0 : 1), words.end());
+  const std::string first = wordsBeforeSeparator > 0 ? words.front() : "";
+  if (first == "convert") {
+    if (command.files.size() != 2) return UsageError("convert needs two files: IN and OUT");
+    command.mode = CommandLine::Mode::kConvert;
+  } else if (first == "verify") {
+    if (command.files.size() > 1) return UsageError("verify takes one directory at most");
+    command.mode = CommandLine::Mode::kVerify;
+  } else {
+    command.files = words;
+    if (command.files.size() > 1) return UsageError("the program starts with one file at most");
+    command.mode = CommandLine::Mode::kInteractive;
+  }
+  return command;
+}
+
+}  // namespace lumivane
