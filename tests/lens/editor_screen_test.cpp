@@ -263,7 +263,7 @@ TEST_F(EditorTest, AnAmbiguousOrUnknownGlassNameIsRefusedAndAskedAgain) {
   EXPECT_NE(refusal.find("N-BK7"), std::string::npos) << refusal;
   EXPECT_TRUE(session.lens == before);
 
-  console.Type("i").Line("F2").Line("1.7");  // a number after a refusal is taken as ever
+  console.Type("i").Line("N-BK8").Line("1.7");  // a number after a refusal is taken as ever
   EXPECT_THROW(EditSurface(session, 1), ScriptExhausted);
   EXPECT_EQ(RowText(1), "SURFACE 1 DATA");
   EXPECT_EQ(RowText(22), "");
