@@ -12,12 +12,15 @@
 
 #include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <numbers>
 #include <string>
 #include <vector>
 
 #include "core/files/system_file.h"
 #include "core/lens/lens_system.h"
 #include "core/paraxial/paraxial_core.h"
+#include "core/prescription/text_prescription.h"
 
 namespace lumivane {
 namespace {
@@ -133,6 +136,25 @@ bool Save(const std::string& folder, const char* file, LensSystem lens) {
   return true;
 }
 
+// The text prescription of `lens`, as the program writes it, after a line that names the source.
+bool SaveText(const std::string& folder, const char* file, const char* source, LensSystem lens) {
+  for (int i = 0; i <= lens.lastSurface + 1; ++i) ComputeDispersion(lens, i);
+  std::string error;
+  const std::optional<std::string> text = WriteTextPrescription(lens, error);
+  if (!text) {
+    std::fprintf(stderr, "%s: %s\n", file, error.c_str());
+    return false;
+  }
+  std::ofstream out(folder + "/" + file, std::ios::binary | std::ios::trunc);
+  out << "# " << source << "\n" << *text;
+  if (!out.flush()) {
+    std::fprintf(stderr, "%s: cannot be written\n", file);
+    return false;
+  }
+  std::printf("wrote %s/%s\n", folder.c_str(), file);
+  return true;
+}
+
 }  // namespace
 }  // namespace lumivane
 
@@ -167,6 +189,16 @@ int main(int argc, char** argv) {
   for (const Sample& sample : published) {
     LensSystem lens = Build(sample);
     ok = FitOpenings(sample, lens) && Save(folder, sample.file, lens) && ok;
+    if (sample.file == std::string("cooke-triplet.lens")) {
+      // The text keeps the values as published, not as a system file's reals round them: the
+      // field is 20 degrees exactly.
+      lens.clrad[0] = std::tan(sample.halfFieldDegrees * std::numbers::pi / 180);
+      ok = SaveText(folder, "cooke-triplet.txt",
+                    "Cooke triplet, f/4, 20 degree half-field (Geiser and Sasian, as documented "
+                    "by ray-optics)",
+                    lens) &&
+           ok;
+    }
   }
   ok = Save(folder, "two-lens-relay.lens", Relay()) && ok;
   return ok ? 0 : 1;

@@ -1,22 +1,38 @@
 #pragma once
-// The modes of the program that run without a screen: `lumivane report` and `lumivane verify`.
+// The command line: which mode the program runs in and with what.
 
 #include <iosfwd>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace lumivane {
 
-// What RunCommandLine returns when the arguments name no command-line mode: the caller goes on
-// to the interactive program.
-inline constexpr int kNotACommand = -1;
+struct CommandLine {
+  enum class Mode {
+    kInteractive,  // the screens; `files` holds the file to start with, if any
+    kHelp,
+    kVersion,
+    kConvert,  // files: IN, OUT
+    kVerify,   // files: the samples' directory, if given
+    kReport,   // arguments: everything after "report", its options and its file
+    kUsageError,
+  };
+  Mode mode = Mode::kInteractive;
+  std::vector<std::string> files;
+  std::vector<std::string> arguments;
+  std::string error;  // for kUsageError: the first line of the message
+};
 
-// Runs `report` or `verify` as argv[1] names it, writing to `out` and `err`, and returns the
-// exit status: 0 done (for verify: every figure agrees), 1 a file that cannot be read or
-// written, a system the analyses refuse, a figure that disagrees, 2 a usage error (the usage on
-// `err`, the bad argument named in its first line).  kNotACommand when argv[1] is neither.
-int RunCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err);
+// Reads the arguments after the program's name.  An argument that starts with '-' is an option
+// (--help, --version) unless it follows "--"; any other option is a usage error that names it.
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 
-// The usage of the two modes, for --help.
-std::string_view CommandLineUsage();
+// The text --help prints and usage errors follow with.
+std::string UsageText();
+
+// Runs a mode that needs no screen (help, version, a usage error, convert, verify, report),
+// writing to `out` and `err`, and returns its exit status.  Not for kInteractive.
+int RunCommand(const CommandLine& command, std::ostream& out, std::ostream& err);
 
 }  // namespace lumivane

@@ -3,29 +3,18 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstring>
+#include <iostream>
 #include <string>
+#include <vector>
 
+#include "app/command_line.h"
 #include "app/program.h"
+#include "core/files/lens_files.h"
 #include "core/files/recovery.h"
 #include "platform/signals.h"
 #include "platform/terminal_console.h"
 
 namespace {
-
-constexpr const char* kUsage =
-    "Usage: lumivane [--help | --version]\n"
-    "\n"
-    "Lumivane designs and analyses centred lens systems: paraxial optics, Seidel\n"
-    "coefficients, exact skew-ray traces and damped least-squares optimization.\n"
-    "It runs full-screen in a terminal of at least 80 columns and 25 rows.\n"
-    "\n"
-    "Keys: a menu item is chosen by its key letter, or with the Up and Down arrows\n"
-    "and Enter; a yes/no question answers to y, n, Left, Right and Enter; numbers\n"
-    "are typed and ended with Enter.\n"
-    "\n"
-    "Printouts are appended to printer.txt in the directory where the program\n"
-    "started, or to the file named by the environment variable LUMIVANE_PRINTER.\n";
 
 std::string CurrentDirectory() {
   char buffer[4096];
@@ -33,23 +22,9 @@ std::string CurrentDirectory() {
   return ".";
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// The screens, from the title screen to Quit; with `start.file`, loaded first.
+int RunInteractive(const lumivane::ProgramStart& start, const lumivane::LensSystem* lens) {
   using namespace lumivane;
-  if (argc > 1) {
-    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-      std::fputs(kUsage, stdout);
-      return 0;
-    }
-    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-      std::printf("%s %s\n", kProgramName, ProgramVersion());
-      return 0;
-    }
-    std::fputs(kUsage, stderr);
-    return 2;
-  }
-
   // Without a terminal that can place the cursor the screens cannot be shown or answered: a
   // program reading /dev/null would spin, one writing to a file would run unseen.
   if (const std::string problem = TerminalConsole::Unusable(); !problem.empty()) {
@@ -62,8 +37,9 @@ int main(int argc, char** argv) {
   FilePrinter printer(PrinterPath(startDirectory));
   TerminalConsole console;
   Session session(console, printer, startDirectory);
+  if (lens) session.lens = *lens;  // as a load leaves it: nothing unsaved
   try {
-    RunProgram(session);
+    RunProgram(session, start);
   } catch (const Interrupted& interrupted) {
     console.Restore();
     if (session.unsavedChanges) {
@@ -87,4 +63,22 @@ int main(int argc, char** argv) {
   }
   console.Restore();
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace lumivane;
+  const CommandLine command = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  if (command.mode != CommandLine::Mode::kInteractive)
+    return RunCommand(command, std::cout, std::cerr);
+  if (command.files.empty()) return RunInteractive({}, nullptr);
+  // The file is read and checked whole before the screen is taken, so that its refusal can be
+  // read on the terminal and a script sees the exit status.
+  const LensFileLoad load = LoadLensFile(command.files[0]);
+  if (load.result != LoadResult::kLoaded) {
+    std::fprintf(stderr, "lumivane: %s\n", LoadRefusal(command.files[0], load).c_str());
+    return 1;
+  }
+  return RunInteractive({command.files[0], load.notes}, &load.lens);
 }

@@ -46,8 +46,13 @@ void ShowTitleScreen(Ui& ui) {
 
 const char* ProgramVersion() { return LUMIVANE_VERSION; }
 
-void RunProgram(Session& session) {
+void RunProgram(Session& session, const ProgramStart& start) {
   ShowTitleScreen(session.ui);
+  if (!start.notes.empty()) {
+    // What a load from the file menu would say, on the screen of that load.
+    ShowTitle(session.ui, "LOAD SYSTEM DATA");
+    ShowLoadNotes(session.ui, start.file, start.notes);
+  }
   do {
     ShowTitle(session.ui, "MAIN MENU");
     RunMenu(session.ui, mainMenuColumn, mainMenu, session.mainMenuChoice);

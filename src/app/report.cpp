@@ -5,6 +5,7 @@
 #include <set>
 
 #include "core/exact/exact_analyses.h"
+#include "core/files/lens_files.h"
 #include "core/files/system_file.h"
 #include "core/paraxial/paraxial_core.h"
 #include "core/paraxial/vignetting.h"
@@ -30,19 +31,17 @@ std::optional<ReportSection> ReportSectionOfName(std::string_view name) {
   return std::nullopt;
 }
 
-bool LoadReportSystem(const std::string& path, LensSystem& lens, std::string& error) {
-  std::string reason;
-  switch (LoadSystemFile(path, lens, reason)) {
-    case LoadResult::kLoaded:
-      return true;
-    case LoadResult::kMissing:
-      error = path + ": no such file";
-      return false;
-    case LoadResult::kRefused:
-      break;
+bool LoadReportSystem(const std::string& path, LensSystem& lens, std::string& error,
+                      std::vector<std::string>* notes) {
+  // Any lens file the program loads: a system file, a text prescription or a .zmx file.
+  const LensFileLoad load = LoadLensFile(path);
+  if (load.result != LoadResult::kLoaded) {
+    error = load.result == LoadResult::kMissing ? path + ": no such file" : path + ": " + load.error;
+    return false;
   }
-  error = path + ": " + reason;
-  return false;
+  lens = load.lens;
+  if (notes) *notes = load.notes;
+  return true;
 }
 
 namespace {

@@ -111,9 +111,11 @@ struct Report {
   std::vector<ReportPart> parts;
 };
 
-// Reads the system file `path` into `lens`; false with the reason (the path first) in `error`
+// Reads the lens file `path` into `lens`; false with the reason (the path first) in `error`
 // when it is missing or cannot be read as a system.  The one place where a report loads.
-bool LoadReportSystem(const std::string& path, LensSystem& lens, std::string& error);
+// Any of the three lens-file formats; `notes` (when given) receives what the .zmx reader adjusted.
+bool LoadReportSystem(const std::string& path, LensSystem& lens, std::string& error,
+                      std::vector<std::string>* notes = nullptr);
 
 // The report of `lens` as loaded from `fileName`.  False, with the program's explanation
 // (ParaxialProblemText) in `error`, when a chosen section needs a working aperture that the

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "app/command_line.h"
+#include "app/report_command.h"
 #include "files/temp_directory.h"
 
 namespace lumivane {
@@ -87,11 +87,9 @@ TEST(HtmlReportInABrowser, RendersEveryTableAndPicture) {
 
   TempDirectory dir;
   const std::string page = dir / "report.html";
-  std::string argv0 = "lumivane", mode = "report", option = "--html", out = page,
-              file = sample.string();
-  char* argv[] = {argv0.data(), mode.data(), option.data(), out.data(), file.data(), nullptr};
   std::ostringstream ignored, errors;
-  ASSERT_EQ(RunCommandLine(5, argv, ignored, errors), 0) << errors.str();
+  ASSERT_EQ(RunReportCommand({"--html", page, sample.string()}, ignored, errors), 0)
+      << errors.str();
   const std::string written = ReadText(page);
 
   const Browser dom =

@@ -84,5 +84,25 @@ TEST_F(ProgramTest, QuitOffersTheWholeFileMenuFirst) {
   EXPECT_FALSE(session.unsavedChanges);
 }
 
+// Started with a file whose reading adjusted something: the notes follow the title screen on the
+// load's own screen and wait for a key; without notes the main menu follows at once.
+TEST_F(ProgramTest, TheNotesOfAStartFileFollowTheTitleScreen) {
+  const ProgramStart start{"lens.zmx",
+                           {"surface 2: clear radius 1 enlarged to 5.07 to pass the beam"}};
+  console.Type(" ");
+  EXPECT_THROW(RunProgram(session, start), ScriptExhausted);
+  EXPECT_EQ(RowText(1), "LOAD SYSTEM DATA");
+  EXPECT_EQ(RowText(21),
+            "THE FILE, lens.zmx, WAS ADJUSTED: surface 2: clear radius 1 enlarged to 5.07 to");
+  EXPECT_EQ(RowText(22), "pass the beam");
+  EXPECT_EQ(RowText(23), "Hit any key to continue");
+  console.Type(" ").Type(" ");
+  EXPECT_THROW(RunProgram(session, start), ScriptExhausted);
+  EXPECT_EQ(RowText(1), "MAIN MENU");
+  console.Type(" ");
+  EXPECT_THROW(RunProgram(session, ProgramStart{"lens.txt", {}}), ScriptExhausted);
+  EXPECT_EQ(RowText(1), "MAIN MENU");
+}
+
 }  // namespace
 }  // namespace lumivane

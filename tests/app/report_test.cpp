@@ -16,8 +16,10 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/report_command.h"
 #include "app/program.h"
 #include "core/exact/exact_analyses.h"
+#include "core/files/lens_files.h"
 #include "core/files/system_file.h"
 #include "core/lens/lens_builder.h"
 #include "core/paraxial/paraxial_core.h"
@@ -59,14 +61,11 @@ struct Outcome {
   std::string err;
 };
 
-Outcome Lumivane(std::vector<std::string> args) {
-  args.insert(args.begin(), "lumivane");
-  std::vector<char*> argv;
-  for (std::string& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
+// The program's command line after its name, as `main` runs a mode without a screen.
+Outcome Lumivane(const std::vector<std::string>& args) {
   std::ostringstream out, err;
   Outcome run;
-  run.status = RunCommandLine(static_cast<int>(args.size()), argv.data(), out, err);
+  run.status = RunCommand(ParseCommandLine(args), out, err);
   run.out = out.str();
   run.err = err.str();
   return run;
@@ -133,6 +132,19 @@ void ExpectTablesInOrder(const std::string& report, const std::vector<Table>& ta
         << report.substr(body + 2, printed.size());
     at = body + 1 + printed.size();  // on the last line end, before the next title
   }
+}
+
+// A text prescription is reported as the system it reads as, like any lens file the program
+// loads.
+TEST(Report, ATextPrescriptionIsReportedLikeItsSystem) {
+  const auto text = Examples() / "cemented-achromat.txt";
+  const Outcome run = Lumivane({"report", "--only", "cardinal", text.string()});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const LensFileLoad load = LoadLensFile(text.string());
+  ASSERT_EQ(load.result, LoadResult::kLoaded);
+  LensSystem lens = load.lens;
+  LocateImage(lens);
+  ExpectTablesInOrder(run.out, {CardinalPointsTable(ComputeCardinalPoints(lens))});
 }
 
 TEST(Report, EverySampleIsTheScreensTablesInOrder) {
@@ -344,8 +356,6 @@ TEST(Report, UsageErrorsExitWithTwoNamingTheArgument) {
       {{"report", file, "--html"}, "--html needs a value"},
       {{"report"}, "no system file"},
       {{"report", file, file}, "more than one file"},
-      {{"verify", "--fast"}, "--fast"},
-      {{"verify", "a", "b"}, "more than one directory"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.named);
@@ -353,23 +363,22 @@ TEST(Report, UsageErrorsExitWithTwoNamingTheArgument) {
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, "");
     EXPECT_NE(FirstLine(run.err).find(c.named), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find(std::string(CommandLineUsage())), std::string::npos);
+    EXPECT_NE(run.err.find(std::string(ReportUsage())), std::string::npos);
   }
   const Outcome help = Lumivane({"report", "--help"});
   EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.out, CommandLineUsage());
+  EXPECT_EQ(help.out, ReportUsage());
 }
 
-TEST(Report, ArgumentsThatNameNoCommandAreLeftToTheProgram) {
-  for (const std::vector<std::string>& args : {std::vector<std::string>{},
-                                               {"--help"},
-                                               {"--version"},
-                                               {"examples/cooke-triplet.lens"},
-                                               {"reports"}}) {
-    const Outcome run = Lumivane(args);
-    EXPECT_EQ(run.status, kNotACommand);
-    EXPECT_EQ(run.out + run.err, "");
-  }
+// "report" hands everything after it to the report, its options too, which the program's own
+// parser would refuse; a file that is merely named like it starts the program.
+TEST(Report, OnlyTheWordReportStartsTheReport) {
+  const CommandLine report = ParseCommandLine({"report", "--html", "x.html", "--rings=3", "a"});
+  EXPECT_EQ(report.mode, CommandLine::Mode::kReport);
+  EXPECT_EQ(report.arguments, (std::vector<std::string>{"--html", "x.html", "--rings=3", "a"}));
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"reports"}, {"examples/report"}, {"--", "report"}})
+    EXPECT_EQ(ParseCommandLine(args).mode, CommandLine::Mode::kInteractive) << args.back();
 }
 
 // ---- cells under columns ----

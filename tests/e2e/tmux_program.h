@@ -65,16 +65,18 @@ class TmuxProgram {
  public:
   // Starts the program in `directory`, in a terminal of `columns` x `rows`.  `environment` is a
   // list of NAME=value words put before the command, `redirection` shell redirections put after
-  // it (standard error goes to .stderr in `directory` unless they send it elsewhere).
+  // it (standard error goes to .stderr in `directory` unless they send it elsewhere), and
+  // `arguments` the program's arguments, quoted for the shell.
   TmuxProgram(const std::filesystem::path& directory, const std::string& environment = "",
-              int columns = 80, int rows = 25, const std::string& redirection = "")
+              int columns = 80, int rows = 25, const std::string& redirection = "",
+              const std::string& arguments = "")
       : socket_("lumivane-e2e-" + std::to_string(getpid()) + "-" + std::to_string(++Counter())),
         status_(directory / ".exit-status") {
     std::filesystem::remove(status_);
     const std::string command = "cd " + ShellQuote(directory.string()) + " && env TERM=xterm " +
-                                environment + " " + ShellQuote(BinaryPath()) + " 2> " +
-                                ShellQuote((directory / ".stderr").string()) + " " + redirection +
-                                "; echo $? > " + ShellQuote(status_.string());
+                                environment + " " + ShellQuote(BinaryPath()) + " " + arguments +
+                                " 2> " + ShellQuote((directory / ".stderr").string()) + " " +
+                                redirection + "; echo $? > " + ShellQuote(status_.string());
     Tmux("new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(rows) + " " +
          ShellQuote(command));
   }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "core/files/lens_files.h"
 #include "core/files/system_file.h"
 #include "core/lens/lens_builder.h"
 #include "files/temp_directory.h"
@@ -45,6 +46,15 @@ TEST(BrokenFileCorpus, EveryFileIsRefusedAndChangesNothing) {
     EXPECT_EQ(LoadSystemFile(path.string(), fromFile, error), LoadResult::kRefused) << name;
     EXPECT_NE(error.find("IS "), std::string::npos) << name << ": " << error;
     EXPECT_TRUE(fromFile == Occupied()) << name;
+
+    // The loader of every lens format refuses them too, and those meant as system files (all
+    // but the one of text) with the system file's own message.
+    const LensFileLoad load = LoadLensFile(path.string());
+    EXPECT_EQ(load.result, LoadResult::kRefused) << name;
+    if (name == "text")
+      EXPECT_EQ(load.error.rfind("IS NOT A LENS FILE", 0), 0u) << load.error;
+    else
+      EXPECT_EQ(load.error, error) << name;
   }
 }
 

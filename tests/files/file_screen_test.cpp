@@ -1,13 +1,19 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cmath>
 #include <filesystem>
+#include <limits>
+#include <numbers>
 #include <optional>
 
+#include "core/files/lens_files.h"
 #include "core/files/real6.h"
 #include "core/files/system_file.h"
 #include "core/lens/lens_builder.h"
+#include "core/prescription/lens_file.h"
 #include "files/temp_directory.h"
+#include "prescription/prescription_fixtures.h"
 #include "screen_fixture.h"
 #include "screens/files/file_screens.h"
 #include "screens/lens/lens_screens.h"
@@ -44,6 +50,19 @@ class FileScreenTest : public ScreenTest {
     ASSERT_TRUE(SaveSystemFile(name, lens, error)) << error;
   }
   bool Exists(const std::string& name) const { return std::filesystem::exists(dir / name); }
+  void WriteText(const std::string& name, std::string_view text) {
+    WriteBytes(dir / name, std::vector<uint8_t>(text.begin(), text.end()));
+  }
+  // The message rows 20..22 as one text: a long message is wrapped over them.
+  std::string MessageText() const {
+    std::string text;
+    for (int row = 20; row <= 22; ++row) {
+      const std::string line = RowText(row);
+      if (line.empty()) continue;
+      text += (text.empty() ? "" : " ") + line;
+    }
+    return text;
+  }
 
   TempDirectory dir;
   std::optional<CurrentDirectory> here;
@@ -372,6 +391,214 @@ TEST_F(FileScreenTest, CreateOffersTheWholeFileMenuBeforeItDiscardsTheSystem) {
   EXPECT_EQ(ReadBytes(dir / "before"), FileOf(Singlet(0.02)));
   EXPECT_EQ(session.lens.lastSurface, 0);
   EXPECT_TRUE(session.unsavedChanges);  // the new system is not saved yet
+}
+
+// Laikin's f/6 cemented achromat (Lens Design, 4th ed., p. 45) typed as a text prescription:
+// radii, thicknesses and catalogue glass names as published.
+constexpr std::string_view kAchromatText =
+    "# Laikin's f/6 cemented achromat\n"
+    "units mm\n"
+    "object inf field 5\n"
+    " 12.38401   0.4340   N-BAK1  1.8\n"
+    " -7.94140   0.3210   SF2     1.8\n"
+    "-48.44396  19.6059   AIR     1.8\n";
+
+// The same lens in the program's terms: curvature 1/radius, SCHOTT's N-BAK1 (nd 1.57250,
+// V 57.55) and SF2 (nd 1.64769, V 33.85), an object at infinity with tan 5 degrees as field.
+LensSystem AchromatLens() {
+  return MakeLens(1.0E10, std::tan(5 * std::numbers::pi / 180),
+                  {{1 / 12.38401, 0.4340, 1.8, 1.57250, 57.55},
+                   {1 / -7.94140, 0.3210, 1.8, 1.64769, 33.85},
+                   {1 / -48.44396, 19.6059, 1.8}});
+}
+
+TEST_F(FileScreenTest, LoadTakesATextPrescription) {
+  WriteText("achromat.txt", kAchromatText);
+  session.lens = Singlet(0.02);
+  console.Line("achromat.txt");
+  LoadSystem(session);
+  EXPECT_EQ(console.KeysLeft(), 0u);  // no notes, no key to wait for
+  prescription_testing::ExpectSameLens(AchromatLens(), session.lens, 1e-12, "achromat.txt");
+  EXPECT_FALSE(session.unsavedChanges);
+}
+
+// The content decides, not the name: a text prescription called .lens loads as text, a system
+// file called .txt as a system file.
+TEST_F(FileScreenTest, LoadTellsTheFormatByContentNotByName) {
+  WriteText("achromat.lens", kAchromatText);
+  SaveFile("singlet.txt", Singlet(0.02));
+  console.Line("achromat.lens");
+  LoadSystem(session);
+  prescription_testing::ExpectSameLens(AchromatLens(), session.lens, 1e-12, "achromat.lens");
+  console.Line("singlet.txt");
+  LoadSystem(session);
+  EXPECT_EQ(console.KeysLeft(), 0u);
+  EXPECT_TRUE(session.lens == Loaded(Singlet(0.02)));
+}
+
+// The achromat as another program saves it: the stop on surface 1 with an entrance pupil of
+// diameter 3.33, and surface 2's semi-diameter of 1 too small for the beam (about 1.6 there).
+constexpr std::string_view kAchromatZmx =
+    "VERS 140730 201 26155\n"
+    "MODE SEQ\n"
+    "UNIT MM X W X CM MR CPMM\n"
+    "ENPD 3.33\n"
+    "FTYP 0 0 2 3 0 0 0\n"
+    "XFLN 0 0\n"
+    "YFLN 0 5\n"
+    "SURF 0\n  TYPE STANDARD\n  CURV 0.0\n  DISZ INFINITY\n"
+    "SURF 1\n  STOP\n  TYPE STANDARD\n  CURV 8.074928880063889e-2 0 0 0 0 \"\"\n"
+    "  DISZ 0.434\n  GLAS N-BAK1 0 0 1.5725 57.55\n  DIAM 1.665\n"
+    "SURF 2\n  TYPE STANDARD\n  CURV -1.2592238144407789e-1\n  DISZ 0.321\n"
+    "  GLAS SF2 0 0 1.64769 33.85\n  DIAM 1.0\n"
+    "SURF 3\n  TYPE STANDARD\n  CURV -2.0642408258944978e-2\n  DISZ 19.6059\n  DIAM 2.0\n"
+    "SURF 4\n  TYPE STANDARD\n  CURV 0\n  DISZ 0\n";
+
+TEST_F(FileScreenTest, LoadTakesAZmxFileAndSaysWhatItAdjusted) {
+  WriteText("achromat.zmx", kAchromatZmx);
+  session.lens = Singlet(0.02);
+  console.Line("achromat.zmx");
+  EXPECT_THROW(LoadSystem(session), ScriptExhausted);  // waiting on the notes
+  const std::string notes = MessageText();
+  EXPECT_EQ(notes.rfind("THE FILE, achromat.zmx, WAS ADJUSTED: surface 2: clear radius 1 "
+                        "enlarged to ",
+                        0),
+            0u)
+      << notes;
+  EXPECT_EQ(RowText(23), "Hit any key to continue");
+  // The lens is already the file's: the stop from the pupil, the other openings as given or
+  // wider, the glasses from the catalogue.
+  const LensSystem& lens = session.lens;
+  ASSERT_EQ(lens.lastSurface, 3);
+  EXPECT_NEAR(lens.curv[1], 1 / 12.38401, 1e-12);
+  EXPECT_NEAR(lens.clrad[1], 1.665, 1e-9);
+  EXPECT_GT(lens.clrad[2], 1.6);
+  EXPECT_EQ(lens.clrad[3], 2.0);
+  EXPECT_EQ(lens.nd[2], 1.64769);
+  EXPECT_EQ(lens.abbe[2], 33.85);
+  EXPECT_NEAR(lens.clrad[0], std::tan(5 * std::numbers::pi / 180), 1e-12);
+  EXPECT_FALSE(session.unsavedChanges);
+
+  console.Line("achromat.zmx").Type("x");  // the same load, the key read
+  LoadSystem(session);
+  EXPECT_EQ(console.KeysLeft(), 0u);
+}
+
+// Many notes are shown a page at a time, each page whole.
+TEST_F(FileScreenTest, NotesThatDoNotFitTheMessageRowsComeAPageAtATime) {
+  std::vector<std::string> notes;
+  for (int i = 1; i <= 8; ++i)
+    notes.push_back("surface " + std::to_string(i) + ": clear radius 1 enlarged to 2.5");
+  EXPECT_THROW(ShowLoadNotes(session.ui, "lens.zmx", notes), ScriptExhausted);
+  const std::string first = MessageText();
+  EXPECT_EQ(first.rfind("THE FILE, lens.zmx, WAS ADJUSTED: surface 1: clear radius 1 enlarged "
+                        "to 2.5; surface 2: ",
+                        0),
+            0u)
+      << first;
+  EXPECT_EQ(first.find("..."), std::string::npos);
+  EXPECT_EQ(first.find("surface 8"), std::string::npos);
+  EXPECT_EQ(RowText(23), "Hit any key to continue");
+  // The rest on the next page, after the key.
+  console.Type("x");
+  EXPECT_THROW(ShowLoadNotes(session.ui, "lens.zmx", notes), ScriptExhausted);
+  const std::string second = MessageText();
+  EXPECT_EQ(second.rfind("surface ", 0), 0u) << second;
+  EXPECT_NE(second.find("surface 8: clear radius 1 enlarged to 2.5"), std::string::npos);
+  // Together the pages hold every note once.
+  const std::string both = first + "; " + second;
+  for (const std::string& note : notes) {
+    const size_t at = both.find(note + (note == notes.back() ? "" : ";"));
+    EXPECT_NE(at, std::string::npos) << note;
+  }
+  EXPECT_EQ(second.find("THE FILE"), std::string::npos);
+  console.Type("x").Type("y");
+  ShowLoadNotes(session.ui, "lens.zmx", notes);
+  EXPECT_EQ(console.KeysLeft(), 0u);  // two pages, two keys
+}
+
+// A refused text or .zmx file names the file and the first fault, and changes nothing.
+TEST_F(FileScreenTest, RefusedTextFilesSayWhyAndLeaveTheSystemAlone) {
+  std::string damaged(kAchromatText);
+  damaged.replace(damaged.find("SF2 "), 4, "SF99");
+  WriteText("damaged.txt", damaged);
+  std::string asphere(kAchromatZmx);
+  asphere.replace(asphere.find("SURF 2\n  TYPE STANDARD"), 22, "SURF 2\n  TYPE EVENASPH");
+  WriteText("asphere.zmx", asphere);
+  WriteText("cut.zmx", kAchromatZmx.substr(0, kAchromatZmx.find("SURF 3")));
+  WriteText("notes.txt", "Lens system: doublet\n");
+  // A long text, and as long a file that is no text (zeros: a count of 0 in a system file).
+  WriteText("long.txt", std::string(kLargestLensFile + 1, '#'));
+  WriteBytes(dir / "zeros", std::vector<uint8_t>(2 * kLargestLensFile, 0));
+  const Refusal cases[] = {
+      {"damaged.txt",
+       "THE FILE, damaged.txt, CANNOT BE LOADED AS A TEXT PRESCRIPTION: line 5: glass SF99 is "
+       "not in the catalogue"},
+      {"asphere.zmx", "THE FILE, asphere.zmx, CANNOT BE LOADED AS A .ZMX FILE: surface 2"},
+      {"cut.zmx", "THE FILE, cut.zmx, CANNOT BE LOADED AS A .ZMX FILE: "},
+      {"notes.txt",
+       "THE FILE, notes.txt, IS NOT A LENS FILE (NEITHER A SYSTEM FILE, A TEXT PRESCRIPTION NOR "
+       "A .ZMX FILE)"},
+      {"long.txt",
+       "THE FILE, long.txt, IS TOO LARGE FOR A LENS FILE (1048577 BYTES, AT MOST "
+       "1048576)"},
+      {"zeros", "THE FILE, zeros, IS NOT A SYSTEM FILE (2097152 BYTES, A COUNT OF 0 NEEDS 66)"},
+  };
+  for (const Refusal& c : cases) {
+    session.lens = Singlet(0.01);
+    session.unsavedChanges = true;
+    console.Line(c.name).Enter();  // Enter alone answers No to trying again
+    LoadSystem(session);
+    EXPECT_EQ(console.KeysLeft(), 0u) << c.name;
+    EXPECT_EQ(MessageText().rfind(c.message, 0), 0u) << MessageText();
+    EXPECT_EQ(At(1, 23, 25), "Do you want to try again?");
+    EXPECT_TRUE(session.lens == Singlet(0.01)) << c.name;
+    EXPECT_TRUE(session.unsavedChanges) << c.name;
+  }
+}
+
+// A name ending in .txt or .zmx (in any case) saves that format; every other name the system
+// file.  Read back, each gives the saved system.
+TEST_F(FileScreenTest, SaveWritesTheFormatTheNameAsksFor) {
+  const LensSystem triplet = prescription_testing::LoadSample("cooke-triplet.lens");
+  struct SaveCase {
+    const char* name;
+    LensFileFormat format;
+  };
+  const SaveCase cases[] = {{"triplet.txt", LensFileFormat::kTextPrescription},
+                            {"triplet.zmx", LensFileFormat::kZmx},
+                            {"TRIPLET.ZMX", LensFileFormat::kZmx},
+                            {"triplet.lens", LensFileFormat::kSystemFile},
+                            {"triplet.txt.bak", LensFileFormat::kSystemFile}};
+  for (const SaveCase& c : cases) {
+    session.lens = triplet;
+    session.unsavedChanges = true;
+    console.Line(c.name);
+    SaveSystem(session);
+    EXPECT_EQ(console.KeysLeft(), 0u) << c.name;
+    EXPECT_FALSE(session.unsavedChanges) << c.name;
+    const std::vector<uint8_t> bytes = ReadBytes(dir / c.name);
+    EXPECT_EQ(DetectFormat(bytes), c.format) << c.name;
+    const LensRead read = ReadAnyLensFile(bytes);
+    ASSERT_TRUE(read.ok()) << c.name << ": " << read.error;
+    EXPECT_TRUE(read.notes.empty()) << c.name << ": " << read.notes.front();
+    // The system file holds six-byte reals; the texts hold every double exactly enough.
+    const double tolerance = c.format == LensFileFormat::kSystemFile ? 0 : 1e-12;
+    prescription_testing::ExpectSameLens(triplet, *read.lens, tolerance, c.name);
+  }
+}
+
+TEST_F(FileScreenTest, ATextThatCannotBeWrittenKeepsTheOldFile) {
+  WriteText("singlet.txt", "old\n");
+  session.lens = Singlet(0.02);
+  session.lens.separation[2] = std::numeric_limits<double>::infinity();
+  session.unsavedChanges = true;
+  console.Line("singlet.txt").Type("o").Type("x");
+  SaveSystem(session);
+  EXPECT_EQ(RowText(22).rfind("Not Saved: ", 0), 0u) << RowText(22);
+  EXPECT_EQ(RowText(23), "Hit any key to continue");
+  EXPECT_EQ(ReadBytes(dir / "singlet.txt"), (std::vector<uint8_t>{'o', 'l', 'd', '\n'}));
+  EXPECT_TRUE(session.unsavedChanges);
 }
 
 }  // namespace

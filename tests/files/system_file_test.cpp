@@ -5,8 +5,11 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <limits>
+#include <optional>
+#include <string>
 
 #include "core/files/real6.h"
 #include "core/files/recovery.h"
@@ -378,13 +381,36 @@ TEST_F(SystemFileOnDisk, RecoveryFilesNeverOverwriteAnEarlierOne) {
   EXPECT_EQ(error, "No such file or directory");
 }
 
+// Sets an environment variable for the length of a test and gives it back its old value (or
+// removes it) at the end: the next test's scratch directory is made under TMPDIR.
+class ScopedVariable {
+ public:
+  explicit ScopedVariable(const char* name) : name_(name) {
+    if (const char* value = std::getenv(name)) old_ = value;
+  }
+  ~ScopedVariable() {
+    if (old_)
+      ::setenv(name_, old_->c_str(), 1);
+    else
+      ::unsetenv(name_);
+  }
+  ScopedVariable(const ScopedVariable&) = delete;
+  ScopedVariable& operator=(const ScopedVariable&) = delete;
+  bool Set(const std::string& value) { return ::setenv(name_, value.c_str(), 1) == 0; }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
 // A start directory that is gone or write-protected must not lose the lens: the home
 // directory takes the recovery file, or else the temporary directory.
 TEST_F(SystemFileOnDisk, RecoveryFallsBackToTheHomeThenTheTemporaryDirectory) {
   std::filesystem::create_directory(dir / "home");
   std::filesystem::create_directory(dir / "tmp");
-  ASSERT_EQ(::setenv("HOME", (dir / "home").c_str(), 1), 0);
-  ASSERT_EQ(::setenv("TMPDIR", (dir / "tmp").c_str(), 1), 0);
+  ScopedVariable home("HOME"), tmpdir("TMPDIR");
+  ASSERT_TRUE(home.Set(dir / "home"));
+  ASSERT_TRUE(tmpdir.Set(dir / "tmp"));
   const std::vector<std::string> directories = RecoveryDirectories(dir / "gone");
   EXPECT_EQ(directories, (std::vector<std::string>{dir / "gone", dir / "home", dir / "tmp"}));
   EXPECT_EQ(RecoveryDirectories(dir / "home"),
@@ -409,13 +435,14 @@ TEST_F(SystemFileOnDisk, RecoveryFallsBackToTheHomeThenTheTemporaryDirectory) {
 
 TEST_F(SystemFileOnDisk, RecoveryGoesToTheTemporaryDirectoryWhenTheOthersFail) {
   std::filesystem::create_directory(dir / "tmp");
-  ASSERT_EQ(::setenv("HOME", (dir / "no-home").c_str(), 1), 0);
-  ASSERT_EQ(::setenv("TMPDIR", (dir / "tmp").c_str(), 1), 0);
+  ScopedVariable home("HOME"), tmpdir("TMPDIR");
+  ASSERT_TRUE(home.Set(dir / "no-home"));
+  ASSERT_TRUE(tmpdir.Set(dir / "tmp"));
   std::string error;
   EXPECT_EQ(SaveRecoveryFile(SampleSystem(), RecoveryDirectories(dir / "gone"), error),
             dir / "tmp/lumivane-recovery.lens")
       << error;
-  ASSERT_EQ(::setenv("TMPDIR", (dir / "no-tmp").c_str(), 1), 0);
+  ASSERT_TRUE(tmpdir.Set(dir / "no-tmp"));
   EXPECT_EQ(SaveRecoveryFile(SampleSystem(), RecoveryDirectories(dir / "gone"), error), "");
   EXPECT_EQ(error, dir / "gone: No such file or directory; " + dir / "no-home" +
                        ": No such file or directory; " + dir / "no-tmp" +

@@ -2,7 +2,9 @@
 
 #include "platform/memory_console.h"
 #include "screen_fixture.h"
+#include "screens/lens/glass_entry.h"
 #include "screens/lens/lens_screens.h"
+#include "ui/format.h"
 #include "ui/menu.h"
 
 namespace lumivane {
@@ -185,6 +187,112 @@ TEST_F(EditorTest, PromptsOfEachItem) {
     row.erase(row.find_last_not_of(' ') + 1);
     EXPECT_EQ(row, c.prompt);
   }
+}
+
+// The index prompt takes a catalogue glass by name: it sets the gap's nd and Abbe value at
+// once (SCHOTT's catalogue: N-BK7 nd 1.51680, V 64.17; F2 nd 1.62004, V 36.37), and the redrawn
+// menu confirms the glass on row 22.
+TEST_F(EditorTest, AGlassNameAtTheIndexPromptSetsIndexAndAbbeValue) {
+  struct GlassCase {
+    const char* typed;
+    double nd, abbe;
+    const char* confirmation;
+  };
+  const GlassCase cases[] = {
+      {"N-BK7", 1.5168, 64.17, "N-BK7 (SCHOTT): nd 1.516800, V 64.170000"},
+      {"n-bk7", 1.5168, 64.17, "N-BK7 (SCHOTT): nd 1.516800, V 64.170000"},
+      {"SCHOTT:F2", 1.62004, 36.37, "F2 (SCHOTT): nd 1.620040, V 36.370000"},
+  };
+  for (const GlassCase& c : cases) {
+    MemoryConsole console;
+    MemoryPrinter printer;
+    Session session(console, printer);
+    session.lens.lastSurface = 2;
+    console.Type("i").Line(c.typed);
+    EXPECT_THROW(EditSurface(session, 1), ScriptExhausted) << c.typed;
+    EXPECT_EQ(session.lens.nd[1], c.nd) << c.typed;
+    EXPECT_EQ(session.lens.abbe[1], c.abbe) << c.typed;
+    // The derived indices follow the glass: nF - nC = (nd - 1) / V.
+    EXPECT_NEAR(session.lens.dispersion[1], (c.nd - 1) / c.abbe, 1e-12) << c.typed;
+    EXPECT_LT(session.lens.nLong[1], c.nd);
+    EXPECT_GT(session.lens.nShort[1], c.nd);
+    std::string row = console.Row(22);
+    row.erase(row.find_last_not_of(' ') + 1);
+    EXPECT_EQ(row, c.confirmation);
+    EXPECT_EQ(console.TextAt(54, MenuRow(4), 13), Fixed(c.nd, 13, 6)) << c.typed;
+    EXPECT_EQ(console.TextAt(54, MenuRow(5), 13), Fixed(c.abbe, 13, 6)) << c.typed;
+    EXPECT_EQ(console.Row(25), std::string(80, ' '));  // the hint is gone with the prompt
+  }
+}
+
+TEST_F(EditorTest, TheConfirmationIsShownOnceAndANumberStillSetsTheIndexAlone) {
+  session.lens.lastSurface = 1;
+  console.Type("i").Line("N-BK7");
+  EXPECT_THROW(EditSurface(session, 1), ScriptExhausted);
+  EXPECT_EQ(RowText(22), "N-BK7 (SCHOTT): nd 1.516800, V 64.170000");
+  console.Type("r").Line("8");  // the next entry's redraw clears it
+  EXPECT_THROW(EditSurface(session, 1), ScriptExhausted);
+  EXPECT_EQ(RowText(22), "");
+  console.Type("i").Line("1.6");  // a number: nd alone, the glass's Abbe value stays
+  EXPECT_THROW(EditSurface(session, 1), ScriptExhausted);
+  EXPECT_EQ(RowText(22), "");
+  EXPECT_EQ(session.lens.nd[1], 1.6);
+  EXPECT_EQ(session.lens.abbe[1], 64.17);
+  EXPECT_NEAR(session.lens.dispersion[1], 0.6 / 64.17, 1e-12);
+}
+
+// A name that is not one glass is refused on row 22 and asked for again, the lens unchanged
+// until an answer is taken.
+TEST_F(EditorTest, AnAmbiguousOrUnknownGlassNameIsRefusedAndAskedAgain) {
+  session.lens.lastSurface = 1;
+  SetGlass(session.lens, 1, 1.5, 60);
+  const LensSystem before = session.lens;
+  console.Type("i").Line("F2");  // a SCHOTT and a CDGM glass
+  EXPECT_THROW(EditSurface(session, 1), ScriptExhausted);
+  EXPECT_EQ(RowText(22), "glass F2 is made by several makers: name one of CDGM:F2, SCHOTT:F2");
+  EXPECT_EQ(RowText(23), "Enter Index at middle wavelength");
+  EXPECT_EQ(RowText(25), std::string(kGlassNameHint));  // still waiting, hint shown
+  EXPECT_TRUE(session.lens == before);
+
+  // (Each run of the editor starts from its menu: "i" again.)
+  console.Type("i").Line("N-BK8");
+  EXPECT_THROW(EditSurface(session, 1), ScriptExhausted);
+  // Too long for one row: Message wraps it onto row 21.
+  const std::string refusal = RowText(21) + " " + RowText(22);
+  EXPECT_EQ(refusal.rfind("glass N-BK8 is not in the catalogue (close names: ", 0), 0u) << refusal;
+  EXPECT_NE(refusal.find("N-BK7"), std::string::npos) << refusal;
+  EXPECT_TRUE(session.lens == before);
+
+  console.Type("i").Line("N-BK8").Line("1.7");  // a number after a refusal is taken as ever
+  EXPECT_THROW(EditSurface(session, 1), ScriptExhausted);
+  EXPECT_EQ(RowText(1), "SURFACE 1 DATA");
+  EXPECT_EQ(RowText(22), "");
+  EXPECT_EQ(session.lens.nd[1], 1.7);
+  EXPECT_EQ(session.lens.abbe[1], 60);
+}
+
+TEST_F(EditorTest, EscAtTheIndexPromptAfterAGlassNameChangesNothing) {
+  session.lens.lastSurface = 1;
+  SetGlass(session.lens, 1, 1.5, 60);
+  const LensSystem before = session.lens;
+  console.Type("i").Line("F2").Type("N-BK7").Key(kEscapeKey);
+  EXPECT_THROW(EditSurface(session, 1), ScriptExhausted);
+  EXPECT_EQ(RowText(1), "SURFACE 1 DATA");
+  EXPECT_EQ(RowText(22), "");
+  EXPECT_EQ(RowText(25), "");
+  EXPECT_TRUE(session.lens == before);
+}
+
+// The same prompt in Create: each surface's glass can be named as the system is typed.
+TEST_F(EditorTest, CreateTakesGlassNamesForEachSurface) {
+  console.Line("2").Type("q").Type("i").Line("N-BAK1").Type("q").Type("i").Line("SF2").Type("q");
+  CreateSystem(session);
+  EXPECT_EQ(console.KeysLeft(), 0u);
+  EXPECT_EQ(session.lens.nd[1], 1.5725);
+  EXPECT_EQ(session.lens.abbe[1], 57.55);
+  EXPECT_EQ(session.lens.nd[2], 1.64769);
+  EXPECT_EQ(session.lens.abbe[2], 33.85);
+  EXPECT_EQ(session.lens.nd[0], 1.0);
 }
 
 }  // namespace

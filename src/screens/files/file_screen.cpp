@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "core/files/lens_files.h"
 #include "core/files/system_file.h"
 #include "platform/directory.h"
 #include "platform/files.h"
@@ -60,7 +61,39 @@ void LayOutNames(const std::vector<std::string>& names, std::string_view margin,
   }
 }
 
+// The notes as pages that each fit the message rows whole, joined by "; ", the first page
+// after `heading`.
+std::vector<std::string> NotePages(const std::string& heading,
+                                   const std::vector<std::string>& notes) {
+  auto fits = [](const std::string& text) {
+    return WrapText(text, kColumns, kMessageLines + 1).size() <= size_t{kMessageLines};
+  };
+  std::vector<std::string> pages;
+  std::string page = heading;
+  bool pageHasNote = false;
+  for (const std::string& note : notes) {
+    const std::string longer = pageHasNote ? page + "; " + note : page + note;
+    if (pageHasNote && !fits(longer)) {
+      pages.push_back(page);
+      page = note;
+    } else {
+      page = longer;
+    }
+    pageHasNote = true;
+  }
+  if (pageHasNote) pages.push_back(page);
+  return pages;
+}
+
 }  // namespace
+
+void ShowLoadNotes(Ui& ui, const std::string& name, const std::vector<std::string>& notes) {
+  // Every screen after this one clears the rows at once: each page waits for a key.
+  for (const std::string& page : NotePages("THE FILE, " + name + ", WAS ADJUSTED: ", notes)) {
+    Message(ui, page);
+    WaitOnClearRow(ui);
+  }
+}
 
 void OfferToSaveChanges(Session& session) {
   if (!session.unsavedChanges) return;
@@ -124,15 +157,17 @@ void SaveSystem(Session& session) {
         break;
     }
 
-    std::string error;
-    const std::optional<std::vector<uint8_t>> bytes = EncodeSystem(session.lens, error);
-    if (!bytes) {
+    // The program's own system file, unless the name ends in .txt (a text prescription) or
+    // .zmx (the interchange format).
+    const LensFileBytes file = WriteLensFile(session.lens, FormatForFileName(name));
+    if (!file.bytes) {
       // No other name can help: the data themselves cannot be stored.
-      Message(ui, "Not Saved: " + error);
+      Message(ui, "Not Saved: " + file.error);
       WaitOnClearRow(ui);
       return;
     }
-    if (!ReplaceFile(name, *bytes, error)) {
+    std::string error;
+    if (!ReplaceFile(name, *file.bytes, error)) {
       refusal = "The File, " + name + ", Cannot Be Saved (" + error + ")";
       continue;
     }
@@ -149,22 +184,17 @@ void LoadSystem(Session& session) {
     const std::string name = ReadLine(ui, kFileNameLength).value_or("");
     if (name.empty()) return;  // an empty name or Esc
 
-    std::string error;
-    LensSystem loaded = session.lens;
-    switch (LoadSystemFile(name, loaded, error)) {
-      case LoadResult::kLoaded:
-        // The file is sound: only now is there something to lose, so only now ask.
-        OfferToSaveChanges(session);
-        session.lens = loaded;
-        session.unsavedChanges = false;
-        return;
-      case LoadResult::kMissing:
-        Message(ui, "THE FILE, " + name + ", DOES NOT EXIST");
-        break;
-      case LoadResult::kRefused:
-        Message(ui, "THE FILE, " + name + ", " + error);
-        break;
+    // Any of the three formats, told by its content; the whole file is checked first.
+    const LensFileLoad load = LoadLensFile(name);
+    if (load.result == LoadResult::kLoaded) {
+      // The file is sound: only now is there something to lose, so only now ask.
+      OfferToSaveChanges(session);
+      session.lens = load.lens;
+      session.unsavedChanges = false;
+      ShowLoadNotes(ui, name, load.notes);
+      return;
     }
+    Message(ui, LoadRefusal(name, load));
     const int16_t tryAgain = AskYesNo(ui, "Do you want to try again?");
     if (tryAgain != kYes) return;
   }

@@ -4,6 +4,7 @@
 
 #include "core/exact/exact_analyses.h"
 #include "screens/files/file_screens.h"
+#include "screens/lens/glass_entry.h"
 #include "screens/lens/lens_screens.h"
 #include "ui/format.h"
 #include "ui/menu.h"
@@ -54,7 +55,8 @@ void EditSurface(Session& session, int s) {
   Ui& ui = session.ui;
   LensSystem& lens = session.lens;
   int16_t choice = kCurvature;
-  // What row 22 says under the redrawn menu, once: the real angle a typed field value means.
+  // What row 22 says under the redrawn menu, once: the real angle a typed field value means, or
+  // the glass a typed name chose.
   std::string note;
   do {
     ShowTitle(ui, "SURFACE " + std::to_string(s) + " DATA");
@@ -87,8 +89,12 @@ void EditSurface(Session& session, int s) {
         }
         break;
       case kIndex:
-        Prompt(ui, "Enter Index at middle wavelength ");
-        if (const auto value = EnterReal(ui)) SetGlass(lens, s, *value, lens.abbe[s]);
+        // A number is nd alone; a catalogue glass gives the gap its nd and Abbe value at once,
+        // and the redrawn menu says which glass it was.
+        if (const auto entry = EnterIndexOrGlass(ui, "Enter Index at middle wavelength ")) {
+          SetGlass(lens, s, entry->nd, entry->abbe.value_or(lens.abbe[s]));
+          note = entry->confirmation;
+        }
         break;
       case kAbbe:
         Prompt(ui, "Enter Abbe value ");

@@ -1,0 +1,21 @@
+#pragma once
+// `lumivane report`: every analysis of a system without a screen, as text or as an HTML page.
+
+#include <iosfwd>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lumivane {
+
+// Runs the report with the arguments after "report", writing to `out` and `err`, and returns the
+// exit status: 0 done, 1 a file that cannot be read or written or a system the analyses refuse
+// (its message on `err`), 2 a usage error (the bad argument named in the first line of `err`,
+// the usage after it).
+int RunReportCommand(const std::vector<std::string>& arguments, std::ostream& out,
+                     std::ostream& err);
+
+// The usage of the report, which `lumivane report --help` prints.
+std::string_view ReportUsage();
+
+}  // namespace lumivane

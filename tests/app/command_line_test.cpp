@@ -1,0 +1,73 @@
+// The command line: which mode each list of arguments asks for, and the usage that lists them.
+
+#include "app/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace lumivane {
+namespace {
+
+using Mode = CommandLine::Mode;
+
+struct ParseCase {
+  std::vector<std::string> arguments;
+  Mode mode;
+  std::vector<std::string> files;
+  std::string error;  // for usage errors
+};
+
+TEST(CommandLineTest, EachArgumentListGivesItsMode) {
+  const ParseCase cases[] = {
+      {{}, Mode::kInteractive, {}, ""},
+      {{"cooke.txt"}, Mode::kInteractive, {"cooke.txt"}, ""},
+      {{"--help"}, Mode::kHelp, {}, ""},
+      {{"--version"}, Mode::kVersion, {}, ""},
+      {{"convert", "--help"}, Mode::kHelp, {}, ""},
+      {{"convert", "a.lens", "b.txt"}, Mode::kConvert, {"a.lens", "b.txt"}, ""},
+      {{"verify"}, Mode::kVerify, {}, ""},
+      {{"verify", "samples"}, Mode::kVerify, {"samples"}, ""},
+      // After "--" nothing is an option or a mode: files of such names can be opened too.
+      {{"--", "-odd.txt"}, Mode::kInteractive, {"-odd.txt"}, ""},
+      {{"--", "convert"}, Mode::kInteractive, {"convert"}, ""},
+      {{"convert", "--", "-in.txt", "out.zmx"}, Mode::kConvert, {"-in.txt", "out.zmx"}, ""},
+      {{"-"}, Mode::kInteractive, {"-"}, ""},
+      // Usage errors say what is wrong in their first line.
+      {{"--bogus"}, Mode::kUsageError, {}, "unknown option --bogus"},
+      {{"cooke.txt", "-x"}, Mode::kUsageError, {}, "unknown option -x"},
+      {{"convert", "a.lens"}, Mode::kUsageError, {}, "convert needs two files: IN and OUT"},
+      {{"convert", "a", "b", "c"}, Mode::kUsageError, {}, "convert needs two files: IN and OUT"},
+      {{"verify", "a", "b"}, Mode::kUsageError, {}, "verify takes one directory at most"},
+      {{"a.txt", "b.txt"}, Mode::kUsageError, {}, "the program starts with one file at most"},
+  };
+  for (const ParseCase& c : cases) {
+    std::string label;
+    for (const std::string& argument : c.arguments) label += argument + " ";
+    const CommandLine command = ParseCommandLine(c.arguments);
+    EXPECT_EQ(command.mode, c.mode) << label;
+    if (c.mode == Mode::kUsageError) {
+      EXPECT_EQ(command.error, c.error) << label;
+    } else {
+      EXPECT_EQ(command.files, c.files) << label;
+      EXPECT_EQ(command.error, "") << label;
+    }
+  }
+}
+
+TEST(CommandLineTest, UsageListsEveryModeWithinEightyColumns) {
+  const std::string usage = UsageText();
+  EXPECT_EQ(usage.rfind("Usage: lumivane\n", 0), 0u);
+  for (const char* mode : {"lumivane FILE\n", "lumivane convert IN OUT\n",
+                           "lumivane verify [DIR]\n", "lumivane --help\n", "lumivane --version\n"})
+    EXPECT_NE(usage.find(mode), std::string::npos) << mode;
+  for (const char* word : {".txt", ".zmx", "LUMIVANE_PRINTER", "Exit status"})
+    EXPECT_NE(usage.find(word), std::string::npos) << word;
+  std::istringstream lines(usage);
+  for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
+}
+
+}  // namespace
+}  // namespace lumivane
