@@ -3,35 +3,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench_lenses.h"
 #include "core/exact/worker_pool.h"
 #include "core/wave/mtf.h"
 
 namespace lumivane {
 namespace {
 
-void Set(LensSystem& lens, int i, double curv, double separation, double clrad, double nd,
-         double abbe) {
-  lens.curv[i] = curv;
-  lens.separation[i] = separation;
-  lens.clrad[i] = clrad;
-  lens.nd[i] = nd;
-  lens.abbe[i] = abbe;
-  ComputeDispersion(lens, i);
-}
-
-// Twelve weak thick lenses and a last plane, an object 200 before them of height 5: 25
-// surfaces (the exact trace benchmark's system).
-LensSystem TwentyFiveSurfaces() {
-  LensSystem lens;
-  lens.lastSurface = 25;
-  Set(lens, 0, 0, 200, 5, 1.0, 0);
-  for (int i = 1; i <= 24; i += 2) {
-    Set(lens, i, 0.004, 2, 20, 1.5168, 64.17);
-    Set(lens, i + 1, -0.004, 3, 20, 1.0, 0);
-  }
-  Set(lens, 25, 0, 10, 20, 1.0, 0);
-  return lens;
-}
+using bench_lenses::TwentyFiveSurfaces;
 
 void BM_TwentyFiveSurfaceMtf(benchmark::State& state) {
   const LensSystem lens = TwentyFiveSurfaces();

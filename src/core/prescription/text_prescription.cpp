@@ -56,7 +56,7 @@ class Reader {
     const int image = surfaces_ + 1;
     lens_.curv[image] = imageCurv_;
     lens_.clrad[image] = imageSize_;
-    for (int i = 0; i <= image; ++i) SetGlass(lens_, i, lens_.nd[i], lens_.abbe[i]);
+    // The image surface's entry keeps the default air, derived indices and all.
     LensRead result;
     result.lens = lens_;
     return result;
@@ -111,8 +111,7 @@ class Reader {
       if (auto fault = ParseGlass(words[4], medium)) return fault;
     }
     lens_.separation[0] = distance;
-    lens_.nd[0] = medium.nd;
-    lens_.abbe[0] = medium.abbe;
+    SetGlass(lens_, 0, medium.nd, medium.abbe);
     haveObject = true;
     return std::nullopt;
   }
@@ -175,8 +174,7 @@ class Reader {
           "be read as a thin-lens power: write power=P for a thin lens, or inf"};
     lens_.curv[i] = curv;
     lens_.separation[i] = *thickness;
-    lens_.nd[i] = medium.nd;
-    lens_.abbe[i] = medium.abbe;
+    SetGlass(lens_, i, medium.nd, medium.abbe);
     lens_.clrad[i] = *clear;
     surfaces_ = i;
     return std::nullopt;

@@ -369,8 +369,7 @@ LensRead BuildLens(const ZmxSystem& system) {
     const ZmxSurface& s = surfaces[i];
     Medium medium;
     if (auto fault = ResolveGlass(system, s, medium, result.notes)) return ReadFailure(*fault);
-    lens.nd[i] = medium.nd;
-    lens.abbe[i] = medium.abbe;
+    SetGlass(lens, i, medium.nd, medium.abbe);
     lens.curv[i] = s.curv / scale;
     if (s.thicknessInfinite)
       lens.separation[i] = i == 0 ? kObjectAtInfinity : kInfiniteDistance;
@@ -385,7 +384,6 @@ LensRead BuildLens(const ZmxSystem& system) {
       if (!std::isfinite(value))
         return ReadFailure("surface " + std::to_string(i) + " holds a value out of range");
     }
-    SetGlass(lens, i, lens.nd[i], lens.abbe[i]);
   }
 
   // Thin lenses and surfaces between equal media: there the program holds a power in curv.
