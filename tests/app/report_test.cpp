@@ -29,6 +29,7 @@
 #include "core/wave/psf.h"
 #include "core/wave/wavefront_map.h"
 #include "files/temp_directory.h"
+#include "parsed_xml.h"
 #include "platform/memory_console.h"
 #include "platform/printer.h"
 #include "screens/exact/exact_screens.h"
@@ -435,53 +436,6 @@ TEST(ReportCells, AMessageSpansTheColumnsAndSumsBecomeAFooterRow) {
 
 // ---- HTML and SVG ----
 
-struct Element {
-  std::string name;
-  std::map<std::string, std::string> attributes;
-  std::string text;  // its own character data
-  std::vector<size_t> ancestors;
-};
-struct Parsed {
-  std::vector<Element> elements;
-  std::string error;
-  std::vector<const Element*> All(const std::string& name) const {
-    std::vector<const Element*> found;
-    for (const Element& e : elements)
-      if (e.name == name) found.push_back(&e);
-    return found;
-  }
-};
-
-Parsed ParseXml(const std::string& document) {
-  Parsed parsed;
-  std::vector<size_t> open;
-  struct State {
-    Parsed* parsed;
-    std::vector<size_t>* open;
-  } state{&parsed, &open};
-  XML_Parser parser = XML_ParserCreate("UTF-8");
-  XML_SetUserData(parser, &state);
-  XML_SetElementHandler(
-      parser,
-      [](void* data, const XML_Char* name, const XML_Char** attributes) {
-        auto* s = static_cast<State*>(data);
-        Element element{name, {}, {}, *s->open};
-        for (int k = 0; attributes[k]; k += 2)
-          element.attributes[attributes[k]] = attributes[k + 1];
-        s->open->push_back(s->parsed->elements.size());
-        s->parsed->elements.push_back(std::move(element));
-      },
-      [](void* data, const XML_Char*) { static_cast<State*>(data)->open->pop_back(); });
-  XML_SetCharacterDataHandler(parser, [](void* data, const XML_Char* text, int length) {
-    auto* s = static_cast<State*>(data);
-    if (!s->open->empty()) s->parsed->elements[s->open->back()].text.append(text, length);
-  });
-  if (XML_Parse(parser, document.data(), static_cast<int>(document.size()), 1) == XML_STATUS_ERROR)
-    parsed.error = std::string(XML_ErrorString(XML_GetErrorCode(parser))) + " at line " +
-                   std::to_string(XML_GetCurrentLineNumber(parser));
-  XML_ParserFree(parser);
-  return parsed;
-}
 
 std::string ReadText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -498,7 +452,7 @@ TEST(ReportHtml, EveryTableAndPictureInAWellFormedPage) {
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "");
   const std::string html = ReadText(dir / "report.html");
-  const Parsed page = ParseXml(html);
+  const ParsedXml page = ParseXml(html);
   ASSERT_EQ(page.error, "");
   EXPECT_EQ(html.find("<script"), std::string::npos);
   EXPECT_EQ(html.find("href=\"http"), std::string::npos);  // nothing outside the page
@@ -556,7 +510,7 @@ TEST(ReportHtml, EveryTableAndPictureInAWellFormedPage) {
     for (const Element* figure : page.All("figure"))
       inline_ |= figure->attributes.at("id") == "picture-" + name;
     EXPECT_TRUE(inline_);
-    const Parsed svg = ParseXml(ReadText(dir / ("svg/" + name + ".svg")));
+    const ParsedXml svg = ParseXml(ReadText(dir / ("svg/" + name + ".svg")));
     EXPECT_EQ(svg.error, "");
     ASSERT_FALSE(svg.All("svg").empty());
     ASSERT_FALSE(svg.All("desc").empty());
@@ -573,7 +527,7 @@ TEST(ReportHtml, AFileNameThatIsNoUtf8StillGivesAWellFormedPage) {
   std::filesystem::copy_file(Examples() / "thin-lens.lens", file);
   const Outcome run = Lumivane({"report", "--html", "-", "--only", "system,lsa", file});
   ASSERT_EQ(run.status, 0) << run.err;
-  const Parsed page = ParseXml(run.out);
+  const ParsedXml page = ParseXml(run.out);
   EXPECT_EQ(page.error, "");
   EXPECT_NE(run.out.find("bad\xEF\xBF\xBD\xEF\xBF\xBD.lens"), std::string::npos);
   EXPECT_EQ(page.All("svg").size(), 2u);
@@ -583,7 +537,7 @@ TEST(ReportHtml, DashWritesThePageToStandardOutput) {
   const Outcome run = Lumivane(
       {"report", "--html", "-", "--only", "cardinal", (Examples() / "thin-lens.lens").string()});
   ASSERT_EQ(run.status, 0) << run.err;
-  const Parsed page = ParseXml(run.out);
+  const ParsedXml page = ParseXml(run.out);
   EXPECT_EQ(page.error, "");
   EXPECT_EQ(page.All("table").size(), 1u);
   EXPECT_EQ(page.All("svg").size(), 0u);

@@ -14,21 +14,16 @@
 #include "core/files/system_file.h"
 #include "paraxial/lens_samples.h"
 #include "core/paraxial/paraxial_core.h"
+#include "sample_lenses.h"
 
 namespace lumivane {
 namespace {
 
+using testing_samples::LoadSample;
+
 using testing_lenses::MakeLens;
 
-LensSystem LoadExample(const std::string& name) {
-  const char* source = std::getenv("LUMIVANE_SOURCE_DIR");
-  const std::filesystem::path path =
-      std::filesystem::path(source && *source ? source : ".") / "examples" / name;
-  LensSystem lens;
-  std::string error;
-  EXPECT_EQ(LoadSystemFile(path.string(), lens, error), LoadResult::kLoaded) << error;
-  return lens;
-}
+LensSystem LoadExample(const std::string& name) { return LoadSample(name); }
 
 // Every point of every series and polygon of a picture.
 template <typename Visit>

@@ -24,11 +24,14 @@
 #include "screens/lens/lens_screens.h"
 #include "screens/paraxial/paraxial_screen_parts.h"
 #include "screens/session.h"
-#include "plot/parsed_svg.h"
+#include "parsed_xml.h"
 #include "ui/picture_offer.h"
+#include "sample_lenses.h"
 
 namespace lumivane {
 namespace {
+
+using testing_samples::LoadSample;
 
 using testing_pictures::AllPlainAscii;
 using testing_pictures::BrailleCells;
@@ -36,15 +39,7 @@ using testing_pictures::PictureRowText;
 using testing_pictures::ScreenState;
 using testing_pictures::StateOf;
 
-LensSystem CookeTriplet() {
-  const char* source = std::getenv("LUMIVANE_SOURCE_DIR");
-  const std::filesystem::path path =
-      std::filesystem::path(source && *source ? source : ".") / "examples" / "cooke-triplet.lens";
-  LensSystem lens;
-  std::string error;
-  EXPECT_EQ(LoadSystemFile(path.string(), lens, error), LoadResult::kLoaded) << error;
-  return lens;
-}
+LensSystem CookeTriplet() { return LoadSample("cooke-triplet.lens"); }
 
 // One screen with a picture: how to reach its printer question, and the picture it must
 // offer there, built independently from the core's own functions.
@@ -188,7 +183,7 @@ TEST_F(PictureScreensTest, SSavesThePictureBesideThePrinterFile) {
     std::ifstream in(path);
     std::stringstream text;
     text << in.rdbuf();
-    const ParsedSvg parsed = Parse(text.str());
+    const ParsedXml parsed = ParseXml(text.str());
     ASSERT_EQ(parsed.error, "");
     const std::vector<std::string> titles = parsed.Texts("title");
     ASSERT_EQ(titles.size(), 1u);

@@ -15,7 +15,7 @@
 #include "core/files/system_file.h"
 #include "core/paraxial/paraxial_core.h"
 #include "core/plot/lens_pictures.h"
-#include "plot/parsed_svg.h"
+#include "parsed_xml.h"
 
 namespace lumivane {
 namespace {
@@ -52,7 +52,7 @@ TEST(RenderSvg, EveryPictureOfTheSamplesIsWellFormedWithItsTexts) {
         BuildDistortionPicture(lens, pupil, context)};
     for (const Picture& picture : pictures) {
       const std::string svg = RenderSvg(picture);
-      const ParsedSvg parsed = Parse(svg);
+      const ParsedXml parsed = ParseXml(svg);
       ASSERT_EQ(parsed.error, "") << file << " " << picture.title;
       ASSERT_FALSE(parsed.elements.empty());
       EXPECT_EQ(parsed.elements[0].name, "svg");
@@ -83,7 +83,7 @@ TEST(RenderSvg, TextIsEscapedAndReadsBackUnchanged) {
   picture.legend = {{"F & d", ColourRole::kShort, Mark::kCross}};
   picture.series.push_back({{{0, 0}, {std::nan(""), 1}, {1, 1}}, ColourRole::kShort, Mark::kCross});
   const std::string svg = RenderSvg(picture);
-  const ParsedSvg parsed = Parse(svg);
+  const ParsedXml parsed = ParseXml(svg);
   ASSERT_EQ(parsed.error, "");
   const std::vector<std::string> texts = parsed.Texts("text");
   EXPECT_TRUE(Contains(texts, picture.title));
@@ -102,7 +102,7 @@ TEST(RenderSvg, TheSpotsRmsCircleIsRoundOnTheDrawing) {
   picture.y = NiceAxis("Y", 12.70, 12.78);
   picture.circles.push_back({{0, 12.74}, 0.015, ColourRole::kHighlight});
   for (SvgSize size : {SvgSize{800, 0}, SvgSize{800, 300}, SvgSize{400, 700}}) {
-    const ParsedSvg parsed = Parse(RenderSvg(picture, size));
+    const ParsedXml parsed = ParseXml(RenderSvg(picture, size));
     ASSERT_EQ(parsed.error, "");
     int ellipses = 0;
     for (const Element& element : parsed.elements) {
@@ -121,7 +121,7 @@ TEST(RenderSvg, TheClipPathIdDiffersBetweenPicturesSoTheyCanShareAPage) {
   // Two pictures inline in one HTML page share one id space: each clip path must keep its own
   // id, and the drawing must point at it.
   auto clipIdOf = [](const Picture& picture) {
-    const ParsedSvg parsed = Parse(RenderSvg(picture));
+    const ParsedXml parsed = ParseXml(RenderSvg(picture));
     std::string id, used;
     for (const Element& element : parsed.elements) {
       if (element.name == "clipPath") id = element.attributes.at("id");

@@ -19,20 +19,15 @@
 #include "core/lens/lens_builder.h"
 #include "core/plot/cell_picture.h"
 #include "core/plot/svg_picture.h"
-#include "plot/parsed_svg.h"
+#include "parsed_xml.h"
+#include "sample_lenses.h"
 
 namespace lumivane {
 namespace {
 
-LensSystem Cooke() {
-  const char* source = std::getenv("LUMIVANE_SOURCE_DIR");
-  const std::filesystem::path path =
-      std::filesystem::path(source && *source ? source : ".") / "examples" / "cooke-triplet.lens";
-  LensSystem lens;
-  std::string error;
-  EXPECT_EQ(LoadSystemFile(path.string(), lens, error), LoadResult::kLoaded) << error;
-  return lens;
-}
+using testing_samples::LoadSample;
+
+LensSystem Cooke() { return LoadSample("cooke-triplet.lens"); }
 
 // A plano-convex crown singlet of focal length 100 stopped down to f/50 for a distant object:
 // its wavefront is flat to a thousandth of a wave, so it is as good as perfect.
@@ -153,7 +148,7 @@ TEST(RenderSvg, ARasterIsAPathOfRectanglesPerShade) {
   raster.rows = 2;
   raster.columns = 2;
   raster.values = {1, 0.5, NAN, 0};
-  const ParsedSvg parsed = Parse(RenderSvg(picture));
+  const ParsedXml parsed = ParseXml(RenderSvg(picture));
   ASSERT_EQ(parsed.error, "");
   double x = 0, y = 0, w = 0, h = 0;
   std::vector<const Element*> paths;
@@ -323,7 +318,7 @@ TEST(RenderSvg, TheWavePicturesOfTheCookeTripletAreWellFormed) {
       MtfPicture(ComputeMtf(map), settings, false, context)};
   for (const Picture& picture : pictures) {
     const std::string svg = RenderSvg(picture);
-    const ParsedSvg parsed = Parse(svg);
+    const ParsedXml parsed = ParseXml(svg);
     ASSERT_EQ(parsed.error, "") << picture.title;
     ExpectNoNumberNotFinite(parsed);
     const std::vector<std::string> texts = parsed.Texts("text");

@@ -12,7 +12,7 @@
 
 #include "files/temp_directory.h"
 #include "picture_checks.h"
-#include "plot/parsed_svg.h"
+#include "parsed_xml.h"
 #include "ui/prompts.h"
 #include "ui/table.h"
 #include "ui_fixture.h"
@@ -160,7 +160,7 @@ TEST_F(PictureOfferTest, SSavesAWellFormedSvgUnderAFreshNumber) {
   EXPECT_THROW(AskYesNo(ui, kQuestion, &offer), ScriptExhausted);
   EXPECT_EQ(Read(directory / "lumivane-test-1.svg"), "earlier");
   const std::string saved = Read(directory / "lumivane-test-2.svg");
-  const ParsedSvg parsed = Parse(saved);
+  const ParsedXml parsed = ParseXml(saved);
   ASSERT_EQ(parsed.error, "");
   ASSERT_FALSE(parsed.elements.empty());
   EXPECT_EQ(parsed.elements[0].name, "svg");

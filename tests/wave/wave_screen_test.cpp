@@ -21,19 +21,14 @@
 #include "screen_fixture.h"
 #include "screens/wave/wave_screens.h"
 #include "ui/format.h"
+#include "sample_lenses.h"
 
 namespace lumivane {
 namespace {
 
-LensSystem Cooke() {
-  const char* source = std::getenv("LUMIVANE_SOURCE_DIR");
-  const std::filesystem::path path =
-      std::filesystem::path(source && *source ? source : ".") / "examples" / "cooke-triplet.lens";
-  LensSystem lens;
-  std::string error;
-  EXPECT_EQ(LoadSystemFile(path.string(), lens, error), LoadResult::kLoaded) << error;
-  return lens;
-}
+using testing_samples::LoadSample;
+
+LensSystem Cooke() { return LoadSample("cooke-triplet.lens"); }
 
 // The whitespace-separated numbers of a line.
 std::vector<double> Numbers(const std::string& line) {

@@ -1,5 +1,6 @@
 #pragma once
-// An SVG document parsed with expat, for the tests of the pictures' files.
+// An XML document (an SVG picture, the HTML report) parsed with expat, for the tests that check
+// what the program writes.
 
 #include <expat.h>
 #include <gtest/gtest.h>
@@ -13,12 +14,13 @@ namespace lumivane {
 struct Element {
   std::string name;
   std::map<std::string, std::string> attributes;
-  std::string text;
+  std::string text;                // its own character data
+  std::vector<size_t> ancestors;  // the elements it stands in, outermost first
 };
 
 // Every element of a document in order, with its attributes and character data; `error` is
 // expat's message when the document is not well-formed.
-struct ParsedSvg {
+struct ParsedXml {
   std::vector<Element> elements;
   std::string error;
   std::vector<std::string> Texts(const std::string& name) const {
@@ -27,13 +29,19 @@ struct ParsedSvg {
       if (element.name == name) texts.push_back(element.text);
     return texts;
   }
+  std::vector<const Element*> All(const std::string& name) const {
+    std::vector<const Element*> found;
+    for (const Element& element : elements)
+      if (element.name == name) found.push_back(&element);
+    return found;
+  }
 };
 
-inline ParsedSvg Parse(const std::string& document) {
-  ParsedSvg parsed;
+inline ParsedXml ParseXml(const std::string& document) {
+  ParsedXml parsed;
   std::vector<size_t> open;
   struct State {
-    ParsedSvg* parsed;
+    ParsedXml* parsed;
     std::vector<size_t>* open;
   } state{&parsed, &open};
   XML_Parser parser = XML_ParserCreate("UTF-8");
@@ -42,7 +50,7 @@ inline ParsedSvg Parse(const std::string& document) {
       parser,
       [](void* data, const XML_Char* name, const XML_Char** attributes) {
         auto* s = static_cast<State*>(data);
-        Element element{name, {}, {}};
+        Element element{name, {}, {}, *s->open};
         for (int k = 0; attributes[k]; k += 2)
           element.attributes[attributes[k]] = attributes[k + 1];
         s->open->push_back(s->parsed->elements.size());
@@ -60,7 +68,7 @@ inline ParsedSvg Parse(const std::string& document) {
 }
 
 // No attribute (coordinates, sizes) holds a number written as nan or inf.
-inline void ExpectNoNumberNotFinite(const ParsedSvg& parsed) {
+inline void ExpectNoNumberNotFinite(const ParsedXml& parsed) {
   for (const Element& element : parsed.elements) {
     for (const auto& [name, value] : element.attributes) {
       EXPECT_EQ(value.find("nan"), std::string::npos) << element.name << " " << name;
