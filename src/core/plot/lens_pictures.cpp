@@ -290,7 +290,8 @@ Picture LayoutPicture(const LensSystem& lens, const EntrancePupil& pupil,
   }
   for (Series& ray : rays) picture.series.push_back(std::move(ray));
 
-  FitAxes(picture, "z (mm)", "y (mm)", 0.04);
+  // Lengths are in the lens data's own unit, which the program does not know: no unit is named.
+  FitAxes(picture, "z, along the axis", "y, height", 0.04);
   // The optical axis, long enough for any frame the picture is widened to (it is clipped).
   const double span = picture.x.hi - picture.x.lo;
   picture.series.insert(
@@ -349,7 +350,7 @@ Picture SpotPicture(const SpotDiagram& spot, double f, int ringCount, Wavelength
     if (std::isfinite(spot.spotRms) && spot.spotRms > 0)
       picture.circles.push_back({centre, spot.spotRms, ColourRole::kHighlight});
   }
-  FitAxes(picture, "X (mm)", "Y (mm)", 0.05);
+  FitAxes(picture, "X on the image plane", "Y on the image plane", 0.05);
   picture.legend = {{style.Label(), style.role, Mark::kDot},
                     {"centre", ColourRole::kHighlight, Mark::kPlus},
                     {"rms " + PlotNumber(spot.spotRms, 6), ColourRole::kHighlight, Mark::kCircle}};
@@ -398,7 +399,7 @@ Picture RayFanPicture(const RayFan& fan, double f, const PictureContext& context
     }
     picture.series.push_back(std::move(series));
   }
-  FitAxes(picture, "Relative pupil height", tangential ? "Error in Y (mm)" : "Error in X (mm)",
+  FitAxes(picture, "Relative pupil height", tangential ? "Error in Y" : "Error in X",
           0.03, FixedRange{tangential ? -1.0 : 0.0, 1.0});
   AddLegendOfBands(picture);
   picture.caption =
@@ -440,7 +441,7 @@ Picture LsaPicture(const LsaTable& table, const PictureContext& context) {
     const BandStyle& style = kBandStyles[band];
     picture.series.push_back(ZoneCurve(*columns[band], style.role, style.mark, picture.failedRays));
   }
-  FitAxes(picture, "Axial crossing from the image plane (mm)", "Relative zone", 0.03, {},
+  FitAxes(picture, "Axial crossing from the image plane", "Relative zone", 0.03, {},
           FixedRange{0, 1});
   AddLegendOfBands(picture);
   picture.caption =
@@ -461,7 +462,7 @@ Picture FieldCurvesPicture(const AstigmatismTable& table, const PictureContext& 
       ZoneCurve(table.tangentialFocus, ColourRole::kTangential, Mark::kCross, picture.failedRays));
   picture.series.push_back(
       ZoneCurve(table.sagittalFocus, ColourRole::kSagittal, Mark::kCircle, picture.failedRays));
-  FitAxes(picture, "Focus from the image plane (mm)", "Relative field", 0.03, {}, FixedRange{0, 1});
+  FitAxes(picture, "Focus from the image plane", "Relative field", 0.03, {}, FixedRange{0, 1});
   picture.legend = {{"tangential", ColourRole::kTangential, Mark::kCross},
                     {"sagittal", ColourRole::kSagittal, Mark::kCircle}};
   picture.caption =
