@@ -6,6 +6,7 @@
 
 #include "core/exact/exact_trace.h"
 #include "core/paraxial/paraxial_core.h"
+#include "core/plot/picture_parts.h"
 
 namespace lumivane {
 namespace {
@@ -21,13 +22,6 @@ struct Bounds {
 
 // A value of a ray that arrived that can be drawn: finite and no infinite distance.
 bool Drawable(double value) { return std::isfinite(value) && std::fabs(value) < kInfinity; }
-
-// A fixed range with a little room either side, so points on its ends stay clear of the
-// frame; the ticks stay inside the range itself.
-Axis PaddedAxis(const std::string& label, double lo, double hi) {
-  const double pad = 0.03 * (hi - lo);
-  return {label, lo - pad, hi + pad, TicksWithin(lo, hi)};
-}
 
 // An axis over the data.  An equal-scale picture keeps the range tight (the renderer widens
 // one of the two to its frame anyway); the others end on a nice tick.
@@ -68,45 +62,9 @@ void FitAxes(Picture& picture, const std::string& xLabel, const std::string& yLa
                      : DataAxis(yLabel, bounds.yLo - dy, bounds.yHi + dy, picture.equalScale);
 }
 
-struct BandStyle {
-  WavelengthBand band;
-  char line;          // the Fraunhofer letter
-  double wavelength;  // nm
-  ColourRole role;
-  Mark mark;
-  // "F 486.1 nm"
-  std::string Label() const {
-    return std::string(1, line) + ' ' + PlotNumber(wavelength, 1) + " nm";
-  }
-};
-// F, d, C: three colours and three marks, so the curves stay apart in monochrome too.
-constexpr BandStyle kBandStyles[3] = {
-    {WavelengthBand::kShort, 'F', kShortWavelength, ColourRole::kShort, Mark::kCross},
-    {WavelengthBand::kMiddle, 'd', kMiddleWavelength, ColourRole::kMiddle, Mark::kPlus},
-    {WavelengthBand::kLong, 'C', kLongWavelength, ColourRole::kLong, Mark::kCircle},
-};
 const BandStyle& kMiddleStyle = kBandStyles[1];
-const BandStyle& StyleOf(WavelengthBand band) {
-  for (const BandStyle& style : kBandStyles)
-    if (style.band == band) return style;
-  return kBandStyles[1];
-}
 
-std::string FailedText(int failed) {
-  if (failed <= 0) return "";
-  return std::to_string(failed) + (failed == 1 ? " ray failed" : " rays failed");
-}
-
-// The caption: the non-empty parts joined by ", ".
-std::string Caption(std::initializer_list<std::string> parts) {
-  std::string caption;
-  for (const std::string& part : parts) {
-    if (part.empty()) continue;
-    if (!caption.empty()) caption += ", ";
-    caption += part;
-  }
-  return caption;
-}
+std::string FailedText(int failed) { return CountText(failed, "ray failed", "rays failed"); }
 
 std::string FieldText(double f) { return "field " + PlotNumber(f, 2); }
 
@@ -399,8 +357,8 @@ Picture RayFanPicture(const RayFan& fan, double f, const PictureContext& context
     }
     picture.series.push_back(std::move(series));
   }
-  FitAxes(picture, "Relative pupil height", tangential ? "Error in Y" : "Error in X",
-          0.03, FixedRange{tangential ? -1.0 : 0.0, 1.0});
+  FitAxes(picture, "Relative pupil height", tangential ? "Error in Y" : "Error in X", 0.03,
+          FixedRange{tangential ? -1.0 : 0.0, 1.0});
   AddLegendOfBands(picture);
   picture.caption =
       Caption({context.systemName, FieldText(f), "from the d chief ray",
@@ -471,7 +429,7 @@ Picture FieldCurvesPicture(const AstigmatismTable& table, const PictureContext& 
 }
 
 Picture BuildFieldCurvesPicture(const LensSystem& lens, const EntrancePupil& pupil,
-                        const PictureContext& context) {
+                                const PictureContext& context) {
   return FieldCurvesPicture(ComputeAstigmatism(lens, pupil), context);
 }
 
@@ -488,7 +446,7 @@ Picture DistortionPicture(const ZoneTable& distortionPercent, const PictureConte
 }
 
 Picture BuildDistortionPicture(const LensSystem& lens, const EntrancePupil& pupil,
-                        const PictureContext& context) {
+                               const PictureContext& context) {
   return DistortionPicture(ComputeDistortion(lens, pupil), context);
 }
 

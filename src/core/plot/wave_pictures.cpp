@@ -6,54 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "core/plot/picture_parts.h"
+
 namespace lumivane {
 namespace {
 
-// The bands in the fan's order (short, middle, long), with the marks and colours the ray fans
-// use, so that F, d and C look the same in every picture.
-struct BandLook {
-  WavelengthBand band;
-  char line;  // the Fraunhofer letter
-  ColourRole role;
-  Mark mark;
-};
-constexpr BandLook kBandLooks[3] = {
-    {WavelengthBand::kShort, 'F', ColourRole::kShort, Mark::kCross},
-    {WavelengthBand::kMiddle, 'd', ColourRole::kMiddle, Mark::kPlus},
-    {WavelengthBand::kLong, 'C', ColourRole::kLong, Mark::kCircle},
-};
-
 // "d 587.6 nm"
-std::string BandText(WavelengthBand band) {
-  for (const BandLook& look : kBandLooks)
-    if (look.band == band)
-      return std::string(1, look.line) + ' ' + PlotNumber(WavelengthNanometres(band), 1) + " nm";
-  return "";
-}
-
-std::string Caption(std::initializer_list<std::string> parts) {
-  std::string caption;
-  for (const std::string& part : parts) {
-    if (part.empty()) continue;
-    if (!caption.empty()) caption += ", ";
-    caption += part;
-  }
-  return caption;
-}
+std::string BandText(WavelengthBand band) { return StyleOf(band).Label(); }
 
 std::string FieldText(const WaveSettings& settings) {
   return "field " + PlotNumber(settings.fieldFraction, 2);
-}
-
-std::string CountText(int count, const char* one, const char* many) {
-  if (count <= 0) return "";
-  return std::to_string(count) + ' ' + (count == 1 ? one : many);
-}
-
-// An axis over a fixed range with a little room either side, its ticks inside the range.
-Axis PaddedAxis(const std::string& label, double lo, double hi, double pad = 0.03) {
-  const double room = pad * (hi - lo);
-  return {label, lo - room, hi + room, TicksWithin(lo, hi)};
 }
 
 }  // namespace
@@ -77,7 +39,7 @@ Picture OpdFanPicture(const OpdFan& fan, char direction, const WaveSettings& set
   picture.title = tangential ? "Tangential OPD fan" : "Sagittal OPD fan";
   double lo = 0, hi = 0;
   for (int b = 0; b < 3; ++b) {
-    const BandLook& look = kBandLooks[b];
+    const BandStyle& look = kBandStyles[b];
     const std::vector<double>& opd = tangential ? fan.tangential[b] : fan.sagittal[b];
     const std::vector<int16_t>& result =
         tangential ? fan.tangentialResult[b] : fan.sagittalResult[b];
