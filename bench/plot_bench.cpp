@@ -7,6 +7,7 @@
 #include <string>
 
 #include "bench_lenses.h"
+#include "render_picture.h"
 #include "core/paraxial/paraxial_core.h"
 #include "core/plot/cell_picture.h"
 #include "core/plot/lens_pictures.h"
@@ -68,17 +69,7 @@ void BM_RenderPicture(benchmark::State& state) {
   const StopsAndPupils stops = ComputeStopsAndPupils(lens);
   const EntrancePupil pupil{stops.entrancePupilPos, stops.entrancePupilRadius};
   const Picture picture = Build(static_cast<Kind>(state.range(0)), lens, pupil);
-  const int renderer = static_cast<int>(state.range(1));
-  for (auto _ : state) {
-    if (renderer == 0) {
-      std::string svg = RenderSvg(picture);
-      benchmark::DoNotOptimize(svg);
-    } else {
-      CellPicture cells =
-          RenderToCells(picture, 80, 25, renderer == 1 ? CellMode::kBraille : CellMode::kAscii);
-      benchmark::DoNotOptimize(cells);
-    }
-  }
+  bench_pictures::RenderEachIteration(state, picture, static_cast<int>(state.range(1)));
 }
 BENCHMARK(BM_RenderPicture)
     ->ArgsProduct({{static_cast<int>(Kind::kLayout), static_cast<int>(Kind::kTangentialFan)},

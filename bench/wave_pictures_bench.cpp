@@ -8,6 +8,7 @@
 #include <string>
 
 #include "bench_lenses.h"
+#include "render_picture.h"
 #include "core/plot/cell_picture.h"
 #include "core/plot/svg_picture.h"
 #include "core/plot/wave_pictures.h"
@@ -71,17 +72,7 @@ BENCHMARK(BM_BuildWavePicture)
 void BM_RenderWaveMap(benchmark::State& state) {
   const Results results = Compute(static_cast<int>(state.range(2)));
   const Picture picture = Build(static_cast<Kind>(state.range(0)), results);
-  const int renderer = static_cast<int>(state.range(1));
-  for (auto _ : state) {
-    if (renderer == 0) {
-      std::string svg = RenderSvg(picture);
-      benchmark::DoNotOptimize(svg);
-    } else {
-      CellPicture cells =
-          RenderToCells(picture, 80, 25, renderer == 1 ? CellMode::kBraille : CellMode::kAscii);
-      benchmark::DoNotOptimize(cells);
-    }
-  }
+  bench_pictures::RenderEachIteration(state, picture, static_cast<int>(state.range(1)));
 }
 BENCHMARK(BM_RenderWaveMap)
     ->ArgsProduct({{1, 2}, {0, 1, 2}, {64, 256}})
