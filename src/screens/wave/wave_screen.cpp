@@ -126,12 +126,19 @@ void ShowResult(Session& session, WaveAnalysis analysis, const Table& table,
   ShowAndOfferToPrint(session.ui, table, question, &offer);
 }
 
-void PerformOpdFan(Session& session) {
-  Ui& ui = session.ui;
+// A new result with the menu's settings, "WORKING ... " on the screen while it is computed.
+WaveResult& StartResult(Session& session) {
   WaveResult& result = session.wave.last;
   result = {};
   result.settings = SettingsOf(session.wave);
-  ShowWorking(ui);
+  result.polychromatic = session.wave.polychromatic;
+  ShowWorking(session.ui);
+  return result;
+}
+
+void PerformOpdFan(Session& session) {
+  Ui& ui = session.ui;
+  WaveResult& result = StartResult(session);
   result.fan = ComputeOpdFan(session.lens, result.settings);
   for (const WaveReference& reference : result.fan.reference)
     if (!Accepted(ui, "OPTICAL PATH DIFFERENCE FAN", reference)) return;
@@ -142,10 +149,7 @@ void PerformOpdFan(Session& session) {
 // The wavefront, then the PSF made from it, each with its question.
 void PerformWavefrontAndPsf(Session& session) {
   Ui& ui = session.ui;
-  WaveResult& result = session.wave.last;
-  result = {};
-  result.settings = SettingsOf(session.wave);
-  ShowWorking(ui);
+  WaveResult& result = StartResult(session);
   result.map = ComputeWavefrontMap(session.lens, result.settings);
   if (!Accepted(ui, "WAVEFRONT", result.map.reference)) return;
   result.psf = ComputePsf(result.map);
@@ -157,11 +161,7 @@ void PerformWavefrontAndPsf(Session& session) {
 
 void PerformMtf(Session& session) {
   Ui& ui = session.ui;
-  WaveResult& result = session.wave.last;
-  result = {};
-  result.settings = SettingsOf(session.wave);
-  result.polychromatic = session.wave.polychromatic;
-  ShowWorking(ui);
+  WaveResult& result = StartResult(session);
   result.mtf = result.polychromatic ? ComputePolychromaticMtf(session.lens, result.settings)
                                     : ComputeMtf(session.lens, result.settings);
   if (!Accepted(ui, "MODULATION TRANSFER FUNCTION", result.mtf.reference)) return;
