@@ -9,11 +9,11 @@
 
 #include <algorithm>
 #include <cctype>
-#include <climits>
-#include <ctime>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 namespace lumivane {
 
@@ -69,8 +69,8 @@ void SplitPath(const std::string& path, std::string& directory, std::string& bas
 // The permissions a new file gets: those of the plain file it replaces, else the usual ones.
 mode_t NewFileMode(const std::string& path, LinkAtName link) {
   struct stat existing {};
-  const int found =
-      link == LinkAtName::kFollow ? ::stat(path.c_str(), &existing) : ::lstat(path.c_str(), &existing);
+  const int found = link == LinkAtName::kFollow ? ::stat(path.c_str(), &existing)
+                                                : ::lstat(path.c_str(), &existing);
   if (found == 0 && S_ISREG(existing.st_mode)) return existing.st_mode & 07777;
   const mode_t mask = ::umask(0);
   ::umask(mask);
@@ -96,7 +96,8 @@ std::string LinkTarget(const std::string& name) {
 std::string TemporaryStem(const std::string& directory, const std::string& base) {
   long limit = ::pathconf(directory.empty() ? "." : directory.c_str(), _PC_NAME_MAX);
   if (limit <= 0) limit = NAME_MAX;
-  const size_t room = static_cast<size_t>(std::max(limit - 2 - static_cast<long>(kTemporarySuffix), 0L));
+  const size_t room =
+      static_cast<size_t>(std::max(limit - 2 - static_cast<long>(kTemporarySuffix), 0L));
   if (base.size() <= room) return base;
   size_t cut = room;
   while (cut > 0 && (static_cast<unsigned char>(base[cut]) & 0xC0) == 0x80) --cut;
@@ -164,8 +165,8 @@ bool ReplaceFile(const std::string& name, std::span<const uint8_t> bytes, std::s
   const std::string path = link == LinkAtName::kFollow ? LinkTarget(name) : name;
   // The rename would put a plain file in the place of a device, a pipe or a directory.
   struct stat existing {};
-  const int found =
-      link == LinkAtName::kFollow ? ::stat(path.c_str(), &existing) : ::lstat(path.c_str(), &existing);
+  const int found = link == LinkAtName::kFollow ? ::stat(path.c_str(), &existing)
+                                                : ::lstat(path.c_str(), &existing);
   if (found == 0 && !S_ISREG(existing.st_mode) && !S_ISLNK(existing.st_mode)) {
     error = S_ISDIR(existing.st_mode) ? std::strerror(EISDIR) : kNotAPlainFile;
     return false;

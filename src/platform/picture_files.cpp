@@ -64,7 +64,7 @@ bool Render(RsvgHandle* handle, cairo_t* cr, double width, double height, std::s
 
 // cairo hands what it writes to this, a piece at a time.
 extern "C" cairo_status_t AppendPictureBytes(void* closure, const unsigned char* data,
-                                      unsigned int length) {
+                                             unsigned int length) {
   static_cast<std::vector<uint8_t>*>(closure)->insert(
       static_cast<std::vector<uint8_t>*>(closure)->end(), data, data + length);
   return CAIRO_STATUS_SUCCESS;
@@ -93,7 +93,8 @@ bool DrawPng(const std::string& svg, double scale, std::vector<uint8_t>& png, st
     if (!Render(handle.get(), cr.get(), width * scale, height * scale, error)) return false;
   }
   png.clear();
-  const cairo_status_t status = cairo_surface_write_to_png_stream(surface.get(), AppendPictureBytes, &png);
+  const cairo_status_t status =
+      cairo_surface_write_to_png_stream(surface.get(), AppendPictureBytes, &png);
   if (status != CAIRO_STATUS_SUCCESS) {
     error = cairo_status_to_string(status);
     return false;

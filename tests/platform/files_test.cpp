@@ -65,9 +65,9 @@ void Age(const std::string& path, int seconds) {
 // name or pattern, not a folder, and not the file of a save that may still be going on (written
 // to within the last minute, or locked by its save).
 TEST_F(FilesTest, ASaveRemovesOnlyTheTemporaryFilesThatNoLiveSaveOfTheNameHolds) {
-  for (const char* name : {".lens.a1B2c3", ".lens.ZZZZZZ", ".lens.abc", ".lens.a1B2c3d",
-                           ".other.a1B2c3", "lens.a1B2c3", ".lens.a-b_c.", ".lens.young1",
-                           ".lens.locked"}) {
+  for (const char* name :
+       {".lens.a1B2c3", ".lens.ZZZZZZ", ".lens.abc", ".lens.a1B2c3d", ".other.a1B2c3",
+        "lens.a1B2c3", ".lens.a-b_c.", ".lens.young1", ".lens.locked"}) {
     WriteBytes(dir / name, {9});
     if (std::string(name) != ".lens.young1") Age(dir / name, 120);
   }
@@ -169,8 +169,8 @@ TEST_F(FilesTest, ALinkIsFollowedOrReplacedAsTheSaveAsks) {
     bool staysALink;
     std::vector<uint8_t> target;  // what the file the link led to holds afterwards
   };
-  for (const LinkCase& c : {LinkCase{LinkAtName::kFollow, true, kBytes},
-                            LinkCase{LinkAtName::kReplace, false, {7}}}) {
+  for (const LinkCase& c :
+       {LinkCase{LinkAtName::kFollow, true, kBytes}, LinkCase{LinkAtName::kReplace, false, {7}}}) {
     WriteBytes(dir / "target", {7});
     std::filesystem::remove(dir / "name");
     std::filesystem::create_symlink("target", dir / "name");
@@ -236,7 +236,8 @@ TEST_F(FilesTest, DescriptorOutputKeepsTheReasonOfALostWrite) {
   };
   for (const OutputCase& c : cases) {
     SCOPED_TRACE(c.path + " " + std::to_string(c.text.size()));
-    const int fd = c.path.empty() ? 1000 : ::open(c.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int fd =
+        c.path.empty() ? 1000 : ::open(c.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ASSERT_GE(fd, 0);
     DescriptorOutput output(fd);
     std::ostream stream(&output);
