@@ -143,9 +143,9 @@ TEST_F(FilesTest, SavesOfOneNameAtTheSameTimeAllSucceedAndEachReadIsWhole) {
   int reads = 0, torn = 0, running = 2;
   std::vector<int> failures;
   while (running > 0) {
-    const std::vector<uint8_t> read = ReadBytes(dir / "lens");
+    const FileRead read = ReadFile(dir / "lens", first.size() + 1);
     ++reads;
-    torn += read != first && read != second;
+    torn += read.status != FileRead::Status::kRead || (read.bytes != first && read.bytes != second);
     for (pid_t& pid : savers) {
       int status = 0;
       if (pid > 0 && ::waitpid(pid, &status, WNOHANG) == pid) {
