@@ -6,6 +6,7 @@
 #include "app/program.h"
 #include "app/report_command.h"
 #include "app/verify.h"
+#include "platform/files.h"
 
 // The examples/ directory of the source tree the program was built from, for `verify`.
 #ifndef LUMIVANE_EXAMPLES_DIR
@@ -58,8 +59,8 @@ constexpr std::string_view kAbout =
     "Printouts are appended to printer.txt in the directory where the program\n"
     "started, or to the file named by the environment variable LUMIVANE_PRINTER.\n"
     "\n"
-    "Exit status: 0 on success, 1 when a file cannot be loaded or written (or a\n"
-    "check fails), 2 for a usage error.\n";
+    "Exit status: 0 on success, 1 when a file cannot be loaded or written (standard\n"
+    "output too) or a check fails, 2 for a usage error.\n";
 
 constexpr int kDescriptionIndent = 9;  // two more than the synopses
 
@@ -154,6 +155,15 @@ int RunCommand(const CommandLine& command, std::ostream& out, std::ostream& err)
       break;
   }
   return 2;
+}
+
+int EndOutput(int status, std::ostream& out, DescriptorOutput* descriptor, std::ostream& err) {
+  out.flush();
+  const std::string reason = descriptor ? descriptor->Close() : "";
+  if (out && reason.empty()) return status;
+  err << "lumivane: cannot write to standard output" << (reason.empty() ? "" : ": " + reason)
+      << "\n";
+  return status == 0 ? 1 : status;
 }
 
 }  // namespace lumivane

@@ -8,6 +8,8 @@
 
 namespace lumivane {
 
+class DescriptorOutput;
+
 struct CommandLine {
   enum class Mode {
     kInteractive,  // the screens; `files` holds the file to start with, if any
@@ -34,5 +36,12 @@ std::string UsageText();
 // Runs a mode that needs no screen (help, version, a usage error, convert, verify, report),
 // writing to `out` and `err`, and returns its exit status.  Not for kInteractive.
 int RunCommand(const CommandLine& command, std::ostream& out, std::ostream& err);
+
+// Ends the output of a mode that needs no screen, which went to `out` and through it to
+// `descriptor` (standard output; null for a stream of its own): both are flushed and the
+// descriptor is closed, where a device reports the last of its write errors.  Returns `status`,
+// or 1 with a message on `err` (the system's reason where known) when any of the output was lost
+// (a full disk, an I/O error), so that a script does not take a cut report for a whole one.
+int EndOutput(int status, std::ostream& out, DescriptorOutput* descriptor, std::ostream& err);
 
 }  // namespace lumivane

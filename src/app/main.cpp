@@ -11,6 +11,7 @@
 #include "app/program.h"
 #include "core/files/lens_files.h"
 #include "core/files/recovery.h"
+#include "platform/files.h"
 #include "platform/signals.h"
 #include "platform/terminal_console.h"
 
@@ -69,9 +70,15 @@ int RunInteractive(const lumivane::ProgramStart& start, const lumivane::LensSyst
 
 int main(int argc, char** argv) {
   using namespace lumivane;
+  // In every mode a write past a file-size limit is refused with its reason, instead of the
+  // signal ending the program with a file half-written.
+  IgnoreFileSizeSignal();
   const CommandLine command = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
-  if (command.mode != CommandLine::Mode::kInteractive)
-    return RunCommand(command, std::cout, std::cerr);
+  if (command.mode != CommandLine::Mode::kInteractive) {
+    DescriptorOutput standardOutput(STDOUT_FILENO);
+    std::ostream out(&standardOutput);
+    return EndOutput(RunCommand(command, out, std::cerr), out, &standardOutput, std::cerr);
+  }
   if (command.files.empty()) return RunInteractive({}, nullptr);
   // The file is read and checked whole before the screen is taken, so that its refusal can be
   // read on the terminal and a script sees the exit status.

@@ -6,53 +6,34 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/report.h"
 #include "core/exact/exact_analyses.h"
+#include "core/plot/wave_pictures.h"
+#include "core/wave/optical_path.h"
+#include "platform/files.h"
+#include "ui/prompts.h"
+#ifdef LUMIVANE_PICTURE_FILES
+#include "platform/picture_files.h"
+#endif
 
 namespace lumivane {
 namespace {
 
-constexpr std::string_view kUsage =
-    "Usage: lumivane report [--html OUT.html] [--svg DIR] [--rings N] [--field F]\n"
-    "                       [--only SECTION,...] FILE\n"
-    "\n"
-    "report  writes every analysis of the system file FILE, without a screen, as one\n"
-    "        titled text report to standard output: the tables the screens show and\n"
-    "        print, each under its screen's title and the settings it was computed with.\n"
-    "  --html OUT.html  write the report as one self-contained HTML page instead, with\n"
-    "                   the pictures inlined as SVG (OUT.html '-': standard output)\n"
-    "  --svg DIR        also write the pictures as SVG files into DIR (layout.svg,\n"
-    "                   lsa.svg, fan-tangential.svg, spot-d-full.svg, ...)\n"
-    "  --rings N        rings of the spot diagrams, 1 to 10 (default 4)\n"
-    "  --field F        relative field of the ray fans and of the off-axis spot\n"
-    "                   diagrams (default 1, the edge of the field)\n"
-    "  --only LIST      only the sections named, separated by commas: system, ynu,\n"
-    "                   image, cardinal, stops, vignetting, seidel, lsa, fans,\n"
-    "                   astigmatism, distortion, spots\n"
-    "\n"
-    "Exit status: 0 done, 1 a file that cannot be read or written or a system the\n"
-    "analyses refuse, 2 a usage error.\n";
-
-// The first line names what was wrong; the usage follows.
-int UsageError(std::ostream& err, const std::string& command, const std::string& problem) {
-  err << "lumivane " << command << ": " << problem << "\n\n" << kUsage;
-  return 2;
-}
-
-std::string Now() {
-  const std::time_t now = std::time(nullptr);
-  std::tm utc{};
-  gmtime_r(&now, &utc);
-  char text[64];
-  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S UTC", &utc);
-  return text;
-}
+// What the command line asks of the report.
+struct ReportRequest {
+  ReportOptions options;
+  std::optional<std::string> html;
+  std::optional<std::string> svgDirectory;
+  std::optional<std::string> pngDirectory;
+  std::optional<std::string> pdf;
+};
 
 bool ParseWhole(const std::string& text, int& value) {
   char* end = nullptr;
@@ -69,25 +50,276 @@ bool ParseReal(const std::string& text, double& value) {
   return !text.empty() && *end == '\0' && std::isfinite(value);
 }
 
-bool WriteFile(const std::filesystem::path& path, const std::string& contents, std::string& error) {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  if (file) file << contents;
-  if (file) file.flush();
-  if (!file) {
-    error = path.string() + ": cannot be written";
-    return false;
-  }
+// Each option takes its value into the request, or says what is wrong with it.
+using TakeValue = bool (*)(ReportRequest& request, const std::string& value, std::string& problem);
+
+bool TakeHtml(ReportRequest& request, const std::string& value, std::string&) {
+  request.html = value;
   return true;
 }
 
+bool TakeSvg(ReportRequest& request, const std::string& value, std::string&) {
+  request.svgDirectory = value;
+  return true;
+}
+
+// PNG and PDF files need the picture library, which a build may lack.
+bool PictureFilesBuiltIn(std::string& problem) {
+#ifdef LUMIVANE_PICTURE_FILES
+  (void)problem;
+  return true;
+#else
+  problem = "this build has no PNG or PDF support (librsvg and cairo were missing)";
+  return false;
+#endif
+}
+
+bool TakePng(ReportRequest& request, const std::string& value, std::string& problem) {
+  if (!PictureFilesBuiltIn(problem)) return false;
+  request.pngDirectory = value;
+  return true;
+}
+
+bool TakePdf(ReportRequest& request, const std::string& value, std::string& problem) {
+  if (!PictureFilesBuiltIn(problem)) return false;
+  request.pdf = value;
+  return true;
+}
+
+bool TakeRings(ReportRequest& request, const std::string& value, std::string& problem) {
+  int& rings = request.options.rings;
+  if (ParseWhole(value, rings) && rings >= 1 && rings <= kMaxRings) return true;
+  problem = "the number of rings must be from 1 to 10";
+  return false;
+}
+
+bool TakeField(ReportRequest& request, const std::string& value, std::string& problem) {
+  double& field = request.options.field;
+  if (!ParseReal(value, field)) {
+    problem = "not a number";
+    return false;
+  }
+  // As the screens take it: from the axis to the edge of the field.
+  if (field >= 0 && field <= 1) return true;
+  problem = "the relative field must be from 0 to 1";
+  return false;
+}
+
+bool TakeGrid(ReportRequest& request, const std::string& value, std::string& problem) {
+  int& grid = request.options.grid;
+  if (ParseWhole(value, grid) && grid >= kMinGridSize && grid <= kMaxGridSize) return true;
+  problem = "the pupil grid must be from 4 to 256";
+  return false;
+}
+
+bool TakeUnit(ReportRequest& request, const std::string& value, std::string& problem) {
+  for (const LengthUnit unit :
+       {LengthUnit::kMillimetre, LengthUnit::kCentimetre, LengthUnit::kInch})
+    if (value == LengthUnitName(unit)) {
+      request.options.unit = unit;
+      return true;
+    }
+  problem = "the unit must be mm, cm or in";
+  return false;
+}
+
+bool TakeOnly(ReportRequest& request, const std::string& value, std::string& problem) {
+  std::vector<ReportSection>& only = request.options.only;
+  only.clear();
+  size_t start = 0;
+  for (;;) {
+    const size_t comma = std::min(value.find(',', start), value.size());
+    const std::string section = value.substr(start, comma - start);
+    const std::optional<ReportSection> known = ReportSectionOfName(section);
+    if (!known) {
+      problem = "unknown section '" + section + "'";
+      return false;
+    }
+    only.push_back(*known);
+    if (comma == value.size()) return true;
+    start = comma + 1;
+  }
+}
+
+// An option of the report: its name, what its value stands for, what it does (as the usage
+// describes it; for --only the sections follow, from kReportSections) and how it takes its
+// value.  A new option is one line here.
+struct ReportOption {
+  std::string_view name;
+  std::string_view value;
+  std::string_view description;
+  TakeValue take;
+};
+
+constexpr ReportOption kOptions[] = {
+    {"--html", "OUT.html",
+     "write the report as one self-contained HTML page instead, with the pictures inlined as SVG "
+     "(OUT.html '-': standard output)",
+     TakeHtml},
+    {"--svg", "DIR",
+     "also write the pictures as SVG files into DIR (layout.svg, lsa.svg, fan-tangential.svg, "
+     "spot-d-full.svg, ...)",
+     TakeSvg},
+    {"--png", "DIR",
+     "also write the pictures as PNG images into DIR (layout.png, lsa.png, ...), each as many "
+     "pixels as its SVG file",
+     TakePng},
+    {"--pdf", "FILE", "also write the pictures into one PDF file, one picture to a page", TakePdf},
+    {"--rings", "N", "rings of the spot diagrams, 1 to 10 (default 4)", TakeRings},
+    {"--field", "F",
+     "relative field of the ray fans, of the off-axis spot diagrams and of the off-axis wave "
+     "optics, 0 to 1 (default 1, the edge of the field)",
+     TakeField},
+    {"--grid", "N", "pupil grid of the wave optics, 4 to 256 points across (default 64)", TakeGrid},
+    {"--unit", "U",
+     "unit of the lens data's lengths, mm, cm or in (default mm), for the wavelengths of the "
+     "wave optics",
+     TakeUnit},
+    {"--only", "LIST", "only the sections named, separated by commas:", TakeOnly},
+};
+
+const ReportOption* OptionOfName(std::string_view name) {
+  for (const ReportOption& option : kOptions)
+    if (option.name == name) return &option;
+  return nullptr;
+}
+
+constexpr size_t kUsageWidth = 80;
+constexpr size_t kDescriptionColumn = 19;  // after "  --html OUT.html  "
+constexpr std::string_view kSynopsis = "Usage: lumivane report ";
+
+std::string MakeUsage() {
+  // The synopsis: each option in brackets, the lines broken between them, under the first.
+  std::string usage;
+  std::string line(kSynopsis);
+  auto add = [&](const std::string& group) {
+    if (line.size() > kSynopsis.size() && line.size() + 1 + group.size() > kUsageWidth) {
+      usage += line + "\n";
+      line.assign(kSynopsis.size(), ' ');
+    } else if (line.size() > kSynopsis.size()) {
+      line += ' ';
+    }
+    line += group;
+  };
+  for (const ReportOption& option : kOptions)
+    add("[" + std::string(option.name) + " " + std::string(option.value) + "]");
+  add("FILE");
+  usage += line + "\n";
+  usage +=
+      "\n"
+      "report  writes every analysis of the system file FILE, without a screen, as one\n"
+      "        titled text report to standard output: the tables the screens show and\n"
+      "        print, each under its screen's title and the settings it used.\n";
+  for (const ReportOption& option : kOptions) {
+    std::string description(option.description);
+    if (option.take == TakeOnly) {
+      std::string_view separator = " ";
+      for (const ReportSectionName& section : kReportSections) {
+        description += std::string(separator) + std::string(section.name);
+        separator = ", ";
+      }
+    }
+    std::string head = "  " + std::string(option.name) + " " + std::string(option.value);
+    head.resize(kDescriptionColumn, ' ');
+    for (const std::string& text :
+         WrapText(description, kUsageWidth - kDescriptionColumn, std::string::npos)) {
+      usage += head + text + "\n";
+      head.assign(kDescriptionColumn, ' ');
+    }
+  }
+  usage +=
+      "\n"
+      "Every file is replaced whole or not at all; none may be FILE itself.\n"
+      "Exit status: 0 done, 1 a file that cannot be read or written or a system the\n"
+      "analyses refuse, 2 a usage error.\n";
+  return usage;
+}
+
+// The first line names what was wrong; the usage follows.
+int UsageError(std::ostream& err, const std::string& problem) {
+  err << "lumivane report: " << problem << "\n\n" << ReportUsage();
+  return 2;
+}
+
+std::string Now() {
+  const std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  char text[64];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S UTC", &utc);
+  return text;
+}
+
+// A file the report writes, with what it holds once drawn.
+struct ReportFile {
+  std::string path;
+  LinkAtName link;
+  std::string svg;  // for a picture: its SVG document
+  enum class Kind { kSvg, kPng, kPdf, kHtml } kind;
+};
+
+// The bytes of `file`, drawn from the report.
+bool Contents(const ReportFile& file, const Report& report, const std::vector<SvgFile>& svgs,
+              std::vector<uint8_t>& bytes, std::string& error) {
+  auto text = [&bytes](const std::string& contents) {
+    bytes.assign(contents.begin(), contents.end());
+    return true;
+  };
+  switch (file.kind) {
+    case ReportFile::Kind::kSvg:
+      return text(file.svg);
+    case ReportFile::Kind::kHtml:
+      return text(ReportHtml(report));
+#ifdef LUMIVANE_PICTURE_FILES
+    case ReportFile::Kind::kPng:
+      return DrawPng(file.svg, 1.0, bytes, error);
+    case ReportFile::Kind::kPdf: {
+      std::vector<std::string> documents;
+      for (const SvgFile& svg : svgs) documents.push_back(svg.document);
+      return DrawPdf(documents, bytes, error);
+    }
+#else
+    case ReportFile::Kind::kPng:
+    case ReportFile::Kind::kPdf:
+      (void)svgs;
+      break;
+#endif
+  }
+  error = "this build has no PNG or PDF support";
+  return false;
+}
+
+// The files of the report, in the order they are written: the pictures of each directory, the
+// PDF, the page.  A picture in a directory replaces a link of its name (a link planted there
+// must not lead the report to overwrite another file); a file named on the command line is
+// saved as the screens save, through a link to the file it leads to.
+std::vector<ReportFile> ReportFiles(const ReportRequest& request,
+                                    const std::vector<SvgFile>& svgs) {
+  std::vector<ReportFile> files;
+  namespace fs = std::filesystem;
+  if (request.svgDirectory) {
+    for (const SvgFile& svg : svgs)
+      files.push_back({(fs::path(*request.svgDirectory) / svg.name).string(), LinkAtName::kReplace,
+                       svg.document, ReportFile::Kind::kSvg});
+  }
+  if (request.pngDirectory) {
+    const fs::path directory(*request.pngDirectory);
+    for (const SvgFile& svg : svgs)
+      files.push_back({(directory / fs::path(svg.name).replace_extension(".png")).string(),
+                       LinkAtName::kReplace, svg.document, ReportFile::Kind::kPng});
+  }
+  if (request.pdf) files.push_back({*request.pdf, LinkAtName::kFollow, "", ReportFile::Kind::kPdf});
+  if (request.html && *request.html != "-")
+    files.push_back({*request.html, LinkAtName::kFollow, "", ReportFile::Kind::kHtml});
+  return files;
+}
+
 int RunReport(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  ReportOptions options;
-  std::optional<std::string> html;
-  std::optional<std::string> svgDirectory;
+  ReportRequest request;
   std::vector<std::string> files;
   bool optionsEnded = false;
   for (size_t k = 0; k < args.size(); ++k) {
-    std::string arg = args[k];
+    const std::string& arg = args[k];
     if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
       files.push_back(arg);
       continue;
@@ -97,7 +329,7 @@ int RunReport(const std::vector<std::string>& args, std::ostream& out, std::ostr
       continue;
     }
     if (arg == "--help" || arg == "-h") {
-      out << kUsage;
+      out << ReportUsage();
       return 0;
     }
     // --name value, or --name=value.
@@ -107,40 +339,21 @@ int RunReport(const std::vector<std::string>& args, std::ostream& out, std::ostr
       name = arg.substr(0, equals);
       value = arg.substr(equals + 1);
     }
-    if (name != "--html" && name != "--svg" && name != "--rings" && name != "--field" &&
-        name != "--only")
-      return UsageError(err, "report", "unknown option " + name);
+    const ReportOption* option = OptionOfName(name);
+    if (!option) return UsageError(err, "unknown option " + name);
     if (!value) {
-      if (k + 1 >= args.size()) return UsageError(err, "report", name + " needs a value");
+      if (k + 1 >= args.size()) return UsageError(err, name + " needs a value");
       value = args[++k];
     }
-    if (name == "--html") {
-      html = *value;
-    } else if (name == "--svg") {
-      svgDirectory = *value;
-    } else if (name == "--rings") {
-      if (!ParseWhole(*value, options.rings) || options.rings < 1 || options.rings > kMaxRings)
-        return UsageError(err, "report",
-                          "--rings " + *value + ": the number of rings must be from 1 to 10");
-    } else if (name == "--field") {
-      if (!ParseReal(*value, options.field))
-        return UsageError(err, "report", "--field " + *value + ": not a number");
-    } else {
-      options.only.clear();
-      size_t start = 0;
-      for (;;) {
-        const size_t comma = std::min(value->find(',', start), value->size());
-        const std::string section = value->substr(start, comma - start);
-        const std::optional<ReportSection> known = ReportSectionOfName(section);
-        if (!known) return UsageError(err, "report", "--only: unknown section '" + section + "'");
-        options.only.push_back(*known);
-        if (comma == value->size()) break;
-        start = comma + 1;
-      }
+    std::string problem;
+    if (!option->take(request, *value, problem)) {
+      // --only names the section, which is the whole of the problem.
+      return UsageError(err,
+                        name + (option->take == TakeOnly ? ": " : " " + *value + ": ") + problem);
     }
   }
-  if (files.empty()) return UsageError(err, "report", "no system file named");
-  if (files.size() > 1) return UsageError(err, "report", "more than one file: " + files[1]);
+  if (files.empty()) return UsageError(err, "no system file named");
+  if (files.size() > 1) return UsageError(err, "more than one file: " + files[1]);
 
   const std::string& file = files[0];
   LensSystem lens;
@@ -151,39 +364,53 @@ int RunReport(const std::vector<std::string>& args, std::ostream& out, std::ostr
     return 1;
   }
   for (const std::string& note : notes) err << "lumivane report: " << file << ": " << note << "\n";
+  ReportOptions& options = request.options;
   options.date = Now();
-  options.pictures = html.has_value() || svgDirectory.has_value();
+  options.pictures = request.html || request.svgDirectory || request.pngDirectory || request.pdf;
   Report report;
   if (!BuildReport(file, lens, options, report, error)) {
     err << "lumivane report: " << file << ": " << error << "\n";
     return 1;
   }
 
-  if (svgDirectory) {
-    std::error_code failure;
-    std::filesystem::create_directories(*svgDirectory, failure);
-    if (failure) {
-      err << "lumivane report: " << *svgDirectory << ": " << failure.message() << "\n";
+  const std::vector<SvgFile> svgs =
+      options.pictures ? ReportSvgFiles(report) : std::vector<SvgFile>{};
+  const std::vector<ReportFile> outputs = ReportFiles(request, svgs);
+  // Nothing is written when one of the files would take the place of the system file.
+  for (const ReportFile& output : outputs) {
+    if (SaveWouldReplace(output.path, output.link, file)) {
+      err << "lumivane report: " << output.path << " is the system file " << file
+          << " itself: nothing written\n";
       return 1;
-    }
-    for (const SvgFile& svg : ReportSvgFiles(report)) {
-      if (!WriteFile(std::filesystem::path(*svgDirectory) / svg.name, svg.document, error)) {
-        err << "lumivane report: " << error << "\n";
-        return 1;
-      }
     }
   }
-  if (html && *html == "-") {
-    out << ReportHtml(report);
-  } else if (html) {
-    if (!WriteFile(*html, ReportHtml(report), error)) {
-      err << "lumivane report: " << error << "\n";
+  if (request.pdf && svgs.empty()) {
+    err << "lumivane report: " << *request.pdf << ": not written: the sections chosen have no "
+        << "pictures\n";
+    return 1;
+  }
+  for (const std::optional<std::string>& directory : {request.svgDirectory, request.pngDirectory}) {
+    if (!directory) continue;
+    std::error_code failure;
+    std::filesystem::create_directories(*directory, failure);
+    if (failure) {
+      err << "lumivane report: " << *directory << ": " << failure.message() << "\n";
       return 1;
     }
-  } else {
+  }
+  for (const ReportFile& output : outputs) {
+    std::vector<uint8_t> bytes;
+    if (!Contents(output, report, svgs, bytes, error) ||
+        !ReplaceFile(output.path, bytes, error, output.link)) {
+      err << "lumivane report: " << output.path << ": cannot be written: " << error << "\n";
+      return 1;
+    }
+  }
+  if (request.html && *request.html == "-") {
+    out << ReportHtml(report);
+  } else if (!request.html) {
     out << ReportText(report);
   }
-  out.flush();
   return 0;
 }
 
@@ -194,6 +421,9 @@ int RunReportCommand(const std::vector<std::string>& arguments, std::ostream& ou
   return RunReport(arguments, out, err);
 }
 
-std::string_view ReportUsage() { return kUsage; }
+const std::string& ReportUsage() {
+  static const std::string usage = MakeUsage();
+  return usage;
+}
 
 }  // namespace lumivane

@@ -3,19 +3,20 @@
 
 #include <iosfwd>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace lumivane {
 
 // Runs the report with the arguments after "report", writing to `out` and `err`, and returns the
-// exit status: 0 done, 1 a file that cannot be read or written or a system the analyses refuse
-// (its message on `err`), 2 a usage error (the bad argument named in the first line of `err`,
-// the usage after it).
+// exit status: 0 done, 1 a file that cannot be read or written, an output that is the system
+// file itself, or a system the analyses refuse (its message on `err`), 2 a usage error (the bad
+// argument named in the first line of `err`, the usage after it).  Every file it writes (the
+// page, the pictures) is replaced whole or not at all; the pictures in a directory replace a
+// symbolic link of their name rather than write through it.
 int RunReportCommand(const std::vector<std::string>& arguments, std::ostream& out,
                      std::ostream& err);
 
 // The usage of the report, which `lumivane report --help` prints.
-std::string_view ReportUsage();
+const std::string& ReportUsage();
 
 }  // namespace lumivane

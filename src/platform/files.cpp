@@ -3,13 +3,17 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 namespace lumivane {
 
@@ -62,12 +66,12 @@ void SplitPath(const std::string& path, std::string& directory, std::string& bas
   base = slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// The permissions a new file gets: those of the file it replaces, else the usual ones.
-mode_t NewFileMode(const std::string& path) {
+// The permissions a new file gets: those of the plain file it replaces, else the usual ones.
+mode_t NewFileMode(const std::string& path, LinkAtName link) {
   struct stat existing {};
-  if (::stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
-    return existing.st_mode & 07777;
-  }
+  const int found = link == LinkAtName::kFollow ? ::stat(path.c_str(), &existing)
+                                                : ::lstat(path.c_str(), &existing);
+  if (found == 0 && S_ISREG(existing.st_mode)) return existing.st_mode & 07777;
   const mode_t mask = ::umask(0);
   ::umask(mask);
   return 0666 & ~mask;
@@ -85,53 +89,104 @@ std::string LinkTarget(const std::string& name) {
   return target;
 }
 
-// True when `name` is a temporary name of a save of `base`: "." base "." and six letters or
-// digits.
-bool IsTemporaryOf(std::string_view name, std::string_view base) {
-  const size_t stem = base.size() + 2;
-  if (name.size() != stem + kTemporarySuffix || name[0] != '.' ||
-      name.substr(1, base.size()) != base || name[stem - 1] != '.') {
+// The part of `base` that names its temporary files: all of it, unless "." base "." and the
+// random part would be longer than the directory allows a name to be (a valid name of up to the
+// limit must still be savable).  It is cut at the start of a UTF-8 character, so that a file
+// system that takes only UTF-8 names takes the temporary name too.
+std::string TemporaryStem(const std::string& directory, const std::string& base) {
+  long limit = ::pathconf(directory.empty() ? "." : directory.c_str(), _PC_NAME_MAX);
+  if (limit <= 0) limit = NAME_MAX;
+  const size_t room =
+      static_cast<size_t>(std::max(limit - 2 - static_cast<long>(kTemporarySuffix), 0L));
+  if (base.size() <= room) return base;
+  size_t cut = room;
+  while (cut > 0 && (static_cast<unsigned char>(base[cut]) & 0xC0) == 0x80) --cut;
+  return base.substr(0, cut);
+}
+
+// True when `name` is a temporary name of a save whose stem is `stem`: "." stem "." and six
+// letters or digits.
+bool IsTemporaryOf(std::string_view name, std::string_view stem) {
+  const size_t dot = stem.size() + 1;
+  if (name.size() != dot + 1 + kTemporarySuffix || name[0] != '.' ||
+      name.substr(1, stem.size()) != stem || name[dot] != '.') {
     return false;
   }
-  for (char ch : name.substr(stem)) {
+  for (char ch : name.substr(dot + 1)) {
     if (!std::isalnum(static_cast<unsigned char>(ch))) return false;
   }
   return true;
 }
 
-// Removes the plain files an interrupted save of `base` in `directory` left behind.
-void RemoveLeftovers(const std::string& directory, const std::string& base) {
+// A temporary file that has not been written to for this long and is not locked belongs to a
+// save that ended without renaming it.  The age covers the moment between a save creating its
+// file and taking the lock.
+constexpr time_t kLeftoverAge = 60;
+
+// True when the plain file `path` is a leftover: old enough, and not locked by a live save (a
+// lock goes with the process that held it).  One that cannot be opened to ask is judged by its
+// age alone.
+bool IsLeftover(const std::string& path) {
+  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  struct stat status {};
+  if (file.Get() >= 0 ? ::fstat(file.Get(), &status) != 0 : ::lstat(path.c_str(), &status) != 0)
+    return false;
+  if (!S_ISREG(status.st_mode) || ::time(nullptr) - status.st_mtime < kLeftoverAge) return false;
+  return file.Get() < 0 || ::flock(file.Get(), LOCK_EX | LOCK_NB) == 0;
+}
+
+// Removes the plain files that interrupted saves with temporary names of `stem` left in
+// `directory`.
+void RemoveLeftovers(const std::string& directory, const std::string& stem) {
   DIR* folder = ::opendir(directory.empty() ? "." : directory.c_str());
   if (!folder) return;
   while (const dirent* entry = ::readdir(folder)) {
-    if (!IsTemporaryOf(entry->d_name, base)) continue;
+    if (!IsTemporaryOf(entry->d_name, stem)) continue;
     const std::string path = directory + entry->d_name;
-    struct stat status {};
-    if (::lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode)) ::unlink(path.c_str());
+    if (IsLeftover(path)) ::unlink(path.c_str());
   }
   ::closedir(folder);
 }
 
+// The identity of a file: its device and its number there.
+bool FileIdentity(const std::string& path, bool followLink, dev_t& device, ino_t& inode) {
+  struct stat status {};
+  if ((followLink ? ::stat(path.c_str(), &status) : ::lstat(path.c_str(), &status)) != 0)
+    return false;
+  device = status.st_dev;
+  inode = status.st_ino;
+  return true;
+}
+
 }  // namespace
 
-bool ReplaceFile(const std::string& name, std::span<const uint8_t> bytes, std::string& error) {
-  const std::string path = LinkTarget(name);
+bool ReplaceFile(const std::string& name, std::span<const uint8_t> bytes, std::string& error,
+                 LinkAtName link) {
+  const std::string path = link == LinkAtName::kFollow ? LinkTarget(name) : name;
   // The rename would put a plain file in the place of a device, a pipe or a directory.
   struct stat existing {};
-  if (::stat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
+  const int found = link == LinkAtName::kFollow ? ::stat(path.c_str(), &existing)
+                                                : ::lstat(path.c_str(), &existing);
+  if (found == 0 && !S_ISREG(existing.st_mode) && !S_ISLNK(existing.st_mode)) {
     error = S_ISDIR(existing.st_mode) ? std::strerror(EISDIR) : kNotAPlainFile;
     return false;
   }
   std::string directory, base;
   SplitPath(path, directory, base);
-  RemoveLeftovers(directory, base);
-  std::string temporary = directory + "." + base + "." + std::string(kTemporarySuffix, 'X');
-  FileDescriptor file(::mkstemp(temporary.data()));
+  const std::string stem = TemporaryStem(directory, base);
+  RemoveLeftovers(directory, stem);
+  std::string temporary = directory + "." + stem + "." + std::string(kTemporarySuffix, 'X');
+  FileDescriptor file(::mkostemp(temporary.data(), O_CLOEXEC));
   if (file.Get() < 0) {
     error = SystemReason();
     return false;
   }
-  bool saved = ::fchmod(file.Get(), NewFileMode(path)) == 0 &&
+  // The lock tells other saves of this name that the file is live.  It belongs to the open
+  // file, which a second descriptor keeps open past the close (whose result counts) until the
+  // rename is done.  Where the file system has no locks the age alone protects the file.
+  ::flock(file.Get(), LOCK_EX | LOCK_NB);
+  const FileDescriptor lock(::fcntl(file.Get(), F_DUPFD_CLOEXEC, 0));
+  bool saved = ::fchmod(file.Get(), NewFileMode(path, link)) == 0 &&
                WriteAll(file.Get(), bytes.data(), bytes.size()) && ::fsync(file.Get()) == 0;
   if (!saved) error = SystemReason();
   if (!file.Close() && saved) {
@@ -150,6 +205,14 @@ bool ReplaceFile(const std::string& name, std::span<const uint8_t> bytes, std::s
   FileDescriptor folder(::open(directory.empty() ? "." : directory.c_str(), O_RDONLY));
   if (folder.Get() >= 0) ::fsync(folder.Get());
   return true;
+}
+
+bool SaveWouldReplace(const std::string& output, LinkAtName link, const std::string& input) {
+  dev_t outputDevice{}, inputDevice{};
+  ino_t outputInode{}, inputInode{};
+  return FileIdentity(input, true, inputDevice, inputInode) &&
+         FileIdentity(output, link == LinkAtName::kFollow, outputDevice, outputInode) &&
+         outputDevice == inputDevice && outputInode == inputInode;
 }
 
 FileRead ReadFile(const std::string& path, size_t limit) {
@@ -259,6 +322,41 @@ bool WriteNewFile(const std::string& path, std::string_view text, bool& taken, s
     return false;
   }
   return true;
+}
+
+DescriptorOutput::DescriptorOutput(int fd) : fd_(fd) { setp(buffer_, buffer_ + sizeof buffer_); }
+
+DescriptorOutput::~DescriptorOutput() { Drain(); }
+
+bool DescriptorOutput::Drain() {
+  const size_t size = static_cast<size_t>(pptr() - pbase());
+  setp(buffer_, buffer_ + sizeof buffer_);
+  if (!failure_.empty()) return false;
+  if (fd_ >= 0 && !WriteAll(fd_, reinterpret_cast<const uint8_t*>(buffer_), size)) {
+    failure_ = SystemReason();
+    return false;
+  }
+  return true;
+}
+
+DescriptorOutput::int_type DescriptorOutput::overflow(int_type ch) {
+  if (!Drain()) return traits_type::eof();
+  if (!traits_type::eq_int_type(ch, traits_type::eof())) {
+    *pptr() = traits_type::to_char_type(ch);
+    pbump(1);
+  }
+  return traits_type::not_eof(ch);
+}
+
+int DescriptorOutput::sync() { return Drain() ? 0 : -1; }
+
+std::string DescriptorOutput::Close() {
+  Drain();
+  // A descriptor that was never open has lost nothing unless something was written to it.
+  if (fd_ >= 0 && ::close(fd_) != 0 && errno != EBADF && failure_.empty())
+    failure_ = SystemReason();
+  fd_ = -1;
+  return failure_;
 }
 
 }  // namespace lumivane

@@ -6,20 +6,36 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <streambuf>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace lumivane {
 
+// What a save does when its name is a symbolic link.
+enum class LinkAtName {
+  kFollow,   // the existing file it leads to is replaced and the link stays a link
+  kReplace,  // the link itself gives way to the new file; what it led to is left alone
+};
+
 // Makes `bytes` the contents of the file `path`: they go to a hidden temporary file in the same
-// directory (".name.XXXXXX"), flushed to the disk, that then replaces `path` by a rename, so an
-// existing file is either replaced whole or left as it was.  A symbolic link to an existing file
-// stays a link: the file it leads to is replaced.  A directory, device or pipe of that name is
-// refused.  Temporary files of the same target that an earlier save left behind (a save that
-// was killed half-way) are removed first.  On failure `error` gives the system's reason (for a
-// file-size limit "File too large": the program ignores SIGXFSZ, so the write fails instead).
-bool ReplaceFile(const std::string& path, std::span<const uint8_t> bytes, std::string& error);
+// directory (".name.XXXXXX", the name cut short where the whole would pass the directory's limit
+// on name length), flushed to the disk, that then replaces `path` by a rename, so an existing
+// file is either replaced whole or left as it was.  A symbolic link is followed or replaced as
+// `link` says.  A directory, device or pipe of that name is refused.  Temporary files of the
+// same target that an earlier save left behind (a save that was killed half-way) are removed
+// first: those older than a minute that no save still holds (each save holds a lock on its own
+// temporary file until its rename), so that saves of one name at the same time do not take each
+// other's files away.  On failure `error` gives the system's reason (for a file-size limit "File
+// too large": the program ignores SIGXFSZ, so the write fails instead).
+bool ReplaceFile(const std::string& path, std::span<const uint8_t> bytes, std::string& error,
+                 LinkAtName link = LinkAtName::kFollow);
+
+// True when saving `output` through ReplaceFile with `link` would replace the existing file
+// `input`: the same file of the same device, by whatever path, link or second name either is
+// reached.
+bool SaveWouldReplace(const std::string& output, LinkAtName link, const std::string& input);
 
 // What reading a file found.
 struct FileRead {
@@ -62,5 +78,29 @@ std::string TemporaryDirectory();
 // (`taken` is then true and the result false).  On other failures `error` gives the system's
 // reason and a half-written file is removed.
 bool WriteNewFile(const std::string& path, std::string_view text, bool& taken, std::string& error);
+
+// A stream buffer over an open file descriptor (standard output, for the modes without a screen)
+// that keeps the system's reason for the first write that failed, so that output lost on a full
+// disk or a broken device can be reported with it.  After a failure the rest is dropped.
+class DescriptorOutput : public std::streambuf {
+ public:
+  explicit DescriptorOutput(int fd);
+  ~DescriptorOutput() override;
+  DescriptorOutput(const DescriptorOutput&) = delete;
+  DescriptorOutput& operator=(const DescriptorOutput&) = delete;
+  // Writes what is buffered and closes the descriptor, where a device reports the last of its
+  // errors.  Empty when everything was written, else the reason of the first failure.
+  std::string Close();
+
+ protected:
+  int_type overflow(int_type ch) override;
+  int sync() override;
+
+ private:
+  bool Drain();
+  int fd_;
+  std::string failure_;
+  char buffer_[1 << 16];
+};
 
 }  // namespace lumivane

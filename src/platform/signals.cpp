@@ -9,6 +9,13 @@ volatile std::sig_atomic_t pendingSignal = 0;
 
 extern "C" void NoteSignal(int signal) { pendingSignal = signal; }
 
+void Ignore(int signal) {
+  struct sigaction action = {};
+  action.sa_handler = SIG_IGN;
+  sigemptyset(&action.sa_mask);
+  sigaction(signal, &action, nullptr);
+}
+
 }  // namespace
 
 void InstallSignalHandlers() {
@@ -18,13 +25,11 @@ void InstallSignalHandlers() {
     sigemptyset(&action.sa_mask);
     sigaction(signal, &action, nullptr);
   }
-  for (int signal : {SIGPIPE, SIGXFSZ}) {
-    struct sigaction action = {};
-    action.sa_handler = SIG_IGN;
-    sigemptyset(&action.sa_mask);
-    sigaction(signal, &action, nullptr);
-  }
+  Ignore(SIGPIPE);
+  IgnoreFileSizeSignal();
 }
+
+void IgnoreFileSizeSignal() { Ignore(SIGXFSZ); }
 
 int PendingSignal() { return pendingSignal; }
 

@@ -18,7 +18,11 @@ struct Interrupted : std::runtime_error {
   int signal;
 };
 
+// The handlers of the screens: the four signals noted, SIGPIPE and SIGXFSZ ignored.
 void InstallSignalHandlers();
+// SIGXFSZ ignored alone, for the modes without a screen: a file they write past a file-size
+// limit is refused with "File too large" instead of the program being killed half-way.
+void IgnoreFileSizeSignal();
 // The signal received and not yet acted on, or 0.
 int PendingSignal();
 // Throws Interrupted when a signal is pending.

@@ -2,11 +2,15 @@
 
 #include "app/command_line.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <streambuf>
 #include <string>
 #include <vector>
+
+#include "platform/files.h"
 
 namespace lumivane {
 namespace {
@@ -67,6 +71,40 @@ TEST(CommandLineTest, UsageListsEveryModeWithinEightyColumns) {
     EXPECT_NE(usage.find(word), std::string::npos) << word;
   std::istringstream lines(usage);
   for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
+}
+
+// A stream whose every write fails, as one on a full device does.
+class FailingBuffer : public std::streambuf {
+ protected:
+  int_type overflow(int_type) override { return traits_type::eof(); }
+};
+
+// Output lost on the way to standard output ends a mode with status 1 and a message, whether
+// the stream saw the failure or only the descriptor did; output that arrived keeps the status.
+TEST(CommandLineTest, LostOutputEndsWithOneAndSaysWhy) {
+  std::ostringstream err;
+  {
+    std::ostringstream whole;
+    whole << UsageText();
+    EXPECT_EQ(EndOutput(0, whole, nullptr, err), 0);
+    EXPECT_EQ(EndOutput(1, whole, nullptr, err), 1);  // a failed check stays failed
+    EXPECT_EQ(err.str(), "");
+  }
+  {
+    FailingBuffer failing;
+    std::ostream lost(&failing);
+    lost << UsageText();
+    EXPECT_EQ(EndOutput(0, lost, nullptr, err), 1);
+    EXPECT_EQ(err.str(), "lumivane: cannot write to standard output\n");
+  }
+  for (const size_t size : {size_t{10}, size_t{1} << 20}) {
+    err.str("");
+    DescriptorOutput full(::open("/dev/full", O_WRONLY | O_CLOEXEC));
+    std::ostream out(&full);
+    out << std::string(size, 'x');
+    EXPECT_EQ(EndOutput(0, out, &full, err), 1) << size;
+    EXPECT_EQ(err.str(), "lumivane: cannot write to standard output: No space left on device\n");
+  }
 }
 
 }  // namespace

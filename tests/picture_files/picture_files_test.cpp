@@ -4,16 +4,20 @@
 
 #include <cairo.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <string>
+#include <vector>
 
 #include "core/plot/picture.h"
 #include "core/plot/svg_picture.h"
+#include "platform/signals.h"
 
 namespace lumivane {
 namespace {
@@ -95,6 +99,52 @@ TEST_F(PictureFilesTest, AnUnreadableDocumentOrPlaceIsRefusedWithAReason) {
   EXPECT_FALSE(WritePictureFile(RenderSvg(Diagonal()), PathOf("no/such/folder.png"),
                                 PictureFormat::kPng, error));
   EXPECT_FALSE(error.empty());
+}
+
+// Each document on a page of its own, of the document's size in points, in their order.
+TEST_F(PictureFilesTest, PdfHasAPageOfItsSizeForEachPicture) {
+  const std::vector<std::string> svgs = {RenderSvg(Diagonal(), {600, 400}),
+                                         RenderSvg(Diagonal(), {300, 500}),
+                                         RenderSvg(Diagonal(), {800, 560})};
+  std::vector<uint8_t> bytes;
+  std::string error;
+  ASSERT_TRUE(DrawPdf(svgs, bytes, error)) << error;
+  const std::string pdf(bytes.begin(), bytes.end());
+  EXPECT_EQ(pdf.substr(0, 5), "%PDF-");
+  // cairo writes each page's size as its MediaBox, in the order of the pages.
+  std::vector<std::string> boxes;
+  const std::regex box(R"(/MediaBox \[ *0 0 ([0-9.]+) ([0-9.]+) *\])");
+  for (auto it = std::sregex_iterator(pdf.begin(), pdf.end(), box); it != std::sregex_iterator();
+       ++it)
+    boxes.push_back((*it)[1].str() + "x" + (*it)[2].str());
+  EXPECT_EQ(boxes, (std::vector<std::string>{"600x400", "300x500", "800x560"}));
+  EXPECT_NE(pdf.find("/Count 3"), std::string::npos);
+
+  EXPECT_FALSE(DrawPdf({}, bytes, error));
+  EXPECT_FALSE(DrawPdf(std::vector<std::string>{svgs[0], "<svg"}, bytes, error));
+  EXPECT_FALSE(error.empty());
+}
+
+// A picture file is replaced whole or not at all: past a file-size limit the old file stays
+// as it was, and nothing else is left in the folder.
+TEST_F(PictureFilesTest, AFileThatCannotBeWrittenWholeLeavesTheOldOne) {
+  IgnoreFileSizeSignal();
+  for (const PictureFormat format : {PictureFormat::kPng, PictureFormat::kPdf}) {
+    const std::string path = PathOf(format == PictureFormat::kPng ? "old.png" : "old.pdf");
+    std::ofstream(path) << "old picture";
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit limited = old;
+    limited.rlim_cur = 1024;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    std::string error;
+    const bool written = WritePictureFile(RenderSvg(Diagonal()), path, format, error);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &old), 0);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(error, "File too large");
+    EXPECT_EQ(ReadAll(path), "old picture");
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 2);
 }
 
 }  // namespace
