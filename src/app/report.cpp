@@ -12,10 +12,11 @@
 #include "core/plot/lens_pictures.h"
 #include "core/plot/svg_picture.h"
 #include "core/plot/wave_pictures.h"
+#include "core/seidel/seidel.h"
+#include "core/text/utf8_text.h"
 #include "core/wave/mtf.h"
 #include "core/wave/psf.h"
 #include "core/wave/wavefront_map.h"
-#include "core/seidel/seidel.h"
 #include "screens/exact/exact_screens.h"
 #include "screens/lens/lens_screens.h"
 #include "screens/paraxial/paraxial_screens.h"
@@ -36,7 +37,8 @@ bool LoadReportSystem(const std::string& path, LensSystem& lens, std::string& er
   // Any lens file the program loads: a system file, a text prescription or a .zmx file.
   const LensFileLoad load = LoadLensFile(path);
   if (load.result != LoadResult::kLoaded) {
-    error = load.result == LoadResult::kMissing ? path + ": no such file" : path + ": " + load.error;
+    error =
+        load.result == LoadResult::kMissing ? path + ": no such file" : path + ": " + load.error;
     return false;
   }
   lens = load.lens;
@@ -105,31 +107,6 @@ std::string ApertureWords(const LensSystem& lens, const StopsAndPupils& stops,
   else
     text += ", image at infinity (no working f-number)";
   return text;
-}
-
-// A file name may hold any bytes; the page and the pictures are UTF-8, so a byte that starts no
-// valid UTF-8 sequence stands as U+FFFD.
-std::string Utf8Text(const std::string& text) {
-  std::string out;
-  for (size_t k = 0; k < text.size();) {
-    const auto c = static_cast<unsigned char>(text[k]);
-    const size_t length = c < 0x80           ? 1
-                          : (c >> 5) == 0x6  ? 2
-                          : (c >> 4) == 0xE  ? 3
-                          : (c >> 3) == 0x1E ? 4
-                                             : 0;
-    bool valid = length > 0 && k + length <= text.size() && !(length == 2 && c < 0xC2);
-    for (size_t j = 1; valid && j < length; ++j)
-      valid = (static_cast<unsigned char>(text[k + j]) & 0xC0) == 0x80;
-    if (valid) {
-      out.append(text, k, length);
-      k += length;
-    } else {
-      out += "\xEF\xBF\xBD";
-      ++k;
-    }
-  }
-  return out;
 }
 
 std::string BaseName(const std::string& path) {
@@ -372,7 +349,7 @@ bool BuildReport(const std::string& fileName, const LensSystem& loaded,
   }
 
   report = Report{};
-  report.fileName = Utf8Text(fileName);
+  report.fileName = ValidUtf8(fileName);
   report.head = {{"File", report.fileName},
                  {"Date", options.date},
                  {"Surfaces", std::to_string(lens.lastSurface)},
@@ -383,7 +360,7 @@ bool BuildReport(const std::string& fileName, const LensSystem& loaded,
             stops,
             {stops.entrancePupilPos, stops.entrancePupilRadius},
             options,
-            {Utf8Text(BaseName(fileName))}};
+            {ValidUtf8(BaseName(fileName))}};
   for (const ReportSectionName& entry : kReportSections) {
     if (!Chosen(options, entry.section)) continue;
     switch (entry.section) {

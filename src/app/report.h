@@ -106,7 +106,9 @@ struct ReportHeadLine {
 };
 
 struct Report {
-  std::string fileName;  // as given; a byte that is no UTF-8 becomes U+FFFD
+  // As given, as well-formed UTF-8 (what is no UTF-8 character becomes U+FFFD); the page and the
+  // pictures write what XML does not allow as U+FFFD.
+  std::string fileName;
   std::vector<ReportHeadLine> head;
   std::vector<ReportPart> parts;
 };

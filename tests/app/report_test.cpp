@@ -533,6 +533,63 @@ TEST(ReportHtml, AFileNameThatIsNoUtf8StillGivesAWellFormedPage) {
   EXPECT_EQ(page.All("svg").size(), 2u);
 }
 
+// File names that look like UTF-8 but are none (a surrogate, a code point above U+10FFFF, an
+// overlong form), and characters that XML does not allow (the non-characters U+FFFE and U+FFFF,
+// control characters): the page and every picture, each of which carries the name, still parse,
+// with U+FFFD in their place.
+TEST(ReportHtml, FileNamesOfAnyBytesGiveAWellFormedPageAndPictures) {
+  const std::string fffd = "\xEF\xBF\xBD";
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::string read;
+  } cases[] = {
+      {"surrogate", "\xED\xA0\x80", fffd + fffd + fffd},
+      {"above U+10FFFF", "\xF4\x90\x80\x80", fffd + fffd + fffd + fffd},
+      {"overlong", "\xE0\x80\xAF", fffd + fffd + fffd},
+      {"non-character U+FFFE", "\xEF\xBF\xBE", fffd},
+      {"non-character U+FFFF", "\xEF\xBF\xBF", fffd},
+      {"control character", "\x01", fffd},
+      {"escape", "\x1b[31m", fffd + "[31m"},
+      {"markup and letters", "<\xC3\xA9>&", "<\xC3\xA9>&"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDirectory dir;
+    const std::string file = dir / ("lens-" + c.bytes + ".lens");
+    std::filesystem::copy_file(Examples() / "cooke-triplet.lens", file);
+    const Outcome run =
+        Lumivane({"report", "--html", dir / "report.html", "--svg", dir / "svg", file});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const ParsedXml page = ParseXml(ReadText(dir / "report.html"));
+    ASSERT_EQ(page.error, "");
+    const std::string shown = "lens-" + c.read + ".lens";
+    ASSERT_FALSE(page.All("title").empty());
+    EXPECT_EQ(page.All("title")[0]->text, "Lumivane report: " + dir.Path() + "/" + shown);
+    EXPECT_EQ(page.All("h1")[0]->text, "Lumivane report: " + dir.Path() + "/" + shown);
+    bool fileLine = false;
+    for (const Element* value : page.All("dd"))
+      fileLine |=
+          value->attributes.at("class") == "file" && value->text == dir.Path() + "/" + shown;
+    EXPECT_TRUE(fileLine);
+    // The pictures inline and as files: each names the file in its caption.
+    const auto inlineCaptions = page.Texts("desc");
+    EXPECT_EQ(inlineCaptions.size(), 18u);
+    for (const std::string& caption : inlineCaptions)
+      EXPECT_NE(caption.find(shown), std::string::npos) << caption;
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir / "svg")) {
+      SCOPED_TRACE(entry.path().filename().string());
+      ++files;
+      const ParsedXml svg = ParseXml(ReadText(entry.path().string()));
+      ASSERT_EQ(svg.error, "");
+      ASSERT_FALSE(svg.All("desc").empty());
+      EXPECT_NE(svg.All("desc")[0]->text.find(shown), std::string::npos);
+    }
+    EXPECT_EQ(files, 18u);
+  }
+}
+
 TEST(ReportHtml, DashWritesThePageToStandardOutput) {
   const Outcome run = Lumivane(
       {"report", "--html", "-", "--only", "cardinal", (Examples() / "thin-lens.lens").string()});
