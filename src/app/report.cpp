@@ -402,8 +402,11 @@ std::string ReportText(const Report& report) {
   std::string text = "LUMIVANE REPORT\n\n";
   size_t width = 0;
   for (const ReportHeadLine& line : report.head) width = std::max(width, line.label.size());
+  // A file name may hold line ends and terminal escapes: written as escapes, they can neither
+  // forge a line of the report nor reach the terminal.
   for (const ReportHeadLine& line : report.head)
-    text += line.label + ":" + std::string(width - line.label.size() + 2, ' ') + line.value + "\n";
+    text += line.label + ":" + std::string(width - line.label.size() + 2, ' ') +
+            EscapeControls(line.value) + "\n";
   text += "\n\n";
   for (const ReportPart& part : report.parts) {
     text += part.table.title + "\n";

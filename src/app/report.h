@@ -106,8 +106,9 @@ struct ReportHeadLine {
 };
 
 struct Report {
-  // As given, as well-formed UTF-8 (what is no UTF-8 character becomes U+FFFD); the page and the
-  // pictures write what XML does not allow as U+FFFD.
+  // As given, as well-formed UTF-8 (what is no UTF-8 character becomes U+FFFD); the text
+  // writes its control characters as escapes, the page and the pictures what XML does not allow
+  // as U+FFFD.
   std::string fileName;
   std::vector<ReportHeadLine> head;
   std::vector<ReportPart> parts;
@@ -127,7 +128,9 @@ bool BuildReport(const std::string& fileName, const LensSystem& lens, const Repo
                  Report& report, std::string& error);
 
 // The report as text: the head, then each part under its title and settings with the printed
-// lines of its table.
+// lines of its table.  Control characters of the head (a file name's line ends and escape
+// sequences) are written as escapes (EscapeControls: "\n", "\x1b", "\\"), so that every line
+// of the report is one of its own.
 std::string ReportText(const Report& report);
 
 // The report as one self-contained XHTML-compatible page: inline CSS, no scripts, the tables as

@@ -11,13 +11,14 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/command_line.h"
-#include "app/report_command.h"
 #include "app/program.h"
+#include "app/report_command.h"
 #include "core/exact/exact_analyses.h"
 #include "core/files/lens_files.h"
 #include "core/files/system_file.h"
@@ -382,6 +383,78 @@ TEST(Report, OnlyTheWordReportStartsTheReport) {
     EXPECT_EQ(ParseCommandLine(args).mode, CommandLine::Mode::kInteractive) << args.back();
 }
 
+// No control character (C0, DEL or C1 U+0080..U+009F) in `text` but its own line ends.
+void ExpectNoControlCharacter(const std::string& text) {
+  for (size_t k = 0; k < text.size(); ++k) {
+    const auto byte = static_cast<unsigned char>(text[k]);
+    const bool c1 = byte == 0xC2 && k + 1 < text.size() &&
+                    static_cast<unsigned char>(text[k + 1]) >= 0x80 &&
+                    static_cast<unsigned char>(text[k + 1]) <= 0x9F;
+    ASSERT_TRUE(text[k] == '\n' || (byte >= 0x20 && byte != 0x7F && !c1))
+        << "byte " << int{byte} << " at " << k;
+  }
+}
+
+// A file name is any bytes but '/' and NUL: a line end followed by a line of the report must not
+// give the README's `grep` a second focal length, nor an escape sequence reach the terminal.
+TEST(ReportText, AFileNameCannotForgeALineOrReachTheTerminal) {
+  TempDirectory dir;
+  const std::string forged = "Effective Focal Length  (F')     999.000000";
+  const std::string file = dir / ("x\n" + forged + "\n.lens");
+  std::filesystem::copy_file(Examples() / "cooke-triplet.lens", file);
+  const Outcome run = Lumivane({"report", file});
+  ASSERT_EQ(run.status, 0) << run.err;
+  // The README's grep: a table's line, which starts with blanks (the head's lines start with
+  // their label, where the name stands).
+  const std::regex grep("^ *Effective Focal Length  \\(F'\\)");
+  std::vector<std::string> matching;
+  std::istringstream lines(run.out);
+  for (std::string line; std::getline(lines, line);)
+    if (std::regex_search(line, grep)) matching.push_back(line);
+  ASSERT_EQ(matching.size(), 1u);
+  EXPECT_EQ(matching[0], "     Effective Focal Length  (F') =     50.001752");
+  EXPECT_NE(run.out.find("\nFile:      " + dir.Path() + "/x\\n" + forged + "\\n.lens\n"),
+            std::string::npos);
+
+  // The same report as for a plain name, line for line: no line more, and no control byte.
+  const std::string plain = dir / "plain.lens";
+  std::filesystem::copy_file(Examples() / "cooke-triplet.lens", plain);
+  const Outcome plainRun = Lumivane({"report", plain});
+  ASSERT_EQ(plainRun.status, 0) << plainRun.err;
+  EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'),
+            std::count(plainRun.out.begin(), plainRun.out.end(), '\n'));
+  ExpectNoControlCharacter(run.out);
+
+  // Each control character as its escape in the head; a backslash doubled, so that an escape
+  // never reads like the same letters in a name.
+  const struct {
+    std::string name;
+    std::string shown;
+  } cases[] = {
+      {"clear\x1b[2J", "clear\\x1b[2J"},
+      {"tab\there", "tab\\there"},
+      {"return\rhere", "return\\rhere"},
+      {"bell\x07", "bell\\x07"},
+      {"delete\x7f", "delete\\x7f"},
+      {"csi\xC2\x9B"
+       "2J",
+       "csi\\x9b2J"},
+      {"back\\nslash", "back\\\\nslash"},
+      {"caf\xC3\xA9", "caf\xC3\xA9"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    const std::string named = dir / (c.name + ".lens");
+    std::filesystem::copy_file(Examples() / "thin-lens.lens", named);
+    const Outcome report = Lumivane({"report", "--only", "cardinal", named});
+    ASSERT_EQ(report.status, 0) << report.err;
+    EXPECT_NE(report.out.find("\nFile:      " + dir.Path() + "/" + c.shown + ".lens\n"),
+              std::string::npos)
+        << report.out.substr(0, 200);
+    ExpectNoControlCharacter(report.out);
+  }
+}
+
 // ---- cells under columns ----
 
 TEST(ReportCells, SparseRowsFallUnderTheirColumns) {
@@ -435,7 +508,6 @@ TEST(ReportCells, AMessageSpansTheColumnsAndSumsBecomeAFooterRow) {
 }
 
 // ---- HTML and SVG ----
-
 
 std::string ReadText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -497,12 +569,11 @@ TEST(ReportHtml, EveryTableAndPictureInAWellFormedPage) {
   }
 
   // Twelve pictures inline, the same as files, each a parsable SVG with its title.
-  const std::vector<std::string> names = {"layout",       "lsa",          "fan-tangential",
-                                          "fan-sagittal", "field-curves", "distortion",
-                                          "spot-d-axis",  "spot-C-axis",  "spot-F-axis",
-                                          "spot-d-full",  "spot-C-full",  "spot-F-full",
-                                          "wavefront-axis", "psf-axis", "wavefront-full",
-                                          "psf-full", "mtf-axis", "mtf-full"};
+  const std::vector<std::string> names = {
+      "layout",      "lsa",         "fan-tangential", "fan-sagittal", "field-curves",
+      "distortion",  "spot-d-axis", "spot-C-axis",    "spot-F-axis",  "spot-d-full",
+      "spot-C-full", "spot-F-full", "wavefront-axis", "psf-axis",     "wavefront-full",
+      "psf-full",    "mtf-axis",    "mtf-full"};
   EXPECT_EQ(page.All("svg").size(), names.size());
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
