@@ -97,6 +97,10 @@ struct ReportPart {
   Table table;
   std::vector<std::string> remarks;
   std::vector<ReportPicture> pictures;
+  // Names of the table's notes that are rows of values under its columns, by the note's
+  // place, "" for none: the Seidel sums, which the screen shows unnamed under the surfaces, are
+  // "Sum" in the first column of the report's text and page.
+  std::vector<std::string> noteLabels;
 };
 
 // The head: label and value, in order ("File", "Date", "Surfaces", "Object", "Aperture").

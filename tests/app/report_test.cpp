@@ -119,6 +119,19 @@ std::vector<Table> ScreenTables(LensSystem lens, double f, int rings) {
   return tables;
 }
 
+// The printed lines of a screen's table as the report writes them: the screen leaves the row of
+// Seidel sums unnamed, the report names it "Sum", right-aligned where the surface numbers end.
+std::string ReportPrinted(const Table& table) {
+  std::string printed = Printed(table);
+  if (table.title != "SEIDEL ABERRATION COEFFICIENTS") return printed;
+  const std::string sums = "     " + table.notes[1] + "\n";
+  const size_t at = printed.find(sums);
+  EXPECT_NE(at, std::string::npos) << "the printout holds the row of sums unnamed";
+  if (at != std::string::npos)
+    printed.replace(at, sums.size(), "    Sum" + table.notes[1].substr(2) + "\n");
+  return printed;
+}
+
 // Each table's title, its settings line and its printed lines, one after the other in `report`.
 void ExpectTablesInOrder(const std::string& report, const std::vector<Table>& tables) {
   size_t at = 0;
@@ -127,7 +140,7 @@ void ExpectTablesInOrder(const std::string& report, const std::vector<Table>& ta
     ASSERT_NE(title, std::string::npos) << table.title << " missing after offset " << at;
     const size_t body = report.find("\n\n", title + 1);
     ASSERT_NE(body, std::string::npos);
-    const std::string printed = Printed(table);
+    const std::string printed = ReportPrinted(table);
     EXPECT_EQ(report.compare(body + 2, printed.size(), printed), 0)
         << table.title << ": expected\n"
         << printed << "found\n"
@@ -452,6 +465,61 @@ TEST(ReportText, AFileNameCannotForgeALineOrReachTheTerminal) {
               std::string::npos)
         << report.out.substr(0, 200);
     ExpectNoControlCharacter(report.out);
+  }
+}
+
+// The row of Seidel sums is named "Sum" in the report's text and page, under the surface numbers;
+// the screen's own table and printout keep it unnamed.
+TEST(Report, TheSeidelSumsAreNamedInTheTextAndThePage) {
+  for (const auto& file : SampleFiles()) {
+    SCOPED_TRACE(file.filename().string());
+    LensSystem lens;
+    std::string error;
+    ASSERT_EQ(LoadSystemFile(file.string(), lens, error), LoadResult::kLoaded) << error;
+    const StopsAndPupils stops = ComputeStopsAndPupils(lens);
+    const SeidelCoefficients seidel = ComputeSeidelCoefficients(lens, stops);
+    const Table screen = SeidelTable(seidel);
+    const std::string unnamed = "     " + screen.notes[1];
+    EXPECT_NE(std::find_if(screen.print.begin(), screen.print.end(),
+                           [&](const PrintLine& line) { return "     " + line.text == unnamed; }),
+              screen.print.end());
+
+    const Outcome text = Lumivane({"report", "--only", "seidel", file.string()});
+    ASSERT_EQ(text.status, 0) << text.err;
+    std::vector<std::string> named;
+    std::istringstream lines(text.out);
+    for (std::string line; std::getline(lines, line);)
+      if (line.find("Sum") != std::string::npos) named.push_back(line);
+    ASSERT_EQ(named.size(), 1u);
+    // "Sum" ends in column 7, where the surface numbers end; the seven sums follow in their
+    // columns, ten wide each.
+    EXPECT_EQ(named[0].substr(0, 7), "    Sum");
+    ASSERT_EQ(named[0].size(), 7u + 7 * 10);
+    for (int k = 0; k < kSeidelColumns; ++k)
+      EXPECT_NEAR(std::stod(named[0].substr(7 + 10 * k, 10)), seidel.sums[k], 5e-7) << k;
+    // The image-space row below it as the screen prints it.
+    EXPECT_NE(text.out.find(named[0] + "\n\n     " + screen.notes[2] + "\n"), std::string::npos);
+
+    const Outcome html = Lumivane({"report", "--html", "-", "--only", "seidel", file.string()});
+    ASSERT_EQ(html.status, 0) << html.err;
+    const ParsedXml page = ParseXml(html.out);
+    ASSERT_EQ(page.error, "");
+    // The cells of the table's foot, row by row.
+    std::vector<std::vector<std::string>> foot;
+    for (const Element& e : page.elements) {
+      if (e.name != "td" || page.elements[e.ancestors.back()].name != "tr") continue;
+      const size_t row = e.ancestors.back();
+      if (page.elements[e.ancestors[e.ancestors.size() - 2]].name != "tfoot") continue;
+      if (foot.empty() || foot.back().front() != std::to_string(row))
+        foot.push_back({std::to_string(row)});
+      foot.back().push_back(e.text);
+    }
+    ASSERT_EQ(foot.size(), 2u);
+    ASSERT_EQ(foot[0].size(), 9u);
+    EXPECT_EQ(foot[0][1], "Sum");
+    for (int k = 0; k < kSeidelColumns; ++k)
+      EXPECT_NEAR(std::stod(foot[0][2 + k]), seidel.sums[k], 5e-7) << k;
+    EXPECT_EQ(foot[1][1], "");  // the image-space row as it was
   }
 }
 
