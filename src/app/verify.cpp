@@ -2,13 +2,13 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <ostream>
 #include <sstream>
 
 #include "core/files/system_file.h"
 #include "core/paraxial/paraxial_core.h"
 #include "core/seidel/seidel.h"
+#include "platform/files.h"
 #include "ui/format.h"
 
 namespace lumivane {
@@ -44,11 +44,30 @@ std::string Padded(std::string text, size_t width) {
 
 bool ReadPublishedFigures(const std::string& path, std::vector<PublishedFigure>& figures,
                           std::string& error) {
-  std::ifstream file(path);
-  if (!file) {
-    error = path + ": cannot be read";
+  // One byte more than the largest table tells that a file is too large.
+  const FileRead read = ReadFile(path, kLargestPublishedTable + 1);
+  switch (read.status) {
+    case FileRead::Status::kRead:
+      break;
+    case FileRead::Status::kMissing:
+      error = path + ": cannot be read";
+      return false;
+    case FileRead::Status::kDirectory:
+      error = path + ": is a directory";
+      return false;
+    case FileRead::Status::kNotAFile:
+      error = path + ": is not a regular file (a device, a pipe or the like)";
+      return false;
+    case FileRead::Status::kFailed:
+      error = path + ": cannot be read (" + read.reason + ")";
+      return false;
+  }
+  if (read.size > kLargestPublishedTable) {
+    error = path + ": is too large for a table of figures (" + std::to_string(read.size) +
+            " bytes, at most " + std::to_string(kLargestPublishedTable) + ")";
     return false;
   }
+  std::istringstream file(std::string(read.bytes.begin(), read.bytes.end()));
   std::string line;
   for (int number = 1; std::getline(file, line); ++number) {
     if (line.empty() || line[0] == '#') continue;

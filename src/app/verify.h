@@ -1,11 +1,16 @@
 #pragma once
 // `lumivane verify`: the shipped sample systems against the figures published for them.
 
+#include <cstddef>
 #include <iosfwd>
 #include <string>
 #include <vector>
 
 namespace lumivane {
+
+// The largest table of published figures read: a few hundred figures take some kilobytes, and
+// the bound keeps a device or a wrongly named file from filling the memory.
+inline constexpr size_t kLargestPublishedTable = size_t{1} << 20;
 
 // One published figure of a sample system, as examples/published.tsv lists it.
 struct PublishedFigure {
@@ -17,8 +22,9 @@ struct PublishedFigure {
   std::string source;
 };
 
-// Reads the tab-separated table; '#' lines are comments.  A line that cannot be read is an
-// error naming its line number.
+// Reads the tab-separated table; '#' lines are comments.  Only a regular file of at most
+// kLargestPublishedTable bytes is read (a directory, device or pipe is refused without waiting
+// on it); a line that cannot be read is an error naming its line number.
 bool ReadPublishedFigures(const std::string& path, std::vector<PublishedFigure>& figures,
                           std::string& error);
 
