@@ -12,10 +12,11 @@
 #include "core/plot/lens_pictures.h"
 #include "core/plot/svg_picture.h"
 #include "core/plot/wave_pictures.h"
+#include "core/seidel/seidel.h"
+#include "core/text/utf8_text.h"
 #include "core/wave/mtf.h"
 #include "core/wave/psf.h"
 #include "core/wave/wavefront_map.h"
-#include "core/seidel/seidel.h"
 #include "screens/exact/exact_screens.h"
 #include "screens/lens/lens_screens.h"
 #include "screens/paraxial/paraxial_screens.h"
@@ -36,7 +37,8 @@ bool LoadReportSystem(const std::string& path, LensSystem& lens, std::string& er
   // Any lens file the program loads: a system file, a text prescription or a .zmx file.
   const LensFileLoad load = LoadLensFile(path);
   if (load.result != LoadResult::kLoaded) {
-    error = load.result == LoadResult::kMissing ? path + ": no such file" : path + ": " + load.error;
+    error =
+        load.result == LoadResult::kMissing ? path + ": no such file" : path + ": " + load.error;
     return false;
   }
   lens = load.lens;
@@ -105,31 +107,6 @@ std::string ApertureWords(const LensSystem& lens, const StopsAndPupils& stops,
   else
     text += ", image at infinity (no working f-number)";
   return text;
-}
-
-// A file name may hold any bytes; the page and the pictures are UTF-8, so a byte that starts no
-// valid UTF-8 sequence stands as U+FFFD.
-std::string Utf8Text(const std::string& text) {
-  std::string out;
-  for (size_t k = 0; k < text.size();) {
-    const auto c = static_cast<unsigned char>(text[k]);
-    const size_t length = c < 0x80           ? 1
-                          : (c >> 5) == 0x6  ? 2
-                          : (c >> 4) == 0xE  ? 3
-                          : (c >> 3) == 0x1E ? 4
-                                             : 0;
-    bool valid = length > 0 && k + length <= text.size() && !(length == 2 && c < 0xC2);
-    for (size_t j = 1; valid && j < length; ++j)
-      valid = (static_cast<unsigned char>(text[k + j]) & 0xC0) == 0x80;
-    if (valid) {
-      out.append(text, k, length);
-      k += length;
-    } else {
-      out += "\xEF\xBF\xBD";
-      ++k;
-    }
-  }
-  return out;
 }
 
 std::string BaseName(const std::string& path) {
@@ -202,12 +179,18 @@ void AddParaxial(const Inputs& in, ReportSection section, std::vector<ReportPart
                                " " + Number(lens.clrad[0]) + ")",
                            VignettingTable(ComputeVignetting(lens))));
       break;
-    case ReportSection::kSeidel:
-      parts.push_back(Part("seidel", section,
-                           kParaxialText + ", colour from the dispersion between " +
-                               BandText(kBands[2]) + " and " + BandText(kBands[1]),
-                           SeidelTable(ComputeSeidelCoefficients(lens, in.stops))));
+    case ReportSection::kSeidel: {
+      ReportPart part = Part("seidel", section,
+                             kParaxialText + ", colour from the dispersion between " +
+                                 BandText(kBands[2]) + " and " + BandText(kBands[1]),
+                             SeidelTable(ComputeSeidelCoefficients(lens, in.stops)));
+      // The table's notes are the optical invariant, the sums over the surfaces and their
+      // image-space aberrations; the screen has room to show the sums unnamed under the
+      // surfaces, a report read on its own names them.
+      part.noteLabels = {"", "Sum"};
+      parts.push_back(std::move(part));
       break;
+    }
     default:
       break;
   }
@@ -372,7 +355,7 @@ bool BuildReport(const std::string& fileName, const LensSystem& loaded,
   }
 
   report = Report{};
-  report.fileName = Utf8Text(fileName);
+  report.fileName = ValidUtf8(fileName);
   report.head = {{"File", report.fileName},
                  {"Date", options.date},
                  {"Surfaces", std::to_string(lens.lastSurface)},
@@ -383,7 +366,7 @@ bool BuildReport(const std::string& fileName, const LensSystem& loaded,
             stops,
             {stops.entrancePupilPos, stops.entrancePupilRadius},
             options,
-            {Utf8Text(BaseName(fileName))}};
+            {ValidUtf8(BaseName(fileName))}};
   for (const ReportSectionName& entry : kReportSections) {
     if (!Chosen(options, entry.section)) continue;
     switch (entry.section) {
@@ -417,31 +400,6 @@ bool BuildReport(const std::string& fileName, const LensSystem& loaded,
     }
   }
   return true;
-}
-
-// ---- text ----
-
-std::string ReportText(const Report& report) {
-  std::string text = "LUMIVANE REPORT\n\n";
-  size_t width = 0;
-  for (const ReportHeadLine& line : report.head) width = std::max(width, line.label.size());
-  for (const ReportHeadLine& line : report.head)
-    text += line.label + ":" + std::string(width - line.label.size() + 2, ' ') + line.value + "\n";
-  text += "\n\n";
-  for (const ReportPart& part : report.parts) {
-    text += part.table.title + "\n";
-    text += "Settings: " + part.settings + "\n";
-    for (const std::string& remark : part.remarks) text += remark + "\n";
-    text += "\n";
-    bool endsEmpty = false;
-    for (const PrintLine& line : part.table.print) {
-      text += (line.margin ? "     " : "") + line.text + "\n";
-      endsEmpty = line.text.empty() && !line.margin;
-    }
-    // Tables whose printout ends on a row get the two empty lines the others end with.
-    if (!endsEmpty) text += "\n\n";
-  }
-  return text;
 }
 
 // ---- cells under columns ----
@@ -562,6 +520,75 @@ std::vector<PlacedCell> PlaceNote(const Table& table, const std::string& note) {
   return Place(words, edges, static_cast<int>(table.columns.size()));
 }
 
+// ---- text ----
+
+namespace {
+
+// The five spaces before a printed line.
+constexpr std::string_view kPrintMargin = "     ";
+
+// The label of each printed line of the table of `part`, "" for most.  The notes are printed in
+// their order, each as a line of its own (the rows of sums and of image-space values may read
+// alike, all zeros for a thin lens, so a note is the first line like it after the one before).
+std::vector<std::string> PrintedLabels(const ReportPart& part) {
+  const Table& table = part.table;
+  std::vector<std::string> labels(table.print.size());
+  size_t from = 0;
+  for (size_t k = 0; k < table.notes.size(); ++k) {
+    for (size_t line = from; line < table.print.size(); ++line) {
+      if (!table.print[line].margin || table.print[line].text != table.notes[k]) continue;
+      if (k < part.noteLabels.size()) labels[line] = part.noteLabels[k];
+      from = line + 1;
+      break;
+    }
+  }
+  return labels;
+}
+
+// A printed line with its label right-aligned where the rows' first cells end (the surface
+// numbers), in the blanks before its values; as it is when there is no room there.
+std::string Labelled(const Table& table, std::string printed, const std::string& label) {
+  if (label.empty()) return printed;
+  const std::vector<size_t> edges = ColumnEdges(table);
+  if (edges.empty()) return printed;
+  const size_t end = kPrintMargin.size() + edges[0];
+  if (end < label.size() || end > printed.size() || printed.find_first_not_of(' ') < end)
+    return printed;
+  return printed.replace(end - label.size(), label.size(), label);
+}
+
+}  // namespace
+
+std::string ReportText(const Report& report) {
+  std::string text = "LUMIVANE REPORT\n\n";
+  size_t width = 0;
+  for (const ReportHeadLine& line : report.head) width = std::max(width, line.label.size());
+  // A file name may hold line ends and terminal escapes: written as escapes, they can neither
+  // forge a line of the report nor reach the terminal.
+  for (const ReportHeadLine& line : report.head)
+    text += line.label + ":" + std::string(width - line.label.size() + 2, ' ') +
+            EscapeControls(line.value) + "\n";
+  text += "\n\n";
+  for (const ReportPart& part : report.parts) {
+    text += part.table.title + "\n";
+    text += "Settings: " + part.settings + "\n";
+    for (const std::string& remark : part.remarks) text += remark + "\n";
+    text += "\n";
+    bool endsEmpty = false;
+    const std::vector<std::string> labels = PrintedLabels(part);
+    for (size_t k = 0; k < part.table.print.size(); ++k) {
+      const PrintLine& line = part.table.print[k];
+      text += Labelled(part.table, (line.margin ? std::string(kPrintMargin) : "") + line.text,
+                       labels[k]) +
+              "\n";
+      endsEmpty = line.text.empty() && !line.margin;
+    }
+    // Tables whose printout ends on a row get the two empty lines the others end with.
+    if (!endsEmpty) text += "\n\n";
+  }
+  return text;
+}
+
 // ---- HTML ----
 
 namespace {
@@ -644,7 +671,7 @@ std::string InlineSvg(const Picture& picture) {
   return svg;
 }
 
-std::string TableHtml(const Table& table) {
+std::string TableHtml(const Table& table, const std::vector<std::string>& noteLabels) {
   const std::vector<std::vector<PlacedCell>> rows = PlaceCells(table);
   const int columns = static_cast<int>(table.columns.size());
   // A column holding numbers has its head on the right, above them.
@@ -660,8 +687,14 @@ std::string TableHtml(const Table& table) {
   html += "</tr></thead>\n";
   std::string notes;
   std::string footer;
-  for (const std::string& note : table.notes) {
-    const std::vector<PlacedCell> cells = PlaceNote(table, note);
+  for (size_t k = 0; k < table.notes.size(); ++k) {
+    const std::string& note = table.notes[k];
+    std::vector<PlacedCell> cells = PlaceNote(table, note);
+    // A labelled row of values has its label in the first column, where a row's surface
+    // number stands.
+    if (k < noteLabels.size() && !noteLabels[k].empty() && !cells.empty() &&
+        cells.front().column > 0)
+      cells.insert(cells.begin(), PlacedCell{0, 1, noteLabels[k]});
     if (!cells.empty())
       footer += "<tr>" + Cells(cells, "td") + "</tr>\n";
     else
@@ -703,7 +736,7 @@ std::string ReportHtml(const Report& report) {
             "</h2>\n<p class=\"settings\">Settings: " + EscapeXml(part.settings) + "</p>\n";
     for (const std::string& remark : part.remarks)
       html += "<p class=\"remark\">" + EscapeXml(remark) + "</p>\n";
-    html += "<div class=\"body\">\n" + TableHtml(part.table);
+    html += "<div class=\"body\">\n" + TableHtml(part.table, part.noteLabels);
     for (const ReportPicture& picture : part.pictures)
       html +=
           "<figure class=\"" + std::string(picture.name.rfind("spot-", 0) == 0 ? "spot" : "plot") +

@@ -97,6 +97,10 @@ struct ReportPart {
   Table table;
   std::vector<std::string> remarks;
   std::vector<ReportPicture> pictures;
+  // Names of the table's notes that are rows of values under its columns, by the note's
+  // place, "" for none: the Seidel sums, which the screen shows unnamed under the surfaces, are
+  // "Sum" in the first column of the report's text and page.
+  std::vector<std::string> noteLabels;
 };
 
 // The head: label and value, in order ("File", "Date", "Surfaces", "Object", "Aperture").
@@ -106,7 +110,10 @@ struct ReportHeadLine {
 };
 
 struct Report {
-  std::string fileName;  // as given; a byte that is no UTF-8 becomes U+FFFD
+  // As given, as well-formed UTF-8 (what is no UTF-8 character becomes U+FFFD); the text
+  // writes its control characters as escapes, the page and the pictures what XML does not allow
+  // as U+FFFD.
+  std::string fileName;
   std::vector<ReportHeadLine> head;
   std::vector<ReportPart> parts;
 };
@@ -125,7 +132,9 @@ bool BuildReport(const std::string& fileName, const LensSystem& lens, const Repo
                  Report& report, std::string& error);
 
 // The report as text: the head, then each part under its title and settings with the printed
-// lines of its table.
+// lines of its table.  Control characters of the head (a file name's line ends and escape
+// sequences) are written as escapes (EscapeControls: "\n", "\x1b", "\\"), so that every line
+// of the report is one of its own.
 std::string ReportText(const Report& report);
 
 // The report as one self-contained XHTML-compatible page: inline CSS, no scripts, the tables as

@@ -11,13 +11,14 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/command_line.h"
-#include "app/report_command.h"
 #include "app/program.h"
+#include "app/report_command.h"
 #include "core/exact/exact_analyses.h"
 #include "core/files/lens_files.h"
 #include "core/files/system_file.h"
@@ -118,6 +119,19 @@ std::vector<Table> ScreenTables(LensSystem lens, double f, int rings) {
   return tables;
 }
 
+// The printed lines of a screen's table as the report writes them: the screen leaves the row of
+// Seidel sums unnamed, the report names it "Sum", right-aligned where the surface numbers end.
+std::string ReportPrinted(const Table& table) {
+  std::string printed = Printed(table);
+  if (table.title != "SEIDEL ABERRATION COEFFICIENTS") return printed;
+  const std::string sums = "     " + table.notes[1] + "\n";
+  const size_t at = printed.find(sums);
+  EXPECT_NE(at, std::string::npos) << "the printout holds the row of sums unnamed";
+  if (at != std::string::npos)
+    printed.replace(at, sums.size(), "    Sum" + table.notes[1].substr(2) + "\n");
+  return printed;
+}
+
 // Each table's title, its settings line and its printed lines, one after the other in `report`.
 void ExpectTablesInOrder(const std::string& report, const std::vector<Table>& tables) {
   size_t at = 0;
@@ -126,7 +140,7 @@ void ExpectTablesInOrder(const std::string& report, const std::vector<Table>& ta
     ASSERT_NE(title, std::string::npos) << table.title << " missing after offset " << at;
     const size_t body = report.find("\n\n", title + 1);
     ASSERT_NE(body, std::string::npos);
-    const std::string printed = Printed(table);
+    const std::string printed = ReportPrinted(table);
     EXPECT_EQ(report.compare(body + 2, printed.size(), printed), 0)
         << table.title << ": expected\n"
         << printed << "found\n"
@@ -382,6 +396,133 @@ TEST(Report, OnlyTheWordReportStartsTheReport) {
     EXPECT_EQ(ParseCommandLine(args).mode, CommandLine::Mode::kInteractive) << args.back();
 }
 
+// No control character (C0, DEL or C1 U+0080..U+009F) in `text` but its own line ends.
+void ExpectNoControlCharacter(const std::string& text) {
+  for (size_t k = 0; k < text.size(); ++k) {
+    const auto byte = static_cast<unsigned char>(text[k]);
+    const bool c1 = byte == 0xC2 && k + 1 < text.size() &&
+                    static_cast<unsigned char>(text[k + 1]) >= 0x80 &&
+                    static_cast<unsigned char>(text[k + 1]) <= 0x9F;
+    ASSERT_TRUE(text[k] == '\n' || (byte >= 0x20 && byte != 0x7F && !c1))
+        << "byte " << int{byte} << " at " << k;
+  }
+}
+
+// A file name is any bytes but '/' and NUL: a line end followed by a line of the report must not
+// give the README's `grep` a second focal length, nor an escape sequence reach the terminal.
+TEST(ReportText, AFileNameCannotForgeALineOrReachTheTerminal) {
+  TempDirectory dir;
+  const std::string forged = "Effective Focal Length  (F')     999.000000";
+  const std::string file = dir / ("x\n" + forged + "\n.lens");
+  std::filesystem::copy_file(Examples() / "cooke-triplet.lens", file);
+  const Outcome run = Lumivane({"report", file});
+  ASSERT_EQ(run.status, 0) << run.err;
+  // The README's grep: a table's line, which starts with blanks (the head's lines start with
+  // their label, where the name stands).
+  const std::regex grep("^ *Effective Focal Length  \\(F'\\)");
+  std::vector<std::string> matching;
+  std::istringstream lines(run.out);
+  for (std::string line; std::getline(lines, line);)
+    if (std::regex_search(line, grep)) matching.push_back(line);
+  ASSERT_EQ(matching.size(), 1u);
+  EXPECT_EQ(matching[0], "     Effective Focal Length  (F') =     50.001752");
+  EXPECT_NE(run.out.find("\nFile:      " + dir.Path() + "/x\\n" + forged + "\\n.lens\n"),
+            std::string::npos);
+
+  // The same report as for a plain name, line for line: no line more, and no control byte.
+  const std::string plain = dir / "plain.lens";
+  std::filesystem::copy_file(Examples() / "cooke-triplet.lens", plain);
+  const Outcome plainRun = Lumivane({"report", plain});
+  ASSERT_EQ(plainRun.status, 0) << plainRun.err;
+  EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'),
+            std::count(plainRun.out.begin(), plainRun.out.end(), '\n'));
+  ExpectNoControlCharacter(run.out);
+
+  // Each control character as its escape in the head; a backslash doubled, so that an escape
+  // never reads like the same letters in a name.
+  const struct {
+    std::string name;
+    std::string shown;
+  } cases[] = {
+      {"clear\x1b[2J", "clear\\x1b[2J"},
+      {"tab\there", "tab\\there"},
+      {"return\rhere", "return\\rhere"},
+      {"bell\x07", "bell\\x07"},
+      {"delete\x7f", "delete\\x7f"},
+      {"csi\xC2\x9B"
+       "2J",
+       "csi\\x9b2J"},
+      {"back\\nslash", "back\\\\nslash"},
+      {"caf\xC3\xA9", "caf\xC3\xA9"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    const std::string named = dir / (c.name + ".lens");
+    std::filesystem::copy_file(Examples() / "thin-lens.lens", named);
+    const Outcome report = Lumivane({"report", "--only", "cardinal", named});
+    ASSERT_EQ(report.status, 0) << report.err;
+    EXPECT_NE(report.out.find("\nFile:      " + dir.Path() + "/" + c.shown + ".lens\n"),
+              std::string::npos)
+        << report.out.substr(0, 200);
+    ExpectNoControlCharacter(report.out);
+  }
+}
+
+// The row of Seidel sums is named "Sum" in the report's text and page, under the surface numbers;
+// the screen's own table and printout keep it unnamed.
+TEST(Report, TheSeidelSumsAreNamedInTheTextAndThePage) {
+  for (const auto& file : SampleFiles()) {
+    SCOPED_TRACE(file.filename().string());
+    LensSystem lens;
+    std::string error;
+    ASSERT_EQ(LoadSystemFile(file.string(), lens, error), LoadResult::kLoaded) << error;
+    const StopsAndPupils stops = ComputeStopsAndPupils(lens);
+    const SeidelCoefficients seidel = ComputeSeidelCoefficients(lens, stops);
+    const Table screen = SeidelTable(seidel);
+    const std::string unnamed = "     " + screen.notes[1];
+    EXPECT_NE(std::find_if(screen.print.begin(), screen.print.end(),
+                           [&](const PrintLine& line) { return "     " + line.text == unnamed; }),
+              screen.print.end());
+
+    const Outcome text = Lumivane({"report", "--only", "seidel", file.string()});
+    ASSERT_EQ(text.status, 0) << text.err;
+    std::vector<std::string> named;
+    std::istringstream lines(text.out);
+    for (std::string line; std::getline(lines, line);)
+      if (line.find("Sum") != std::string::npos) named.push_back(line);
+    ASSERT_EQ(named.size(), 1u);
+    // "Sum" ends in column 7, where the surface numbers end; the seven sums follow in their
+    // columns, ten wide each.
+    EXPECT_EQ(named[0].substr(0, 7), "    Sum");
+    ASSERT_EQ(named[0].size(), 7u + 7 * 10);
+    for (int k = 0; k < kSeidelColumns; ++k)
+      EXPECT_NEAR(std::stod(named[0].substr(7 + 10 * k, 10)), seidel.sums[k], 5e-7) << k;
+    // The image-space row below it as the screen prints it.
+    EXPECT_NE(text.out.find(named[0] + "\n\n     " + screen.notes[2] + "\n"), std::string::npos);
+
+    const Outcome html = Lumivane({"report", "--html", "-", "--only", "seidel", file.string()});
+    ASSERT_EQ(html.status, 0) << html.err;
+    const ParsedXml page = ParseXml(html.out);
+    ASSERT_EQ(page.error, "");
+    // The cells of the table's foot, row by row.
+    std::vector<std::vector<std::string>> foot;
+    for (const Element& e : page.elements) {
+      if (e.name != "td" || page.elements[e.ancestors.back()].name != "tr") continue;
+      const size_t row = e.ancestors.back();
+      if (page.elements[e.ancestors[e.ancestors.size() - 2]].name != "tfoot") continue;
+      if (foot.empty() || foot.back().front() != std::to_string(row))
+        foot.push_back({std::to_string(row)});
+      foot.back().push_back(e.text);
+    }
+    ASSERT_EQ(foot.size(), 2u);
+    ASSERT_EQ(foot[0].size(), 9u);
+    EXPECT_EQ(foot[0][1], "Sum");
+    for (int k = 0; k < kSeidelColumns; ++k)
+      EXPECT_NEAR(std::stod(foot[0][2 + k]), seidel.sums[k], 5e-7) << k;
+    EXPECT_EQ(foot[1][1], "");  // the image-space row as it was
+  }
+}
+
 // ---- cells under columns ----
 
 TEST(ReportCells, SparseRowsFallUnderTheirColumns) {
@@ -435,7 +576,6 @@ TEST(ReportCells, AMessageSpansTheColumnsAndSumsBecomeAFooterRow) {
 }
 
 // ---- HTML and SVG ----
-
 
 std::string ReadText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -497,12 +637,11 @@ TEST(ReportHtml, EveryTableAndPictureInAWellFormedPage) {
   }
 
   // Twelve pictures inline, the same as files, each a parsable SVG with its title.
-  const std::vector<std::string> names = {"layout",       "lsa",          "fan-tangential",
-                                          "fan-sagittal", "field-curves", "distortion",
-                                          "spot-d-axis",  "spot-C-axis",  "spot-F-axis",
-                                          "spot-d-full",  "spot-C-full",  "spot-F-full",
-                                          "wavefront-axis", "psf-axis", "wavefront-full",
-                                          "psf-full", "mtf-axis", "mtf-full"};
+  const std::vector<std::string> names = {
+      "layout",      "lsa",         "fan-tangential", "fan-sagittal", "field-curves",
+      "distortion",  "spot-d-axis", "spot-C-axis",    "spot-F-axis",  "spot-d-full",
+      "spot-C-full", "spot-F-full", "wavefront-axis", "psf-axis",     "wavefront-full",
+      "psf-full",    "mtf-axis",    "mtf-full"};
   EXPECT_EQ(page.All("svg").size(), names.size());
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
@@ -531,6 +670,63 @@ TEST(ReportHtml, AFileNameThatIsNoUtf8StillGivesAWellFormedPage) {
   EXPECT_EQ(page.error, "");
   EXPECT_NE(run.out.find("bad\xEF\xBF\xBD\xEF\xBF\xBD.lens"), std::string::npos);
   EXPECT_EQ(page.All("svg").size(), 2u);
+}
+
+// File names that look like UTF-8 but are none (a surrogate, a code point above U+10FFFF, an
+// overlong form), and characters that XML does not allow (the non-characters U+FFFE and U+FFFF,
+// control characters): the page and every picture, each of which carries the name, still parse,
+// with U+FFFD in their place.
+TEST(ReportHtml, FileNamesOfAnyBytesGiveAWellFormedPageAndPictures) {
+  const std::string fffd = "\xEF\xBF\xBD";
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::string read;
+  } cases[] = {
+      {"surrogate", "\xED\xA0\x80", fffd + fffd + fffd},
+      {"above U+10FFFF", "\xF4\x90\x80\x80", fffd + fffd + fffd + fffd},
+      {"overlong", "\xE0\x80\xAF", fffd + fffd + fffd},
+      {"non-character U+FFFE", "\xEF\xBF\xBE", fffd},
+      {"non-character U+FFFF", "\xEF\xBF\xBF", fffd},
+      {"control character", "\x01", fffd},
+      {"escape", "\x1b[31m", fffd + "[31m"},
+      {"markup and letters", "<\xC3\xA9>&", "<\xC3\xA9>&"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDirectory dir;
+    const std::string file = dir / ("lens-" + c.bytes + ".lens");
+    std::filesystem::copy_file(Examples() / "cooke-triplet.lens", file);
+    const Outcome run =
+        Lumivane({"report", "--html", dir / "report.html", "--svg", dir / "svg", file});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const ParsedXml page = ParseXml(ReadText(dir / "report.html"));
+    ASSERT_EQ(page.error, "");
+    const std::string shown = "lens-" + c.read + ".lens";
+    ASSERT_FALSE(page.All("title").empty());
+    EXPECT_EQ(page.All("title")[0]->text, "Lumivane report: " + dir.Path() + "/" + shown);
+    EXPECT_EQ(page.All("h1")[0]->text, "Lumivane report: " + dir.Path() + "/" + shown);
+    bool fileLine = false;
+    for (const Element* value : page.All("dd"))
+      fileLine |=
+          value->attributes.at("class") == "file" && value->text == dir.Path() + "/" + shown;
+    EXPECT_TRUE(fileLine);
+    // The pictures inline and as files: each names the file in its caption.
+    const auto inlineCaptions = page.Texts("desc");
+    EXPECT_EQ(inlineCaptions.size(), 18u);
+    for (const std::string& caption : inlineCaptions)
+      EXPECT_NE(caption.find(shown), std::string::npos) << caption;
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir / "svg")) {
+      SCOPED_TRACE(entry.path().filename().string());
+      ++files;
+      const ParsedXml svg = ParseXml(ReadText(entry.path().string()));
+      ASSERT_EQ(svg.error, "");
+      ASSERT_FALSE(svg.All("desc").empty());
+      EXPECT_NE(svg.All("desc")[0]->text.find(shown), std::string::npos);
+    }
+    EXPECT_EQ(files, 18u);
+  }
 }
 
 TEST(ReportHtml, DashWritesThePageToStandardOutput) {

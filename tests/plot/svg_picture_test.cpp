@@ -87,10 +87,67 @@ TEST(RenderSvg, TextIsEscapedAndReadsBackUnchanged) {
   ASSERT_EQ(parsed.error, "");
   const std::vector<std::string> texts = parsed.Texts("text");
   EXPECT_TRUE(Contains(texts, picture.title));
-  EXPECT_TRUE(Contains(texts, "ab"));
+  EXPECT_TRUE(Contains(texts, "a\xEF\xBF\xBD" "b"));  // U+FFFD stands for it
   EXPECT_TRUE(Contains(texts, "x < 1 & y > 2"));
   EXPECT_TRUE(Contains(texts, "F & d"));
   ExpectNoNumberNotFinite(parsed);
+}
+
+// `text` escaped as the character data and an attribute value of one element, parsed back.
+ParsedXml EscapedDocument(const std::string& text) {
+  return ParseXml("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<t a=\"" + EscapeXml(text) +
+                  "\">" + EscapeXml(text) + "</t>");
+}
+
+// A file name reaches the pictures' captions and the report as it is: whatever its bytes, the
+// document stays well-formed, every character XML allows reads back as it was and everything
+// else as U+FFFD.
+TEST(EscapeXml, AnyBytesGiveWellFormedXml) {
+  const std::string fffd = "\xEF\xBF\xBD";
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::string read;
+  } cases[] = {
+      {"markup", "<a & \"b\" 'c'>", "<a & \"b\" 'c'>"},
+      {"surrogate", "x\xED\xA0\x80", "x" + fffd + fffd + fffd},
+      {"above U+10FFFF", "\xF4\x90\x80\x80", fffd + fffd + fffd + fffd},
+      {"overlong", "\xE0\x80\xAF", fffd + fffd + fffd},
+      {"non-character U+FFFE", "\xEF\xBF\xBE", fffd},
+      {"non-character U+FFFF", "\xEF\xBF\xBF.lens", fffd + ".lens"},
+      {"stray bytes", "bad\xff\xc3.lens", "bad" + fffd + fffd + ".lens"},
+      {"C0 control", "a\x01" "b", "a" + fffd + "b"},
+      {"escape", "\x1b[2J", fffd + "[2J"},
+      {"tab and line feed", "a\tb\nc", "a\tb\nc"},
+      {"carriage return", "a\rb", "a\rb"},
+      {"C1 and DEL are XML characters", "\xC2\x85\x7f", "\xC2\x85\x7f"},
+      {"letters and more", "\xC3\xA9\xF0\x9F\x98\x80\xF4\x8F\xBF\xBF\xEF\xBF\xBD",
+       "\xC3\xA9\xF0\x9F\x98\x80\xF4\x8F\xBF\xBF\xEF\xBF\xBD"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ParsedXml parsed = EscapedDocument(c.bytes);
+    ASSERT_EQ(parsed.error, "") << EscapeXml(c.bytes);
+    ASSERT_EQ(parsed.elements.size(), 1u);
+    EXPECT_EQ(parsed.elements[0].text, c.read);
+  }
+  // Every pair of bytes, and every three bytes that start as a sequence of three (where the
+  // surrogates and U+FFFE and U+FFFF lie).
+  for (int a = 0; a < 256; ++a) {
+    for (int b = 0; b < 256; ++b) {
+      const std::string two{static_cast<char>(a), static_cast<char>(b)};
+      ASSERT_EQ(EscapedDocument(two).error, "") << a << " " << b;
+    }
+  }
+  for (const int lead : {0xE0, 0xED, 0xEF}) {
+    for (int b = 0; b < 256; ++b) {
+      for (int c = 0; c < 256; ++c) {
+        const std::string three{static_cast<char>(lead), static_cast<char>(b),
+                                static_cast<char>(c)};
+        ASSERT_EQ(EscapedDocument(three).error, "") << lead << " " << b << " " << c;
+      }
+    }
+  }
 }
 
 TEST(RenderSvg, TheSpotsRmsCircleIsRoundOnTheDrawing) {

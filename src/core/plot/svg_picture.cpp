@@ -7,6 +7,8 @@
 #include <initializer_list>
 #include <utility>
 
+#include "core/text/utf8_text.h"
+
 namespace lumivane {
 namespace {
 
@@ -334,16 +336,19 @@ std::pair<double, double> LegendCorner(const Picture& picture, const PlotView& v
 }  // namespace
 
 std::string EscapeXml(std::string_view text) {
-  // Most values (coordinates, colours) need nothing done.
+  // Most values (coordinates, colours) are plain ASCII that needs nothing done.
   bool plain = true;
-  for (const char c : text)
-    plain = plain && c != '&' && c != '<' && c != '>' && c != '"' && c != '\'' &&
-            static_cast<unsigned char>(c) >= 0x20;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    plain = plain && c != '&' && c != '<' && c != '>' && c != '"' && c != '\'' && byte >= 0x20 &&
+            byte < 0x80;
+  }
   if (plain) return std::string(text);
   std::string out;
   out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
+  for (size_t at = 0; at < text.size();) {
+    const char32_t character = NextCharacter(text, at);
+    switch (character) {
       case '&':
         out += "&amp;";
         break;
@@ -359,8 +364,15 @@ std::string EscapeXml(std::string_view text) {
       case '\'':
         out += "&apos;";
         break;
+      case '\r':
+        // A parser turns a bare carriage return into a line feed: the reference keeps it.
+        out += "&#13;";
+        break;
       default:
-        if (static_cast<unsigned char>(c) >= 0x20 || c == '\t' || c == '\n') out += c;
+        // Bytes that are no UTF-8 read as U+FFFD; what XML does not allow at all (most control
+        // characters, U+FFFE and U+FFFF) becomes U+FFFD too, so that the document stays
+        // well-formed and the reader still sees that something stood there.
+        AppendUtf8(out, IsXmlCharacter(character) ? character : kReplacementCharacter);
     }
   }
   return out;

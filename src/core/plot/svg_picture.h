@@ -20,8 +20,10 @@ struct SvgSize {
 
 std::string RenderSvg(const Picture& picture, SvgSize size = {});
 
-// Text with the five characters XML reserves written as entities, and control characters
-// (which XML 1.0 does not allow) left out.
+// Text, whatever its bytes, as the character data or attribute value of an XML document: the
+// five characters XML reserves written as entities, a carriage return as a character reference,
+// and every byte sequence that is no UTF-8 character and every character that XML 1.0 does not
+// allow (the control characters but tab and line end, U+FFFE, U+FFFF) written as U+FFFD.
 std::string EscapeXml(std::string_view text);
 
 }  // namespace lumivane

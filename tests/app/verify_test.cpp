@@ -1,0 +1,213 @@
+// `lumivane verify`: the table of published figures read only from a regular file of sensible
+// size, and each figure shown as the program's screens show it beside the published one, with
+// the convention that maps the one to the other.
+
+#include "app/verify.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/command_line.h"
+#include "core/files/system_file.h"
+#include "core/paraxial/paraxial_core.h"
+#include "core/seidel/seidel.h"
+#include "files/temp_directory.h"
+#include "screens/seidel/seidel_screens.h"
+
+namespace lumivane {
+namespace {
+
+std::filesystem::path Examples() {
+  const char* source = std::getenv("LUMIVANE_SOURCE_DIR");
+  return std::filesystem::path(source && *source ? source : ".") / "examples";
+}
+
+struct Outcome {
+  int status = 0;
+  std::string out;
+  std::string err;
+};
+
+Outcome Verify(const std::string& directory) {
+  std::ostringstream out, err;
+  Outcome run;
+  run.status = RunCommand(ParseCommandLine({"verify", directory}), out, err);
+  run.out = out.str();
+  run.err = err.str();
+  return run;
+}
+
+// The samples and their table, copied into `dir`, where a test may change them.
+void CopyExamples(const TempDirectory& dir) {
+  for (const auto& entry : std::filesystem::directory_iterator(Examples()))
+    std::filesystem::copy(entry.path(), dir / entry.path().filename().string());
+}
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::string> Words(const std::string& line) {
+  std::istringstream stream(line);
+  std::vector<std::string> words;
+  for (std::string word; stream >> word;) words.push_back(word);
+  return words;
+}
+
+// What stands in place of published.tsv, and the reason verify gives for refusing it.  Each is
+// something a file name can lead to by mistake: before it was refused, a pipe blocked verify
+// for good, and /dev/zero filled the memory.
+TEST(Verify, RefusesATableThatIsNoRegularFileOfSensibleSize) {
+  const struct {
+    const char* name;
+    void (*make)(const std::string& path);
+    std::string reason;
+  } cases[] = {
+      {"a pipe", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); },
+       "is not a regular file (a device, a pipe or the like)"},
+      {"a device",
+       [](const std::string& path) { std::filesystem::create_symlink("/dev/null", path); },
+       "is not a regular file (a device, a pipe or the like)"},
+      {"a directory", [](const std::string& path) { std::filesystem::create_directory(path); },
+       "is a directory"},
+      // The real table, which passes, grown past the limit by comment lines.
+      {"too large",
+       [](const std::string& path) {
+         std::string table = ReadText((Examples() / "published.tsv").string());
+         const std::string comment = "# " + std::string(97, '-') + "\n";
+         while (table.size() <= kLargestPublishedTable) table += comment;
+         std::ofstream(path, std::ios::binary) << table;
+       },
+       "is too large for a table of figures (SIZE bytes, at most 1048576)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDirectory dir;
+    CopyExamples(dir);
+    const std::string table = dir / "published.tsv";
+    std::filesystem::remove(table);
+    c.make(table);
+    std::future<Outcome> run =
+        std::async(std::launch::async, [&dir] { return Verify(dir.Path()); });
+    if (run.wait_for(std::chrono::seconds(10)) == std::future_status::timeout) {
+      ADD_FAILURE() << "verify waits on " << c.name;
+      // A writer lets a reader that waits on the pipe go on (to the end of the file).
+      const int writer = ::open(table.c_str(), O_WRONLY);
+      if (writer >= 0) ::close(writer);
+    }
+    const Outcome outcome = run.get();
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.out, "");
+    std::string reason = c.reason;
+    if (const size_t size = reason.find("SIZE"); size != std::string::npos)
+      reason.replace(size, 4, std::to_string(std::filesystem::file_size(table)));
+    EXPECT_EQ(outcome.err, "lumivane verify: " + table + ": " + reason + "\n");
+  }
+}
+
+// The rows of the verify output of the samples, by sample and quantity: the fields of each.
+std::map<std::string, std::vector<std::string>> Rows(const std::string& out) {
+  std::map<std::string, std::vector<std::string>> rows;
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line) && !line.empty();) {
+    const std::vector<std::string> words = Words(line);
+    if (words.size() >= 2) rows[words[0] + " " + words[1]] = words;
+  }
+  return rows;
+}
+
+// The Seidel sums and the optical invariant in `lumivane verify` are the numbers the Seidel
+// screen shows, beside the published figures in their classical sign and the convention that
+// turns the one into the other.
+TEST(Verify, ShowsTheScreensValuesAndTheConventionOfThePublishedFigure) {
+  const Outcome run = Verify(Examples().string());
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  const auto rows = Rows(run.out);
+  ASSERT_TRUE(rows.count("sample quantity"));
+  EXPECT_EQ(rows.at("sample quantity"),
+            (std::vector<std::string>{"sample", "quantity", "program", "convention", "compared",
+                                      "published", "difference", "result", "source"}));
+
+  LensSystem lens;
+  std::string error;
+  ASSERT_EQ(LoadSystemFile((Examples() / "cooke-triplet.lens").string(), lens, error),
+            LoadResult::kLoaded);
+  const StopsAndPupils rays = ComputeStopsAndPupils(lens);
+  const SeidelCoefficients seidel = ComputeSeidelCoefficients(lens, rays);
+  // The screen's own texts: "The Optical Invariant is = -2.274814" and the row of sums.
+  const Table screen = SeidelTable(seidel);
+  const std::string invariant = Words(screen.notes[0]).back();
+  const std::vector<std::string> sums = Words(screen.notes[1]);
+  ASSERT_EQ(sums.size(), 7u);
+  const double h = seidel.opticalInvariant;
+
+  const struct {
+    const char* quantity;
+    std::string shown;  // as the Seidel screen shows it
+    const char* convention;
+    double compared;  // in the published figure's convention
+  } cases[] = {
+      {"seidel_S", sums[kSeidelSpherical], "-S", -seidel.sums[kSeidelSpherical]},
+      {"seidel_C", sums[kSeidelComa], "-C", -seidel.sums[kSeidelComa]},
+      {"seidel_A", sums[kSeidelAstigmatism], "-A", -seidel.sums[kSeidelAstigmatism]},
+      {"seidel_D", sums[kSeidelDistortion], "-D", -seidel.sums[kSeidelDistortion]},
+      {"petzval", sums[kSeidelPetzval], "-H^2*P", -h * h * seidel.sums[kSeidelPetzval]},
+      {"invariant", invariant, "|H|", std::fabs(h)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.quantity);
+    const std::string key = std::string("cooke-triplet.lens ") + c.quantity;
+    ASSERT_TRUE(rows.count(key));
+    const std::vector<std::string>& row = rows.at(key);
+    ASSERT_EQ(row.size(), 9u);
+    EXPECT_EQ(row[2], c.shown);
+    EXPECT_EQ(row[3], c.convention);
+    // To the six decimals the figures are written with.
+    EXPECT_NEAR(std::stod(row[4]), c.compared, 5e-7);
+    EXPECT_NEAR(std::stod(row[6]), std::stod(row[4]) - std::stod(row[5]), 1.5e-6);
+    EXPECT_EQ(row[7], "pass");
+    // The key below the table says what the convention means.
+    EXPECT_NE(run.out.find("\n  " + std::string(c.convention) + " "), std::string::npos);
+  }
+  // A first-order figure is the program's value itself.
+  const std::vector<std::string>& efl = rows.at("cooke-triplet.lens efl");
+  EXPECT_EQ(efl[3], "same");
+  EXPECT_EQ(efl[4], efl[2]);
+}
+
+// The comparison is made in the published convention: a Seidel figure written with the
+// program's own sign disagrees.
+TEST(Verify, ASeidelFigureInTheProgramsSignDisagrees) {
+  TempDirectory dir;
+  CopyExamples(dir);
+  std::string table = ReadText(dir / "published.tsv");
+  const std::string figure = "cooke-triplet.lens\tseidel_S\t0.010973\t";
+  const size_t at = table.find(figure);
+  ASSERT_NE(at, std::string::npos);
+  table.replace(at, figure.size(), "cooke-triplet.lens\tseidel_S\t-0.010973\t");
+  std::ofstream(dir / "published.tsv", std::ios::trunc) << table;
+  const Outcome run = Verify(dir.Path());
+  EXPECT_EQ(run.status, 1);
+  const auto rows = Rows(run.out);
+  ASSERT_TRUE(rows.count("cooke-triplet.lens seidel_S"));
+  ASSERT_EQ(rows.at("cooke-triplet.lens seidel_S").size(), 9u);
+  EXPECT_EQ(rows.at("cooke-triplet.lens seidel_S")[7], "FAIL");
+  EXPECT_NE(run.out.find("24 figures checked: 23 agree, 1 disagree\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace lumivane
