@@ -6,6 +6,7 @@
 #include "app/program.h"
 #include "app/report_command.h"
 #include "app/verify.h"
+#include "core/text/utf8_text.h"
 #include "platform/files.h"
 
 // The examples/ directory of the source tree the program was built from, for `verify`.
@@ -72,6 +73,11 @@ CommandLine UsageError(std::string error) {
 }
 
 }  // namespace
+
+void Complain(std::ostream& err, std::string_view mode, std::string_view problem) {
+  err << "lumivane" << (mode.empty() ? "" : " ") << mode << ": " << EscapeControls(problem)
+      << "\n";
+}
 
 std::string UsageText() {
   std::string text;
@@ -140,7 +146,8 @@ int RunCommand(const CommandLine& command, std::ostream& out, std::ostream& err)
       out << kProgramName << " " << ProgramVersion() << "\n";
       return 0;
     case CommandLine::Mode::kUsageError:
-      err << "lumivane: " << command.error << "\n\n" << UsageText();
+      Complain(err, "", command.error);
+      err << "\n" << UsageText();
       return 2;
     case CommandLine::Mode::kConvert:
       return ConvertLensFile(command.files[0], command.files[1], err);

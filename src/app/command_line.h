@@ -30,6 +30,11 @@ struct CommandLine {
 // (--help, --version) unless it follows "--"; any other option is a usage error that names it.
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 
+// Writes one line of complaint to `err`: "lumivane: problem", or "lumivane report: problem" for
+// the mode "report".  A file name (or a glass name read from a file) may hold line ends and
+// terminal escapes: they are written as visible escapes, so the line stays one line of text.
+void Complain(std::ostream& err, std::string_view mode, std::string_view problem);
+
 // The text --help prints and usage errors follow with.
 std::string UsageText();
 

@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include "app/command_line.h"
 #include "core/files/lens_files.h"
 
 namespace lumivane {
@@ -9,13 +10,13 @@ namespace lumivane {
 int ConvertLensFile(const std::string& in, const std::string& out, std::ostream& errors) {
   const LensFileLoad load = LoadLensFile(in);
   if (load.result != LoadResult::kLoaded) {
-    errors << "lumivane: " << LoadRefusal(in, load) << "\n";
+    Complain(errors, "", LoadRefusal(in, load));
     return 1;
   }
-  for (const std::string& note : load.notes) errors << "lumivane: " << in << ": " << note << "\n";
+  for (const std::string& note : load.notes) Complain(errors, "", in + ": " + note);
   std::string error;
   if (!SaveLensFile(out, load.lens, FormatForFileName(out), error)) {
-    errors << "lumivane: " << out << " not written: " << error << "\n";
+    Complain(errors, "", out + " not written: " + error);
     return 1;
   }
   return 0;

@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
   // read on the terminal and a script sees the exit status.
   const LensFileLoad load = LoadLensFile(command.files[0]);
   if (load.result != LoadResult::kLoaded) {
-    std::fprintf(stderr, "lumivane: %s\n", LoadRefusal(command.files[0], load).c_str());
+    Complain(std::cerr, "", LoadRefusal(command.files[0], load));
     return 1;
   }
   return RunInteractive({command.files[0], load.notes}, &load.lens);

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/command_line.h"
 #include "app/report.h"
 #include "core/exact/exact_analyses.h"
 #include "core/plot/wave_pictures.h"
@@ -237,7 +238,8 @@ std::string MakeUsage() {
 
 // The first line names what was wrong; the usage follows.
 int UsageError(std::ostream& err, const std::string& problem) {
-  err << "lumivane report: " << problem << "\n\n" << ReportUsage();
+  Complain(err, "report", problem);
+  err << "\n" << ReportUsage();
   return 2;
 }
 
@@ -360,16 +362,16 @@ int RunReport(const std::vector<std::string>& args, std::ostream& out, std::ostr
   std::string error;
   std::vector<std::string> notes;
   if (!LoadReportSystem(file, lens, error, &notes)) {
-    err << "lumivane report: " << error << "\n";
+    Complain(err, "report", error);
     return 1;
   }
-  for (const std::string& note : notes) err << "lumivane report: " << file << ": " << note << "\n";
+  for (const std::string& note : notes) Complain(err, "report", file + ": " + note);
   ReportOptions& options = request.options;
   options.date = Now();
   options.pictures = request.html || request.svgDirectory || request.pngDirectory || request.pdf;
   Report report;
   if (!BuildReport(file, lens, options, report, error)) {
-    err << "lumivane report: " << file << ": " << error << "\n";
+    Complain(err, "report", file + ": " + error);
     return 1;
   }
 
@@ -379,14 +381,12 @@ int RunReport(const std::vector<std::string>& args, std::ostream& out, std::ostr
   // Nothing is written when one of the files would take the place of the system file.
   for (const ReportFile& output : outputs) {
     if (SaveWouldReplace(output.path, output.link, file)) {
-      err << "lumivane report: " << output.path << " is the system file " << file
-          << " itself: nothing written\n";
+      Complain(err, "report", output.path + " is the system file " + file + " itself: nothing written");
       return 1;
     }
   }
   if (request.pdf && svgs.empty()) {
-    err << "lumivane report: " << *request.pdf << ": not written: the sections chosen have no "
-        << "pictures\n";
+    Complain(err, "report", *request.pdf + ": not written: the sections chosen have no pictures");
     return 1;
   }
   for (const std::optional<std::string>& directory : {request.svgDirectory, request.pngDirectory}) {
@@ -394,7 +394,7 @@ int RunReport(const std::vector<std::string>& args, std::ostream& out, std::ostr
     std::error_code failure;
     std::filesystem::create_directories(*directory, failure);
     if (failure) {
-      err << "lumivane report: " << *directory << ": " << failure.message() << "\n";
+      Complain(err, "report", *directory + ": " + failure.message());
       return 1;
     }
   }
@@ -402,7 +402,7 @@ int RunReport(const std::vector<std::string>& args, std::ostream& out, std::ostr
     std::vector<uint8_t> bytes;
     if (!Contents(output, report, svgs, bytes, error) ||
         !ReplaceFile(output.path, bytes, error, output.link)) {
-      err << "lumivane report: " << output.path << ": cannot be written: " << error << "\n";
+      Complain(err, "report", output.path + ": cannot be written: " + error);
       return 1;
     }
   }

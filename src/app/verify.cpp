@@ -5,6 +5,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "app/command_line.h"
 #include "core/files/system_file.h"
 #include "core/paraxial/paraxial_core.h"
 #include "core/seidel/seidel.h"
@@ -199,7 +200,7 @@ bool VerifySamples(const std::string& directory, std::ostream& out, std::ostream
   std::vector<PublishedFigure> figures;
   std::string error;
   if (!ReadPublishedFigures(directory + "/published.tsv", figures, error)) {
-    errors << "lumivane verify: " << error << "\n";
+    Complain(errors, "verify", error);
     return false;
   }
   int passed = 0;

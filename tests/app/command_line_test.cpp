@@ -5,11 +5,13 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <sstream>
 #include <streambuf>
 #include <string>
 #include <vector>
 
+#include "files/temp_directory.h"
 #include "platform/files.h"
 
 namespace lumivane {
@@ -104,6 +106,39 @@ TEST(CommandLineTest, LostOutputEndsWithOneAndSaysWhy) {
     out << std::string(size, 'x');
     EXPECT_EQ(EndOutput(0, out, &full, err), 1) << size;
     EXPECT_EQ(err.str(), "lumivane: cannot write to standard output: No space left on device\n");
+  }
+}
+
+// A file name may hold line ends and terminal escapes; a message that names it (or a glass name
+// read from it) on standard error stays one line, with those characters written visibly.
+TEST(CommandLineTest, NamesInMessagesCannotBreakTheLineOrReachTheTerminalRaw) {
+  TempDirectory scratch;
+  const std::string hostile = scratch.Path() + "/a\nlumivane: forged\x1b[2J.lens";
+  {
+    std::ofstream file(hostile);
+    file << "object inf field 5\n10 2 NO-SUCH-GLASS\x1b]0;title\x07 5\n-10 50 AIR 5\n";
+  }
+  const std::vector<std::vector<std::string>> commands = {
+      {"report", hostile},
+      {"report", scratch.Path() + "/missing\n\x1b[31m.lens"},
+      {"report", "--field", "2\x1b[2J", hostile},
+      {"convert", hostile, scratch.Path() + "/out.txt"},
+      {"convert", scratch.Path() + "/missing\n.lens", scratch.Path() + "/out.txt"},
+      {"\x1b[2Jstray", "words"},
+  };
+  for (const std::vector<std::string>& arguments : commands) {
+    std::ostringstream out, err;
+    const int status = RunCommand(ParseCommandLine(arguments), out, err);
+    EXPECT_NE(status, 0) << arguments[1];
+    const std::string first = err.str().substr(0, err.str().find('\n'));
+    EXPECT_EQ(first.find_first_of("\x1b\x07\r"), std::string::npos) << first;
+    EXPECT_EQ(first.rfind("lumivane", 0), 0u) << first;
+    // The message of a failed load or write is the whole of standard error: one line (a usage
+    // error has the usage after it).
+    if (status == 1) {
+      EXPECT_EQ(err.str().find('\n'), err.str().size() - 1) << err.str();
+    }
+    EXPECT_EQ(err.str().find("\nlumivane: forged"), std::string::npos) << err.str();
   }
 }
 
