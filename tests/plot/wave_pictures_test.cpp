@@ -280,11 +280,14 @@ TEST(OpdFanPicture, DrawsTheFanAndCountsFailedRays) {
     fan.sagittalResult[b] = {0, 0, 0};
   }
   fan.tangentialResult[2][2] = 3;  // the long wavelength's upper rim ray missed surface 3
+  fan.tangential[2][2] = NAN;
+  fan.tangentialRays = {9, 1};
+  fan.sagittalRays = {9, 0};
   WaveSettings settings;
   settings.fieldFraction = 0.5;
   const Picture picture = OpdFanPicture(fan, 't', settings, {"test"});
   EXPECT_EQ(picture.failedRays, 1);
-  EXPECT_NE(picture.caption.find("1 ray failed"), std::string::npos);
+  EXPECT_NE(picture.caption.find("1 of 9 rays failed"), std::string::npos);
   EXPECT_NE(picture.caption.find("field 0.50"), std::string::npos);
   std::vector<const Series*> bands;
   for (const Series& series : picture.series)
@@ -301,6 +304,7 @@ TEST(OpdFanPicture, DrawsTheFanAndCountsFailedRays) {
   EXPECT_GE(picture.y.hi, 1.5);
   const Picture sagittal = OpdFanPicture(fan, 's', settings, {});
   EXPECT_EQ(sagittal.failedRays, 0);
+  EXPECT_EQ(sagittal.caption.find("failed"), std::string::npos);
 }
 
 // Every wave picture of the Cooke triplet as a file: well-formed, no number that is not

@@ -14,14 +14,16 @@
 
 #include "core/files/system_file.h"
 #include "core/lens/lens_builder.h"
+#include "core/plot/wave_pictures.h"
 #include "core/wave/mtf.h"
 #include "core/wave/opd_fan.h"
 #include "core/wave/psf.h"
 #include "platform/memory_console.h"
+#include "sample_lenses.h"
 #include "screen_fixture.h"
 #include "screens/wave/wave_screens.h"
 #include "ui/format.h"
-#include "sample_lenses.h"
+#include "wave/wave_lenses.h"
 
 namespace lumivane {
 namespace {
@@ -395,13 +397,68 @@ TEST(WaveTables, PagesOfSixteenRowsWithinEightyColumns) {
     EXPECT_EQ(tokens, 7) << row.Text();
   }
   EXPECT_NE(table.rows[3].Text().find("UNDEFINED"), std::string::npos);
-  EXPECT_NE(table.rows[4].Text().find("vignetted"), std::string::npos);
+  EXPECT_NE(table.rows[4].Text().find("failed"), std::string::npos);
   // The printout: the title and settings (which the printer echo writes first), then a blank,
   // the note, the heads, a blank, the rows and two blanks.
   EXPECT_EQ(table.title, "OPTICAL PATH DIFFERENCE FAN");
   EXPECT_FALSE(table.settings.empty());
   ASSERT_EQ(table.print.size(), 4u + 33 + 2);
   EXPECT_EQ(table.print[4].text, table.rows[0].Text());
+}
+
+// The value of the summary row `label` of a table, or -1 when it has none.
+double SummaryValue(const Table& table, const std::string& label) {
+  for (const TableRow& row : table.rows)
+    if (row.cells.size() >= 2 && row.cells[0].rfind(label + " ", 0) == 0)
+      return std::stod(row.cells[1]);
+  return -1;
+}
+
+// A lens where most rays fail: every table and every picture says how many of how many, the
+// count its analysis made; a lens where none fail keeps its notes and captions as they were.
+TEST(WaveTables, EveryTableAndPictureCountsTheFailedRays) {
+  const LensSystem lens = wave_testing::OverfilledSinglet();
+  WaveSettings settings;
+  const WavefrontMap map = ComputeWavefrontMap(lens, settings);
+  ASSERT_EQ(map.reference.status, WaveStatus::kOk);
+  ASSERT_GT(map.rays.failed, 0);
+  auto countOf = [](const RayCount& rays) {
+    return std::to_string(rays.failed) + " of " + std::to_string(rays.traced) + " rays failed";
+  };
+  const std::string count = countOf(map.rays);
+  const PointSpreadFunction psf = ComputePsf(map);
+  const ModulationTransfer mtf = ComputeMtf(map);
+  const ModulationTransfer poly = ComputePolychromaticMtf(lens, settings);
+  const OpdFan fan = ComputeOpdFan(lens, settings);
+  RayCount fanRays = fan.tangentialRays;
+  fanRays += fan.sagittalRays;
+
+  for (const Table& table : {WavefrontTable(map, settings), PsfTable(psf, settings)}) {
+    EXPECT_EQ(SummaryValue(table, "Failed rays (left out)"), map.rays.failed) << table.title;
+    EXPECT_EQ(SummaryValue(table, "Grid points in the pupil"), map.rays.traced) << table.title;
+  }
+  EXPECT_NE(MtfTable(mtf, settings, false).notes[1].find("; " + count), std::string::npos);
+  EXPECT_NE(MtfTable(poly, settings, true).notes[1].find("; " + countOf(poly.rays)),
+            std::string::npos);
+  EXPECT_NE(MtfTable(mtf, settings, false).notes[1].find("Cutoff frequency"), std::string::npos);
+  EXPECT_NE(OpdFanTable(fan, settings).notes[1].find(countOf(fanRays)), std::string::npos);
+
+  const Picture pictures[] = {WavefrontPicture(map, settings, {}), PsfPicture(psf, settings, {}),
+                              MtfPicture(mtf, settings, false, {})};
+  for (const Picture& picture : pictures) {
+    EXPECT_NE(picture.caption.find(count), std::string::npos) << picture.title;
+    EXPECT_EQ(picture.failedRays, map.rays.failed) << picture.title;
+  }
+  EXPECT_NE(OpdFanPicture(fan, 't', settings, {}).caption.find(countOf(fan.tangentialRays)),
+            std::string::npos);
+
+  // The Cooke triplet passes every ray on the axis.
+  const WavefrontMap clear = ComputeWavefrontMap(Cooke(), settings);
+  ASSERT_EQ(clear.rays.failed, 0);
+  EXPECT_EQ(SummaryValue(WavefrontTable(clear, settings), "Failed rays (left out)"), 0);
+  EXPECT_EQ(MtfTable(ComputeMtf(clear), settings, false).notes[1].find("failed"),
+            std::string::npos);
+  EXPECT_EQ(WavefrontPicture(clear, settings, {}).caption.find("failed"), std::string::npos);
 }
 
 TEST(WaveTables, MtfRowsAreEveryKthFrequencyBelowTheCutoff) {

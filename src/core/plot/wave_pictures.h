@@ -17,9 +17,12 @@ namespace lumivane {
 // "mm", "cm" or "in".
 std::string_view LengthUnitName(LengthUnit unit);
 
+// "12 of 3228 rays failed"; empty when none did.
+std::string FailedRaysText(const RayCount& rays);
+
 // The tangential ('t') or sagittal (any other letter) OPD fan: waves against the relative
 // pupil coordinate at F, d and C, in three colours and three marks.  A failed ray is left out
-// and counted.  settings.fieldFraction and unit are named in the caption.
+// and counted.  settings.fieldFraction is named in the caption.
 Picture OpdFanPicture(const OpdFan& fan, char direction, const WaveSettings& settings,
                       const PictureContext& context);
 

@@ -18,6 +18,7 @@ double DiffractionLimitedMtf(double nu) {
 ModulationTransfer ComputeMtf(const WavefrontMap& map) {
   ModulationTransfer mtf;
   mtf.reference = map.reference;
+  mtf.rays = map.rays;
   if (map.reference.status != WaveStatus::kOk || map.gridSize == 0) return mtf;
   const int n = map.gridSize;
   std::vector<std::complex<double>> pupil(static_cast<size_t>(n) * n);
@@ -84,6 +85,7 @@ ModulationTransfer ComputePolychromaticMtf(const LensSystem& lens, const WaveSet
     if (weights[b] > 0) {
       totalWeight += weights[b];
       poly.cutoffFrequency = std::max(poly.cutoffFrequency, band[b].cutoffFrequency);
+      poly.rays += band[b].rays;
     }
   }
   if (totalWeight == 0) return poly;

@@ -16,6 +16,9 @@ double DiffractionLimitedMtf(double nu);
 
 struct ModulationTransfer {
   WaveReference reference;
+  // The rays of the wavefront (of all three for the polychromatic MTF); the failed ones pass
+  // no light.
+  RayCount rays;
   double cutoffFrequency = 0;      // cycles per lens unit
   std::vector<double> frequency;   // cycles per lens unit, 0 .. cutoffFrequency
   std::vector<double> tangential;  // for bars across the meridional direction

@@ -142,7 +142,7 @@ constexpr int kPupilWidth = 7;
 constexpr int kWavesWidth = 11;
 
 std::string FanCell(const std::vector<double>& opd, const std::vector<int16_t>& result, size_t k) {
-  if (k < result.size() && result[k] != 0) return RightAligned("vignetted", kWavesWidth);
+  if (k < result.size() && result[k] != 0) return RightAligned("failed", kWavesWidth);
   return Number(k < opd.size() ? opd[k] : NAN, kWavesWidth, 4);
 }
 
@@ -187,6 +187,12 @@ Section WavefrontMapSection(const WavefrontMap& map) {
   return section;
 }
 
+// A note with the count of failed rays after it, when any failed.
+std::string WithFailedRays(std::string note, RayCount rays) {
+  const std::string failed = FailedRaysText(rays);
+  return failed.empty() ? note : note + "; " + failed;
+}
+
 // The MTF's columns.
 constexpr int kFrequencyWidth = 14;
 constexpr int kMtfWidth = 14;
@@ -214,7 +220,12 @@ std::string WaveStatusText(const WaveReference& reference) {
 
 Table OpdFanTable(const OpdFan& fan, const WaveSettings& settings) {
   Section section;
-  section.note = "OPD in waves of each wavelength, tangential (py) and sagittal (px) fans";
+  RayCount rays = fan.tangentialRays;
+  rays += fan.sagittalRays;
+  // Shorter where the count has to follow.
+  section.note = rays.failed > 0
+                     ? WithFailedRays("OPD in waves, tangential (py) and sagittal (px) fans", rays)
+                     : "OPD in waves of each wavelength, tangential (py) and sagittal (px) fans";
   section.head = RightAligned("Pupil", kPupilWidth);
   for (const char* direction : {"tan", "sag"})
     for (const BandName& name : kBands)
@@ -241,8 +252,8 @@ Table WavefrontTable(const WavefrontMap& map, const WaveSettings& settings) {
       SummaryRow("Peak-to-valley error", Value(map.peakToValleyWaves), "waves"),
       SummaryRow("Strehl ratio", Value(map.strehlRatio)),
       SummaryRow("Grid (points across the pupil)", Integer(map.gridSize, 13)),
-      SummaryRow("Grid points in the pupil", Integer(map.pupilPoints, 13)),
-      SummaryRow("Vignetted points", Integer(map.vignetted, 13)),
+      SummaryRow("Grid points in the pupil", Integer(map.rays.traced, 13)),
+      SummaryRow("Failed rays (left out)", Integer(map.rays.failed, 13)),
       SummaryRow("Working F-number", Value(ref.workingFNumber)),
       SummaryRow("Exit pupil from last surface", DistanceField(ref.exitPupilPos), unit),
       SummaryRow("Reference sphere radius", DistanceField(ref.referenceRadius), unit),
@@ -279,6 +290,8 @@ Table PsfTable(const PointSpreadFunction& psf, const WaveSettings& settings) {
                  SmallLength(1.22 * ref.wavelength * ref.workingFNumber), unit),
       SummaryRow("Energy of the pupil function", Value(psf.pupilEnergy)),
       SummaryRow("Energy of the PSF", Value(psf.psfEnergy)),
+      SummaryRow("Grid points in the pupil", Integer(psf.rays.traced, 13)),
+      SummaryRow("Failed rays (left out)", Integer(psf.rays.failed, 13)),
   };
   return PagedTable("POINT SPREAD FUNCTION", SettingsLine(BandText(settings.band), settings),
                     {"quantity", "value", "unit"}, {summary});
@@ -287,8 +300,10 @@ Table PsfTable(const PointSpreadFunction& psf, const WaveSettings& settings) {
 Table MtfTable(const ModulationTransfer& mtf, const WaveSettings& settings, bool polychromatic) {
   const std::string unit = UnitText(settings);
   Section section;
-  section.note = "Cutoff frequency " + Plain(mtf.cutoffFrequency, 3) + " cycles/" + unit +
-                 ", where the MTF ends";
+  const std::string cutoff =
+      "Cutoff frequency " + Plain(mtf.cutoffFrequency, 3) + " cycles/" + unit;
+  section.note =
+      mtf.rays.failed > 0 ? WithFailedRays(cutoff, mtf.rays) : cutoff + ", where the MTF ends";
   section.head = RightAligned("cycles/" + unit, kFrequencyWidth) +
                  RightAligned("Tangential", kMtfWidth) + RightAligned("Sagittal", kMtfWidth) +
                  RightAligned("Diffraction", kMtfWidth);
