@@ -66,6 +66,12 @@ constexpr std::array<WavelengthBand, 3> kBands = {WavelengthBand::kShort, Wavele
 
 }  // namespace
 
+MtfSample SampleMtf(const ModulationTransfer& mtf, double frequency) {
+  return {frequency, Interpolate(mtf.frequency, mtf.tangential, frequency),
+          Interpolate(mtf.frequency, mtf.sagittal, frequency),
+          Interpolate(mtf.frequency, mtf.diffractionLimit, frequency)};
+}
+
 ModulationTransfer ComputePolychromaticMtf(const LensSystem& lens, const WaveSettings& settings,
                                            const BandWeights& weights) {
   std::array<ModulationTransfer, 3> band;

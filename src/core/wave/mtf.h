@@ -26,6 +26,16 @@ struct ModulationTransfer {
   std::vector<double> diffractionLimit;
 };
 
+// The MTF at one frequency (cycles per lens unit), read off the computed curves straight
+// between their frequencies; 0 beyond the last.
+struct MtfSample {
+  double frequency = 0;
+  double tangential = 0;
+  double sagittal = 0;
+  double diffractionLimit = 0;
+};
+MtfSample SampleMtf(const ModulationTransfer& mtf, double frequency);
+
 // The MTF of a wavefront map, at gridSize + 1 frequencies: a shift of the pupil grid by k
 // points is the frequency k / gridSize of the cutoff.
 ModulationTransfer ComputeMtf(const WavefrontMap& map);

@@ -50,7 +50,8 @@ Table OpdFanTable(const OpdFan& fan, const WaveSettings& settings);
 // page of its own the wavefront sampled at 11 x 11 points of the pupil.
 Table WavefrontTable(const WavefrontMap& map, const WaveSettings& settings);
 Table PsfTable(const PointSpreadFunction& psf, const WaveSettings& settings);
-// At most 32 frequencies from 0 up to the cutoff (every k-th of the computed ones).
+// Round frequencies from 0 to below the cutoff, 12 to 30 of them, read off the computed
+// curves.
 Table MtfTable(const ModulationTransfer& mtf, const WaveSettings& settings, bool polychromatic);
 
 // The pictures of the analysis `result` holds: the tangential and the sagittal fan for the

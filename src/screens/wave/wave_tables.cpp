@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/paraxial/paraxial_core.h"
+#include "core/plot/picture.h"
 #include "core/plot/wave_pictures.h"
 #include "screens/wave/wave_screens.h"
 #include "ui/format.h"
@@ -193,10 +194,10 @@ std::string WithFailedRays(std::string note, RayCount rays) {
   return failed.empty() ? note : note + "; " + failed;
 }
 
-// The MTF's columns.
+// The MTF's columns, and the most rows of round frequencies below the cutoff.
 constexpr int kFrequencyWidth = 14;
 constexpr int kMtfWidth = 14;
-constexpr int kMaxMtfRows = 32;
+constexpr int kMaxMtfRows = 30;
 
 }  // namespace
 
@@ -307,13 +308,20 @@ Table MtfTable(const ModulationTransfer& mtf, const WaveSettings& settings, bool
   section.head = RightAligned("cycles/" + unit, kFrequencyWidth) +
                  RightAligned("Tangential", kMtfWidth) + RightAligned("Sagittal", kMtfWidth) +
                  RightAligned("Diffraction", kMtfWidth);
-  // The cutoff itself, where every curve is 0, is left to the note.
-  const int last = static_cast<int>(mtf.frequency.size()) - 1;
-  const int step = std::max(1, last / kMaxMtfRows);
-  for (int k = 0; k < last; k += step) {
-    section.rows.push_back(
-        {{Number(mtf.frequency[k], kFrequencyWidth, 3), Number(mtf.tangential[k], kMtfWidth, 6),
-          Number(mtf.sagittal[k], kMtfWidth, 6), Number(mtf.diffractionLimit[k], kMtfWidth, 6)}});
+  // Round frequencies, a step of 1, 2 or 5 times a power of ten, the finest that keeps to
+  // kMaxMtfRows below the cutoff (at least 12 then); the cutoff itself, where every curve is
+  // 0, is left to the note.
+  const double cutoffFrequency = mtf.cutoffFrequency;
+  if (cutoffFrequency > 0 && std::isfinite(cutoffFrequency) && !mtf.frequency.empty()) {
+    const double step = NiceNumber(cutoffFrequency / kMaxMtfRows, false);
+    const int decimals = std::max(0, static_cast<int>(std::ceil(-std::log10(step) - 1e-9)));
+    for (int k = 0; k * step < cutoffFrequency; ++k) {
+      const MtfSample sample = SampleMtf(mtf, k * step);
+      section.rows.push_back(
+          {{Number(sample.frequency, kFrequencyWidth, decimals),
+            Number(sample.tangential, kMtfWidth, 6), Number(sample.sagittal, kMtfWidth, 6),
+            Number(sample.diffractionLimit, kMtfWidth, 6)}});
+    }
   }
   const std::string bands = polychromatic ? "F, d, C weighted equally" : BandText(settings.band);
   return PagedTable("MODULATION TRANSFER FUNCTION", SettingsLine(bands, settings),
