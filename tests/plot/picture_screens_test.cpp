@@ -18,15 +18,15 @@
 #include "core/plot/cell_picture.h"
 #include "core/plot/lens_pictures.h"
 #include "files/temp_directory.h"
+#include "parsed_xml.h"
 #include "picture_checks.h"
 #include "platform/memory_console.h"
+#include "sample_lenses.h"
 #include "screens/exact/exact_screens.h"
 #include "screens/lens/lens_screens.h"
 #include "screens/paraxial/paraxial_screen_parts.h"
 #include "screens/session.h"
-#include "parsed_xml.h"
 #include "ui/picture_offer.h"
-#include "sample_lenses.h"
 
 namespace lumivane {
 namespace {

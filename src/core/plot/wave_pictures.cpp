@@ -18,6 +18,9 @@ std::string FieldText(const WaveSettings& settings) {
   return "field " + PlotNumber(settings.fieldFraction, 2);
 }
 
+// About this many labelled values on the colour scale of a map.
+constexpr int kScaleTicks = 8;
+
 }  // namespace
 
 std::string FailedRaysText(const RayCount& rays) {
@@ -106,6 +109,7 @@ Picture WavefrontPicture(const WavefrontMap& map, const WaveSettings& settings,
   reach = std::max(reach, 0.01);
   raster.lo = -reach;
   raster.hi = reach;
+  raster.scale = {"OPD (waves)", TicksWithin(-reach, reach, kScaleTicks)};
   if (map.reference.status == WaveStatus::kOk && n > 0)
     picture.rasters.push_back(std::move(raster));
   picture.circles.push_back({{0, 0}, 1, ColourRole::kOutline});
@@ -114,7 +118,6 @@ Picture WavefrontPicture(const WavefrontMap& map, const WaveSettings& settings,
   picture.caption =
       Caption({context.systemName, BandText(settings.band), FieldText(settings),
                "rms " + PlotNumber(map.rmsWaves, 3), "P-V " + PlotNumber(map.peakToValleyWaves, 3),
-               "scale " + PlotNumber(-reach, 3) + " to " + PlotNumber(reach, 3) + " waves",
                FailedRaysText(map.rays)});
   picture.failedRays = map.rays.failed;
   return picture;
@@ -162,6 +165,7 @@ Picture PsfPicture(const PointSpreadFunction& psf, const WaveSettings& settings,
     }
     raster.lo = 0;
     raster.hi = peak;
+    raster.scale = {"Intensity / unaberrated peak", TicksWithin(0, peak, kScaleTicks)};
     // Each sample is the centre of its cell.
     raster.xLo = raster.yLo = -(half + 0.5) * s;
     raster.xHi = raster.yHi = (half + 0.5) * s;

@@ -27,13 +27,14 @@ Picture OpdFanPicture(const OpdFan& fan, char direction, const WaveSettings& set
                       const PictureContext& context);
 
 // The wavefront over the pupil as a shaded map at equal scale, blue (behind the reference
-// sphere) through white (on it) to red (ahead), the scale symmetric about zero; the pupil's rim
-// as a circle.  Grid points without light are left empty.
+// sphere) through white (on it) to red (ahead), the scale symmetric about zero and shown as a
+// colour bar in waves; the pupil's rim as a circle.  Grid points without light are left empty.
 Picture WavefrontPicture(const WavefrontMap& map, const WaveSettings& settings,
                          const PictureContext& context);
 
 // The point spread function as a shaded map round the chief ray's image point, in lens units
-// at equal scale, from zero to its peak; the window is wide enough for nine tenths of the
+// at equal scale, from zero to its peak, with a colour bar of the intensity against the peak
+// of the same pupil without aberration; the window is wide enough for nine tenths of the
 // energy and for five Airy radii at least.
 Picture PsfPicture(const PointSpreadFunction& psf, const WaveSettings& settings,
                    const PictureContext& context);
