@@ -360,6 +360,48 @@ TEST(WavePictures, TheMapsCarryTheirColourScales) {
   EXPECT_EQ(KeyedRaster(MtfPicture(ComputeMtf(map), settings, false, {})), nullptr);
 }
 
+// The first row of a wave picture on the terminal is its title and settings as they read: the
+// Cooke triplet's wavefront at full field in full; a lens where most rays fail keeps the
+// wavelength and field in front and the count at the end, whole, with "..." for what had to go.
+TEST(WavePictures, TheTitleRowReadsAsATitle) {
+  WaveSettings settings;
+  settings.fieldFraction = 1;
+  const WavefrontMap map = ComputeWavefrontMap(Cooke(), settings);
+  const std::string full = "Wavefront  (d 587.6 nm, field 1.00, rms " +
+                           PlotNumber(map.rmsWaves, 3) + ", P-V " +
+                           PlotNumber(map.peakToValleyWaves, 3) + ")";
+  for (const CellMode mode : {CellMode::kBraille, CellMode::kAscii}) {
+    const std::string title =
+        RenderToCells(WavefrontPicture(map, settings, {}), 80, 25, mode).RowText(0);
+    EXPECT_EQ(title, full + std::string(80 - full.size(), ' '));
+  }
+
+  WaveSettings overfilled;
+  const WavefrontMap dark = ComputeWavefrontMap(wave_testing::OverfilledSinglet(), overfilled);
+  ASSERT_GT(dark.rays.failed, 0);
+  const std::string count = std::to_string(dark.rays.failed) + " of " +
+                            std::to_string(dark.rays.traced) + " rays failed)";
+  const Picture pictures[] = {WavefrontPicture(dark, overfilled, {}),
+                              PsfPicture(ComputePsf(dark), overfilled, {}),
+                              MtfPicture(ComputeMtf(dark), overfilled, false, {})};
+  for (const Picture& picture : pictures) {
+    SCOPED_TRACE(picture.title);
+    std::string title = RenderToCells(picture, 80, 25, CellMode::kAscii).RowText(0);
+    title.erase(title.find_last_not_of(' ') + 1);
+    EXPECT_EQ(title.rfind(picture.title + "  (d 587.6 nm, field 0.00, ", 0), 0u) << title;
+    EXPECT_EQ(title.substr(title.size() - count.size()), count) << title;
+    // What had to go went whole, between the first parts and the count.
+    const size_t dots = title.find("...");
+    if (dots != std::string::npos) {
+      EXPECT_EQ(title.substr(dots - 2, 7), ", ..., ") << title;
+    }
+    EXPECT_LE(title.size(), 80u);
+  }
+  EXPECT_NE(RenderToCells(pictures[0], 80, 25, CellMode::kAscii).RowText(0).find(", ..., "),
+            std::string::npos)
+      << "the wavefront's caption is too long for the row";
+}
+
 // A flat wavefront's MTF is the diffraction limit, (2/pi)(acos nu - nu sqrt(1 - nu^2)) with nu
 // the frequency over the cutoff; the sampled pupil follows it within 0.005 at 128 points
 // across (see the MTF's own tests), and so must every point the picture draws.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <string_view>
 
 namespace lumivane {
 namespace {
@@ -310,6 +311,27 @@ class Drawing {
   const PlotView& view_;
 };
 
+// The caption in at most `room` characters.  One too long keeps its first parts (the settings,
+// between ", ") and its last (where the count of failed rays stands) whole, with "..." for
+// those between; if not even the first and the last fit, it keeps its end.
+std::string ShortenedCaption(const std::string& caption, size_t room) {
+  if (caption.size() <= room) return caption;
+  constexpr std::string_view kSeparator = ", ";
+  constexpr std::string_view kLeftOut = ", ..., ";
+  const size_t lastStart = caption.rfind(kSeparator);
+  if (lastStart != std::string::npos) {
+    const std::string last = caption.substr(lastStart + kSeparator.size());
+    size_t keep = std::string::npos;  // the length of the first parts that fit
+    for (size_t end = caption.find(kSeparator); end < lastStart;
+         end = caption.find(kSeparator, end + kSeparator.size())) {
+      if (end + kLeftOut.size() + last.size() > room) break;
+      keep = end;
+    }
+    if (keep != std::string::npos) return caption.substr(0, keep) + std::string(kLeftOut) + last;
+  }
+  return "..." + caption.substr(caption.size() - (room - 3));
+}
+
 }  // namespace
 
 std::string CellPicture::RowText(int row) const {
@@ -415,17 +437,11 @@ CellPicture RenderToCells(const Picture& picture, int columns, int rows, CellMod
   }
 
   // Title and caption, axis labels, legend.
-  // The title, then the caption; a caption too long loses its beginning rather than its end,
-  // where the count of failed rays stands.
   std::string heading = picture.title;
   if (static_cast<int>(heading.size()) > columns) heading.resize(columns);
-  if (!picture.caption.empty()) {
-    const int room = columns - static_cast<int>(heading.size()) - 4;
-    std::string caption = picture.caption;
-    if (room >= 8 && static_cast<int>(caption.size()) > room)
-      caption = "..." + caption.substr(caption.size() - (room - 3));
-    if (room >= 8) heading += "  (" + caption + ")";
-  }
+  const int captionRoom = columns - static_cast<int>(heading.size()) - 4;
+  if (!picture.caption.empty() && captionRoom >= 8)
+    heading += "  (" + ShortenedCaption(picture.caption, static_cast<size_t>(captionRoom)) + ")";
   canvas.Text(layout.titleRow, 0, heading, ColourRole::kText);
   const int xLabelStart =
       plotLeft + std::max(0, (plotColumns - static_cast<int>(picture.x.label.size())) / 2);
