@@ -10,10 +10,6 @@
 namespace lumivane {
 namespace {
 
-// A name is tried this many times before saving gives up: a directory that full of pictures
-// is more likely a name that cannot be created at all.
-constexpr int kMostNumbers = 9999;
-
 // Writes `text` over row `row` (1-based) of the picture, the rest of the row blank.
 void SetRowText(PictureRows& rows, int row, std::string_view text) {
   if (row < 1 || row > static_cast<int>(rows.size())) return;
@@ -25,6 +21,14 @@ void SetRowText(PictureRows& rows, int row, std::string_view text) {
 }
 
 }  // namespace
+
+std::string SavedPictureText(std::string_view fileName) {
+  return "Saved " + std::string(fileName) + " by the printer file  any other key: back";
+}
+
+std::string UnsavedPictureText(std::string_view reason) {
+  return "PICTURE NOT SAVED: " + std::string(reason);
+}
 
 PictureOffer OfferPicture(Picture picture, std::string_view name,
                           const std::string& startDirectory) {
@@ -74,7 +78,7 @@ PictureRows ConsoleCells(const CellPicture& cells) {
 
 std::string SaveNewSvg(const std::string& directory, const std::string& stem,
                        const std::string& svg, std::string& error) {
-  for (int n = 1; n <= kMostNumbers; ++n) {
+  for (int n = 1; n <= kMostPictureNumbers; ++n) {
     const std::string path = directory + "/" + stem + "-" + std::to_string(n) + ".svg";
     bool taken = false;
     if (WriteNewFile(path, svg, taken, error)) return path;
@@ -112,9 +116,8 @@ void ShowOfferedPicture(Ui& ui, const PictureOffer& offer) {
     const std::string path =
         SaveNewSvg(offer.directory, offer.stem, RenderSvg(pictureAt(shown)), error);
     SetRowText(rows, kRows,
-               path.empty() ? "PICTURE NOT SAVED: " + error
-                            : "Saved as " + std::filesystem::path(path).filename().string() +
-                                  " beside the printer file   any other key: back");
+               path.empty() ? UnsavedPictureText(error)
+                            : SavedPictureText(std::filesystem::path(path).filename().string()));
   }
   ui.console.HidePicture();
 }

@@ -35,6 +35,14 @@ inline constexpr int kPictureHintColumn = 70;  // off the last cell, which would
 inline constexpr std::string_view kPictureKeysText = "S: save as SVG   any other key: back";
 inline constexpr std::string_view kPictureKeysNextText =
     "S: save as SVG   F2: next picture   any other key: back";
+// Row 25 of a picture once S has saved it as `fileName`, or failed for `reason`.  Written short
+// enough for the longest name a screen saves under, up to the last number tried, to fit the
+// row before its last cell.
+std::string SavedPictureText(std::string_view fileName);
+std::string UnsavedPictureText(std::string_view reason);
+// The highest number of a picture file: a directory that full of pictures is more likely one
+// where no name can be created at all.
+inline constexpr int kMostPictureNumbers = 9999;
 
 // The console's colour of a picture's colour role.
 PictureColour ConsoleColour(ColourRole role);

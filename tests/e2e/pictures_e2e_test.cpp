@@ -117,7 +117,8 @@ TEST(PicturesE2eTest, EveryPictureIsDrawnInBrailleAndSaved) {
     EXPECT_EQ(picture.find(step.question), std::string::npos);
 
     program.Type("s");
-    ASSERT_TRUE(program.WaitFor("Saved as " + step.file, kScreenSeconds)) << program.Screen();
+    ASSERT_TRUE(program.WaitFor("Saved " + step.file + " by the printer file", kScreenSeconds))
+        << program.Screen();
     EXPECT_TRUE(fs::exists(dir / step.file));
 
     program.Type("x");

@@ -60,6 +60,7 @@ std::vector<NamedLens> TestLenses() {
   lenses.push_back({"overfilled ball", exact_testing::OverfilledBall()});
   lenses.push_back({"stop behind a ball", exact_testing::StopBehindABall()});
   lenses.push_back({"glass block", exact_testing::GlassBlock()});
+  lenses.push_back({"beyond the hemisphere", exact_testing::BeyondTheHemisphere()});
   // A medium of index 0 behind surface 1 (the refraction has no meaning there) and a lens with
   // no surface at all (the ray goes straight to the image surface 1).
   lenses.push_back({"zero index", MakeLens(100, 2, {{0.02, 5, 10, 0.0}, {-0.02, 0, 10}})});
@@ -183,7 +184,8 @@ void CompareWithTheSingleRayTrace() {
       }
     }
     if (named.name == "overfilled ball" || named.name == "stop behind a ball" ||
-        named.name == "glass block" || named.name == "zero index") {
+        named.name == "glass block" || named.name == "zero index" ||
+        named.name == "beyond the hemisphere") {
       EXPECT_GT(failed, 0) << named.name << ": the lens is there for its failed rays";
     }
   }

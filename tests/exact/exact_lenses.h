@@ -30,6 +30,13 @@ inline LensSystem StopBehindABall() {
   return MakeLens(kInfiniteDistance, 1, {{0.1, 25, 30, 1.5, 50}, {0, 5, 1, 1.5, 50}, {0, 0, 30}});
 }
 
+// A concave front of radius 10 with the axial object 15 before it, inside the sphere's ball
+// behind its centre, and a clear radius of 40: the rays steeper than about 60 degrees leave the
+// ball through its far half, where no lens surface can be, and miss surface 1.
+inline LensSystem BeyondTheHemisphere() {
+  return MakeLens(15, 1, {{-0.1, 5, 40, 1.5168, 64.17}, {0, 0, 40}});
+}
+
 // Seven lens surfaces: the listing of a ray fills one page with surfaces 0..7.
 inline LensSystem SevenSurfaces() {
   return MakeLens(100, 2,

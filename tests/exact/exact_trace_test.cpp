@@ -117,6 +117,53 @@ TEST(TraceExactRay, MissOnlyBeyondTheSphereNotBeyondTheClearRadius) {
   EXPECT_NEAR(hit.exactZ[2], 10 - std::sqrt(75.0), kTight);
 }
 
+// A lens surface reaches at most the hemisphere about its vertex, so a ray that meets the
+// sphere only on its far half misses the surface, however large the clear radius (here 40,
+// four times the radius 10).  Each case is a ray towards a chosen point Q of the sphere of
+// radius 10, from a start point from which Q is the first point of the sphere along the ray
+// (the exit from the ball for the concave surface): Q at 95 degrees from the vertex seen from
+// the centre, or 80 degrees for its near-half twin.  The far-half rays miss, with nothing of
+// surface 1 written; the near-half twins meet it at Q.
+TEST(TraceExactRay, ASphereMetOnlyBeyondItsHemisphereIsMissed) {
+  struct Case {
+    const char* name;
+    double curv;
+    double objectDistance;  // the start point lies this far before the vertex plane
+    double startY;
+    double angle;  // of Q from the vertex, seen from the centre of curvature, degrees
+    bool misses;
+  };
+  const Case cases[] = {
+      // From beside the rim (12 > 10 from the axis) on the vertex plane, down onto the ball.
+      {"convex, far half", 0.1, 0, 12, 95, true},
+      {"convex, near half", 0.1, 0, 12, 80, false},
+      // From inside the ball behind its centre (the object 15 before the concave vertex),
+      // steeply out through its side.
+      {"concave, far half", -0.1, 15, 0, 95, true},
+      {"concave, near half", -0.1, 15, 0, 80, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const LensSystem lens = MakeLens(c.objectDistance, 0, {{c.curv, 30, 40, 1.5}});
+    const double R = 1 / c.curv, angle = c.angle * std::acos(-1.0) / 180;
+    // Q in the frame of surface 1: the centre is at z = R.
+    const double qy = std::fabs(R) * std::sin(angle), qz = R - R * std::cos(angle);
+    const double dy = qy - c.startY, dz = qz + c.objectDistance, length = std::hypot(dy, dz);
+    ExactRay ray = StartRay(0, c.startY, 0, dy / length);
+    TraceExactRay(lens, lens.nd, ray);
+    if (c.misses) {
+      EXPECT_GT(c.curv * qz, 1) << "Q lies on the far half";
+      EXPECT_EQ(ray.traceResult, 1);
+      EXPECT_EQ(ray.exactZ[1], kUnwritten);
+      EXPECT_EQ(ray.exactY[2], kUnwritten);
+    } else {
+      EXPECT_EQ(ray.traceResult, 0);
+      EXPECT_NEAR(ray.exactY[1], qy, 1e-9);
+      EXPECT_NEAR(ray.exactZ[1], qz, 1e-9);
+    }
+  }
+}
+
 // From glass of index 1.5 into air the critical angle has sine 1/1.5; a ray at sine 0.8 is
 // reflected at surface 2, and the point where it met surface 2 is still written.
 TEST(TraceExactRay, TotalInternalReflectionWritesThePoint) {

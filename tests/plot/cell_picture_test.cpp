@@ -133,15 +133,35 @@ TEST(RenderToCells, TheLegendSitsOnTheLabelRowWithItsMarks) {
   EXPECT_NE(row.find("x F  + d  o C"), std::string::npos) << row;
 }
 
+// A caption too long for the title row keeps whole parts: as many of the first as fit and the
+// last, where the count of failed rays stands, with "..." for the parts between; a first part
+// too long to go with the last leaves the end alone.
 TEST(RenderToCells, ALongCaptionKeepsItsEndWithTheFailedRays) {
-  Picture picture = HorizontalLine();
-  picture.caption =
-      "a-system-with-a-very-long-file-name-indeed.lens, d 587.6 nm, "
-      "half-field 20.0 deg, 2 rays failed";
-  const std::string title = RenderToCells(picture, 80, 25, CellMode::kAscii).RowText(0);
-  EXPECT_EQ(title.substr(0, 4), "Line");
-  EXPECT_NE(title.find("2 rays failed)"), std::string::npos) << title;
-  EXPECT_EQ(title.size(), 80u);
+  struct Case {
+    const char* caption;
+    const char* title;
+  };
+  const Case cases[] = {
+      {"a-system-with-a-very-long-file-name-indeed.lens, d 587.6 nm, half-field 20.0 deg, "
+       "2 rays failed",
+       "Line  (a-system-with-a-very-long-file-name-indeed.lens, ..., 2 rays failed)"},
+      {"d 587.6 nm, half-field 20.0 deg, rms 1.234, P-V 5.678, rings 4, "
+       "many words that make it long, 12 of 3228 rays failed",
+       "Line  (d 587.6 nm, half-field 20.0 deg, rms 1.234, ..., 12 of 3228 rays failed)"},
+      {"d 587.6 nm, field 1.00, rms 1.000, P-V 3.678",
+       "Line  (d 587.6 nm, field 1.00, rms "
+       "1.000, P-V 3.678)"},
+      {"an-even-longer-name-of-a-system-file-that-fills-the-row-by-itself.lens, 2 rays failed",
+       "Line  (...ame-of-a-system-file-that-fills-the-row-by-itself.lens, 2 rays failed)"},
+  };
+  for (const Case& c : cases) {
+    Picture picture = HorizontalLine();
+    picture.caption = c.caption;
+    std::string title = RenderToCells(picture, 80, 25, CellMode::kAscii).RowText(0);
+    EXPECT_EQ(title.size(), 80u);
+    title.erase(title.find_last_not_of(' ') + 1);
+    EXPECT_EQ(title, c.title);
+  }
 }
 
 }  // namespace

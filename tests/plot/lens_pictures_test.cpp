@@ -12,8 +12,8 @@
 
 #include "core/exact/exact_trace.h"
 #include "core/files/system_file.h"
-#include "paraxial/lens_samples.h"
 #include "core/paraxial/paraxial_core.h"
+#include "paraxial/lens_samples.h"
 #include "sample_lenses.h"
 
 namespace lumivane {
@@ -157,8 +157,8 @@ TEST(RayFanPicture, ErrorsAreImagePointsLessTheReferenceRay) {
           LensForTrace(lens, ObjectAtInfinityByMagnitude(lens), pupil.entrancePupilPos);
       ExactRay ray;
       const double p = h * pupil.entrancePupilRadius;
-      SetUpStartRay(traced, true, pupil.entrancePupilPos, f, tangential ? 0 : p,
-                    tangential ? p : 0, ray);
+      SetUpStartRay(traced, true, pupil.entrancePupilPos, f, tangential ? 0 : p, tangential ? p : 0,
+                    ray);
       TraceExactRay(traced, IndexArray(traced, band), ray);
       EXPECT_EQ(ray.traceResult, 0);
       const int image = traced.lastSurface + 1;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -17,16 +18,18 @@
 #include "core/paraxial/paraxial_core.h"
 #include "core/plot/cell_picture.h"
 #include "core/plot/lens_pictures.h"
+#include "core/plot/wave_pictures.h"
 #include "files/temp_directory.h"
+#include "parsed_xml.h"
 #include "picture_checks.h"
 #include "platform/memory_console.h"
+#include "sample_lenses.h"
 #include "screens/exact/exact_screens.h"
 #include "screens/lens/lens_screens.h"
 #include "screens/paraxial/paraxial_screen_parts.h"
 #include "screens/session.h"
-#include "parsed_xml.h"
+#include "screens/wave/wave_screens.h"
 #include "ui/picture_offer.h"
-#include "sample_lenses.h"
 
 namespace lumivane {
 namespace {
@@ -48,8 +51,16 @@ struct PictureScreen {
   std::function<void(Session&)> run;
   std::function<void(MemoryConsole&)> keys;  // from the screen's start to its question
   std::function<Picture(const LensSystem&, const EntrancePupil&)> picture;
-  const char* file;  // the first saved file
+  const char* file;              // the first saved file
+  bool severalPictures = false;  // F2 in the picture turns to the next one
 };
+
+// The wave-optics settings the wave screens below are run with: the menu's own, at field 0.7.
+WaveSettings WaveSettingsAt07() {
+  WaveSettings settings;
+  settings.fieldFraction = 0.7;
+  return settings;
+}
 
 void ToQuestion(MemoryConsole&) {}
 
@@ -95,6 +106,30 @@ const PictureScreen kScreens[] = {
        return BuildDistortionPicture(lens, pupil, {});
      },
      "lumivane-distortion-1.svg"},
+    // The wave-optics tables: the OPD fan and the MTF on two pages, the wavefront's summary
+    // and map on two, then its PSF on one once the wavefront's question is answered.
+    {"opd fan", WaveOpticsMenu, [](MemoryConsole& c) { c.Type("f").Line("0.7").Type("o "); },
+     [](const LensSystem& lens, const EntrancePupil&) {
+       return OpdFanPicture(ComputeOpdFan(lens, WaveSettingsAt07()), 't', WaveSettingsAt07(), {});
+     },
+     "lumivane-opd-fan-1.svg", true},
+    {"wavefront", WaveOpticsMenu, [](MemoryConsole& c) { c.Type("f").Line("0.7").Type("p "); },
+     [](const LensSystem& lens, const EntrancePupil&) {
+       return WavefrontPicture(ComputeWavefrontMap(lens, WaveSettingsAt07()), WaveSettingsAt07(),
+                               {});
+     },
+     "lumivane-wavefront-1.svg"},
+    {"psf", WaveOpticsMenu, [](MemoryConsole& c) { c.Type("f").Line("0.7").Type("p n"); },
+     [](const LensSystem& lens, const EntrancePupil&) {
+       return PsfPicture(ComputePsf(ComputeWavefrontMap(lens, WaveSettingsAt07())),
+                         WaveSettingsAt07(), {});
+     },
+     "lumivane-psf-1.svg"},
+    {"mtf", WaveOpticsMenu, [](MemoryConsole& c) { c.Type("f").Line("0.7").Type("m "); },
+     [](const LensSystem& lens, const EntrancePupil&) {
+       return MtfPicture(ComputeMtf(lens, WaveSettingsAt07()), WaveSettingsAt07(), false, {});
+     },
+     "lumivane-mtf-1.svg"},
 };
 
 class PictureScreensTest : public ::testing::Test {
@@ -145,7 +180,8 @@ TEST_F(PictureScreensTest, F2ShowsTheScreensPictureAndAnyKeyBringsTheQuestionBac
         RenderToCells(screen.picture(traced, pupil), kColumns, kRows, CellMode::kBraille));
     for (int row = 1; row < kRows; ++row)
       EXPECT_EQ(PictureRowText(rows, row), PictureRowText(expected, row)) << "row " << row;
-    EXPECT_EQ(PictureRowText(rows, 25), kPictureKeysText);
+    EXPECT_EQ(PictureRowText(rows, 25),
+              screen.severalPictures ? kPictureKeysNextText : kPictureKeysText);
 
     for (const char* key : {"x", "\r", " "}) {
       const auto back =
@@ -189,10 +225,64 @@ TEST_F(PictureScreensTest, SSavesThePictureBesideThePrinterFile) {
     ASSERT_EQ(titles.size(), 1u);
     const std::string shownTitle = PictureRowText(*saved->console.ShownPicture(), 1);
     EXPECT_EQ(shownTitle.substr(0, titles[0].size()), titles[0]);
-    EXPECT_EQ(
-        PictureRowText(*saved->console.ShownPicture(), 25).substr(0, 9 + std::strlen(screen.file)),
-        std::string("Saved as ") + screen.file);
+    EXPECT_EQ(PictureRowText(*saved->console.ShownPicture(), 25), SavedPictureText(screen.file));
   }
+}
+
+// Row 25 never has its last cell written (the terminal could scroll), and every text a screen
+// with a picture shows there must be whole before it: the hint at the question, the keys in
+// the picture, the name of the file saved, up to the highest number a name can take, and the
+// reason a save failed.  The exact menu's own hint leads to the wave screens.
+TEST_F(PictureScreensTest, EveryRow25TextFitsBeforeTheLastCell) {
+  auto row25 = [](const MemoryConsole& console) {
+    std::string row = console.Row(kRows);
+    EXPECT_EQ(row.back(), ' ') << "the last cell is never written";
+    row.erase(row.find_last_not_of(' ') + 1);
+    return row;
+  };
+  auto pictureRow25 = [](const MemoryConsole& console) {
+    const std::vector<PictureCell>& cells = console.ShownPicture()->at(kRows - 1);
+    EXPECT_EQ(cells.back().glyph, " ") << "the last cell is never written";
+    return PictureRowText(*console.ShownPicture(), kRows);
+  };
+  for (const PictureScreen& screen : kScreens) {
+    SCOPED_TRACE(screen.name);
+    const auto asked = RunUntilItWaits(screen, true);
+    EXPECT_EQ(row25(asked->console),
+              std::string(kPictureHintColumn - 1, ' ') + std::string(kPictureHint));
+
+    const auto shown = RunUntilItWaits(screen, true, [](MemoryConsole& c) { c.Extended(kF2Code); });
+    ASSERT_TRUE(shown->console.ShownPicture());
+    EXPECT_EQ(pictureRow25(shown->console),
+              screen.severalPictures ? kPictureKeysNextText : kPictureKeysText);
+
+    std::filesystem::remove(directory / screen.file);
+    const auto saved =
+        RunUntilItWaits(screen, true, [](MemoryConsole& c) { c.Extended(kF2Code).Type("s"); });
+    ASSERT_TRUE(saved->console.ShownPicture());
+    const std::string savedText = pictureRow25(saved->console);
+    EXPECT_EQ(savedText, SavedPictureText(screen.file));
+    EXPECT_EQ(savedText.substr(savedText.size() - 19), "any other key: back");
+    // The same name at the last number tried.
+    std::string last = screen.file;
+    last.replace(last.rfind("-1.svg"), 6, "-" + std::to_string(kMostPictureNumbers) + ".svg");
+    EXPECT_LT(SavedPictureText(last).size(), size_t(kColumns)) << SavedPictureText(last);
+
+    const std::string missing = directory / "missing";
+    auto failed = std::make_unique<Run>(missing);
+    failed->session.lens = lens;
+    failed->console.SetUnicode(true);
+    screen.keys(failed->console);
+    failed->console.Extended(kF2Code).Type("s");
+    EXPECT_THROW(screen.run(failed->session), ScriptExhausted);
+    ASSERT_TRUE(failed->console.ShownPicture());
+    EXPECT_EQ(pictureRow25(failed->console), UnsavedPictureText(std::strerror(ENOENT)));
+  }
+
+  Run exact(directory.Path());
+  exact.session.lens = lens;
+  EXPECT_THROW(ExactRayMenu(exact.session), ScriptExhausted);
+  EXPECT_EQ(row25(exact.console), kWaveOpticsHint);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "core/plot/svg_picture.h"
 #include "parsed_xml.h"
 #include "sample_lenses.h"
+#include "wave/wave_lenses.h"
 
 namespace lumivane {
 namespace {
@@ -183,6 +184,224 @@ TEST(RenderSvg, ARasterIsAPathOfRectanglesPerShade) {
   EXPECT_NE(paths[1]->attributes.at("fill"), "#ffffff");
 }
 
+// A raster of the values 0, 1/4, 1/2, 3/4 and 1 over [0, 1], each a level of its own (0, 8,
+// 16, 24, 32 of 32), keyed by a colour scale with ticks at 0, 1/2 and 1.
+Picture KeyedRasterPicture(RasterPalette palette) {
+  Picture picture = RasterPicture({0, 0.25, 0.5, 0.75, 1}, 5);
+  Raster& raster = picture.rasters[0];
+  raster.palette = palette;
+  raster.scale = {"value", {{0, "lo"}, {0.5, "mid"}, {1, "hi"}}};
+  return picture;
+}
+
+double Attribute(const Element& element, const char* name) {
+  return std::stod(element.attributes.at(name));
+}
+
+std::string Text(const Element& element, const char* name) {
+  const auto found = element.attributes.find(name);
+  return found == element.attributes.end() ? "" : found->second;
+}
+
+// The glyphs of `count` cells of a row from `column` on.
+std::string CellsText(const CellPicture& cells, int row, int column, int count) {
+  std::string text;
+  for (int k = column; k < column + count && k < cells.columns; ++k)
+    text += cells.cells[row][k].glyph;
+  return text;
+}
+
+// The colour bar beside the plot holds the map's own shades: at the height of each of the
+// map's values the bar has the colour the map gives that value, and each tick's label stands
+// at its value's height.  The bar takes room from the plot, not from the picture.
+TEST(RenderSvg, AColourScaleShowsTheMapsOwnShadesAtItsValues) {
+  for (const RasterPalette palette : {RasterPalette::kDiverging, RasterPalette::kSequential}) {
+    SCOPED_TRACE(palette == RasterPalette::kDiverging ? "diverging" : "sequential");
+    const Picture picture = KeyedRasterPicture(palette);
+    const ParsedXml parsed = ParseXml(RenderSvg(picture));
+    ASSERT_EQ(parsed.error, "");
+    double plotRight = 0;
+    const Element* outline = nullptr;
+    std::vector<const Element*> mapPaths, barBands;
+    for (const Element& element : parsed.elements) {
+      const std::string fill = Text(element, "fill");
+      if (element.name == "rect" && !Text(element, "stroke").empty() && fill == "none") {
+        if (plotRight == 0) {
+          plotRight = Attribute(element, "x") + Attribute(element, "width");  // the plot frame
+        } else {
+          outline = &element;  // then the bar's
+        }
+      }
+      if (element.name == "path" && !fill.empty()) mapPaths.push_back(&element);
+      if (element.name == "rect" && Text(element, "stroke").empty() && !fill.empty() &&
+          fill != "white" && fill != "none")
+        barBands.push_back(&element);
+    }
+    ASSERT_NE(outline, nullptr);
+    EXPECT_GT(Attribute(*outline, "x"), plotRight) << "the bar stands right of the plot";
+    EXPECT_LT(plotRight, 800 - 24 - 40) << "the plot made room for it";
+    const double top = Attribute(*outline, "y"), height = Attribute(*outline, "height");
+    EXPECT_EQ(barBands.size(), 33u) << "one band per shade";
+    // The fill of the band at pixel height y.
+    auto barFill = [&](double y) {
+      for (const Element* band : barBands)
+        if (y >= Attribute(*band, "y") && y <= Attribute(*band, "y") + Attribute(*band, "height"))
+          return band->attributes.at("fill");
+      return std::string();
+    };
+    // The map's paths come one per drawn shade in the order of the values (the lowest of the
+    // sequential scale is the background, not drawn).
+    const std::vector<double> values = {0, 0.25, 0.5, 0.75, 1};
+    const size_t first = palette == RasterPalette::kSequential ? 1 : 0;
+    ASSERT_EQ(mapPaths.size(), values.size() - first);
+    for (size_t k = first; k < values.size(); ++k)
+      EXPECT_EQ(barFill(top + height * (1 - values[k])), mapPaths[k - first]->attributes.at("fill"))
+          << values[k];
+    if (first == 1) {
+      EXPECT_EQ(barFill(top + height - 1), "#ffffff");
+    }
+    // Each label beside the bar at its value's height (the text's baseline 4 below).
+    for (const Tick& tick : picture.rasters[0].scale.ticks) {
+      bool found = false;
+      for (const Element* text : parsed.All("text")) {
+        if (text->text != tick.label) continue;
+        found = true;
+        EXPECT_NEAR(Attribute(*text, "y") - 4, top + height * (1 - tick.value), 0.01);
+        EXPECT_GT(Attribute(*text, "x"), Attribute(*outline, "x") + 16);
+      }
+      EXPECT_TRUE(found) << tick.label;
+    }
+    const std::vector<std::string> texts = parsed.Texts("text");
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "value"), texts.end());
+  }
+}
+
+// On a terminal the scale is a bar two cells wide at the right, shaded as the map's cells are,
+// densest at the top (hi), each tick's label on the row its value falls in.  The label of the
+// scale ends the label row; the plot and its axis end before the bar.
+TEST(RenderToCells, AColourScaleIsAShadedBarWithItsValues) {
+  const CellLayout layout = CellLayoutOf(25);
+  const int rows = layout.lastPlotRow - layout.firstPlotRow + 1;
+  for (const CellMode mode : {CellMode::kAscii, CellMode::kBraille}) {
+    SCOPED_TRACE(mode == CellMode::kAscii ? "ascii" : "braille");
+    const Picture picture = KeyedRasterPicture(RasterPalette::kDiverging);
+    const CellPicture cells = RenderToCells(picture, 80, 25, mode);
+    // The labels from one column, the widest ("mid") ending the row; the bar two cells before
+    // them after a blank.
+    const int labelColumn = 80 - 3;
+    const int barLeft = labelColumn - 3;
+    EXPECT_EQ(CellsText(cells, layout.firstPlotRow, labelColumn - 1, 4), " hi ");
+    EXPECT_EQ(CellsText(cells, layout.firstPlotRow + rows / 2, labelColumn - 1, 4), " mid");
+    EXPECT_EQ(CellsText(cells, layout.lastPlotRow, labelColumn - 1, 4), " lo ");
+    EXPECT_EQ(CellsText(cells, layout.firstPlotRow + 1, labelColumn - 1, 4), "    ");
+    EXPECT_EQ(CellsText(cells, layout.firstPlotRow, barLeft - 1, 1), " ");
+    const std::string labelRow = cells.RowText(layout.labelRow);
+    EXPECT_EQ(labelRow.substr(labelRow.size() - 5), "value");
+    // The axis line stops before the bar.
+    EXPECT_EQ(cells.cells[layout.axisRow][barLeft].glyph, " ");
+    // The density of each bar row: braille dots lit, or the place of the ASCII glyph in the
+    // density scale; it falls from full at the top to (next to) nothing at the bottom.
+    const std::string scale = " .:-=+*#%@";
+    auto density = [&](int row) {
+      int total = 0;
+      for (int column = barLeft; column < barLeft + 2; ++column) {
+        const Cell& cell = cells.cells[row][column];
+        if (cell.glyph != " ") {
+          EXPECT_EQ(cell.role, ColourRole::kHighlight);
+        }
+        total += mode == CellMode::kBraille
+                     ? std::popcount(static_cast<unsigned>(BrailleBits(cell.glyph)))
+                     : static_cast<int>(scale.find(cell.glyph));
+      }
+      return total;
+    };
+    const int full = mode == CellMode::kBraille ? 16 : 18;
+    EXPECT_GE(density(layout.firstPlotRow), full - 2);
+    EXPECT_LE(density(layout.lastPlotRow), full / 8);
+    for (int row = layout.firstPlotRow + 1; row <= layout.lastPlotRow; ++row)
+      EXPECT_LE(density(row), density(row - 1)) << row;
+    // In ASCII the middle row of the bar has the glyph of the map's cells at 1/2.
+    if (mode == CellMode::kAscii) {
+      const int middle = layout.firstPlotRow + rows / 2;
+      EXPECT_EQ(cells.cells[middle][barLeft].glyph, "+");
+      EXPECT_NE(CellsText(cells, middle, 0, barLeft).find('+'), std::string::npos);
+    }
+  }
+}
+
+// The wavefront's scale in waves, symmetric about 0 as its shades are; the PSF's from 0 to its
+// peak; both of round values inside the range they shade.
+TEST(WavePictures, TheMapsCarryTheirColourScales) {
+  WaveSettings settings;
+  settings.fieldFraction = 1;
+  settings.gridSize = 32;
+  const WavefrontMap map = ComputeWavefrontMap(Cooke(), settings);
+  const Picture wavefront = WavefrontPicture(map, settings, {});
+  const Picture psf = PsfPicture(ComputePsf(map), settings, {});
+  for (const Picture* picture : {&wavefront, &psf}) {
+    SCOPED_TRACE(picture->title);
+    ASSERT_EQ(KeyedRaster(*picture), &picture->rasters[0]);
+    const Raster& raster = picture->rasters[0];
+    ASSERT_GE(raster.scale.ticks.size(), 3u);
+    for (const Tick& tick : raster.scale.ticks) {
+      EXPECT_GE(tick.value, raster.lo);
+      EXPECT_LE(tick.value, raster.hi);
+      // The label reads the value (the values are round, so no digit is lost).
+      EXPECT_NEAR(std::stod(tick.label), tick.value, 1e-12 * (raster.hi - raster.lo));
+    }
+  }
+  EXPECT_EQ(wavefront.rasters[0].scale.label, "OPD (waves)");
+  const std::vector<Tick>& ticks = wavefront.rasters[0].scale.ticks;
+  EXPECT_EQ(ticks.front().value, -ticks.back().value);
+  EXPECT_EQ(psf.rasters[0].scale.ticks.front().value, 0);
+  // The scale is the key to the shades now, not a range in the caption.
+  EXPECT_EQ(wavefront.caption.find("scale"), std::string::npos);
+  // The other pictures have no key.
+  EXPECT_EQ(KeyedRaster(MtfPicture(ComputeMtf(map), settings, false, {})), nullptr);
+}
+
+// The first row of a wave picture on the terminal is its title and settings as they read: the
+// Cooke triplet's wavefront at full field in full; a lens where most rays fail keeps the
+// wavelength and field in front and the count at the end, whole, with "..." for what had to go.
+TEST(WavePictures, TheTitleRowReadsAsATitle) {
+  WaveSettings settings;
+  settings.fieldFraction = 1;
+  const WavefrontMap map = ComputeWavefrontMap(Cooke(), settings);
+  const std::string full = "Wavefront  (d 587.6 nm, field 1.00, rms " +
+                           PlotNumber(map.rmsWaves, 3) + ", P-V " +
+                           PlotNumber(map.peakToValleyWaves, 3) + ")";
+  for (const CellMode mode : {CellMode::kBraille, CellMode::kAscii}) {
+    const std::string title =
+        RenderToCells(WavefrontPicture(map, settings, {}), 80, 25, mode).RowText(0);
+    EXPECT_EQ(title, full + std::string(80 - full.size(), ' '));
+  }
+
+  WaveSettings overfilled;
+  const WavefrontMap dark = ComputeWavefrontMap(wave_testing::OverfilledSinglet(), overfilled);
+  ASSERT_GT(dark.rays.failed, 0);
+  const std::string count = std::to_string(dark.rays.failed) + " of " +
+                            std::to_string(dark.rays.traced) + " rays failed)";
+  const Picture pictures[] = {WavefrontPicture(dark, overfilled, {}),
+                              PsfPicture(ComputePsf(dark), overfilled, {}),
+                              MtfPicture(ComputeMtf(dark), overfilled, false, {})};
+  for (const Picture& picture : pictures) {
+    SCOPED_TRACE(picture.title);
+    std::string title = RenderToCells(picture, 80, 25, CellMode::kAscii).RowText(0);
+    title.erase(title.find_last_not_of(' ') + 1);
+    EXPECT_EQ(title.rfind(picture.title + "  (d 587.6 nm, field 0.00, ", 0), 0u) << title;
+    EXPECT_EQ(title.substr(title.size() - count.size()), count) << title;
+    // What had to go went whole, between the first parts and the count.
+    const size_t dots = title.find("...");
+    if (dots != std::string::npos) {
+      EXPECT_EQ(title.substr(dots - 2, 7), ", ..., ") << title;
+    }
+    EXPECT_LE(title.size(), 80u);
+  }
+  EXPECT_NE(RenderToCells(pictures[0], 80, 25, CellMode::kAscii).RowText(0).find(", ..., "),
+            std::string::npos)
+      << "the wavefront's caption is too long for the row";
+}
+
 // A flat wavefront's MTF is the diffraction limit, (2/pi)(acos nu - nu sqrt(1 - nu^2)) with nu
 // the frequency over the cutoff; the sampled pupil follows it within 0.005 at 128 points
 // across (see the MTF's own tests), and so must every point the picture draws.
@@ -280,11 +499,14 @@ TEST(OpdFanPicture, DrawsTheFanAndCountsFailedRays) {
     fan.sagittalResult[b] = {0, 0, 0};
   }
   fan.tangentialResult[2][2] = 3;  // the long wavelength's upper rim ray missed surface 3
+  fan.tangential[2][2] = NAN;
+  fan.tangentialRays = {9, 1};
+  fan.sagittalRays = {9, 0};
   WaveSettings settings;
   settings.fieldFraction = 0.5;
   const Picture picture = OpdFanPicture(fan, 't', settings, {"test"});
   EXPECT_EQ(picture.failedRays, 1);
-  EXPECT_NE(picture.caption.find("1 ray failed"), std::string::npos);
+  EXPECT_NE(picture.caption.find("1 of 9 rays failed"), std::string::npos);
   EXPECT_NE(picture.caption.find("field 0.50"), std::string::npos);
   std::vector<const Series*> bands;
   for (const Series& series : picture.series)
@@ -301,6 +523,7 @@ TEST(OpdFanPicture, DrawsTheFanAndCountsFailedRays) {
   EXPECT_GE(picture.y.hi, 1.5);
   const Picture sagittal = OpdFanPicture(fan, 's', settings, {});
   EXPECT_EQ(sagittal.failedRays, 0);
+  EXPECT_EQ(sagittal.caption.find("failed"), std::string::npos);
 }
 
 // Every wave picture of the Cooke triplet as a file: well-formed, no number that is not

@@ -6,13 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "files/temp_directory.h"
-#include "picture_checks.h"
 #include "parsed_xml.h"
+#include "picture_checks.h"
 #include "ui/prompts.h"
 #include "ui/table.h"
 #include "ui_fixture.h"
@@ -167,8 +168,8 @@ TEST_F(PictureOfferTest, SSavesAWellFormedSvgUnderAFreshNumber) {
   const std::vector<std::string> texts = parsed.Texts("text");
   EXPECT_NE(std::find(texts.begin(), texts.end(), "Two lines"), texts.end());
   ASSERT_TRUE(console.ShownPicture());  // still shown, with the name on row 25
-  EXPECT_EQ(PictureRowText(*console.ShownPicture(), 25).substr(0, 28),
-            "Saved as lumivane-test-2.svg");
+  EXPECT_EQ(PictureRowText(*console.ShownPicture(), 25),
+            "Saved lumivane-test-2.svg by the printer file  any other key: back");
   EXPECT_GT(BrailleCells(*console.ShownPicture()), 20);
 
   // Upper case saves too, under the next number; then a key goes back to the question, which
@@ -188,6 +189,19 @@ TEST_F(PictureOfferTest, AFailedSaveSaysWhyAndStaysInThePicture) {
   EXPECT_EQ(PictureRowText(*console.ShownPicture(), 25),
             "PICTURE NOT SAVED: No such file or directory");
   EXPECT_TRUE(std::filesystem::is_empty(directory.Path()));
+}
+
+// Row 25 of a picture never writes its last cell (the terminal could scroll), so each of its
+// texts must fit in 79 columns: the keys, and the failed save with every reason the system
+// can give (the names saved under are checked with the screens that save them).
+TEST(PictureRowTexts, EveryRow25TextFitsBeforeTheLastCell) {
+  for (const std::string_view keys : {kPictureKeysText, kPictureKeysNextText})
+    EXPECT_LT(keys.size(), size_t(kColumns)) << keys;
+  EXPECT_LE(kPictureHintColumn - 1 + kPictureHint.size(), size_t(kColumns - 1));
+  for (int code = 1; code < 134; ++code) {
+    const std::string text = UnsavedPictureText(std::strerror(code));
+    EXPECT_LT(text.size(), size_t(kColumns)) << text;
+  }
 }
 
 TEST(OfferPictureTest, SavesBesideThePrinterFile) {

@@ -8,13 +8,14 @@
 #include <numbers>
 #include <vector>
 
-#include "exact/exact_lenses.h"
-#include "paraxial/lens_samples.h"
 #include "core/seidel/seidel.h"
 #include "core/wave/mtf.h"
 #include "core/wave/opd_fan.h"
 #include "core/wave/psf.h"
 #include "core/wave/wavefront_map.h"
+#include "exact/exact_lenses.h"
+#include "paraxial/lens_samples.h"
+#include "wave/wave_lenses.h"
 
 namespace lumivane {
 namespace {
@@ -317,37 +318,104 @@ TEST(ComputePsf, KeepsThePupilsEnergyAndCentresOnTheChiefRay) {
   }
 }
 
-// Rays that miss a surface are dark points of the pupil, counted, and left out of the
-// statistics; a chief ray that fails leaves nothing to refer to.
-TEST(WavefrontMap, FailedRaysAreVignettedPoints) {
-  WaveSettings settings;
-  settings.gridSize = 32;
-  const WavefrontMap map = ComputeWavefrontMap(exact_testing::OverfilledBall(), settings);
-  ASSERT_EQ(map.reference.status, WaveStatus::kOk);
-  int inside = 0, dark = 0;
-  double darkRadius = 1, lightRadius = 0;
-  for (int j = 0; j < 32; ++j) {
-    for (int i = 0; i < 32; ++i) {
-      const double x = GridPupilCoordinate(i, 32), y = GridPupilCoordinate(j, 32);
-      const double r = std::hypot(x, y);
-      if (r > 1) continue;
-      ++inside;
-      if (map.amplitude[j * 32 + i] == 0) {
-        ++dark;
-        darkRadius = std::min(darkRadius, r);
-        EXPECT_EQ(map.opdWaves[j * 32 + i], 0.0);
-      } else {
-        lightRadius = std::max(lightRadius, r);
+// Lenses whose clear radii exceed their radii of curvature: the rays that fail are dark points
+// of the pupil, counted, and never a number of waves; every figure comes from the rays that
+// passed alone.  The outer zones must fail: a parallel ray passes beside a sphere higher than
+// its radius, beyond 20 / 21.25 of the pupil of the singlet and 10 / 12 of the ball's.
+TEST(WavefrontMap, FailedRaysAreDarkPointsLeftOutOfEveryFigure) {
+  struct Case {
+    const char* name;
+    LensSystem lens;
+    double sphereReach;  // of the pupil radius
+    double litWithin;    // the rays that pass lie inside this fraction of the pupil
+  };
+  const Case cases[] = {
+      {"overfilled singlet", wave_testing::OverfilledSinglet(), 20 / 21.25, 0.6},
+      {"overfilled ball", exact_testing::OverfilledBall(), 10 / 12.0, 0.8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WaveSettings settings;
+    settings.gridSize = 32;
+    const WavefrontMap map = ComputeWavefrontMap(c.lens, settings);
+    ASSERT_EQ(map.reference.status, WaveStatus::kOk);
+    int inside = 0, dark = 0;
+    for (int j = 0; j < 32; ++j) {
+      for (int i = 0; i < 32; ++i) {
+        const double r = std::hypot(GridPupilCoordinate(i, 32), GridPupilCoordinate(j, 32));
+        const size_t k = j * 32 + i;
+        if (r > 1) continue;
+        ++inside;
+        if (r > c.sphereReach) {
+          EXPECT_EQ(map.amplitude[k], 0) << "beside the sphere at " << r;
+        }
+        if (map.amplitude[k] == 0) {
+          ++dark;
+          EXPECT_TRUE(std::isnan(map.opdWaves[k])) << "a failed ray has no waves, at " << r;
+        } else {
+          EXPECT_LT(r, c.litWithin);
+          EXPECT_TRUE(std::isfinite(map.opdWaves[k]));
+        }
       }
     }
-  }
-  EXPECT_EQ(map.pupilPoints, inside);
-  EXPECT_EQ(map.vignetted, dark);
-  EXPECT_GT(dark, 0);
-  EXPECT_LT(dark, inside);
-  EXPECT_GT(darkRadius, lightRadius - 0.1) << "the outer zones miss the sphere";
-  EXPECT_TRUE(std::isfinite(map.rmsWaves) && std::isfinite(map.strehlRatio));
+    EXPECT_EQ(map.rays.traced, inside);
+    EXPECT_EQ(map.rays.failed, dark);
+    EXPECT_GT(dark, 0);
+    EXPECT_LT(dark, inside);
 
+    // Whatever a dark point holds, no figure changes: the statistics, the PSF and the MTF are
+    // those of the lit points.
+    WavefrontMap garbage = map;
+    for (size_t k = 0; k < garbage.opdWaves.size(); ++k)
+      if (garbage.amplitude[k] == 0) garbage.opdWaves[k] = 1e6;
+    ComputeWavefrontStatistics(garbage);
+    EXPECT_EQ(garbage.rmsWaves, map.rmsWaves);
+    EXPECT_EQ(garbage.peakToValleyWaves, map.peakToValleyWaves);
+    EXPECT_EQ(garbage.strehlRatio, map.strehlRatio);
+    const PointSpreadFunction psf = ComputePsf(map);
+    EXPECT_EQ(ComputePsf(garbage).intensity, psf.intensity);
+    EXPECT_EQ(psf.pupilEnergy, inside - dark) << "one unit of energy per lit point";
+    const ModulationTransfer mtf = ComputeMtf(map);
+    EXPECT_EQ(ComputeMtf(garbage).tangential, mtf.tangential);
+    // Each figure carries the count of the wavefront it was made from; the polychromatic MTF
+    // that of its three wavelengths.
+    EXPECT_EQ(psf.rays.failed, dark);
+    EXPECT_EQ(psf.rays.traced, inside);
+    EXPECT_EQ(mtf.rays.failed, dark);
+    EXPECT_EQ(mtf.rays.traced, inside);
+    const ModulationTransfer poly = ComputePolychromaticMtf(c.lens, settings);
+    EXPECT_EQ(poly.rays.traced, 3 * inside);
+    EXPECT_GT(poly.rays.failed, 2 * dark);
+
+    // The fans: a failed ray has no waves, and each fan counts its failures over F, d and C.
+    const OpdFan fan = ComputeOpdFan(c.lens, settings, 21);
+    for (const bool tangential : {true, false}) {
+      SCOPED_TRACE(tangential ? "tangential" : "sagittal");
+      int failed = 0;
+      for (int b = 0; b < 3; ++b) {
+        const std::vector<double>& opd = tangential ? fan.tangential[b] : fan.sagittal[b];
+        const std::vector<int16_t>& result =
+            tangential ? fan.tangentialResult[b] : fan.sagittalResult[b];
+        for (size_t k = 0; k < fan.pupil.size(); ++k) {
+          if (std::fabs(fan.pupil[k]) > c.sphereReach) {
+            EXPECT_EQ(result[k], 1) << fan.pupil[k];
+          }
+          EXPECT_EQ(std::isnan(opd[k]), result[k] != 0) << fan.pupil[k];
+          failed += result[k] != 0;
+        }
+      }
+      const RayCount& rays = tangential ? fan.tangentialRays : fan.sagittalRays;
+      EXPECT_EQ(rays.traced, 3 * 21);
+      EXPECT_EQ(rays.failed, failed);
+      EXPECT_GE(failed, 3 * 4);
+    }
+  }
+}
+
+// A chief ray that fails leaves nothing to refer to.
+TEST(WavefrontMap, AFailedChiefRayLeavesNoWavefront) {
+  WaveSettings settings;
+  settings.gridSize = 32;
   settings.fieldFraction = 1;
   const WavefrontMap none = ComputeWavefrontMap(exact_testing::StopBehindABall(), settings);
   EXPECT_EQ(none.reference.status, WaveStatus::kChiefRayFailed);

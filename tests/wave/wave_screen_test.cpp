@@ -14,14 +14,16 @@
 
 #include "core/files/system_file.h"
 #include "core/lens/lens_builder.h"
+#include "core/plot/wave_pictures.h"
 #include "core/wave/mtf.h"
 #include "core/wave/opd_fan.h"
 #include "core/wave/psf.h"
 #include "platform/memory_console.h"
+#include "sample_lenses.h"
 #include "screen_fixture.h"
 #include "screens/wave/wave_screens.h"
 #include "ui/format.h"
-#include "sample_lenses.h"
+#include "wave/wave_lenses.h"
 
 namespace lumivane {
 namespace {
@@ -230,15 +232,17 @@ TEST_F(WaveScreenTest, AnMtfRunShowsItsTableAndPrintsIt) {
   settings.fieldFraction = 0.5;
   settings.gridSize = 32;
   const ModulationTransfer mtf = ComputeMtf(Cooke(), settings);
-  ASSERT_EQ(mtf.frequency.size(), 33u);
-  // 32 frequencies below the cutoff: two pages of sixteen.
+  // f/4 at 587.6 nm: a cutoff of 425.5 cycles/mm, so steps of 20 up to 420, 22 rows on two
+  // pages, each the curves read off at its frequency.
+  ASSERT_NEAR(mtf.cutoffFrequency, 425.5, 0.1);
   auto expectRow = [&](const std::string& line, int k) {
     const std::vector<double> numbers = Numbers(line);
     ASSERT_EQ(numbers.size(), 4u) << line;
-    EXPECT_NEAR(numbers[0], mtf.frequency[k], 0.0005 + 1e-9) << k;
-    EXPECT_NEAR(numbers[1], mtf.tangential[k], 0.5e-6 + 1e-12) << k;
-    EXPECT_NEAR(numbers[2], mtf.sagittal[k], 0.5e-6 + 1e-12) << k;
-    EXPECT_NEAR(numbers[3], mtf.diffractionLimit[k], 0.5e-6 + 1e-12) << k;
+    const MtfSample sample = SampleMtf(mtf, 20.0 * k);
+    EXPECT_EQ(numbers[0], 20.0 * k) << line;
+    EXPECT_NEAR(numbers[1], sample.tangential, 0.5e-6 + 1e-12) << k;
+    EXPECT_NEAR(numbers[2], sample.sagittal, 0.5e-6 + 1e-12) << k;
+    EXPECT_NEAR(numbers[3], sample.diffractionLimit, 0.5e-6 + 1e-12) << k;
   };
   for (int k = 0; k < 16; ++k) expectRow(RowText(6 + k), k);
   EXPECT_EQ(Numbers(RowText(6))[1], 1.0);
@@ -246,7 +250,8 @@ TEST_F(WaveScreenTest, AnMtfRunShowsItsTableAndPrintsIt) {
   // The menu keeps its settings: the same analysis again, to its second page.
   console.Type("m ");
   RunUntilScriptEnds();
-  for (int k = 16; k < 32; ++k) expectRow(RowText(6 + k - 16), k);
+  for (int k = 16; k < 22; ++k) expectRow(RowText(6 + k - 16), k);
+  EXPECT_EQ(RowText(6 + 6), "");
   EXPECT_EQ(session.wave.last.analysis, WaveAnalysis::kMtf);
   const std::vector<Picture> pictures = WavePicturesOf(session.wave.last, {"cooke"});
   ASSERT_EQ(pictures.size(), 1u);
@@ -254,19 +259,19 @@ TEST_F(WaveScreenTest, AnMtfRunShowsItsTableAndPrintsIt) {
 
   console.Type("m y").Type("q");
   RunToTheEnd();
-  // The printer check's empty line, then title, settings, blank, note, heads, blank, 32 rows
+  // The printer check's empty line, then title, settings, blank, note, heads, blank, 22 rows
   // and two blank lines.
-  ASSERT_EQ(printer.lines.size(), 1u + 3 + 3 + 32 + 2);
+  ASSERT_EQ(printer.lines.size(), 1u + 3 + 3 + 22 + 2);
   EXPECT_EQ(printer.lines[1], "     MODULATION TRANSFER FUNCTION");
   EXPECT_EQ(printer.lines[2], "     d 587.6 nm, field 0.50, lengths in mm");
   EXPECT_NE(printer.lines[4].find("Cutoff frequency " + Fixed(mtf.cutoffFrequency, 1, 3)),
             std::string::npos);
-  for (int k = 0; k < 32; ++k) {
+  for (int k = 0; k < 22; ++k) {
     ASSERT_EQ(printer.lines[7 + k].substr(0, 5), "     ");
     expectRow(printer.lines[7 + k].substr(5), k);
   }
-  EXPECT_EQ(printer.lines[39], "");
-  EXPECT_EQ(printer.lines[40], "");
+  EXPECT_EQ(printer.lines[29], "");
+  EXPECT_EQ(printer.lines[30], "");
 }
 
 // The polychromatic MTF is ComputePolychromaticMtf's, and says so.
@@ -278,10 +283,13 @@ TEST_F(WaveScreenTest, APolychromaticMtfNamesItsWavelengths) {
   WaveSettings settings;
   settings.gridSize = 16;
   const ModulationTransfer mtf = ComputePolychromaticMtf(Cooke(), settings);
+  // Up to the F cutoff of 514 cycles/mm in steps of 20.
+  ASSERT_NEAR(mtf.cutoffFrequency, 514.2, 0.1);
   for (int k = 0; k < 16; ++k) {
     const std::vector<double> numbers = Numbers(RowText(6 + k));
     ASSERT_EQ(numbers.size(), 4u);
-    EXPECT_NEAR(numbers[1], mtf.tangential[k], 0.5e-6 + 1e-12) << k;
+    EXPECT_EQ(numbers[0], 20.0 * k);
+    EXPECT_NEAR(numbers[1], SampleMtf(mtf, 20.0 * k).tangential, 0.5e-6 + 1e-12) << k;
   }
 }
 
@@ -395,7 +403,7 @@ TEST(WaveTables, PagesOfSixteenRowsWithinEightyColumns) {
     EXPECT_EQ(tokens, 7) << row.Text();
   }
   EXPECT_NE(table.rows[3].Text().find("UNDEFINED"), std::string::npos);
-  EXPECT_NE(table.rows[4].Text().find("vignetted"), std::string::npos);
+  EXPECT_NE(table.rows[4].Text().find("failed"), std::string::npos);
   // The printout: the title and settings (which the printer echo writes first), then a blank,
   // the note, the heads, a blank, the rows and two blanks.
   EXPECT_EQ(table.title, "OPTICAL PATH DIFFERENCE FAN");
@@ -404,25 +412,120 @@ TEST(WaveTables, PagesOfSixteenRowsWithinEightyColumns) {
   EXPECT_EQ(table.print[4].text, table.rows[0].Text());
 }
 
-TEST(WaveTables, MtfRowsAreEveryKthFrequencyBelowTheCutoff) {
-  ModulationTransfer mtf;
-  mtf.cutoffFrequency = 256;
-  for (int k = 0; k <= 256; ++k) {
-    mtf.frequency.push_back(k);
-    mtf.tangential.push_back(1 - k / 256.0);
-    mtf.sagittal.push_back(k == 8 ? INFINITY : 0.5);
-    mtf.diffractionLimit.push_back(DiffractionLimitedMtf(k / 256.0));
-  }
+// The value of the summary row `label` of a table, or -1 when it has none.
+double SummaryValue(const Table& table, const std::string& label) {
+  for (const TableRow& row : table.rows)
+    if (row.cells.size() >= 2 && row.cells[0].rfind(label + " ", 0) == 0)
+      return std::stod(row.cells[1]);
+  return -1;
+}
+
+// A lens where most rays fail: every table and every picture says how many of how many, the
+// count its analysis made; a lens where none fail keeps its notes and captions as they were.
+TEST(WaveTables, EveryTableAndPictureCountsTheFailedRays) {
+  const LensSystem lens = wave_testing::OverfilledSinglet();
   WaveSettings settings;
-  settings.unit = LengthUnit::kInch;
-  const Table table = MtfTable(mtf, settings, false);
-  ASSERT_EQ(table.rows.size(), 32u);
-  EXPECT_EQ(table.pages.size(), 2u);
-  for (size_t r = 0; r < table.rows.size(); ++r)
-    EXPECT_EQ(std::stod(table.rows[r].cells[0]), 8.0 * r);
-  EXPECT_NE(table.rows[1].Text().find("INFINITY"), std::string::npos);
-  EXPECT_EQ(table.notes[0], "d 587.6 nm, field 0.00, lengths in inches");
-  EXPECT_NE(table.notes[1].find("cycles/in"), std::string::npos);
+  const WavefrontMap map = ComputeWavefrontMap(lens, settings);
+  ASSERT_EQ(map.reference.status, WaveStatus::kOk);
+  ASSERT_GT(map.rays.failed, 0);
+  auto countOf = [](const RayCount& rays) {
+    return std::to_string(rays.failed) + " of " + std::to_string(rays.traced) + " rays failed";
+  };
+  const std::string count = countOf(map.rays);
+  const PointSpreadFunction psf = ComputePsf(map);
+  const ModulationTransfer mtf = ComputeMtf(map);
+  const ModulationTransfer poly = ComputePolychromaticMtf(lens, settings);
+  const OpdFan fan = ComputeOpdFan(lens, settings);
+  RayCount fanRays = fan.tangentialRays;
+  fanRays += fan.sagittalRays;
+
+  for (const Table& table : {WavefrontTable(map, settings), PsfTable(psf, settings)}) {
+    EXPECT_EQ(SummaryValue(table, "Failed rays (left out)"), map.rays.failed) << table.title;
+    EXPECT_EQ(SummaryValue(table, "Grid points in the pupil"), map.rays.traced) << table.title;
+  }
+  EXPECT_NE(MtfTable(mtf, settings, false).notes[1].find("; " + count), std::string::npos);
+  EXPECT_NE(MtfTable(poly, settings, true).notes[1].find("; " + countOf(poly.rays)),
+            std::string::npos);
+  EXPECT_NE(MtfTable(mtf, settings, false).notes[1].find("Cutoff frequency"), std::string::npos);
+  EXPECT_NE(OpdFanTable(fan, settings).notes[1].find(countOf(fanRays)), std::string::npos);
+
+  const Picture pictures[] = {WavefrontPicture(map, settings, {}), PsfPicture(psf, settings, {}),
+                              MtfPicture(mtf, settings, false, {})};
+  for (const Picture& picture : pictures) {
+    EXPECT_NE(picture.caption.find(count), std::string::npos) << picture.title;
+    EXPECT_EQ(picture.failedRays, map.rays.failed) << picture.title;
+  }
+  EXPECT_NE(OpdFanPicture(fan, 't', settings, {}).caption.find(countOf(fan.tangentialRays)),
+            std::string::npos);
+
+  // The Cooke triplet passes every ray on the axis.
+  const WavefrontMap clear = ComputeWavefrontMap(Cooke(), settings);
+  ASSERT_EQ(clear.rays.failed, 0);
+  EXPECT_EQ(SummaryValue(WavefrontTable(clear, settings), "Failed rays (left out)"), 0);
+  EXPECT_EQ(MtfTable(ComputeMtf(clear), settings, false).notes[1].find("failed"),
+            std::string::npos);
+  EXPECT_EQ(WavefrontPicture(clear, settings, {}).caption.find("failed"), std::string::npos);
+}
+
+// The MTF table's rows stand at round frequencies, steps of 1, 2 or 5 times a power of ten:
+// the finest step that keeps to 30 rows below the cutoff, which gives 12 at least.  The values
+// are the computed curves read off at each, straight between their samples: exact for the
+// straight tangential curve here, within the curvature of the diffraction limit between
+// samples 1/256 of the cutoff apart (below 1e-4) for the other.
+TEST(WaveTables, MtfRowsAreRoundFrequenciesBelowTheCutoff) {
+  struct Case {
+    double cutoff;
+    double step;  // by hand: the smallest of 1, 2, 5 x 10^k not below cutoff / 30
+    int rows;
+    const char* second;  // the second row's frequency as the table writes it
+  };
+  const Case cases[] = {
+      {256, 10, 26, "10"}, {425.5, 20, 22, "20"},   {300, 10, 30, "10"},     {3001, 200, 16, "200"},
+      {34.1, 2, 18, "2"},  {0.9, 0.05, 18, "0.05"}, {12000, 500, 24, "500"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cutoff);
+    ModulationTransfer mtf;
+    mtf.cutoffFrequency = c.cutoff;
+    for (int k = 0; k <= 256; ++k) {
+      const double nu = k / 256.0;
+      mtf.frequency.push_back(nu * c.cutoff);
+      mtf.tangential.push_back(1 - nu);
+      mtf.sagittal.push_back(k >= 128 ? INFINITY : 0.5);
+      mtf.diffractionLimit.push_back(DiffractionLimitedMtf(nu));
+    }
+    WaveSettings settings;
+    settings.unit = LengthUnit::kInch;
+    const Table table = MtfTable(mtf, settings, false);
+    ASSERT_EQ(table.rows.size(), static_cast<size_t>(c.rows));
+    EXPECT_GE(table.rows.size(), 12u);
+    EXPECT_LE(table.rows.size(), 30u);
+    EXPECT_EQ(table.pages.size(), c.rows > 16 ? 2u : 1u);
+    std::istringstream second(table.rows[1].cells[0]);
+    std::string word;
+    second >> word;
+    EXPECT_EQ(word, c.second);
+    for (size_t r = 0; r < table.rows.size(); ++r) {
+      const double f = c.step * r;
+      EXPECT_NEAR(std::stod(table.rows[r].cells[0]), f, 1e-9 * c.cutoff);
+      EXPECT_NEAR(std::stod(table.rows[r].cells[1]), 1 - f / c.cutoff, 0.5e-6 + 1e-12);
+      EXPECT_NEAR(std::stod(table.rows[r].cells[3]), DiffractionLimitedMtf(f / c.cutoff), 1e-4);
+      // From the sample before half the cutoff on, the sagittal curve is not finite: a word,
+      // never inf or nan.
+      if (f > c.cutoff * 127 / 256) {
+        EXPECT_EQ(table.rows[r].cells[2].find_first_of("0123456789"), std::string::npos);
+      } else {
+        EXPECT_EQ(std::stod(table.rows[r].cells[2]), 0.5);
+      }
+      EXPECT_EQ(table.rows[r].Text().find("inf"), std::string::npos);
+      EXPECT_EQ(table.rows[r].Text().find("nan"), std::string::npos);
+    }
+    EXPECT_LT(c.step * (c.rows - 1), c.cutoff);
+    EXPECT_GE(c.step * c.rows, c.cutoff);
+    EXPECT_EQ(table.notes[0], "d 587.6 nm, field 0.00, lengths in inches");
+    EXPECT_NE(table.notes[1].find("Cutoff frequency"), std::string::npos);
+    EXPECT_NE(table.notes[1].find("cycles/in"), std::string::npos);
+  }
 }
 
 }  // namespace

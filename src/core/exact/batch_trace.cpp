@@ -105,9 +105,14 @@ HWY_INLINE bool StepLanes(D d, const batch_detail::SurfaceTable& table,
   const V cosI = hn::Sqrt(disc);
   const V denominator = hn::Add(B, cosI);
   const V s = hn::IfThenZeroElse(hn::Eq(denominator, zero), hn::Div(H, denominator));
+  const V z = hn::Mul(N, s);
+  // Met only on the far half of the sphere, beyond any lens surface: a miss as well.
+  const auto beyond = hn::And(alive, hn::Gt(hn::Mul(c, z), one));
+  outcome = hn::IfThenElse(beyond, hn::Set(d, static_cast<double>(k)), outcome);
+  alive = hn::AndNot(beyond, alive);
   X = hn::IfThenElse(alive, hn::Add(hn::Mul(L, s), x0), X);
   Y = hn::IfThenElse(alive, hn::Add(hn::Mul(M, s), y0), Y);
-  Z = hn::IfThenElse(alive, hn::Mul(N, s), Z);
+  Z = hn::IfThenElse(alive, z, Z);
   hn::StoreU(X, d, v.x + at);
   hn::StoreU(Y, d, v.y + at);
   hn::StoreU(Z, d, v.z + at);

@@ -42,9 +42,17 @@ void TraceExactRay(const LensSystem& lens, const SurfaceArray& indexSet, ExactRa
     // vertex.  B + cosI is 0 only with H = 0, when the vertex-plane point lies on the surface.
     const double denominator = B + cosI;
     const double s = denominator == 0.0 ? 0.0 : H / denominator;
+    const double z = N * s;
+    // A lens surface is at most the hemisphere about its vertex: a ray that meets the sphere
+    // only beyond it (c z > 1, where the normal turns back) misses the surface, whatever the
+    // clear radius says.
+    if (c * z > 1.0) {
+      ray.traceResult = static_cast<int16_t>(k);
+      return;
+    }
     ray.exactX[k] = L * s + x0;
     ray.exactY[k] = M * s + y0;
-    ray.exactZ[k] = N * s;
+    ray.exactZ[k] = z;
     if (k == last + 1) break;
 
     const double mu = indexSet[k - 1] / indexSet[k];

@@ -32,8 +32,10 @@ struct ExactRay {
 // not read: the exact trace does not vignette.  Allocates nothing.
 //
 // A ray that cannot be carried to the vertex plane of surface k (its z direction cosine is 0,
-// or the numbers are no longer finite) is reported as missing surface k.  With lastSurface 0
-// the ray is carried straight to the image surface 1.
+// or the numbers are no longer finite), or that meets its sphere only on the far half (beyond
+// the hemisphere about the vertex, which no lens surface reaches past, so a clear radius
+// larger than the radius of curvature cannot make it pass), is reported as missing surface k.
+// With lastSurface 0 the ray is carried straight to the image surface 1.
 void TraceExactRay(const LensSystem& lens, const SurfaceArray& indexSet, ExactRay& ray);
 
 // How a traced ray ended.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <string_view>
 
 namespace lumivane {
 namespace {
@@ -171,6 +172,56 @@ constexpr int kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15,
 constexpr char kDensityGlyphs[] = " .:-=+*#%@";
 constexpr int kDensitySteps = sizeof kDensityGlyphs - 2;  // the glyphs after the blank
 
+// The colour scale right of the plot: a blank, the bar two cells wide, a blank, the labels.
+constexpr int kScaleGap = 1;
+constexpr int kScaleBarCells = 2;
+
+// The columns the colour scale of `raster` takes.
+int ScaleColumns(const Raster& raster) {
+  size_t longest = 0;
+  for (const Tick& tick : raster.scale.ticks) longest = std::max(longest, tick.label.size());
+  return kScaleGap + kScaleBarCells + 1 + static_cast<int>(longest);
+}
+
+// The bar of the raster's shades from hi in the top row to lo in the bottom one, in `rows` rows
+// from `top` and two columns from `left`, shaded the way the raster's cells are (ordered
+// dithering of braille dots, or the ASCII density scale), and beside it the labels of its
+// ticks, each on the row whose shade its value takes (one label a row).
+void DrawColourScale(Canvas& canvas, const Raster& raster, int left, int top, int rows,
+                     bool braille) {
+  const int dotRows = rows * (braille ? kDotsDown : 1);
+  for (int row = 0; row < rows; ++row) {
+    for (int column = 0; column < kScaleBarCells; ++column) {
+      std::string glyph = " ";
+      if (braille) {
+        uint8_t bits = 0;
+        for (int dy = 0; dy < kDotsDown; ++dy) {
+          for (int dx = 0; dx < kDotsAcross; ++dx) {
+            const int y = row * kDotsDown + dy, x = column * kDotsAcross + dx;
+            const double t = 1 - (y + 0.5) / dotRows;
+            if (t * 16 > kBayer[y % 4][x % 4] + 0.5) bits |= kBrailleBit[dy][dx];
+          }
+        }
+        if (bits != 0) glyph = BrailleGlyph(bits);
+      } else {
+        const double t = 1 - (row + 0.5) / dotRows;
+        const int step = static_cast<int>(std::lround(t * kDensitySteps));
+        if (step > 0) glyph = std::string(1, kDensityGlyphs[step]);
+      }
+      canvas.Put(top + row, left + column, glyph, raster.role);
+    }
+  }
+  std::vector<bool> labelled(rows, false);
+  for (const Tick& tick : raster.scale.ticks) {
+    const double t = raster.Level(tick.value);
+    if (t < 0) continue;
+    const int row = std::clamp(static_cast<int>(std::floor((1 - t) * rows)), 0, rows - 1);
+    if (labelled[row]) continue;
+    labelled[row] = true;
+    canvas.Text(top + row, left + kScaleBarCells + 1, tick.label, ColourRole::kText);
+  }
+}
+
 class Drawing {
  public:
   Drawing(Canvas& canvas, const PlotView& view) : canvas_(canvas), view_(view) {}
@@ -260,6 +311,27 @@ class Drawing {
   const PlotView& view_;
 };
 
+// The caption in at most `room` characters.  One too long keeps its first parts (the settings,
+// between ", ") and its last (where the count of failed rays stands) whole, with "..." for
+// those between; if not even the first and the last fit, it keeps its end.
+std::string ShortenedCaption(const std::string& caption, size_t room) {
+  if (caption.size() <= room) return caption;
+  constexpr std::string_view kSeparator = ", ";
+  constexpr std::string_view kLeftOut = ", ..., ";
+  const size_t lastStart = caption.rfind(kSeparator);
+  if (lastStart != std::string::npos) {
+    const std::string last = caption.substr(lastStart + kSeparator.size());
+    size_t keep = std::string::npos;  // the length of the first parts that fit
+    for (size_t end = caption.find(kSeparator); end < lastStart;
+         end = caption.find(kSeparator, end + kSeparator.size())) {
+      if (end + kLeftOut.size() + last.size() > room) break;
+      keep = end;
+    }
+    if (keep != std::string::npos) return caption.substr(0, keep) + std::string(kLeftOut) + last;
+  }
+  return "..." + caption.substr(caption.size() - (room - 3));
+}
+
 }  // namespace
 
 std::string CellPicture::RowText(int row) const {
@@ -298,7 +370,11 @@ CellPicture RenderToCells(const Picture& picture, int columns, int rows, CellMod
   }
   const int axisColumn = std::min<int>(labelWidth, 12);
   const int plotLeft = axisColumn + 1;
-  const int plotColumns = columns - plotLeft;
+  // A colour scale takes the right edge, at most a third of the width.
+  const Raster* keyed = KeyedRaster(picture);
+  const int scaleColumns = keyed ? std::min(ScaleColumns(*keyed), columns / 3) : 0;
+  const int plotColumns = columns - plotLeft - scaleColumns;
+  const int plotRight = plotLeft + plotColumns;  // the first column past the plot
 
   Canvas canvas(columns, rows, plotLeft, layout.firstPlotRow, plotColumns, plotRows, mode);
   // One dot of braille is about square (a cell is twice as tall as wide); an ASCII cell is
@@ -334,7 +410,7 @@ CellPicture RenderToCells(const Picture& picture, int columns, int rows, CellMod
   const char* horizontal = braille ? "\u2500" : "-";
   for (int row = layout.firstPlotRow; row <= layout.lastPlotRow; ++row)
     canvas.Put(row, axisColumn, vertical, ColourRole::kAxis);
-  for (int column = plotLeft; column < columns; ++column)
+  for (int column = plotLeft; column < plotRight; ++column)
     canvas.Put(layout.axisRow, column, horizontal, ColourRole::kAxis);
   canvas.Put(layout.axisRow, axisColumn, braille ? "\u2514" : "+", ColourRole::kAxis);
   const int dotsPerRow = braille ? kDotsDown : 1;
@@ -354,30 +430,32 @@ CellPicture RenderToCells(const Picture& picture, int columns, int rows, CellMod
     const int column = plotLeft + static_cast<int>(dot) / dotsPerColumn;
     canvas.Put(layout.axisRow, column, braille ? "\u252c" : "+", ColourRole::kAxis);
     const int length = static_cast<int>(tick.label.size());
-    const int start = std::clamp(column - length / 2, 0, columns - length);
+    const int start = std::clamp(column - length / 2, 0, plotRight - length);
     if (start < freeFrom) continue;
     canvas.Text(layout.tickLabelRow, start, tick.label, ColourRole::kText);
     freeFrom = start + length + 1;
   }
 
   // Title and caption, axis labels, legend.
-  // The title, then the caption; a caption too long loses its beginning rather than its end,
-  // where the count of failed rays stands.
   std::string heading = picture.title;
   if (static_cast<int>(heading.size()) > columns) heading.resize(columns);
-  if (!picture.caption.empty()) {
-    const int room = columns - static_cast<int>(heading.size()) - 4;
-    std::string caption = picture.caption;
-    if (room >= 8 && static_cast<int>(caption.size()) > room)
-      caption = "..." + caption.substr(caption.size() - (room - 3));
-    if (room >= 8) heading += "  (" + caption + ")";
-  }
+  const int captionRoom = columns - static_cast<int>(heading.size()) - 4;
+  if (!picture.caption.empty() && captionRoom >= 8)
+    heading += "  (" + ShortenedCaption(picture.caption, static_cast<size_t>(captionRoom)) + ")";
   canvas.Text(layout.titleRow, 0, heading, ColourRole::kText);
   const int xLabelStart =
       plotLeft + std::max(0, (plotColumns - static_cast<int>(picture.x.label.size())) / 2);
   canvas.Text(layout.xLabelRow, xLabelStart, picture.x.label.substr(0, columns), ColourRole::kText);
 
+  // The colour scale with its label at the right end of the label row, over the bar; the
+  // legend to the left of it.
   int legendColumn = columns;
+  if (keyed) {
+    DrawColourScale(canvas, *keyed, plotRight + kScaleGap, layout.firstPlotRow, plotRows, braille);
+    const std::string& label = keyed->scale.label;
+    legendColumn = std::max(0, columns - static_cast<int>(label.size()));
+    canvas.Text(layout.labelRow, legendColumn, label.substr(0, columns), ColourRole::kText);
+  }
   for (auto entry = picture.legend.rbegin(); entry != picture.legend.rend(); ++entry) {
     const int length = static_cast<int>(entry->label.size()) + 2;
     if (legendColumn - length - 2 < 0) break;

@@ -69,6 +69,12 @@ double Raster::ValueAt(double x, double y) const {
   return values[static_cast<size_t>(row) * columns + column];
 }
 
+const Raster* KeyedRaster(const Picture& picture) {
+  for (const Raster& raster : picture.rasters)
+    if (!raster.scale.ticks.empty()) return &raster;
+  return nullptr;
+}
+
 double NiceNumber(double value, bool round) {
   if (!(value > 0) || !std::isfinite(value)) return 1.0;
   const double exponent = std::floor(std::log10(value));

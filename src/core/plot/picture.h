@@ -58,6 +58,19 @@ struct PlotCircle {
 // either as a density that grows from lo to hi.
 enum class RasterPalette : uint8_t { kSequential, kDiverging };
 
+struct Tick {
+  double value = 0;
+  std::string label;
+};
+
+// The key to a raster's shades beside the plot: a bar of every shade from lo (at the bottom)
+// to hi, drawn as the raster's cells are, with ticks at these values (within lo..hi) and a
+// label that says what the values are.  No ticks: no key.
+struct ColourScale {
+  std::string label;
+  std::vector<Tick> ticks;
+};
+
 // A map of values over a rectangle of the picture: rows x columns equal cells, row 0 at the top
 // (the largest y), each cell shaded by its value between lo (lightest) and hi (darkest).  A
 // value that is not finite leaves its cell empty (outside a pupil, say).
@@ -72,17 +85,13 @@ struct Raster {
   double xLo = 0, xHi = 1, yLo = 0, yHi = 1;
   RasterPalette palette = RasterPalette::kSequential;
   ColourRole role = ColourRole::kText;  // the colour of its cells on a terminal
+  ColourScale scale;
 
   // The shade of a value: 0 at lo (or below), 1 at hi (or above); -1 for a value that is not
   // finite.  A range of no width shades everything at 1.
   double Level(double value) const;
   // The value of the cell holding the picture point (x, y), or NaN outside the grid.
   double ValueAt(double x, double y) const;
-};
-
-struct Tick {
-  double value = 0;
-  std::string label;
 };
 
 struct Axis {
@@ -113,6 +122,10 @@ struct Picture {
   std::vector<LegendEntry> legend;
   int failedRays = 0;  // rays that missed a surface or were totally reflected, left out
 };
+
+// The raster whose colour scale the picture shows beside its plot (the first with one), or
+// null.
+const Raster* KeyedRaster(const Picture& picture);
 
 // The tick step of a nice-numbers rule (Heckbert, "Nice numbers for graph labels", Graphics
 // Gems 1990): 1, 2 or 5 times a power of ten.  `round` takes the nearest such number, otherwise

@@ -293,6 +293,80 @@ void WriteRaster(XmlWriter& xml, const PlotView& view, const Raster& raster) {
   xml.Close();
 }
 
+// The colour scale right of the plot: a gap, the bar, its ticks and their labels, then the
+// scale's label turned upright along it.
+constexpr double kScaleGap = 18;
+constexpr double kScaleBarWidth = 16;
+constexpr double kScaleTickLength = 5;
+constexpr double kScaleLabelRoom = 24;       // for the upright label
+constexpr double kTickCharacterWidth = 7.2;  // of a tick label's characters at 12 pixels
+
+// How much wider the right margin grows for the raster's colour scale.
+double ScaleMargin(const Raster& raster) {
+  size_t longest = 0;
+  for (const Tick& tick : raster.scale.ticks) longest = std::max(longest, tick.label.size());
+  return kScaleGap + kScaleBarWidth + kScaleTickLength + 4 + kTickCharacterWidth * longest +
+         kScaleLabelRoom;
+}
+
+// The bar of the raster's shades from lo at the bottom to hi at the top, beside the plot area
+// whose right edge is at `left` and which spans `top` to `bottom`: each shade a band where the
+// raster's cells take it, the ticks at their values, the label upright at the far side.
+void WriteColourScale(XmlWriter& xml, const Raster& raster, double left, double top,
+                      double bottom) {
+  const double barLeft = left + kScaleGap;
+  const double height = bottom - top;
+  auto yOf = [&](double level) { return bottom - level * height; };
+  xml.Open("g", {{"shape-rendering", "crispEdges"}});
+  for (int level = 0; level < kRasterLevels; ++level) {
+    // A cell takes shade `level` for levels within half a step of it.
+    const double lo = std::max(0.0, (level - 0.5) / (kRasterLevels - 1));
+    const double hi = std::min(1.0, (level + 0.5) / (kRasterLevels - 1));
+    xml.Empty("rect", {{"x", Coordinate(barLeft)},
+                       {"y", Coordinate(yOf(hi))},
+                       {"width", Coordinate(kScaleBarWidth)},
+                       {"height", Coordinate(yOf(lo) - yOf(hi))},
+                       {"fill", LevelColour(raster.palette, level)}});
+  }
+  xml.Close();
+  xml.Empty("rect", {{"x", Coordinate(barLeft)},
+                     {"y", Coordinate(top)},
+                     {"width", Coordinate(kScaleBarWidth)},
+                     {"height", Coordinate(height)},
+                     {"fill", "none"},
+                     {"stroke", "#444444"}});
+  const std::string textColour = StyleOf(ColourRole::kText).colour;
+  const double tickLeft = barLeft + kScaleBarWidth;
+  size_t longest = 0;
+  xml.Open("g", {{"font-size", "12"}, {"fill", textColour}});
+  for (const Tick& tick : raster.scale.ticks) {
+    const double level = raster.Level(tick.value);
+    if (level < 0) continue;
+    longest = std::max(longest, tick.label.size());
+    const std::string y = Coordinate(yOf(level));
+    xml.Empty("line", {{"x1", Coordinate(tickLeft)},
+                       {"y1", y},
+                       {"x2", Coordinate(tickLeft + kScaleTickLength)},
+                       {"y2", y},
+                       {"stroke", "#444444"}});
+    xml.TextElement(
+        "text",
+        {{"x", Coordinate(tickLeft + kScaleTickLength + 3)}, {"y", Coordinate(yOf(level) + 4)}},
+        tick.label);
+  }
+  xml.Close();
+  const std::string labelX = Coordinate(tickLeft + kScaleTickLength + 4 +
+                                        kTickCharacterWidth * longest + kScaleLabelRoom / 2 + 4);
+  const std::string labelY = Coordinate(top + height / 2);
+  xml.TextElement("text",
+                  {{"x", labelX},
+                   {"y", labelY},
+                   {"text-anchor", "middle"},
+                   {"transform", "rotate(-90 " + labelX + ' ' + labelY + ')'},
+                   {"fill", textColour}},
+                  raster.scale.label);
+}
+
 // The corner of the plot area where a legend box of that size covers the fewest points of the
 // drawing (the upper right one when several are equally free).
 std::pair<double, double> LegendCorner(const Picture& picture, const PlotView& view,
@@ -380,7 +454,9 @@ std::string EscapeXml(std::string_view text) {
 
 std::string RenderSvg(const Picture& picture, SvgSize size) {
   const double width = std::max(size.width, 200);
-  const double plotWidth = width - kLeftMargin - kRightMargin;
+  const Raster* keyed = KeyedRaster(picture);
+  const double plotWidth =
+      width - kLeftMargin - kRightMargin - (keyed ? std::min(ScaleMargin(*keyed), width / 3) : 0);
   double height = size.height > 0 ? std::max(size.height, 160) : 560;
   if (size.height <= 0 && picture.equalScale) {
     const double xSpan = picture.x.hi - picture.x.lo, ySpan = picture.y.hi - picture.y.lo;
@@ -478,6 +554,8 @@ std::string RenderSvg(const Picture& picture, SvgSize size) {
                      {"height", Coordinate(plotHeight)},
                      {"fill", "none"},
                      {"stroke", "#444444"}});
+
+  if (keyed) WriteColourScale(xml, *keyed, right, kTopMargin, bottom);
 
   // Title, axis labels, caption.
   const std::string textColour = StyleOf(ColourRole::kText).colour;

@@ -18,7 +18,15 @@ std::string FieldText(const WaveSettings& settings) {
   return "field " + PlotNumber(settings.fieldFraction, 2);
 }
 
+// About this many labelled values on the colour scale of a map.
+constexpr int kScaleTicks = 8;
+
 }  // namespace
+
+std::string FailedRaysText(const RayCount& rays) {
+  if (rays.failed <= 0) return "";
+  return std::to_string(rays.failed) + " of " + std::to_string(rays.traced) + " rays failed";
+}
 
 std::string_view LengthUnitName(LengthUnit unit) {
   switch (unit) {
@@ -46,11 +54,7 @@ Picture OpdFanPicture(const OpdFan& fan, char direction, const WaveSettings& set
     Series series{{}, look.role, look.mark, true};
     if (fan.reference[b].status == WaveStatus::kOk) {
       for (size_t k = 0; k < fan.pupil.size() && k < opd.size(); ++k) {
-        if (k < result.size() && result[k] != 0) {
-          ++picture.failedRays;
-          continue;
-        }
-        if (!std::isfinite(opd[k])) continue;
+        if ((k < result.size() && result[k] != 0) || !std::isfinite(opd[k])) continue;
         series.points.push_back({fan.pupil[k], opd[k]});
         lo = std::min(lo, opd[k]);
         hi = std::max(hi, opd[k]);
@@ -68,8 +72,10 @@ Picture OpdFanPicture(const OpdFan& fan, char direction, const WaveSettings& set
   const double reach = std::max({std::fabs(lo), std::fabs(hi), 0.01});
   picture.y = NiceAxis("OPD (waves)", lo < 0 ? std::min(lo, -0.1 * reach) : -0.1 * reach,
                        hi > 0 ? std::max(hi, 0.1 * reach) : 0.1 * reach);
-  picture.caption = Caption({context.systemName, FieldText(settings), "waves of each wavelength",
-                             CountText(picture.failedRays, "ray failed", "rays failed")});
+  const RayCount& rays = tangential ? fan.tangentialRays : fan.sagittalRays;
+  picture.failedRays = rays.failed;
+  picture.caption = Caption(
+      {context.systemName, FieldText(settings), "waves of each wavelength", FailedRaysText(rays)});
   return picture;
 }
 
@@ -103,6 +109,7 @@ Picture WavefrontPicture(const WavefrontMap& map, const WaveSettings& settings,
   reach = std::max(reach, 0.01);
   raster.lo = -reach;
   raster.hi = reach;
+  raster.scale = {"OPD (waves)", TicksWithin(-reach, reach, kScaleTicks)};
   if (map.reference.status == WaveStatus::kOk && n > 0)
     picture.rasters.push_back(std::move(raster));
   picture.circles.push_back({{0, 0}, 1, ColourRole::kOutline});
@@ -111,8 +118,8 @@ Picture WavefrontPicture(const WavefrontMap& map, const WaveSettings& settings,
   picture.caption =
       Caption({context.systemName, BandText(settings.band), FieldText(settings),
                "rms " + PlotNumber(map.rmsWaves, 3), "P-V " + PlotNumber(map.peakToValleyWaves, 3),
-               "scale " + PlotNumber(-reach, 3) + " to " + PlotNumber(reach, 3) + " waves",
-               CountText(map.vignetted, "point vignetted", "points vignetted")});
+               FailedRaysText(map.rays)});
+  picture.failedRays = map.rays.failed;
   return picture;
 }
 
@@ -158,6 +165,7 @@ Picture PsfPicture(const PointSpreadFunction& psf, const WaveSettings& settings,
     }
     raster.lo = 0;
     raster.hi = peak;
+    raster.scale = {"Intensity / unaberrated peak", TicksWithin(0, peak, kScaleTicks)};
     // Each sample is the centre of its cell.
     raster.xLo = raster.yLo = -(half + 0.5) * s;
     raster.xHi = raster.yHi = (half + 0.5) * s;
@@ -172,8 +180,10 @@ Picture PsfPicture(const PointSpreadFunction& psf, const WaveSettings& settings,
                TicksWithin(-extent, extent)};
   if (airy > 0 && half > 0) picture.circles.push_back({{0, 0}, airy, ColourRole::kOutline});
   picture.legend.push_back({"Airy radius", ColourRole::kOutline, Mark::kNone});
-  picture.caption = Caption({context.systemName, BandText(settings.band), FieldText(settings),
-                             "peak " + PlotNumber(peak, 3), "lengths in " + unit});
+  picture.caption =
+      Caption({context.systemName, BandText(settings.band), FieldText(settings),
+               "peak " + PlotNumber(peak, 3), "lengths in " + unit, FailedRaysText(psf.rays)});
+  picture.failedRays = psf.rays.failed;
   return picture;
 }
 
@@ -215,8 +225,10 @@ Picture MtfPicture(const ModulationTransfer& mtf, const WaveSettings& settings, 
   picture.x = PaddedAxis("Spatial frequency (cycles/" + unit + ")", 0, cutoff, 0.01);
   picture.y = PaddedAxis("Modulation", 0, 1);
   const std::string bands = polychromatic ? "F, d, C weighted equally" : BandText(settings.band);
-  picture.caption = Caption({context.systemName, bands, FieldText(settings),
-                             "cutoff " + PlotNumber(cutoff, 1) + " cycles/" + unit});
+  picture.caption =
+      Caption({context.systemName, bands, FieldText(settings),
+               "cutoff " + PlotNumber(cutoff, 1) + " cycles/" + unit, FailedRaysText(mtf.rays)});
+  picture.failedRays = mtf.rays.failed;
   return picture;
 }
 

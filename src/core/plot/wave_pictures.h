@@ -17,20 +17,24 @@ namespace lumivane {
 // "mm", "cm" or "in".
 std::string_view LengthUnitName(LengthUnit unit);
 
+// "12 of 3228 rays failed"; empty when none did.
+std::string FailedRaysText(const RayCount& rays);
+
 // The tangential ('t') or sagittal (any other letter) OPD fan: waves against the relative
 // pupil coordinate at F, d and C, in three colours and three marks.  A failed ray is left out
-// and counted.  settings.fieldFraction and unit are named in the caption.
+// and counted.  settings.fieldFraction is named in the caption.
 Picture OpdFanPicture(const OpdFan& fan, char direction, const WaveSettings& settings,
                       const PictureContext& context);
 
 // The wavefront over the pupil as a shaded map at equal scale, blue (behind the reference
-// sphere) through white (on it) to red (ahead), the scale symmetric about zero; the pupil's rim
-// as a circle.  Grid points without light are left empty.
+// sphere) through white (on it) to red (ahead), the scale symmetric about zero and shown as a
+// colour bar in waves; the pupil's rim as a circle.  Grid points without light are left empty.
 Picture WavefrontPicture(const WavefrontMap& map, const WaveSettings& settings,
                          const PictureContext& context);
 
 // The point spread function as a shaded map round the chief ray's image point, in lens units
-// at equal scale, from zero to its peak; the window is wide enough for nine tenths of the
+// at equal scale, from zero to its peak, with a colour bar of the intensity against the peak
+// of the same pupil without aberration; the window is wide enough for nine tenths of the
 // energy and for five Airy radii at least.
 Picture PsfPicture(const PointSpreadFunction& psf, const WaveSettings& settings,
                    const PictureContext& context);

@@ -18,6 +18,7 @@ double DiffractionLimitedMtf(double nu) {
 ModulationTransfer ComputeMtf(const WavefrontMap& map) {
   ModulationTransfer mtf;
   mtf.reference = map.reference;
+  mtf.rays = map.rays;
   if (map.reference.status != WaveStatus::kOk || map.gridSize == 0) return mtf;
   const int n = map.gridSize;
   std::vector<std::complex<double>> pupil(static_cast<size_t>(n) * n);
@@ -65,6 +66,12 @@ constexpr std::array<WavelengthBand, 3> kBands = {WavelengthBand::kShort, Wavele
 
 }  // namespace
 
+MtfSample SampleMtf(const ModulationTransfer& mtf, double frequency) {
+  return {frequency, Interpolate(mtf.frequency, mtf.tangential, frequency),
+          Interpolate(mtf.frequency, mtf.sagittal, frequency),
+          Interpolate(mtf.frequency, mtf.diffractionLimit, frequency)};
+}
+
 ModulationTransfer ComputePolychromaticMtf(const LensSystem& lens, const WaveSettings& settings,
                                            const BandWeights& weights) {
   std::array<ModulationTransfer, 3> band;
@@ -84,6 +91,7 @@ ModulationTransfer ComputePolychromaticMtf(const LensSystem& lens, const WaveSet
     if (weights[b] > 0) {
       totalWeight += weights[b];
       poly.cutoffFrequency = std::max(poly.cutoffFrequency, band[b].cutoffFrequency);
+      poly.rays += band[b].rays;
     }
   }
   if (totalWeight == 0) return poly;

@@ -16,12 +16,25 @@ double DiffractionLimitedMtf(double nu);
 
 struct ModulationTransfer {
   WaveReference reference;
+  // The rays of the wavefront (of all three for the polychromatic MTF); the failed ones pass
+  // no light.
+  RayCount rays;
   double cutoffFrequency = 0;      // cycles per lens unit
   std::vector<double> frequency;   // cycles per lens unit, 0 .. cutoffFrequency
   std::vector<double> tangential;  // for bars across the meridional direction
   std::vector<double> sagittal;
   std::vector<double> diffractionLimit;
 };
+
+// The MTF at one frequency (cycles per lens unit), read off the computed curves straight
+// between their frequencies; 0 beyond the last.
+struct MtfSample {
+  double frequency = 0;
+  double tangential = 0;
+  double sagittal = 0;
+  double diffractionLimit = 0;
+};
+MtfSample SampleMtf(const ModulationTransfer& mtf, double frequency);
 
 // The MTF of a wavefront map, at gridSize + 1 frequencies: a shift of the pupil grid by k
 // points is the frequency k / gridSize of the cutoff.

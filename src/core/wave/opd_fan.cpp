@@ -25,6 +25,12 @@ OpdFan ComputeOpdFan(const LensSystem& lens, const WaveSettings& settings, int p
     fan.sagittal[b].assign(opd.opdWaves.begin() + points, opd.opdWaves.end());
     fan.tangentialResult[b].assign(opd.traceResult.begin(), opd.traceResult.begin() + points);
     fan.sagittalResult[b].assign(opd.traceResult.begin() + points, opd.traceResult.end());
+    // A band whose reference failed traced no ray of its own.
+    if (opd.reference.status != WaveStatus::kOk) continue;
+    for (int k = 0; k < points; ++k) {
+      fan.tangentialRays += {1, opd.traceResult[k] != 0};
+      fan.sagittalRays += {1, opd.traceResult[points + k] != 0};
+    }
   }
   return fan;
 }

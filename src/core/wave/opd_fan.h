@@ -17,9 +17,12 @@ struct OpdFan {
   std::array<WaveReference, 3> reference;
   std::array<std::vector<double>, 3> tangential;  // py = pupil, px = 0
   std::array<std::vector<double>, 3> sagittal;    // px = pupil, py = 0
-  // The verdicts of the rays; a failed ray's OPD is 0 and is not to be drawn.
+  // The verdicts of the rays; a failed ray's OPD is NaN and is not to be drawn.
   std::array<std::vector<int16_t>, 3> tangentialResult;
   std::array<std::vector<int16_t>, 3> sagittalResult;
+  // The rays of each fan over the three wavelengths.
+  RayCount tangentialRays;
+  RayCount sagittalRays;
 };
 
 // The fans of settings.fieldFraction over `points` pupil points (at least 3) across the

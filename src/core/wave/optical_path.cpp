@@ -38,7 +38,7 @@ OpticalPathDifferences ComputeOpticalPathDifferences(const LensSystem& original,
   WaveReference& ref = result.reference;
   ref.wavelength = WavelengthInLensUnits(settings.band, settings.unit);
   const size_t count = std::min(px.size(), py.size());
-  result.opdWaves.assign(count, 0.0);
+  result.opdWaves.assign(count, NAN);
   result.traceResult.assign(count, 0);
 
   LensSystem lens = original;
@@ -141,13 +141,14 @@ OpticalPathDifferences ComputeOpticalPathDifferences(const LensSystem& original,
   };
   double chiefPath = 0;
   pathToSphere(count, chiefPath);
+  result.rays.traced = static_cast<int>(count);
   for (size_t i = 0; i < count; ++i) {
     double path = 0;
     if (rays.traceResult[i] != 0 || !pathToSphere(i, path)) {
       // A ray that misses the sphere (far outside it) counts as a miss at the image surface.
       result.traceResult[i] =
           rays.traceResult[i] != 0 ? rays.traceResult[i] : static_cast<int16_t>(last + 1);
-      ++result.vignetted;
+      ++result.rays.failed;
       continue;
     }
     result.opdWaves[i] = (chiefPath - path) / ref.wavelength;

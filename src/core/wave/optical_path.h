@@ -66,18 +66,32 @@ struct WaveReference {
   double workingFNumber = 0;
 };
 
+// The rays an analysis traced through the pupil, and how many of them failed: missed a
+// surface (or met it only beyond its hemisphere) or were totally reflected.  A failed ray is a
+// dark point of the pupil, left out of every figure.
+struct RayCount {
+  int traced = 0;
+  int failed = 0;
+  RayCount& operator+=(const RayCount& other) {
+    traced += other.traced;
+    failed += other.failed;
+    return *this;
+  }
+};
+
 // The wavefront at points of the entrance pupil given relative to its radius (px across, py in
 // the meridional plane, both -1..1 for the pupil's diameter).
 struct OpticalPathDifferences {
   WaveReference reference;
   // Per pupil point: the optical path of the chief ray to the reference sphere minus that of
   // the ray, in waves; positive where the wavefront is ahead of the sphere (the margin of an
-  // undercorrected lens).  0 for a ray that failed.
+  // undercorrected lens).  NaN for a ray that failed: it brings no light, and so no number of
+  // waves, to the image.
   std::vector<double> opdWaves;
   // Per pupil point: the verdict of its ray (0 arrived, +k missed surface k, -k totally
-  // reflected at k); a failed ray is a vignetted point of the pupil.
+  // reflected at k); a failed ray is a dark point of the pupil.
   std::vector<int16_t> traceResult;
-  int vignetted = 0;
+  RayCount rays;
 };
 
 // Traces the chief ray and a ray through each pupil point of the object point of

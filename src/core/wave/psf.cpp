@@ -25,6 +25,7 @@ void LoadPupilFunction(const WavefrontMap& map, FourierGrid& grid) {
 PointSpreadFunction ComputePsf(const WavefrontMap& map, int padding) {
   PointSpreadFunction psf;
   psf.reference = map.reference;
+  psf.rays = map.rays;
   if (map.reference.status != WaveStatus::kOk || map.gridSize == 0) return psf;
   const int n = map.gridSize;
   const int m = n * std::clamp(padding, 1, 8);

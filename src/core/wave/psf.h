@@ -10,7 +10,8 @@ namespace lumivane {
 
 struct PointSpreadFunction {
   WaveReference reference;
-  int size = 0;  // points across: the pupil grid times the padding
+  RayCount rays;  // of the wavefront it is made from: its failed rays pass no light
+  int size = 0;   // points across: the pupil grid times the padding
   // The image-plane distance between neighbouring points, in lens units:
   // wavelength * working f-number * gridSize / size.
   double sampleSpacing = 0;

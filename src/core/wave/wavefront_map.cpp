@@ -13,7 +13,7 @@ WavefrontMap ComputeWavefrontMap(const LensSystem& lens, const WaveSettings& set
   WavefrontMap map;
   const int n = std::clamp(settings.gridSize, kMinGridSize, kMaxGridSize);
   map.gridSize = n;
-  map.opdWaves.assign(static_cast<size_t>(n) * n, 0.0);
+  map.opdWaves.assign(static_cast<size_t>(n) * n, NAN);
   map.amplitude.assign(static_cast<size_t>(n) * n, 0.0);
   std::vector<double> px, py;
   std::vector<size_t> where;
@@ -29,8 +29,7 @@ WavefrontMap ComputeWavefrontMap(const LensSystem& lens, const WaveSettings& set
   const OpticalPathDifferences opd = ComputeOpticalPathDifferences(lens, settings, px, py);
   map.reference = opd.reference;
   if (opd.reference.status != WaveStatus::kOk) return map;
-  map.pupilPoints = static_cast<int>(where.size());
-  map.vignetted = opd.vignetted;
+  map.rays = opd.rays;
   for (size_t k = 0; k < where.size(); ++k) {
     if (opd.traceResult[k] != 0) continue;
     map.opdWaves[where[k]] = opd.opdWaves[k];

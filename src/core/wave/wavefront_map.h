@@ -16,13 +16,13 @@ double GridPupilCoordinate(int index, int size);
 struct WavefrontMap {
   WaveReference reference;
   int gridSize = 0;
-  // Row by row (entry j * gridSize + i): the optical path difference in waves (0 where no light
-  // passes) and the amplitude of the pupil function, 1 where a ray arrived and 0 outside the
-  // pupil or where the ray failed.
+  // Row by row (entry j * gridSize + i): the optical path difference in waves (NaN where no
+  // light passes) and the amplitude of the pupil function, 1 where a ray arrived and 0 outside
+  // the pupil or where the ray failed.
   std::vector<double> opdWaves;
   std::vector<double> amplitude;
-  int pupilPoints = 0;  // grid points inside the pupil
-  int vignetted = 0;    // of those, the points whose ray failed
+  // A ray through every grid point inside the pupil, and those of them that failed.
+  RayCount rays;
   // Over the points that pass light: the rms about the mean and the peak-to-valley, in waves,
   // and the Strehl ratio |mean of exp(2 pi i W)|^2 (the peak of the PSF against that of the
   // same pupil without aberration).

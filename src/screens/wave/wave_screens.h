@@ -44,11 +44,14 @@ std::string WaveStatusText(const WaveReference& reference);
 
 // The tables, as the screens show and print them.
 Table OpdFanTable(const OpdFan& fan, const WaveSettings& settings);
-// The rms and peak-to-valley error, the Strehl ratio, the grid and its vignetted points, then
-// on a page of its own the wavefront sampled at 11 x 11 points of the pupil.
+// Each table counts the rays that failed (missed a surface or were totally reflected), which
+// pass no light and are left out of its numbers.
+// The rms and peak-to-valley error, the Strehl ratio, the grid and its failed rays, then on a
+// page of its own the wavefront sampled at 11 x 11 points of the pupil.
 Table WavefrontTable(const WavefrontMap& map, const WaveSettings& settings);
 Table PsfTable(const PointSpreadFunction& psf, const WaveSettings& settings);
-// At most 32 frequencies from 0 up to the cutoff (every k-th of the computed ones).
+// Round frequencies from 0 to below the cutoff, 12 to 30 of them, read off the computed
+// curves.
 Table MtfTable(const ModulationTransfer& mtf, const WaveSettings& settings, bool polychromatic);
 
 // The pictures of the analysis `result` holds: the tangential and the sagittal fan for the

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/paraxial/paraxial_core.h"
+#include "core/plot/picture.h"
 #include "core/plot/wave_pictures.h"
 #include "screens/wave/wave_screens.h"
 #include "ui/format.h"
@@ -142,7 +143,7 @@ constexpr int kPupilWidth = 7;
 constexpr int kWavesWidth = 11;
 
 std::string FanCell(const std::vector<double>& opd, const std::vector<int16_t>& result, size_t k) {
-  if (k < result.size() && result[k] != 0) return RightAligned("vignetted", kWavesWidth);
+  if (k < result.size() && result[k] != 0) return RightAligned("failed", kWavesWidth);
   return Number(k < opd.size() ? opd[k] : NAN, kWavesWidth, 4);
 }
 
@@ -187,10 +188,16 @@ Section WavefrontMapSection(const WavefrontMap& map) {
   return section;
 }
 
-// The MTF's columns.
+// A note with the count of failed rays after it, when any failed.
+std::string WithFailedRays(std::string note, RayCount rays) {
+  const std::string failed = FailedRaysText(rays);
+  return failed.empty() ? note : note + "; " + failed;
+}
+
+// The MTF's columns, and the most rows of round frequencies below the cutoff.
 constexpr int kFrequencyWidth = 14;
 constexpr int kMtfWidth = 14;
-constexpr int kMaxMtfRows = 32;
+constexpr int kMaxMtfRows = 30;
 
 }  // namespace
 
@@ -214,7 +221,12 @@ std::string WaveStatusText(const WaveReference& reference) {
 
 Table OpdFanTable(const OpdFan& fan, const WaveSettings& settings) {
   Section section;
-  section.note = "OPD in waves of each wavelength, tangential (py) and sagittal (px) fans";
+  RayCount rays = fan.tangentialRays;
+  rays += fan.sagittalRays;
+  // Shorter where the count has to follow.
+  section.note = rays.failed > 0
+                     ? WithFailedRays("OPD in waves, tangential (py) and sagittal (px) fans", rays)
+                     : "OPD in waves of each wavelength, tangential (py) and sagittal (px) fans";
   section.head = RightAligned("Pupil", kPupilWidth);
   for (const char* direction : {"tan", "sag"})
     for (const BandName& name : kBands)
@@ -241,8 +253,8 @@ Table WavefrontTable(const WavefrontMap& map, const WaveSettings& settings) {
       SummaryRow("Peak-to-valley error", Value(map.peakToValleyWaves), "waves"),
       SummaryRow("Strehl ratio", Value(map.strehlRatio)),
       SummaryRow("Grid (points across the pupil)", Integer(map.gridSize, 13)),
-      SummaryRow("Grid points in the pupil", Integer(map.pupilPoints, 13)),
-      SummaryRow("Vignetted points", Integer(map.vignetted, 13)),
+      SummaryRow("Grid points in the pupil", Integer(map.rays.traced, 13)),
+      SummaryRow("Failed rays (left out)", Integer(map.rays.failed, 13)),
       SummaryRow("Working F-number", Value(ref.workingFNumber)),
       SummaryRow("Exit pupil from last surface", DistanceField(ref.exitPupilPos), unit),
       SummaryRow("Reference sphere radius", DistanceField(ref.referenceRadius), unit),
@@ -279,6 +291,8 @@ Table PsfTable(const PointSpreadFunction& psf, const WaveSettings& settings) {
                  SmallLength(1.22 * ref.wavelength * ref.workingFNumber), unit),
       SummaryRow("Energy of the pupil function", Value(psf.pupilEnergy)),
       SummaryRow("Energy of the PSF", Value(psf.psfEnergy)),
+      SummaryRow("Grid points in the pupil", Integer(psf.rays.traced, 13)),
+      SummaryRow("Failed rays (left out)", Integer(psf.rays.failed, 13)),
   };
   return PagedTable("POINT SPREAD FUNCTION", SettingsLine(BandText(settings.band), settings),
                     {"quantity", "value", "unit"}, {summary});
@@ -287,18 +301,27 @@ Table PsfTable(const PointSpreadFunction& psf, const WaveSettings& settings) {
 Table MtfTable(const ModulationTransfer& mtf, const WaveSettings& settings, bool polychromatic) {
   const std::string unit = UnitText(settings);
   Section section;
-  section.note = "Cutoff frequency " + Plain(mtf.cutoffFrequency, 3) + " cycles/" + unit +
-                 ", where the MTF ends";
+  const std::string cutoff =
+      "Cutoff frequency " + Plain(mtf.cutoffFrequency, 3) + " cycles/" + unit;
+  section.note =
+      mtf.rays.failed > 0 ? WithFailedRays(cutoff, mtf.rays) : cutoff + ", where the MTF ends";
   section.head = RightAligned("cycles/" + unit, kFrequencyWidth) +
                  RightAligned("Tangential", kMtfWidth) + RightAligned("Sagittal", kMtfWidth) +
                  RightAligned("Diffraction", kMtfWidth);
-  // The cutoff itself, where every curve is 0, is left to the note.
-  const int last = static_cast<int>(mtf.frequency.size()) - 1;
-  const int step = std::max(1, last / kMaxMtfRows);
-  for (int k = 0; k < last; k += step) {
-    section.rows.push_back(
-        {{Number(mtf.frequency[k], kFrequencyWidth, 3), Number(mtf.tangential[k], kMtfWidth, 6),
-          Number(mtf.sagittal[k], kMtfWidth, 6), Number(mtf.diffractionLimit[k], kMtfWidth, 6)}});
+  // Round frequencies, a step of 1, 2 or 5 times a power of ten, the finest that keeps to
+  // kMaxMtfRows below the cutoff (at least 12 then); the cutoff itself, where every curve is
+  // 0, is left to the note.
+  const double cutoffFrequency = mtf.cutoffFrequency;
+  if (cutoffFrequency > 0 && std::isfinite(cutoffFrequency) && !mtf.frequency.empty()) {
+    const double step = NiceNumber(cutoffFrequency / kMaxMtfRows, false);
+    const int decimals = std::max(0, static_cast<int>(std::ceil(-std::log10(step) - 1e-9)));
+    for (int k = 0; k * step < cutoffFrequency; ++k) {
+      const MtfSample sample = SampleMtf(mtf, k * step);
+      section.rows.push_back(
+          {{Number(sample.frequency, kFrequencyWidth, decimals),
+            Number(sample.tangential, kMtfWidth, 6), Number(sample.sagittal, kMtfWidth, 6),
+            Number(sample.diffractionLimit, kMtfWidth, 6)}});
+    }
   }
   const std::string bands = polychromatic ? "F, d, C weighted equally" : BandText(settings.band);
   return PagedTable("MODULATION TRANSFER FUNCTION", SettingsLine(bands, settings),
