@@ -322,7 +322,7 @@ std::optional<std::string> ResolveGlass(const ZmxSystem& system, const ZmxSurfac
   }
   if (model) {
     medium = {*surface.modelNd, *surface.modelVd};
-    notes.push_back(where + ": glass " + name +
+    notes.push_back(where + ": glass " + GlassNameInMessage(name) +
                     " is not in the catalogue; the file's model "
                     "values nd " +
                     ShortNumber(medium.nd) + ", V " + ShortNumber(medium.abbe) + " are used");
