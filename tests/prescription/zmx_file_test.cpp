@@ -309,21 +309,19 @@ TEST(ZmxFile, RefusesWhatTheProgramCannotModelNamingTheSurface) {
   }
 }
 
+// A file cut short is told by its structure, not by a missing line end.
 TEST(ZmxFile, RefusesAFileCutInTheMiddle) {
   const std::string whole = kCookeTriplet;
-  // Cut inside a line: in "  CURV -4.08897..." of the stop, and in the last line.
-  for (size_t cut : {whole.find("-4.0889761") + 4, whole.size() - 5}) {
-    const std::string part = whole.substr(0, cut);
+  // Cut inside "  CURV -4.08897..." of the stop: the surface has begun and has no thickness.
+  for (const std::string& part : {whole.substr(0, whole.find("-4.0889761") + 4),
+                                  whole.substr(0, whole.find("  DISZ 0\n"))}) {
+    const std::string surface = part.find("SURF 7") == std::string::npos ? "3" : "7";
     for (const std::vector<uint8_t>& bytes : {Ascii(part), Utf16(part, true)}) {
       const LensRead read = ReadAnyLensFile(bytes);
       EXPECT_FALSE(read.ok());
-      EXPECT_EQ(read.error, "the file ends in the middle of a line: it is incomplete");
+      EXPECT_EQ(read.error, "surface " + surface + " has no thickness (DISZ): the file is incomplete");
     }
   }
-  // Cut at a line end inside the last surface, before its thickness.
-  const std::string beforeThickness = whole.substr(0, whole.find("  DISZ 0\n"));
-  EXPECT_EQ(ReadZmxFile(Ascii(beforeThickness)).error,
-            "surface 7 has no thickness (DISZ): the file is incomplete");
   // Cut at a line end after a lens surface: what is left looks like a shorter system, but its
   // last surface has a glass or a distance after it, as no image has.
   for (const char* end : {"SURF 3\n", "SURF 4\n"}) {
@@ -334,10 +332,50 @@ TEST(ZmxFile, RefusesAFileCutInTheMiddle) {
               std::string::npos)
         << read.error;
   }
-  // A UTF-16 file cut between the two bytes of a character.
+  // Cut before the first surface.
+  EXPECT_EQ(ReadZmxFile(Ascii(whole.substr(0, whole.find("SURF 0")))).error,
+            "the file holds no surfaces (SURF)");
+  // A UTF-16 file cut between the two bytes of a character, or between the two halves of a
+  // character beyond the 16-bit range (here in the name).
   std::vector<uint8_t> odd = Utf16(whole, true);
   odd.resize(odd.size() / 2 | 1);
   EXPECT_EQ(ReadAnyLensFile(odd).error, "the file ends in the middle of a character");
+  std::vector<uint8_t> halfPair = Utf16(whole.substr(0, whole.find("\nPFIL")), true);
+  halfPair.insert(halfPair.end(), {0x3D, 0xD8});  // the first half of U+1F52D, a telescope
+  EXPECT_EQ(DetectFormat(halfPair), LensFileFormat::kZmx);
+  EXPECT_EQ(ReadAnyLensFile(halfPair).error, "the file ends in the middle of a character");
+}
+
+// Files of open libraries often end without a line end, here after the image's "DISZ 0.".  They
+// are whole and read as such, and a surface the program cannot model in one is named as the
+// reason for refusing it, also when the file is cut as well.
+TEST(ZmxFile, ALastLineWithoutItsLineEndIsRead) {
+  const std::string whole = kCookeTriplet;
+  const std::string unended =
+      whole.substr(0, whole.find("  DISZ 0\n")) + "  DIAM 1.82E+1 0 0 0 1 \"\"\n  DISZ 0.";
+  const LensSystem expected = *ReadZmxFile(Ascii(whole)).lens;
+  for (const std::vector<uint8_t>& bytes : Encodings(unended)) {
+    const LensRead read = ReadAnyLensFile(bytes);
+    ASSERT_TRUE(read.ok()) << read.error;
+    EXPECT_EQ(*read.lens, expected);
+  }
+  // Cut inside the last line, after the lens data: nothing the program reads is lost.
+  const LensRead cutTail = ReadZmxFile(Ascii(whole.substr(0, whole.size() - 5)));
+  ASSERT_TRUE(cutTail.ok()) << cutTail.error;
+  EXPECT_EQ(*cutTail.lens, expected);
+
+  std::string toroidal = unended;
+  toroidal.replace(toroidal.find("SURF 5\n  TYPE STANDARD"), 23, "SURF 5\n  TYPE TOROIDAL");
+  const std::string reason =
+      "surface 5 is of type TOROIDAL (a toroidal surface): the program models spherical "
+      "surfaces only";
+  std::vector<uint8_t> cutCharacter = Utf16(toroidal, false);
+  cutCharacter.pop_back();
+  std::vector<uint8_t> cutSurface = Ascii(toroidal.substr(0, toroidal.find("SURF 6") + 3));
+  for (const std::vector<uint8_t>& bytes : {Ascii(toroidal), Utf16(toroidal, true), cutCharacter,
+                                            cutSurface}) {
+    EXPECT_EQ(ReadAnyLensFile(bytes).error, reason);
+  }
 }
 
 // Every sample system written as .zmx and read back: the same lens, nothing adjusted.

@@ -28,10 +28,6 @@ void AppendUtf8(std::string& out, uint32_t code) {
 
 DecodedText DecodeUtf16(std::span<const uint8_t> bytes, bool littleEndian) {
   DecodedText result;
-  if (bytes.size() % 2 != 0) {
-    result.error = "the file ends in the middle of a character";
-    return result;
-  }
   auto unit = [&](size_t k) -> uint32_t {
     const uint32_t a = bytes[2 * k], b = bytes[2 * k + 1];
     return littleEndian ? a | (b << 8) : (a << 8) | b;
@@ -40,7 +36,11 @@ DecodedText DecodeUtf16(std::span<const uint8_t> bytes, bool littleEndian) {
   for (size_t k = 0; k < units; ++k) {
     uint32_t code = unit(k);
     if (code >= 0xD800 && code < 0xDC00) {
-      if (k + 1 >= units || unit(k + 1) < 0xDC00 || unit(k + 1) >= 0xE000) {
+      if (k + 1 >= units) {
+        result.error = "the file ends in the middle of a character";
+        return result;
+      }
+      if (unit(k + 1) < 0xDC00 || unit(k + 1) >= 0xE000) {
         result.error = "the file holds a broken UTF-16 character";
         return result;
       }
@@ -52,6 +52,7 @@ DecodedText DecodeUtf16(std::span<const uint8_t> bytes, bool littleEndian) {
     }
     AppendUtf8(result.text, code);
   }
+  if (bytes.size() % 2 != 0) result.error = "the file ends in the middle of a character";
   return result;
 }
 
@@ -78,22 +79,19 @@ DecodedText DecodeTextFile(std::span<const uint8_t> bytes) {
   return result;
 }
 
-std::vector<std::string_view> SplitLines(std::string_view text, bool* lastLineEnded) {
+std::vector<std::string_view> SplitLines(std::string_view text) {
   std::vector<std::string_view> lines;
   size_t start = 0;
-  bool ended = true;
   while (start < text.size()) {
     size_t end = text.find_first_of("\r\n", start);
     if (end == std::string_view::npos) {
       lines.push_back(text.substr(start));
-      ended = false;
       break;
     }
     lines.push_back(text.substr(start, end - start));
     if (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ++end;
     start = end + 1;
   }
-  if (lastLineEnded) *lastLineEnded = ended;
   return lines;
 }
 

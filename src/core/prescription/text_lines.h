@@ -14,19 +14,19 @@
 namespace lumivane {
 
 struct DecodedText {
-  std::string text;   // UTF-8, without a byte-order mark
+  std::string text;   // UTF-8, without a byte-order mark; with `error`, what came before the fault
   std::string error;  // why the bytes are no text, when they are not
 };
 
 // Decodes a text file: UTF-8 (with or without its byte-order mark) or UTF-16 little- or
 // big-endian, recognised by its byte-order mark or, without one, by the zero bytes of ASCII
-// characters in it.  A UTF-16 file with an odd number of bytes or a broken surrogate pair ends
-// in the middle of a character and is refused.
+// characters in it.  A UTF-16 file with an odd number of bytes or a first half of a surrogate
+// pair at its end ends in the middle of a character, one with a lone half of a pair holds a
+// broken character: both are refused.
 DecodedText DecodeTextFile(std::span<const uint8_t> bytes);
 
-// The lines of `text`, without their line ends (LF, CRLF or CR).  `lastLineEnded` tells
-// whether the text ends with a line end (or is empty): a file cut in the middle does not.
-std::vector<std::string_view> SplitLines(std::string_view text, bool* lastLineEnded = nullptr);
+// The lines of `text`, without their line ends (LF, CRLF or CR); the last line needs none.
+std::vector<std::string_view> SplitLines(std::string_view text);
 
 // The blank-separated words of a line.
 std::vector<std::string_view> SplitWords(std::string_view line);

@@ -95,12 +95,10 @@ std::string DescribeType(const std::string& type) {
 
 class Parser {
  public:
-  // The first fault, or nothing when the whole text was taken in.
+  // The first fault, or nothing when the whole text was taken in.  A file may end without a
+  // line end (files of other programs often do); one cut short is told by what it lacks.
   std::optional<std::string> Parse(std::string_view text) {
-    bool lastLineEnded = true;
-    const std::vector<std::string_view> lines = SplitLines(text, &lastLineEnded);
-    if (!lastLineEnded && !SplitWords(lines.back()).empty())
-      return "the file ends in the middle of a line: it is incomplete";
+    const std::vector<std::string_view> lines = SplitLines(text);
     for (size_t k = 0; k < lines.size(); ++k) {
       line_ = static_cast<int>(k) + 1;
       words_ = SplitWords(lines[k]);
@@ -126,7 +124,16 @@ class Parser {
 
   ZmxSystem& System() { return system_; }
 
+  // Whether the fault Parse gave is something the program cannot model (a surface type, a
+  // mirror, a non-sequential file), not a file that is malformed or cut short.
+  bool CannotModel() const { return cannotModel_; }
+
  private:
+  std::string Unmodelled(std::string text) {
+    cannotModel_ = true;
+    return text;
+  }
+
   std::string AtLine() const { return "line " + std::to_string(line_) + ": "; }
 
   std::string SurfaceName() const {
@@ -146,9 +153,9 @@ class Parser {
   std::optional<std::string> Command(const std::string& command) {
     if (command == "MODE") {
       if (words_.size() < 2 || Upper(words_[1]) != "SEQ")
-        return "the file is not a sequential system (MODE " +
-               (words_.size() > 1 ? std::string(words_[1]) : std::string()) +
-               "): the program models sequential systems only";
+        return Unmodelled("the file is not a sequential system (MODE " +
+                          (words_.size() > 1 ? std::string(words_[1]) : std::string()) +
+                          "): the program models sequential systems only");
       return std::nullopt;
     }
     if (command == "UNIT") {
@@ -180,8 +187,9 @@ class Parser {
       return std::nullopt;
     }
     if (command == "OBNA")
-      return "the aperture is given as an object-space numerical aperture (OBNA); the program "
-             "needs the entrance pupil diameter (ENPD)";
+      return Unmodelled(
+          "the aperture is given as an object-space numerical aperture (OBNA); the program "
+          "needs the entrance pupil diameter (ENPD)");
     if (command == "GCAT") {
       for (size_t k = 1; k < words_.size(); ++k) system_.catalogs.push_back(Upper(words_[k]));
       return std::nullopt;
@@ -190,12 +198,14 @@ class Parser {
       double type = 0, telecentric = 0, count = -1;
       if (auto fault = Number(1, type)) return fault;
       if (words_.size() > 2 && (Number(2, telecentric) || telecentric != 0))
-        return "the object space is telecentric (FTYP): the program needs an entrance pupil at "
-               "a finite distance";
+        return Unmodelled(
+            "the object space is telecentric (FTYP): the program needs an entrance pupil at a "
+            "finite distance");
       if (words_.size() > 3 && !Number(3, count)) system_.fieldCount = static_cast<int>(count);
       if (type != 0 && type != 1)
-        return "the field is given as an image height or in another way (FTYP " +
-               std::string(words_[1]) + "): the program needs field angles or object heights";
+        return Unmodelled("the field is given as an image height or in another way (FTYP " +
+                          std::string(words_[1]) +
+                          "): the program needs field angles or object heights");
       system_.fieldType = static_cast<int>(type);
       return std::nullopt;
     }
@@ -230,8 +240,9 @@ class Parser {
       if (words_.size() < 2) return AtLine() + "TYPE lacks the surface type";
       surface.type = Upper(words_[1]);
       if (surface.type != "STANDARD" && surface.type != "PARAXIAL")
-        return SurfaceName() + " is of type " + surface.type + " (" + DescribeType(surface.type) +
-               "): the program models spherical surfaces only";
+        return Unmodelled(SurfaceName() + " is of type " + surface.type + " (" +
+                          DescribeType(surface.type) +
+                          "): the program models spherical surfaces only");
       return std::nullopt;
     }
     if (command == "CURV") return Number(1, surface.curv);
@@ -247,8 +258,8 @@ class Parser {
       double conic = 0;
       if (auto fault = Number(1, conic)) return fault;
       if (conic != 0)
-        return SurfaceName() + " has the conic constant " + ShortNumber(conic) +
-               " (a conic surface): the program models spherical surfaces only";
+        return Unmodelled(SurfaceName() + " has the conic constant " + ShortNumber(conic) +
+                          " (a conic surface): the program models spherical surfaces only");
       return std::nullopt;
     }
     if (command == "GLAS") {
@@ -256,9 +267,9 @@ class Parser {
       surface.hasGlass = true;
       surface.glassName = std::string(words_[1]);
       if (Upper(surface.glassName) == "MIRROR")
-        return SurfaceName() +
-               " is a mirror (GLAS MIRROR): the program models refracting "
-               "surfaces only";
+        return Unmodelled(SurfaceName() +
+                          " is a mirror (GLAS MIRROR): the program models refracting surfaces "
+                          "only");
       if (words_.size() > 5) {
         surface.modelNd = ParseNumber(words_[4]);
         surface.modelVd = ParseNumber(words_[5]);
@@ -283,6 +294,7 @@ class Parser {
   ZmxSystem system_;
   std::vector<std::string_view> words_;
   int line_ = 0;
+  bool cannotModel_ = false;
 };
 
 struct Medium {
@@ -600,9 +612,13 @@ std::string Compose(const LensSystem& lens, bool glassesByName) {
 
 LensRead ReadZmxFile(std::span<const uint8_t> bytes) {
   const DecodedText decoded = DecodeTextFile(bytes);
-  if (!decoded.error.empty()) return ReadFailure(decoded.error);
   Parser parser;
-  if (auto fault = parser.Parse(decoded.text)) return ReadFailure(*fault);
+  const std::optional<std::string> fault = parser.Parse(decoded.text);
+  // A UTF-16 file cut in the middle of a character: the part before the cut may already hold
+  // what the program cannot model, which is the reason it cannot be read, cut or not.
+  if (!decoded.error.empty())
+    return ReadFailure(fault && parser.CannotModel() ? *fault : decoded.error);
+  if (fault) return ReadFailure(*fault);
   return BuildLens(parser.System());
 }
 

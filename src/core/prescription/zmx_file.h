@@ -40,9 +40,11 @@ namespace lumivane {
 // equal media become thin lenses.  The aperture is the entrance pupil diameter (ENPD), the F-number
 // of an object at infinity (FNUM) or the stop's own semi-diameter (FLOA); the field the largest of
 // the XFLN/YFLN fields, angles in degrees (stored as their tangent for an object at infinity) or
-// object heights.  A file whose last line is cut off, whose last surface lacks its thickness, or
-// whose last surface has a glass or a thickness after it (a lens surface, not the image) is refused
-// as incomplete.
+// object heights.  The last line needs no line end.  A file cut short is told by what it lacks
+// and refused as incomplete: no surface at all, a surface without its thickness, a last surface
+// with a glass or a thickness after it (a lens surface, not the image), a UTF-16 character cut in
+// two.  What the program cannot model (a surface type, a mirror) is named before and instead of
+// any of these.
 LensRead ReadZmxFile(std::span<const uint8_t> bytes);
 
 // The .zmx text (ASCII) of `lens`: standard surfaces, thin lenses as PARAXIAL surfaces of
