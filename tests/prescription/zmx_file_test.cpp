@@ -394,6 +394,35 @@ TEST(ZmxFile, EverySampleSurvivesTheRoundTripThroughZmx) {
   }
 }
 
+// convert a.zmx b.zmx, again and again: after the first trip, which turns the file's numbers
+// into the program's, every file is the same.  The stop's clear radius was worked out of the
+// pupil each time, and the entrance pupil diameter written from it again moved in its last
+// digit with every trip.
+TEST(ZmxFile, EveryTripAfterTheFirstWritesTheSameFile) {
+  struct Start {
+    const char* name;
+    std::vector<uint8_t> bytes;
+  };
+  const Start starts[] = {
+      {"the triplet .zmx", Ascii(kCookeTriplet)},
+      {"the achromat .zmx", Ascii(kAchromat)},
+      {"cooke-triplet.lens", ReadBytes(ExamplesFolder() / "cooke-triplet.lens")},
+      {"two-lens-relay.lens", ReadBytes(ExamplesFolder() / "two-lens-relay.lens")},
+  };
+  for (const Start& start : starts) {
+    std::vector<uint8_t> bytes = start.bytes;
+    std::vector<uint8_t> first;
+    for (int trip = 1; trip <= 12; ++trip) {
+      const LensRead read = ReadAnyLensFile(bytes);
+      ASSERT_TRUE(read.ok()) << start.name << ", trip " << trip << ": " << read.error;
+      bytes = *WriteLensFile(*read.lens, LensFileFormat::kZmx).bytes;
+      if (trip == 1) first = bytes;
+      ASSERT_EQ(std::string(bytes.begin(), bytes.end()), std::string(first.begin(), first.end()))
+          << start.name << ", trip " << trip;
+    }
+  }
+}
+
 TEST(ZmxFile, WritesWhatOtherProgramsExpect) {
   const LensSystem triplet = LoadSample("cooke-triplet.lens");
   std::string error;

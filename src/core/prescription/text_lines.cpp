@@ -4,9 +4,73 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <limits>
+#include <numbers>
+
+#include "core/files/real6.h"
 
 namespace lumivane {
 namespace {
+
+constexpr long double kDegree = std::numbers::pi_v<long double> / 180;
+
+// `value` rounded to `digits` significant digits, written as the shortest texts are (fixed
+// or scientific, whichever is shorter, fixed on a tie): 20, not 2e+01.
+std::string Format(long double value, int digits) {
+  char buffer[80];
+  const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value,
+                                          std::chars_format::scientific, digits - 1);
+  if (error != std::errc()) return "0";
+  const std::string_view text(buffer, end);
+  const size_t e = text.find('e');
+  const int exponent = std::stoi(std::string(text.substr(e + 1)));
+  const bool negative = text.front() == '-';
+  std::string mantissa;  // the significant digits
+  for (char c : text.substr(0, e))
+    if (std::isdigit(static_cast<unsigned char>(c))) mantissa += c;
+  while (mantissa.size() > 1 && mantissa.back() == '0') mantissa.pop_back();
+  const int count = static_cast<int>(mantissa.size());
+  std::string fixed;
+  if (exponent < 0)
+    fixed = "0." + std::string(-exponent - 1, '0') + mantissa;
+  else if (count <= exponent + 1)
+    fixed = mantissa + std::string(exponent + 1 - count, '0');
+  else
+    fixed = mantissa.substr(0, exponent + 1) + "." + mantissa.substr(exponent + 1);
+  std::string scientific = mantissa.substr(0, 1);
+  if (count > 1) scientific += "." + mantissa.substr(1);
+  scientific += exponent < 0 ? "e-" : "e+";
+  if (std::abs(exponent) < 10) scientific += '0';
+  scientific += std::to_string(std::abs(exponent));
+  const std::string& shorter = scientific.size() < fixed.size() ? scientific : fixed;
+  return (negative ? "-" : "") + shorter;
+}
+
+// The shortest text that `accepts`: `exact` (the number the reader should ideally see) rounded
+// to one, two, ... significant digits.  Where a reader's conversion is steep or the value need
+// only come back as a six-byte real, the nearest rounding can fall just outside what gives the
+// value back while the next text up or down is inside: those are tried too.  Every value has a
+// text of full extended precision that gives it back, so the search ends there at the latest.
+template <class Accepts>
+std::string ShortestText(long double exact, Accepts accepts) {
+  constexpr int kAllDigits = std::numeric_limits<long double>::max_digits10;
+  // Beyond this many digits the steps below are lost in the rounding of extended precision.
+  constexpr int kStepDigits = std::numeric_limits<long double>::digits10;
+  std::string nearest;
+  for (int digits = 1; digits <= kAllDigits; ++digits) {
+    nearest = Format(exact, digits);
+    if (accepts(nearest)) return nearest;
+    const std::optional<long double> rounded = ParseExtendedNumber(nearest);
+    if (digits > kStepDigits || !rounded || *rounded == 0) continue;
+    const long double step =
+        std::pow(10.0L, std::floor(std::log10(std::fabs(*rounded))) - digits + 1);
+    for (const long double next : {*rounded - step, *rounded + step}) {
+      const std::string text = Format(next, digits);
+      if (accepts(text)) return text;
+    }
+  }
+  return nearest;
+}
 
 void AppendUtf8(std::string& out, uint32_t code) {
   if (code < 0x80) {
@@ -118,11 +182,55 @@ std::optional<double> ParseNumber(std::string_view word) {
   return value;
 }
 
+std::optional<long double> ParseExtendedNumber(std::string_view word) {
+  if (!ParseNumber(word)) return std::nullopt;
+  if (word.front() == '+') word.remove_prefix(1);
+  long double value = 0;
+  const auto [stop, error] = std::from_chars(word.data(), word.data() + word.size(), value);
+  if (error != std::errc()) return std::nullopt;
+  return value;
+}
+
+double CurvatureOfRadius(long double radius) { return static_cast<double>(1 / radius); }
+
+double TangentOfDegrees(long double degrees) {
+  return static_cast<double>(std::tan(degrees * kDegree));
+}
+
 std::string ExactNumber(double value) {
   char buffer[64];
   const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
   if (error != std::errc()) return "0";
   return std::string(buffer, end);
+}
+
+bool GivesBack(double read, double value, Fidelity fidelity) {
+  if (fidelity == Fidelity::kSameSixByteReal && IsReal6(value))
+    return EncodeReal6(read) == EncodeReal6(value);
+  return read == value;
+}
+
+std::string NumberText(double value, Fidelity fidelity) {
+  if (fidelity == Fidelity::kSameDouble || !IsReal6(value)) return ExactNumber(value);
+  return ShortestText(value, [&](std::string_view text) {
+    const std::optional<double> read = ParseNumber(text);
+    return read && GivesBack(*read, value, fidelity);
+  });
+}
+
+std::string ReciprocalText(double value, Fidelity fidelity) {
+  return ShortestText(1 / static_cast<long double>(value), [&](std::string_view text) {
+    const std::optional<long double> read = ParseExtendedNumber(text);
+    return read && GivesBack(CurvatureOfRadius(*read), value, fidelity);
+  });
+}
+
+std::string DegreesText(double tangent, Fidelity fidelity) {
+  return ShortestText(std::atan(static_cast<long double>(tangent)) / kDegree,
+                      [&](std::string_view text) {
+                        const std::optional<long double> read = ParseExtendedNumber(text);
+                        return read && GivesBack(TangentOfDegrees(*read), tangent, fidelity);
+                      });
 }
 
 std::string ShortNumber(double value) {

@@ -35,8 +35,39 @@ std::vector<std::string_view> SplitWords(std::string_view line);
 // trailing characters, "inf" and "nan".
 std::optional<double> ParseNumber(std::string_view word);
 
+// The same number in extended precision, for the conversions below; empty where ParseNumber is.
+std::optional<long double> ParseExtendedNumber(std::string_view word);
+
+// The curvature of a surface of radius `radius` (or the power of a thin lens of that focal
+// length): the double nearest 1/radius.  Worked in extended precision, so that every double is
+// the curvature of some radius as written; in double precision one curvature in seven is the
+// reciprocal of no double.
+double CurvatureOfRadius(long double radius);
+// The tangent of an angle of `degrees`, in the same way.
+double TangentOfDegrees(long double degrees);
+
 // The shortest text that reads back as exactly `value` (for a finite value).
 std::string ExactNumber(double value);
+
+// How closely a number a writer gives must read back.
+enum class Fidelity {
+  kSameDouble,  // as exactly the same double
+  // A value that is exactly a six-byte real (every value of a system file is one) as the same
+  // six-byte real, so that 23.713000000012386 is written 23.713 and a system file written so
+  // and read back is the same file; every other value as the same double.
+  kSameSixByteReal,
+};
+
+// Whether `read`, what a reader made of a text, is `value` to `fidelity`.
+bool GivesBack(double read, double value, Fidelity fidelity);
+
+// The fewest digits from which the readers give back `value` to `fidelity`: read as a number
+// (ParseNumber), as a radius whose curvature is `value` (CurvatureOfRadius; `value` not 0), or
+// as an angle in degrees whose tangent is `value` (TangentOfDegrees).  The last two pick, of the
+// texts that give the value back, the shortest: 7331.288 rather than 7331.287999999999.
+std::string NumberText(double value, Fidelity fidelity);
+std::string ReciprocalText(double value, Fidelity fidelity);
+std::string DegreesText(double tangent, Fidelity fidelity);
 
 // A number to six significant digits for messages ("4.2", "0.000123").
 std::string ShortNumber(double value);

@@ -26,6 +26,10 @@ constexpr double kSameGlass = 1e-12;
 // The stop's clear radius from the pupil and the file's semi-diameter count as the same
 // within this share (files give semi-diameters to about 13 digits).
 constexpr double kSameOpening = 1e-6;
+// Within this share the file's semi-diameter is the stop's opening itself, and is taken as it
+// stands: the paraxial traces that size the stop from the pupil round in the last few of the
+// sixteen digits.
+constexpr double kSameStop = 1e-12;
 
 enum class Aperture { kNone, kEntrancePupilDiameter, kFNumber, kFloatingStop };
 
@@ -41,7 +45,7 @@ struct ZmxSurface {
   std::optional<double> modelNd, modelVd;
   double semiDiameter = 0;
   bool stop = false;
-  std::optional<double> focalLength;  // PARM 1 of a PARAXIAL surface
+  std::optional<long double> focalLength;  // PARM 1 of a PARAXIAL surface, in extended precision
 };
 
 struct ZmxSystem {
@@ -51,7 +55,9 @@ struct ZmxSystem {
   double apertureValue = 0;
   int fieldType = 0;  // 0 angle in degrees, 1 object height
   int fieldCount = -1;
+  // The fields as read and in extended precision (an angle's tangent is taken from that).
   std::vector<double> xFields, yFields;
+  std::vector<long double> xExtended, yExtended;
   std::vector<std::string> catalogs;
   std::vector<ZmxSurface> surfaces;
 };
@@ -210,12 +216,16 @@ class Parser {
       return std::nullopt;
     }
     if (command == "XFLN" || command == "YFLN" || command == "XFLD" || command == "YFLD") {
-      std::vector<double>& fields = command[0] == 'X' ? system_.xFields : system_.yFields;
+      const bool x = command[0] == 'X';
+      std::vector<double>& fields = x ? system_.xFields : system_.yFields;
+      std::vector<long double>& extended = x ? system_.xExtended : system_.yExtended;
       fields.clear();
+      extended.clear();
       for (size_t k = 1; k < words_.size(); ++k) {
         double value = 0;
         if (auto fault = Number(k, value)) return fault;
         fields.push_back(value);
+        extended.push_back(*ParseExtendedNumber(words_[k]));
       }
       return std::nullopt;
     }
@@ -285,7 +295,7 @@ class Parser {
       double index = 0, value = 0;
       if (auto fault = Number(1, index)) return fault;
       if (auto fault = Number(2, value)) return fault;
-      if (surface.type == "PARAXIAL" && index == 1) surface.focalLength = value;
+      if (surface.type == "PARAXIAL" && index == 1) surface.focalLength = ParseExtendedNumber(words_[2]);
       return std::nullopt;
     }
     return std::nullopt;  // display, coating, tolerance and other data the model has no use for
@@ -301,6 +311,10 @@ struct Medium {
   double nd = 1.0;
   double abbe = 0.0;
 };
+
+bool Close(double a, double b) {
+  return std::fabs(a - b) <= kSameGlass * std::max(std::fabs(a), std::fabs(b));
+}
 
 // The medium after `surface`, or the reason the file's glass cannot be taken.
 std::optional<std::string> ResolveGlass(const ZmxSystem& system, const ZmxSurface& surface,
@@ -330,6 +344,10 @@ std::optional<std::string> ResolveGlass(const ZmxSystem& system, const ZmxSurfac
   }
   if (lookup.match == GlassMatch::kFound) {
     medium = {lookup.glass.nd, lookup.glass.vd};
+    // Model values that agree with the catalogue's to what a six-byte real holds are the same
+    // glass to more digits (this program writes its own values there): taken as written.
+    if (model && Close(*surface.modelNd, medium.nd) && Close(*surface.modelVd, medium.abbe))
+      medium = {*surface.modelNd, *surface.modelVd};
     return std::nullopt;
   }
   if (model) {
@@ -343,17 +361,26 @@ std::optional<std::string> ResolveGlass(const ZmxSystem& system, const ZmxSurfac
   return where + ": " + GlassLookupProblem(name, lookup) + ", and the file gives no model nd and V";
 }
 
-// The field value of the largest field: its radial distance from the axis, with the sign of
-// its y value.
-double LargestField(const ZmxSystem& system) {
+struct Field {
+  double value = 0;         // radial distance from the axis, with the sign of the y value
+  long double extended = 0;  // the same in extended precision
+};
+
+// The largest field.
+Field LargestField(const ZmxSystem& system) {
   size_t count = std::max(system.xFields.size(), system.yFields.size());
   if (system.fieldCount >= 0) count = std::min(count, static_cast<size_t>(system.fieldCount));
-  double largest = 0;
+  Field largest;
   for (size_t k = 0; k < count; ++k) {
     const double x = k < system.xFields.size() ? system.xFields[k] : 0;
     const double y = k < system.yFields.size() ? system.yFields[k] : 0;
     const double r = std::hypot(x, y);
-    if (r > std::fabs(largest)) largest = y < 0 ? -r : r;
+    if (r > std::fabs(largest.value)) {
+      const long double extended =
+          std::hypot(k < system.xExtended.size() ? system.xExtended[k] : 0.0L,
+                     k < system.yExtended.size() ? system.yExtended[k] : 0.0L);
+      largest = y < 0 ? Field{-r, -extended} : Field{r, extended};
+    }
   }
   return largest;
 }
@@ -410,7 +437,7 @@ LensRead BuildLens(const ZmxSystem& system) {
                            "program models a thin lens in one medium only");
       if (!s.focalLength || *s.focalLength == 0)
         return ReadFailure(where + " is a paraxial surface without a focal length (PARM 1)");
-      lens.curv[i] = 1 / (*s.focalLength * scale);
+      lens.curv[i] = CurvatureOfRadius(*s.focalLength * scale);
     } else if (equalMedia && lens.curv[i] != 0) {
       lens.curv[i] = 0;
       result.notes.push_back(where +
@@ -444,17 +471,18 @@ LensRead BuildLens(const ZmxSystem& system) {
 
   // The field: the tangent of the largest field angle for an object at infinity, else the
   // object height (from an angle: seen from the entrance pupil).
-  const double field = LargestField(system);
+  const Field field = LargestField(system);
   if (ObjectAtInfinityByMagnitude(lens)) {
     if (system.fieldType == 1)
       return ReadFailure("the field is an object height, but the object is at infinity");
-    if (!(std::fabs(field) < 90))
-      return ReadFailure("field angle " + ShortNumber(field) + " is not below 90 degrees");
-    lens.clrad[0] = std::tan(field * kDegree);
+    if (!(std::fabs(field.value) < 90))
+      return ReadFailure("field angle " + ShortNumber(field.value) + " is not below 90 degrees");
+    lens.clrad[0] = TangentOfDegrees(field.extended);
   } else if (system.fieldType == 1) {
-    lens.clrad[0] = field * scale;
+    lens.clrad[0] = field.value * scale;
   } else {
-    lens.clrad[0] = std::tan(field * kDegree) * (lens.separation[0] + unit.entrancePupilPos);
+    lens.clrad[0] =
+        TangentOfDegrees(field.extended) * (lens.separation[0] + unit.entrancePupilPos);
   }
 
   const std::string stopName = "surface " + std::to_string(stop) + " (the stop)";
@@ -487,6 +515,11 @@ LensRead BuildLens(const ZmxSystem& system) {
       stopRadius = fileStopRadius;
       break;
   }
+  // A semi-diameter that gives the file's aperture is kept as it stands, so that a stop this
+  // program wrote comes back unchanged, and so does the aperture written from it again (a
+  // radius worked out of the pupil on every trip would wander in its last digits).
+  if (std::fabs(fileStopRadius - stopRadius) <= kSameStop * stopRadius)
+    stopRadius = fileStopRadius;
   if (fileStopRadius != 0 && std::fabs(fileStopRadius - stopRadius) > kSameOpening * stopRadius)
     result.notes.push_back(stopName + ": clear radius " + ShortNumber(stopRadius) +
                            " from the entrance pupil (the file gives " +
@@ -531,6 +564,9 @@ LensRead BuildLens(const ZmxSystem& system) {
   return result;
 }
 
+// The GLAS line of the medium nd, V: a catalogue glass by name where one has these values
+// (its maker joins `makers`), else a model glass.  Either way with the medium's own values, which
+// the reader takes where they agree with the name's.
 std::string GlasLine(double nd, double abbe, bool byName, std::set<std::string>& makers) {
   if (byName) {
     std::optional<Glass> glass = FindGlassByValues(nd, abbe, kSameGlass);
@@ -566,7 +602,8 @@ std::string Compose(const LensSystem& lens, bool glassesByName) {
     const bool thin = i >= 1 && i <= n && lens.nd[i - 1] == lens.nd[i] && lens.curv[i] != 0;
     if (thin) {
       surfaces += "  TYPE PARAXIAL\n  CURV 0.0 0 0 0 0 \"\"\n";
-      surfaces += "  PARM 1 " + ExactNumber(1 / lens.curv[i]) + "\n  PARM 2 0\n";
+      surfaces += "  PARM 1 " + ReciprocalText(lens.curv[i], Fidelity::kSameDouble) +
+                  "\n  PARM 2 0\n";
     } else {
       surfaces += "  TYPE STANDARD\n";
       surfaces += "  CURV " + ExactNumber(i == 0 ? 0.0 : lens.curv[i]) + " 0 0 0 0 \"\"\n";
@@ -600,7 +637,9 @@ std::string Compose(const LensSystem& lens, bool glassesByName) {
   const double full = atInfinity ? std::atan(lens.clrad[0]) / kDegree : lens.clrad[0];
   out += atInfinity ? "FTYP 0 0 3 3 0 0 0\n" : "FTYP 1 0 3 3 0 0 0\n";
   out += "XFLN 0 0 0\n";
-  out += "YFLN 0 " + ExactNumber(0.7 * full) + " " + ExactNumber(full) + "\n";
+  out += "YFLN 0 " + ExactNumber(0.7 * full) + " " +
+         (atInfinity ? DegreesText(lens.clrad[0], Fidelity::kSameDouble) : ExactNumber(full)) +
+         "\n";
   out += "FWGN 1 1 1\n";
   // The program's F, d and C lines, in micrometres.
   out += "WAVM 1 0.4861327 1\nWAVM 2 0.5875618 1\nWAVM 3 0.6562725 1\n";
@@ -633,7 +672,7 @@ std::optional<std::string> WriteZmxFile(const LensSystem& lens, std::string& err
     error = *fault;
     return std::nullopt;
   }
-  // As in the text format: a glass by name reads back as the catalogue's values; where that
+  // As in the text format: a glass by name may read back as the catalogue's values; where that
   // would make neighbouring media equal or unequal, model glasses are written instead.
   std::string text = Compose(lens, true);
   const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
