@@ -309,11 +309,19 @@ std::optional<std::string> WriteTextPrescription(const LensSystem& lens, std::st
   // two neighbouring media equal that were not (a typed nd beside one from a system file) and so
   // turn a surface into a thin lens.  There every value is written as its exact double.
   std::string text = Compose(lens, Fidelity::kSameSixByteReal);
-  const LensRead reread = ReadTextPrescription(text);
+  LensRead reread = ReadTextPrescription(text);
   bool same = reread.ok();
   for (int i = 1; same && i <= n; ++i)
     same = (reread.lens->nd[i - 1] == reread.lens->nd[i]) == (lens.nd[i - 1] == lens.nd[i]);
-  if (!same) text = Compose(lens, Fidelity::kSameDouble);
+  if (!same) {
+    text = Compose(lens, Fidelity::kSameDouble);
+    reread = ReadTextPrescription(text);
+  }
+  // What cannot be read back is not written (a field of 90 degrees or more).
+  if (!reread.ok()) {
+    error = "the prescription would not read back: " + reread.error;
+    return std::nullopt;
+  }
   return text;
 }
 

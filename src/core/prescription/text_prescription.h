@@ -48,7 +48,7 @@ LensRead ReadTextPrescription(std::string_view text);
 // six-byte real: 23.713000000012386 is written 23.713, and the system file written from the
 // text is the same file.  A glass is named when a catalogue glass reads back as its nd and V in
 // that way, else written as nd/V.  Empty when the lens cannot be written (a count outside 0..25,
-// a value that is not finite); `error` then says why.
+// a value that is not finite, a field the reader would refuse); `error` then says why.
 std::optional<std::string> WriteTextPrescription(const LensSystem& lens, std::string& error);
 
 }  // namespace lumivane

@@ -460,14 +460,13 @@ LensRead BuildLens(const ZmxSystem& system) {
   LensSystem probe = lens;
   for (int i = 1; i <= n; ++i) probe.clrad[i] = i == stop ? 1 : kUnlimited;
   const StopsAndPupils unit = ComputeStopsAndPupils(probe);
-  if (unit.check.status != ParaxialStatus::kOk) return ReadFailure(TraceProblem(unit.check));
-  if (unit.apertureStop != stop)
-    return ReadFailure("surface " + std::to_string(stop) +
-                       " (the stop) cannot limit the axial ray there");
-  if (!(std::fabs(unit.entrancePupilPos) < kInfinity) || unit.entrancePupilRadius == 0)
-    return ReadFailure(
-        "the entrance pupil lies at infinity: the program needs it at a finite "
-        "distance");
+  std::string untraced;  // why the probe finds no beam through the stop, if it finds none
+  if (unit.check.status != ParaxialStatus::kOk)
+    untraced = TraceProblem(unit.check);
+  else if (unit.apertureStop != stop)
+    untraced = "surface " + std::to_string(stop) + " (the stop) cannot limit the axial ray there";
+  else if (!(std::fabs(unit.entrancePupilPos) < kInfinity) || unit.entrancePupilRadius == 0)
+    untraced = "the entrance pupil lies at infinity: the program needs it at a finite distance";
 
   // The field: the tangent of the largest field angle for an object at infinity, else the
   // object height (from an angle: seen from the entrance pupil).
@@ -480,9 +479,24 @@ LensRead BuildLens(const ZmxSystem& system) {
     lens.clrad[0] = TangentOfDegrees(field.extended);
   } else if (system.fieldType == 1) {
     lens.clrad[0] = field.value * scale;
-  } else {
+  } else if (untraced.empty()) {
     lens.clrad[0] =
         TangentOfDegrees(field.extended) * (lens.separation[0] + unit.entrancePupilPos);
+  } else {
+    return ReadFailure(untraced);
+  }
+
+  // A pupil or an F-number needs the beam to size the stop.  A floating stop is its own size:
+  // where the program finds no beam to check the openings against (a plane window in air at an
+  // object at infinity has no focus, so no stop the program can name) or the stop is closed (a
+  // system typed without its openings), the file's openings are the system's as they stand.
+  const bool floating = system.aperture == Aperture::kFloatingStop;
+  if (!untraced.empty() && !floating) return ReadFailure(untraced);
+  if (floating && (!untraced.empty() || lens.clrad[stop] == 0)) {
+    lens.clrad[n + 1] = std::fabs(surfaces[n + 1].semiDiameter) * scale;
+    if (!std::isfinite(lens.clrad[0])) return ReadFailure("surface 0: a value out of range");
+    result.lens = lens;
+    return result;
   }
 
   const std::string stopName = "surface " + std::to_string(stop) + " (the stop)";
@@ -510,8 +524,6 @@ LensRead BuildLens(const ZmxSystem& system) {
       break;
     }
     case Aperture::kFloatingStop:
-      if (fileStopRadius == 0)
-        return ReadFailure(stopName + " sets the aperture (FLOA) but has no semi-diameter");
       stopRadius = fileStopRadius;
       break;
   }
@@ -589,9 +601,12 @@ std::string Compose(const LensSystem& lens, bool glassesByName) {
   const int n = lens.lastSurface;
   LensSystem copy = lens;
   const StopsAndPupils stops = ComputeStopsAndPupils(copy);
-  const bool pupil =
-      stops.check.status == ParaxialStatus::kOk && std::fabs(stops.entrancePupilPos) < kInfinity;
-  const int stop = pupil ? stops.apertureStop : 1;
+  // The aperture is the entrance pupil where there is one of some size; else (no stop the
+  // program can find, a pupil at infinity, a closed stop) the stop's own size.
+  const bool traced = stops.check.status == ParaxialStatus::kOk;
+  const bool pupil = traced && std::fabs(stops.entrancePupilPos) < kInfinity &&
+                     stops.entrancePupilRadius != 0;
+  const int stop = traced ? stops.apertureStop : 1;
   const bool atInfinity = ObjectAtInfinityByMagnitude(lens);
 
   std::set<std::string> makers;
@@ -675,12 +690,22 @@ std::optional<std::string> WriteZmxFile(const LensSystem& lens, std::string& err
   // As in the text format: a glass by name may read back as the catalogue's values; where that
   // would make neighbouring media equal or unequal, model glasses are written instead.
   std::string text = Compose(lens, true);
-  const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
-  const LensRead reread = ReadZmxFile(bytes);
+  auto read = [](const std::string& zmx) {
+    return ReadZmxFile(std::span(reinterpret_cast<const uint8_t*>(zmx.data()), zmx.size()));
+  };
+  LensRead reread = read(text);
   bool same = reread.ok();
   for (int i = 1; same && i <= n; ++i)
     same = (reread.lens->nd[i - 1] == reread.lens->nd[i]) == (lens.nd[i - 1] == lens.nd[i]);
-  if (!same) text = Compose(lens, false);
+  if (!same) {
+    text = Compose(lens, false);
+    reread = read(text);
+  }
+  // What cannot be read back is not written.
+  if (!reread.ok()) {
+    error = "the .zmx file would not read back: " + reread.error;
+    return std::nullopt;
+  }
   return text;
 }
 

@@ -52,12 +52,14 @@ LensRead ReadZmxFile(std::span<const uint8_t> bytes);
 // The .zmx text (ASCII) of `lens`: standard surfaces, thin lenses as PARAXIAL surfaces of
 // focal length 1/power, catalogue glasses by name (when exactly one catalogue glass has the
 // lens' nd and V to 1e-12), all others as model glasses, the program's aperture stop flagged
-// with the entrance pupil diameter as aperture, the field as three fields (angles for an object
-// at infinity, else heights), every number with the fewest digits that give it back (a focal
-// length or an angle too, as the reader works the power and the tangent out of it).  Read back
-// with ReadZmxFile it gives the same lens, value for value, when no opening cuts the full-field
-// beam (the image surface without the gap after it, which is no part of the system), and written
-// again the same file.  Empty, with `error`, when a value cannot be written.
+// with the entrance pupil diameter as aperture (or with its own size, FLOA, where the system
+// has no entrance pupil of some size, which the reader then takes with every opening as it
+// stands), the field as three fields (angles for an object at infinity, else heights), every
+// number with the fewest digits that give it back (a focal length or an angle too, as the
+// reader works the power and the tangent out of it).  Read back with ReadZmxFile it gives the
+// same lens, value for value, when no opening cuts the full-field beam (the image surface
+// without the gap after it, which is no part of the system), and written again the same file.
+// Empty, with `error`, when a value cannot be written or the text would not read back.
 std::optional<std::string> WriteZmxFile(const LensSystem& lens, std::string& error);
 
 }  // namespace lumivane
