@@ -206,6 +206,26 @@ TEST(TextPrescription, KeepsWhichSurfacesAreThinLensesWhenNamesWouldBlurTheMedia
   EXPECT_NE(read.lens->nd[1], read.lens->nd[2]);
 }
 
+// No opening of a sphere is wider than its hemisphere: a clear radius typed beyond the radius of
+// its surface (a clear diameter typed for it, often) is limited to it, with a note the load
+// shows.  As wide as the hemisphere is possible; a plane and a thin lens have no such bound.
+TEST(TextPrescription, AClearRadiusBeyondItsSurfaceIsLimitedToIt) {
+  const LensRead read = ReadTextPrescription(
+      "object inf field 5\n"
+      "20 5 N-BK7 25\n"
+      "-20 4 AIR 20\n"
+      "inf 10 AIR 500\n"
+      "power=0.5 30 AIR 300\n");
+  ASSERT_TRUE(read.ok()) << read.error;
+  EXPECT_EQ(read.lens->clrad[1], 20);
+  EXPECT_EQ(read.lens->clrad[2], 20);
+  EXPECT_EQ(read.lens->clrad[3], 500);
+  EXPECT_EQ(read.lens->clrad[4], 300);
+  EXPECT_EQ(read.notes,
+            (std::vector<std::string>{"line 2: clear radius 25 limited to 20, the radius of the "
+                                      "surface"}));
+}
+
 TEST(TextPrescription, RefusesWhatItCannotWrite) {
   LensSystem lens = LoadSample("cooke-triplet.lens");
   lens.clrad[2] = -1;

@@ -262,6 +262,82 @@ TEST(ZmxFile, AParaxialSurfaceIsAThinLensAndACurvedSurfaceInAirAPlane) {
   EXPECT_NEAR(stops.entrancePupilRadius, 8.333333, 5e-7);
 }
 
+// No opening of a sphere is wider than its hemisphere, the radius of the surface: rays beyond it
+// miss the sphere.  Every clear radius the reader gives, from the file, from the pupil or
+// opened up for the beam, stays within it, and the notes say where that leaves the beam cut.
+TEST(ZmxFile, NoClearRadiusIsWiderThanItsSurface) {
+  // A floating stop of 15 behind a strong front surface (radius 20) at a 20 degree field: the
+  // full-field beam needs 24.4 there, the hemisphere gives 20, and the axial beam already needs
+  // more than 20 there, so the front surface is the aperture stop.
+  const char* const floating = R"(MODE SEQ
+FLOA
+FTYP 0 0 2 2 0 0 0
+XFLN 0 0
+YFLN 0 20
+SURF 0
+  DISZ INFINITY
+SURF 1
+  CURV 0.05
+  DISZ 6
+  GLAS N-BK7 0 0 1.5168 64.17
+  DIAM 10
+SURF 2
+  CURV -0.01
+  DISZ 5
+  DIAM 10
+SURF 3
+  STOP
+  CURV 0
+  DISZ 30
+  DIAM 15
+SURF 4
+  DISZ 0
+)";
+  const LensRead read = ReadZmxFile(Ascii(floating));
+  ASSERT_TRUE(read.ok()) << read.error;
+  EXPECT_EQ(read.lens->clrad[1], 20);
+  EXPECT_TRUE(HasNote(read,
+                      "surface 1: clear radius 10 enlarged to 20, the radius of the surface, which "
+                      "cuts the full-field beam (it needs 24.4469 there)"));
+  EXPECT_TRUE(HasNote(read, "surface 2: clear radius 10 enlarged to 21.5337 to pass the beam"));
+  EXPECT_TRUE(HasNote(read,
+                      "surface 1 limits the axial beam in place of surface 3 (the stop): the "
+                      "entrance pupil is 40 across, not 40.2476"));
+  LensSystem lens = *read.lens;
+  const StopsAndPupils stops = ComputeStopsAndPupils(lens);
+  EXPECT_EQ(stops.apertureStop, 1);
+  EXPECT_NEAR(2 * stops.entrancePupilRadius, 40, 1e-12);
+
+  // In the triplet: a semi-diameter beyond its surface (surface 5, radius 86.759), and a pupil
+  // the stop (radius 24.456) cannot open for.
+  struct Case {
+    const char* replaced;
+    const char* replacement;
+    const char* note;
+  };
+  const Case cases[] = {
+      {"  DIAM 8.5 1 0 0 1", "  DIAM 100 1 0 0 1",
+       "surface 5: clear radius 100 limited to 86.759, the radius of the surface"},
+      {"ENPD 1.25E+1", "ENPD 100",
+       "surface 3 (the stop): clear radius 37.3248 limited to 24.456, the radius of the surface: "
+       "the entrance pupil is 65.5222 across, not 100"},
+      {"ENPD 1.25E+1", "FLOA\n", nullptr},  // the stop's own 4.7, which it can open
+  };
+  for (const Case& c : cases) {
+    std::string text = kCookeTriplet;
+    text.replace(text.find(c.replaced), std::string(c.replaced).size(), c.replacement);
+    const LensRead triplet = ReadZmxFile(Ascii(text));
+    ASSERT_TRUE(triplet.ok()) << triplet.error;
+    if (c.note) {
+      EXPECT_TRUE(HasNote(triplet, c.note)) << c.replacement << "\n"
+                                            << ::testing::PrintToString(triplet.notes);
+    }
+    for (int i = 1; i <= triplet.lens->lastSurface; ++i)
+      EXPECT_LE(triplet.lens->clrad[i], 1 / std::fabs(triplet.lens->curv[i]))
+          << c.replacement << ": surface " << i;
+  }
+}
+
 struct Refusal {
   const char* replaced;     // a line of kCookeTriplet (empty: none) ...
   const char* replacement;  // ... and what takes its place

@@ -240,6 +240,18 @@ std::string ShortNumber(double value) {
   return buffer;
 }
 
+double WidestOpening(const LensSystem& lens, int i) {
+  if (lens.nd[i - 1] == lens.nd[i] || lens.curv[i] == 0)
+    return std::numeric_limits<double>::infinity();
+  return 1 / std::fabs(lens.curv[i]);
+}
+
+bool BeyondHemisphere(const LensSystem& lens, int i) {
+  // 1/|curv| of a typed radius may come out a unit in the last place under it.
+  constexpr double kRounding = 1e-12;
+  return lens.clrad[i] > WidestOpening(lens, i) * (1 + kRounding);
+}
+
 bool SameWord(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t k = 0; k < a.size(); ++k) {

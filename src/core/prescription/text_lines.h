@@ -72,6 +72,14 @@ std::string DegreesText(double tangent, Fidelity fidelity);
 // A number to six significant digits for messages ("4.2", "0.000123").
 std::string ShortNumber(double value);
 
+// The widest clear radius surface i (1..N) can have: no opening of a sphere is wider than its
+// hemisphere, the radius 1/|curv|.  A plane and a thin lens (between equal media, where curv is
+// a power) have no bound: the answer is then infinite.
+double WidestOpening(const LensSystem& lens, int i);
+// Whether the clear radius of surface i is beyond that bound (by more than the rounding of
+// 1/|curv|: an opening as wide as the hemisphere is the hemisphere).
+bool BeyondHemisphere(const LensSystem& lens, int i);
+
 // Case-insensitive comparison of ASCII words.
 bool SameWord(std::string_view a, std::string_view b);
 

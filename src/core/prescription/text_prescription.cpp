@@ -60,6 +60,7 @@ class Reader {
     // The image surface's entry keeps the default air, derived indices and all.
     LensRead result;
     result.lens = lens_;
+    result.notes = std::move(notes_);
     return result;
   }
 
@@ -178,6 +179,14 @@ class Reader {
     lens_.separation[i] = *thickness;
     SetGlass(lens_, i, medium.nd, medium.abbe);
     lens_.clrad[i] = *clear;
+    // No opening of a sphere is wider than its hemisphere (a clear diameter typed for the
+    // radius, often): the opening is limited to it, and the load says so.
+    if (BeyondHemisphere(lens_, i)) {
+      lens_.clrad[i] = WidestOpening(lens_, i);
+      notes_.push_back("line " + std::to_string(line_) + ": clear radius " +
+                       std::string(words[3]) + " limited to " + ShortNumber(lens_.clrad[i]) +
+                       ", the radius of the surface");
+    }
     surfaces_ = i;
     return std::nullopt;
   }
@@ -214,6 +223,7 @@ class Reader {
   }
 
   LensSystem lens_;
+  std::vector<std::string> notes_;
   int line_ = 0;
   int surfaces_ = 0;
   bool haveUnits = false;

@@ -10,7 +10,8 @@
 //                                  names the object-space medium (default AIR)
 //   23.713  4.831  N-LAK9  9.2   one line per surface, in order:
 //                                  radius (inf: a plane), thickness to the next surface,
-//                                  glass after the surface, clear radius
+//                                  glass after the surface, clear radius (at most the radius:
+//                                  a wider one is limited to it, with a note)
 //   power=0.02  20  AIR  100     a thin lens: between two equal media the program holds the
 //                                  lens power in place of the curvature
 //   image inf                    optional, after the surfaces: the image surface's radius,

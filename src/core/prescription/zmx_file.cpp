@@ -455,6 +455,19 @@ LensRead BuildLens(const ZmxSystem& system) {
     stop = i;
   }
 
+  // No opening of a sphere is wider than its hemisphere: a semi-diameter beyond it is limited
+  // to it (rays beyond it would miss the surface).  The stop's follows from the aperture below.
+  auto limitToHemisphere = [&](int i, const std::string& what) {
+    result.notes.push_back("surface " + std::to_string(i) + what + ": clear radius " +
+                           ShortNumber(lens.clrad[i]) + " limited to " +
+                           ShortNumber(WidestOpening(lens, i)) + ", the radius of the surface");
+    lens.clrad[i] = WidestOpening(lens, i);
+  };
+  for (int i = 1; i <= n; ++i) {
+    if ((i != stop || system.aperture == Aperture::kFloatingStop) && BeyondHemisphere(lens, i))
+      limitToHemisphere(i, i == stop ? " (the stop)" : "");
+  }
+
   // Trial traces with the stop of radius 1 and every other opening out of the way: the
   // paraxial rays scale with the stop, so the entrance pupil of this probe sizes the stop.
   LensSystem probe = lens;
@@ -537,6 +550,14 @@ LensRead BuildLens(const ZmxSystem& system) {
                            " from the entrance pupil (the file gives " +
                            ShortNumber(fileStopRadius) + ")");
   lens.clrad[stop] = stopRadius;
+  if (BeyondHemisphere(lens, stop)) {
+    // The pupil asks for more than the surface can open: the pupil becomes smaller.
+    const double asked = 2 * stopRadius * std::fabs(unit.entrancePupilRadius);
+    limitToHemisphere(stop, " (the stop)");
+    result.notes.back() += ": the entrance pupil is " +
+                           ShortNumber(2 * lens.clrad[stop] * std::fabs(unit.entrancePupilRadius)) +
+                           " across, not " + ShortNumber(asked);
+  }
 
   // The full-field beam: marginal ray through the stop rim, chief ray from the field edge.
   probe = lens;
@@ -545,23 +566,48 @@ LensRead BuildLens(const ZmxSystem& system) {
   const StopsAndPupils beam = ComputeStopsAndPupils(probe);
   if (beam.check.status != ParaxialStatus::kOk) return ReadFailure(TraceProblem(beam.check));
   auto beamRadius = [&](int i) { return std::fabs(beam.marginalY[i]) + std::fabs(beam.chiefY[i]); };
+  // Opens surface i up to pass the beam, but not beyond its hemisphere; false when it is as wide
+  // as that already.  Where the hemisphere is too small for the beam the note says so: the
+  // opening cuts the full-field beam the file's aperture and field make.
   auto enlarge = [&](int i) {
-    const double wider = beamRadius(i) * (1 + kBeamMargin);
-    result.notes.push_back("surface " + std::to_string(i) + ": clear radius " +
-                           ShortNumber(lens.clrad[i]) + " enlarged to " + ShortNumber(wider) +
-                           " to pass the beam");
+    const std::string where = "surface " + std::to_string(i) + ": clear radius ";
+    const double needed = beamRadius(i);
+    const double widest = WidestOpening(lens, i);
+    const std::string cuts =
+        ", the radius of the surface, which cuts the full-field beam (it needs " +
+        ShortNumber(needed) + " there)";
+    if (lens.clrad[i] >= widest) {
+      result.notes.push_back(where + ShortNumber(lens.clrad[i]) + cuts);
+      return false;
+    }
+    const double wider = std::min(needed * (1 + kBeamMargin), widest);
+    std::string note = where + ShortNumber(lens.clrad[i]) + " enlarged to " + ShortNumber(wider);
+    note += wider < needed ? cuts : wider == widest ? ", the radius of the surface, to pass the beam"
+                                                   : " to pass the beam";
+    result.notes.push_back(note);
     lens.clrad[i] = wider;
+    return true;
   };
   for (int i = 1; i <= n; ++i)
     if (i != stop && lens.clrad[i] < beamRadius(i)) enlarge(i);
   // An opening exactly as wide as the axial beam ties with the stop; the program would take it
-  // as the stop.  Give it the margin too.
+  // as the stop.  Give it the margin too.  One that cannot open further (its hemisphere is
+  // narrower than the axial beam) is the aperture stop in place of the file's.
   for (int attempt = 0; attempt < n; ++attempt) {
     LensSystem check = lens;
     const StopsAndPupils found = ComputeStopsAndPupils(check);
     if (found.check.status != ParaxialStatus::kOk) return ReadFailure(TraceProblem(found.check));
     if (found.apertureStop == stop) break;
-    enlarge(found.apertureStop);
+    if (lens.clrad[found.apertureStop] < WidestOpening(lens, found.apertureStop)) {
+      enlarge(found.apertureStop);
+      continue;
+    }
+    result.notes.push_back("surface " + std::to_string(found.apertureStop) +
+                           " limits the axial beam in place of " + stopName +
+                           ": the entrance pupil is " +
+                           ShortNumber(2 * std::fabs(found.entrancePupilRadius)) +
+                           " across, not " + ShortNumber(2 * std::fabs(beam.entrancePupilRadius)));
+    break;
   }
   // The distance to the image and the image size as the file gives them; the program locates
   // the image itself when it needs it.

@@ -19,9 +19,11 @@
 // The program models centred spherical surfaces only and has no stop flag: its aperture stop
 // is the surface whose clear radius limits the axial ray.  Reading therefore gives the stop
 // the clear radius that makes the file's entrance pupil, and every other surface its
-// semi-diameter, enlarged where that would cut the full-field beam; the notes say what was
-// changed.  Aspheres, conics, mirrors, coordinate breaks and other surface types, gradient
-// index and non-sequential files are refused, naming the first such surface.
+// semi-diameter, enlarged where that would cut the full-field beam, but never beyond the
+// hemisphere of the surface (1/|curv|), to which a wider one is limited; the notes say what was
+// changed, and where that leaves the beam cut.  Aspheres, conics, mirrors, coordinate breaks
+// and other surface types, gradient index and non-sequential files are refused, naming the
+// first such surface.
 
 #include <cstdint>
 #include <optional>
