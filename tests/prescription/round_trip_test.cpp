@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -138,6 +139,48 @@ TEST(RoundTrip, EveryRandomSystemComesBackFromItsZmxFile) {
       ASSERT_FALSE(HasFailure()) << label << "\n" << first.text;
     }
   }
+}
+
+// Makers that write a space in a name (OHARA's S-BAL 2): the writers name the glass without it,
+// one word in a line, and the readers find the same glass by that name.  (Where another maker's
+// glass has the same nd and V, as SUMITA's K-BK7 has S-BSL 7's, the numbers name no one glass
+// and are written instead.)
+TEST(RoundTrip, GlassNamesWithASpaceTravelByName) {
+  const std::vector<Glass>& catalogue = GlassCatalogue();
+  int named = 0;
+  for (const Glass& glass : catalogue) {
+    if (glass.name.find(' ') == std::string_view::npos) continue;
+    const bool shared = std::any_of(catalogue.begin(), catalogue.end(), [&](const Glass& other) {
+      return other.maker != glass.maker && other.nd == glass.nd && other.vd == glass.vd;
+    });
+    if (shared) continue;
+    ++named;
+    // A maker's variants of one glass (S-NPH 1, S-NPH 1W) go by the shortest name.
+    std::string word(glass.name);
+    for (const Glass& other : catalogue) {
+      if (other.maker == glass.maker && other.nd == glass.nd && other.vd == glass.vd &&
+          other.name.size() < word.size())
+        word = other.name;
+    }
+    word.erase(std::remove(word.begin(), word.end(), ' '), word.end());
+    LensSystem lens;
+    lens.lastSurface = 2;
+    lens.separation[0] = 1.0E10;
+    lens.curv[1] = 0.02;
+    lens.curv[2] = -0.02;
+    lens.separation[1] = 5;
+    lens.separation[2] = 40;
+    lens.clrad[1] = lens.clrad[2] = 10;
+    SetGlass(lens, 1, glass.nd, glass.vd);
+    for (LensFileFormat format : {LensFileFormat::kTextPrescription, LensFileFormat::kZmx}) {
+      const Trip trip = Travel(lens, format);
+      ASSERT_TRUE(trip.read.ok()) << glass.name;
+      EXPECT_NE(trip.text.find(" " + word + " "), std::string::npos) << glass.name << trip.text;
+      EXPECT_EQ(trip.read.lens->nd[1], glass.nd) << glass.name;
+      EXPECT_EQ(trip.read.lens->abbe[1], glass.vd) << glass.name;
+    }
+  }
+  EXPECT_GT(named, 10);  // OHARA's S-BAL 2, S-LAH 51, ...
 }
 
 // Systems whose .zmx file the reader refused: where the program finds no entrance pupil of
