@@ -128,9 +128,12 @@ TEST(FindGlass, ANameLongerThanEveryCatalogueNameIsRefusedAtOnce) {
   // The same name in the two readers that take glass names from files.
   const LensRead text = ReadTextPrescription("object inf field 5\n50 5 " + huge + " 10\n");
   EXPECT_EQ(text.error.rfind("line 2: " + start, 0), 0u) << text.error.substr(0, 100);
-  const std::string zmx = "MODE SEQ\nENPD 10\nSURF 0\n DISZ INFINITY\nSURF 1\n STOP\n CURV 0.02\n"
-                          " DISZ 5\n GLAS " + huge + " 0 0 1.5 60\n DIAM 5\nSURF 2\n CURV -0.02\n"
-                          " DISZ 40\n DIAM 10\nSURF 3\n DISZ 0\n";
+  const std::string zmx =
+      "MODE SEQ\nENPD 10\nSURF 0\n DISZ INFINITY\nSURF 1\n STOP\n CURV 0.02\n"
+      " DISZ 5\n GLAS " +
+      huge +
+      " 0 0 1.5 60\n DIAM 5\nSURF 2\n CURV -0.02\n"
+      " DISZ 40\n DIAM 10\nSURF 3\n DISZ 0\n";
   const LensRead model = ReadZmxFile(std::vector<uint8_t>(zmx.begin(), zmx.end()));
   ASSERT_TRUE(model.ok()) << model.error.substr(0, 100);  // the file's model glass is taken
   ASSERT_EQ(model.notes.size(), 1u) << model.notes.back();

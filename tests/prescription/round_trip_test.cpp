@@ -26,7 +26,9 @@ using namespace prescription_testing;
 // in 150 wrote a .zmx file its reader refused).
 constexpr int kLensesPerKind = 1500;
 
-std::string Text(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+std::string Text(const std::vector<uint8_t>& bytes) {
+  return std::string(bytes.begin(), bytes.end());
+}
 
 // Writes `lens` in `format` and reads it back, both of which must succeed.
 struct Trip {
@@ -85,9 +87,8 @@ void ExpectGivesBack(const LensSystem& expected, const LensSystem& actual, Fidel
       const double a = (expected.*named.array)[i];
       const double b = (actual.*named.array)[i];
       if (widened && named.array == &LensSystem::clrad && i >= 1 && i <= n && b > a) continue;
-      EXPECT_TRUE(SameValue(b, a, fidelity))
-          << label << ": " << named.name << "[" << i << "] " << Digits(a) << " came back as "
-          << Digits(b);
+      EXPECT_TRUE(SameValue(b, a, fidelity)) << label << ": " << named.name << "[" << i << "] "
+                                             << Digits(a) << " came back as " << Digits(b);
     }
   }
 }

@@ -389,13 +389,14 @@ TEST(ZmxFile, RefusesWhatTheProgramCannotModelNamingTheSurface) {
 TEST(ZmxFile, RefusesAFileCutInTheMiddle) {
   const std::string whole = kCookeTriplet;
   // Cut inside "  CURV -4.08897..." of the stop: the surface has begun and has no thickness.
-  for (const std::string& part : {whole.substr(0, whole.find("-4.0889761") + 4),
-                                  whole.substr(0, whole.find("  DISZ 0\n"))}) {
+  for (const std::string& part :
+       {whole.substr(0, whole.find("-4.0889761") + 4), whole.substr(0, whole.find("  DISZ 0\n"))}) {
     const std::string surface = part.find("SURF 7") == std::string::npos ? "3" : "7";
     for (const std::vector<uint8_t>& bytes : {Ascii(part), Utf16(part, true)}) {
       const LensRead read = ReadAnyLensFile(bytes);
       EXPECT_FALSE(read.ok());
-      EXPECT_EQ(read.error, "surface " + surface + " has no thickness (DISZ): the file is incomplete");
+      EXPECT_EQ(read.error,
+                "surface " + surface + " has no thickness (DISZ): the file is incomplete");
     }
   }
   // Cut at a line end after a lens surface: what is left looks like a shorter system, but its
@@ -448,8 +449,8 @@ TEST(ZmxFile, ALastLineWithoutItsLineEndIsRead) {
   std::vector<uint8_t> cutCharacter = Utf16(toroidal, false);
   cutCharacter.pop_back();
   std::vector<uint8_t> cutSurface = Ascii(toroidal.substr(0, toroidal.find("SURF 6") + 3));
-  for (const std::vector<uint8_t>& bytes : {Ascii(toroidal), Utf16(toroidal, true), cutCharacter,
-                                            cutSurface}) {
+  for (const std::vector<uint8_t>& bytes :
+       {Ascii(toroidal), Utf16(toroidal, true), cutCharacter, cutSurface}) {
     EXPECT_EQ(ReadAnyLensFile(bytes).error, reason);
   }
 }

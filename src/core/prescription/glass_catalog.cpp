@@ -74,8 +74,8 @@ size_t EditDistance(std::string_view a, std::string_view b, size_t limit) {
     size_t best = row[first - 1];
     for (size_t j = first; j <= last; ++j) {
       const size_t above = row[j];
-      row[j] = std::min({above + 1, row[j - 1] + 1, diagonal + (a[i - 1] != b[j - 1] ? 1 : 0),
-                         beyond});
+      row[j] =
+          std::min({above + 1, row[j - 1] + 1, diagonal + (a[i - 1] != b[j - 1] ? 1 : 0), beyond});
       diagonal = above;
       best = std::min(best, row[j]);
     }

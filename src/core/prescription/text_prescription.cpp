@@ -183,8 +183,8 @@ class Reader {
     // radius, often): the opening is limited to it, and the load says so.
     if (BeyondHemisphere(lens_, i)) {
       lens_.clrad[i] = WidestOpening(lens_, i);
-      notes_.push_back("line " + std::to_string(line_) + ": clear radius " +
-                       std::string(words[3]) + " limited to " + ShortNumber(lens_.clrad[i]) +
+      notes_.push_back("line " + std::to_string(line_) + ": clear radius " + std::string(words[3]) +
+                       " limited to " + ShortNumber(lens_.clrad[i]) +
                        ", the radius of the surface");
     }
     surfaces_ = i;
@@ -274,8 +274,7 @@ std::string Compose(const LensSystem& lens, Fidelity fidelity) {
   if (n > 0) out += "# radius              thickness             glass             clear radius\n";
   for (int i = 1; i <= n; ++i) {
     const bool thin = lens.nd[i - 1] == lens.nd[i];
-    std::string first =
-        thin ? "power=" + number(lens.curv[i]) : RadiusText(lens.curv[i], fidelity);
+    std::string first = thin ? "power=" + number(lens.curv[i]) : RadiusText(lens.curv[i], fidelity);
     if (thin && lens.curv[i] == 0) first = "inf";  // a plane between equal media
     AppendColumn(out, first, 22);
     AppendColumn(out, number(lens.separation[i]), 22);

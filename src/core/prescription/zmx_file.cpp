@@ -295,7 +295,8 @@ class Parser {
       double index = 0, value = 0;
       if (auto fault = Number(1, index)) return fault;
       if (auto fault = Number(2, value)) return fault;
-      if (surface.type == "PARAXIAL" && index == 1) surface.focalLength = ParseExtendedNumber(words_[2]);
+      if (surface.type == "PARAXIAL" && index == 1)
+        surface.focalLength = ParseExtendedNumber(words_[2]);
       return std::nullopt;
     }
     return std::nullopt;  // display, coating, tolerance and other data the model has no use for
@@ -362,7 +363,7 @@ std::optional<std::string> ResolveGlass(const ZmxSystem& system, const ZmxSurfac
 }
 
 struct Field {
-  double value = 0;         // radial distance from the axis, with the sign of the y value
+  double value = 0;          // radial distance from the axis, with the sign of the y value
   long double extended = 0;  // the same in extended precision
 };
 
@@ -493,8 +494,7 @@ LensRead BuildLens(const ZmxSystem& system) {
   } else if (system.fieldType == 1) {
     lens.clrad[0] = field.value * scale;
   } else if (untraced.empty()) {
-    lens.clrad[0] =
-        TangentOfDegrees(field.extended) * (lens.separation[0] + unit.entrancePupilPos);
+    lens.clrad[0] = TangentOfDegrees(field.extended) * (lens.separation[0] + unit.entrancePupilPos);
   } else {
     return ReadFailure(untraced);
   }
@@ -543,8 +543,7 @@ LensRead BuildLens(const ZmxSystem& system) {
   // A semi-diameter that gives the file's aperture is kept as it stands, so that a stop this
   // program wrote comes back unchanged, and so does the aperture written from it again (a
   // radius worked out of the pupil on every trip would wander in its last digits).
-  if (std::fabs(fileStopRadius - stopRadius) <= kSameStop * stopRadius)
-    stopRadius = fileStopRadius;
+  if (std::fabs(fileStopRadius - stopRadius) <= kSameStop * stopRadius) stopRadius = fileStopRadius;
   if (fileStopRadius != 0 && std::fabs(fileStopRadius - stopRadius) > kSameOpening * stopRadius)
     result.notes.push_back(stopName + ": clear radius " + ShortNumber(stopRadius) +
                            " from the entrance pupil (the file gives " +
@@ -582,8 +581,9 @@ LensRead BuildLens(const ZmxSystem& system) {
     }
     const double wider = std::min(needed * (1 + kBeamMargin), widest);
     std::string note = where + ShortNumber(lens.clrad[i]) + " enlarged to " + ShortNumber(wider);
-    note += wider < needed ? cuts : wider == widest ? ", the radius of the surface, to pass the beam"
-                                                   : " to pass the beam";
+    note += wider < needed    ? cuts
+            : wider == widest ? ", the radius of the surface, to pass the beam"
+                              : " to pass the beam";
     result.notes.push_back(note);
     lens.clrad[i] = wider;
     return true;
@@ -605,8 +605,8 @@ LensRead BuildLens(const ZmxSystem& system) {
     result.notes.push_back("surface " + std::to_string(found.apertureStop) +
                            " limits the axial beam in place of " + stopName +
                            ": the entrance pupil is " +
-                           ShortNumber(2 * std::fabs(found.entrancePupilRadius)) +
-                           " across, not " + ShortNumber(2 * std::fabs(beam.entrancePupilRadius)));
+                           ShortNumber(2 * std::fabs(found.entrancePupilRadius)) + " across, not " +
+                           ShortNumber(2 * std::fabs(beam.entrancePupilRadius)));
     break;
   }
   // The distance to the image and the image size as the file gives them; the program locates
@@ -650,8 +650,8 @@ std::string Compose(const LensSystem& lens, bool glassesByName) {
   // The aperture is the entrance pupil where there is one of some size; else (no stop the
   // program can find, a pupil at infinity, a closed stop) the stop's own size.
   const bool traced = stops.check.status == ParaxialStatus::kOk;
-  const bool pupil = traced && std::fabs(stops.entrancePupilPos) < kInfinity &&
-                     stops.entrancePupilRadius != 0;
+  const bool pupil =
+      traced && std::fabs(stops.entrancePupilPos) < kInfinity && stops.entrancePupilRadius != 0;
   const int stop = traced ? stops.apertureStop : 1;
   const bool atInfinity = ObjectAtInfinityByMagnitude(lens);
 
@@ -663,8 +663,8 @@ std::string Compose(const LensSystem& lens, bool glassesByName) {
     const bool thin = i >= 1 && i <= n && lens.nd[i - 1] == lens.nd[i] && lens.curv[i] != 0;
     if (thin) {
       surfaces += "  TYPE PARAXIAL\n  CURV 0.0 0 0 0 0 \"\"\n";
-      surfaces += "  PARM 1 " + ReciprocalText(lens.curv[i], Fidelity::kSameDouble) +
-                  "\n  PARM 2 0\n";
+      surfaces +=
+          "  PARM 1 " + ReciprocalText(lens.curv[i], Fidelity::kSameDouble) + "\n  PARM 2 0\n";
     } else {
       surfaces += "  TYPE STANDARD\n";
       surfaces += "  CURV " + ExactNumber(i == 0 ? 0.0 : lens.curv[i]) + " 0 0 0 0 \"\"\n";
