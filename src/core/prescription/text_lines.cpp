@@ -13,6 +13,10 @@ namespace lumivane {
 namespace {
 
 constexpr long double kDegree = std::numbers::pi_v<long double> / 180;
+// Only a radius (or an angle) read to more digits than a double holds can give every curvature
+// (or tangent): in double precision one curvature in seven is the reciprocal of no double.
+static_assert(std::numeric_limits<long double>::digits > std::numeric_limits<double>::digits,
+              "the lens-file readers need an extended precision wider than double");
 
 // `value` rounded to `digits` significant digits, written as the shortest texts are (fixed
 // or scientific, whichever is shorter, fixed on a tie): 20, not 2e+01.
