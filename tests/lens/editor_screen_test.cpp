@@ -202,6 +202,11 @@ TEST_F(EditorTest, AGlassNameAtTheIndexPromptSetsIndexAndAbbeValue) {
       {"N-BK7", 1.5168, 64.17, "N-BK7 (SCHOTT): nd 1.516800, V 64.170000"},
       {"n-bk7", 1.5168, 64.17, "N-BK7 (SCHOTT): nd 1.516800, V 64.170000"},
       {"SCHOTT:F2", 1.62004, 36.37, "F2 (SCHOTT): nd 1.620040, V 36.370000"},
+      // OHARA writes a space in its names; the whole line is the name, with or without it.
+      {"S-BAL 2", 1.57099, 50.8, "S-BAL 2 (OHARA): nd 1.570990, V 50.800000"},
+      {"  s-bal 2 ", 1.57099, 50.8, "S-BAL 2 (OHARA): nd 1.570990, V 50.800000"},
+      {"OHARA:S-BAL 2", 1.57099, 50.8, "S-BAL 2 (OHARA): nd 1.570990, V 50.800000"},
+      {"S-BAL2", 1.57099, 50.8, "S-BAL 2 (OHARA): nd 1.570990, V 50.800000"},
   };
   for (const GlassCase& c : cases) {
     MemoryConsole console;
@@ -261,6 +266,13 @@ TEST_F(EditorTest, AnAmbiguousOrUnknownGlassNameIsRefusedAndAskedAgain) {
   const std::string refusal = RowText(21) + " " + RowText(22);
   EXPECT_EQ(refusal.rfind("glass N-BK8 is not in the catalogue (close names: ", 0), 0u) << refusal;
   EXPECT_NE(refusal.find("N-BK7"), std::string::npos) << refusal;
+  EXPECT_TRUE(session.lens == before);
+
+  // A refused name is named whole, spaces and all.
+  console.Type("i").Line("S-BAL 99");
+  EXPECT_THROW(EditSurface(session, 1), ScriptExhausted);
+  const std::string spaced = RowText(21) + " " + RowText(22);
+  EXPECT_EQ(spaced.rfind("glass S-BAL 99 is not in the catalogue (close names: ", 0), 0u) << spaced;
   EXPECT_TRUE(session.lens == before);
 
   console.Type("i").Line("N-BK8").Line("1.7");  // a number after a refusal is taken as ever

@@ -6,8 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <string>
 #include <vector>
+
+#include "core/prescription/text_prescription.h"
+#include "core/prescription/zmx_file.h"
 
 namespace lumivane {
 namespace {
@@ -97,6 +102,49 @@ TEST(FindGlass, AnUnknownNameOffersUpToFiveCloseNames) {
             "glass QQQQQQQQQQQQ is not in the catalogue");
   const std::string problem = GlassLookupProblem("SF99", FindGlass("SF99"));
   EXPECT_EQ(problem.rfind("glass SF99 is not in the catalogue (close names: ", 0), 0u) << problem;
+}
+
+// A name longer than every catalogue name (13 letters at most, MP-TAF101-100) cannot be one of
+// them: it is refused at once, the message shows only its start, and no close names are
+// searched for.  A megabyte of name, a file line of nothing else, took the close-name search
+// seconds; a bound of a second leaves a slow machine room and still catches that.
+TEST(FindGlass, ANameLongerThanEveryCatalogueNameIsRefusedAtOnce) {
+  EXPECT_EQ(FindGlass("mp-taf101-100").match, GlassMatch::kFound);  // the longest name, 13
+  const GlassLookup fourteen = FindGlass("MP-TAF101-1000");
+  EXPECT_EQ(fourteen.match, GlassMatch::kTooLong);
+  EXPECT_TRUE(fourteen.suggestions.empty());
+  EXPECT_EQ(GlassLookupProblem("MP-TAF101-1000", fourteen),
+            "glass MP-TAF101-1000 is not in the catalogue: its name has 14 characters, no "
+            "catalogue name more than 13");
+
+  const std::string huge(1000000, 'N');
+  const std::string start = "glass " + huge.substr(0, 21) + "... is not in the catalogue: ";
+  using Clock = std::chrono::steady_clock;
+  const auto began = Clock::now();
+  const GlassLookup lookup = FindGlass(huge);
+  EXPECT_EQ(lookup.match, GlassMatch::kTooLong);
+  EXPECT_EQ(GlassLookupProblem(huge, lookup),
+            start + "its name has 1000000 characters, no catalogue name more than 13");
+  // The same name in the two readers that take glass names from files.
+  const LensRead text = ReadTextPrescription("object inf field 5\n50 5 " + huge + " 10\n");
+  EXPECT_EQ(text.error.rfind("line 2: " + start, 0), 0u) << text.error.substr(0, 100);
+  const std::string zmx =
+      "MODE SEQ\nENPD 10\nSURF 0\n DISZ INFINITY\nSURF 1\n STOP\n CURV 0.02\n"
+      " DISZ 5\n GLAS " +
+      huge +
+      " 0 0 1.5 60\n DIAM 5\nSURF 2\n CURV -0.02\n"
+      " DISZ 40\n DIAM 10\nSURF 3\n DISZ 0\n";
+  const LensRead model = ReadZmxFile(std::vector<uint8_t>(zmx.begin(), zmx.end()));
+  ASSERT_TRUE(model.ok()) << model.error.substr(0, 100);  // the file's model glass is taken
+  ASSERT_EQ(model.notes.size(), 1u) << model.notes.back();
+  EXPECT_EQ(model.notes[0],
+            "surface 1: glass " + huge.substr(0, 21) +
+                "... is not in the catalogue; the file's model values nd 1.5, V 60 are used");
+  std::string bare = zmx;
+  bare.replace(bare.find(" 0 0 1.5 60"), 11, "");
+  const LensRead refused = ReadZmxFile(std::vector<uint8_t>(bare.begin(), bare.end()));
+  EXPECT_EQ(refused.error.rfind("surface 1: " + start, 0), 0u) << refused.error.substr(0, 100);
+  EXPECT_LT(std::chrono::duration<double>(Clock::now() - began).count(), 1.0);
 }
 
 TEST(FindGlass, DescribesAGlassAsTheConfirmationShowsIt) {

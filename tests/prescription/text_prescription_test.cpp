@@ -119,6 +119,53 @@ TEST(TextPrescription, EverySampleSurvivesTheRoundTripThroughText) {
   }
 }
 
+// A system file holds 23.713 as the six-byte real 23.713000000012386.  The text gives each such
+// value as the shortest decimal whose nearest six-byte real is the same one: as it was typed
+// (examples/make_examples.cpp types the published prescription), and the system file written
+// from the text is the same file.
+TEST(TextPrescription, ASystemFileIsWrittenWithTheDigitsItWasTypedWith) {
+  std::string error;
+  const std::string text = *WriteTextPrescription(LoadSample("cooke-triplet.lens"), error);
+  for (const char* line : {
+           "object inf field 20\n",
+           "23.713                4.831                 N-LAK9            11.1\n",
+           "7331.288              5.86                  AIR               9.1\n",
+           "-24.456               0.975                 N-SF5             4.665593863465\n",
+           "21.896                4.822                 AIR               5.2\n",
+           "-20.4942              41.2365               AIR               9.2\n",
+       })
+    EXPECT_NE(text.find(line), std::string::npos) << line << text;
+  const std::string relay = *WriteTextPrescription(LoadSample("two-lens-relay.lens"), error);
+  EXPECT_NE(relay.find("\npower=0.02            27.27272727274        AIR               100\n"),
+            std::string::npos)
+      << relay;
+}
+
+// Values typed at the editor's prompts are doubles, not six-byte reals, and come back as the
+// same doubles, also through a radius or an angle: 1/(1/0.11) and the tangent of the angle of
+// 0.364 are other doubles when worked in double precision.
+TEST(TextPrescription, TypedValuesComeBackAsTheSameDoubles) {
+  LensSystem lens;
+  lens.lastSurface = 3;
+  lens.separation[0] = 1.0E10;
+  lens.clrad[0] = 0.364;  // the tangent of the field angle, as the editor asks for it
+  const double curvatures[] = {0.11, -0.19, 0.0047};
+  for (int i = 1; i <= 3; ++i) {
+    lens.curv[i] = curvatures[i - 1];
+    lens.separation[i] = 4.1 * i;
+    lens.clrad[i] = 3.3;
+    SetGlass(lens, i, i == 2 ? 1.7 : 1.0, i == 2 ? 30.1 : 0.0);
+  }
+  SetGlass(lens, 1, 1.5168, 64.17);
+  std::string error;
+  const std::string text = *WriteTextPrescription(lens, error);
+  const LensRead read = ReadTextPrescription(text);
+  ASSERT_TRUE(read.ok()) << read.error << "\n" << text;
+  EXPECT_EQ(read.lens->clrad[0], 0.364) << text;
+  for (int i = 1; i <= 3; ++i) EXPECT_EQ(read.lens->curv[i], curvatures[i - 1]) << i << text;
+  EXPECT_EQ(*WriteTextPrescription(*read.lens, error), text);
+}
+
 TEST(TextPrescription, WritesGlassesByNameOnlyWhereTheNameGivesTheSameValues) {
   LensSystem lens = LoadSample("cooke-triplet.lens");
   std::string error;
@@ -157,6 +204,26 @@ TEST(TextPrescription, KeepsWhichSurfacesAreThinLensesWhenNamesWouldBlurTheMedia
   ASSERT_TRUE(read.ok()) << read.error << "\n" << text;
   ExpectSameLens(lens, *read.lens, 1e-12, "near-equal media");
   EXPECT_NE(read.lens->nd[1], read.lens->nd[2]);
+}
+
+// No opening of a sphere is wider than its hemisphere: a clear radius typed beyond the radius of
+// its surface (a clear diameter typed for it, often) is limited to it, with a note the load
+// shows.  As wide as the hemisphere is possible; a plane and a thin lens have no such bound.
+TEST(TextPrescription, AClearRadiusBeyondItsSurfaceIsLimitedToIt) {
+  const LensRead read = ReadTextPrescription(
+      "object inf field 5\n"
+      "20 5 N-BK7 25\n"
+      "-20 4 AIR 20\n"
+      "inf 10 AIR 500\n"
+      "power=0.5 30 AIR 300\n");
+  ASSERT_TRUE(read.ok()) << read.error;
+  EXPECT_EQ(read.lens->clrad[1], 20);
+  EXPECT_EQ(read.lens->clrad[2], 20);
+  EXPECT_EQ(read.lens->clrad[3], 500);
+  EXPECT_EQ(read.lens->clrad[4], 300);
+  EXPECT_EQ(read.notes,
+            (std::vector<std::string>{"line 2: clear radius 25 limited to 20, the radius of the "
+                                      "surface"}));
 }
 
 TEST(TextPrescription, RefusesWhatItCannotWrite) {

@@ -262,6 +262,82 @@ TEST(ZmxFile, AParaxialSurfaceIsAThinLensAndACurvedSurfaceInAirAPlane) {
   EXPECT_NEAR(stops.entrancePupilRadius, 8.333333, 5e-7);
 }
 
+// No opening of a sphere is wider than its hemisphere, the radius of the surface: rays beyond it
+// miss the sphere.  Every clear radius the reader gives, from the file, from the pupil or
+// opened up for the beam, stays within it, and the notes say where that leaves the beam cut.
+TEST(ZmxFile, NoClearRadiusIsWiderThanItsSurface) {
+  // A floating stop of 15 behind a strong front surface (radius 20) at a 20 degree field: the
+  // full-field beam needs 24.4 there, the hemisphere gives 20, and the axial beam already needs
+  // more than 20 there, so the front surface is the aperture stop.
+  const char* const floating = R"(MODE SEQ
+FLOA
+FTYP 0 0 2 2 0 0 0
+XFLN 0 0
+YFLN 0 20
+SURF 0
+  DISZ INFINITY
+SURF 1
+  CURV 0.05
+  DISZ 6
+  GLAS N-BK7 0 0 1.5168 64.17
+  DIAM 10
+SURF 2
+  CURV -0.01
+  DISZ 5
+  DIAM 10
+SURF 3
+  STOP
+  CURV 0
+  DISZ 30
+  DIAM 15
+SURF 4
+  DISZ 0
+)";
+  const LensRead read = ReadZmxFile(Ascii(floating));
+  ASSERT_TRUE(read.ok()) << read.error;
+  EXPECT_EQ(read.lens->clrad[1], 20);
+  EXPECT_TRUE(HasNote(read,
+                      "surface 1: clear radius 10 enlarged to 20, the radius of the surface, which "
+                      "cuts the full-field beam (it needs 24.4469 there)"));
+  EXPECT_TRUE(HasNote(read, "surface 2: clear radius 10 enlarged to 21.5337 to pass the beam"));
+  EXPECT_TRUE(HasNote(read,
+                      "surface 1 limits the axial beam in place of surface 3 (the stop): the "
+                      "entrance pupil is 40 across, not 40.2476"));
+  LensSystem lens = *read.lens;
+  const StopsAndPupils stops = ComputeStopsAndPupils(lens);
+  EXPECT_EQ(stops.apertureStop, 1);
+  EXPECT_NEAR(2 * stops.entrancePupilRadius, 40, 1e-12);
+
+  // In the triplet: a semi-diameter beyond its surface (surface 5, radius 86.759), and a pupil
+  // the stop (radius 24.456) cannot open for.
+  struct Case {
+    const char* replaced;
+    const char* replacement;
+    const char* note;
+  };
+  const Case cases[] = {
+      {"  DIAM 8.5 1 0 0 1", "  DIAM 100 1 0 0 1",
+       "surface 5: clear radius 100 limited to 86.759, the radius of the surface"},
+      {"ENPD 1.25E+1", "ENPD 100",
+       "surface 3 (the stop): clear radius 37.3248 limited to 24.456, the radius of the surface: "
+       "the entrance pupil is 65.5222 across, not 100"},
+      {"ENPD 1.25E+1", "FLOA\n", nullptr},  // the stop's own 4.7, which it can open
+  };
+  for (const Case& c : cases) {
+    std::string text = kCookeTriplet;
+    text.replace(text.find(c.replaced), std::string(c.replaced).size(), c.replacement);
+    const LensRead triplet = ReadZmxFile(Ascii(text));
+    ASSERT_TRUE(triplet.ok()) << triplet.error;
+    if (c.note) {
+      EXPECT_TRUE(HasNote(triplet, c.note)) << c.replacement << "\n"
+                                            << ::testing::PrintToString(triplet.notes);
+    }
+    for (int i = 1; i <= triplet.lens->lastSurface; ++i)
+      EXPECT_LE(triplet.lens->clrad[i], 1 / std::fabs(triplet.lens->curv[i]))
+          << c.replacement << ": surface " << i;
+  }
+}
+
 struct Refusal {
   const char* replaced;     // a line of kCookeTriplet (empty: none) ...
   const char* replacement;  // ... and what takes its place
@@ -309,21 +385,20 @@ TEST(ZmxFile, RefusesWhatTheProgramCannotModelNamingTheSurface) {
   }
 }
 
+// A file cut short is told by its structure, not by a missing line end.
 TEST(ZmxFile, RefusesAFileCutInTheMiddle) {
   const std::string whole = kCookeTriplet;
-  // Cut inside a line: in "  CURV -4.08897..." of the stop, and in the last line.
-  for (size_t cut : {whole.find("-4.0889761") + 4, whole.size() - 5}) {
-    const std::string part = whole.substr(0, cut);
+  // Cut inside "  CURV -4.08897..." of the stop: the surface has begun and has no thickness.
+  for (const std::string& part :
+       {whole.substr(0, whole.find("-4.0889761") + 4), whole.substr(0, whole.find("  DISZ 0\n"))}) {
+    const std::string surface = part.find("SURF 7") == std::string::npos ? "3" : "7";
     for (const std::vector<uint8_t>& bytes : {Ascii(part), Utf16(part, true)}) {
       const LensRead read = ReadAnyLensFile(bytes);
       EXPECT_FALSE(read.ok());
-      EXPECT_EQ(read.error, "the file ends in the middle of a line: it is incomplete");
+      EXPECT_EQ(read.error,
+                "surface " + surface + " has no thickness (DISZ): the file is incomplete");
     }
   }
-  // Cut at a line end inside the last surface, before its thickness.
-  const std::string beforeThickness = whole.substr(0, whole.find("  DISZ 0\n"));
-  EXPECT_EQ(ReadZmxFile(Ascii(beforeThickness)).error,
-            "surface 7 has no thickness (DISZ): the file is incomplete");
   // Cut at a line end after a lens surface: what is left looks like a shorter system, but its
   // last surface has a glass or a distance after it, as no image has.
   for (const char* end : {"SURF 3\n", "SURF 4\n"}) {
@@ -334,10 +409,50 @@ TEST(ZmxFile, RefusesAFileCutInTheMiddle) {
               std::string::npos)
         << read.error;
   }
-  // A UTF-16 file cut between the two bytes of a character.
+  // Cut before the first surface.
+  EXPECT_EQ(ReadZmxFile(Ascii(whole.substr(0, whole.find("SURF 0")))).error,
+            "the file holds no surfaces (SURF)");
+  // A UTF-16 file cut between the two bytes of a character, or between the two halves of a
+  // character beyond the 16-bit range (here in the name).
   std::vector<uint8_t> odd = Utf16(whole, true);
   odd.resize(odd.size() / 2 | 1);
   EXPECT_EQ(ReadAnyLensFile(odd).error, "the file ends in the middle of a character");
+  std::vector<uint8_t> halfPair = Utf16(whole.substr(0, whole.find("\nPFIL")), true);
+  halfPair.insert(halfPair.end(), {0x3D, 0xD8});  // the first half of U+1F52D, a telescope
+  EXPECT_EQ(DetectFormat(halfPair), LensFileFormat::kZmx);
+  EXPECT_EQ(ReadAnyLensFile(halfPair).error, "the file ends in the middle of a character");
+}
+
+// Files of open libraries often end without a line end, here after the image's "DISZ 0.".  They
+// are whole and read as such, and a surface the program cannot model in one is named as the
+// reason for refusing it, also when the file is cut as well.
+TEST(ZmxFile, ALastLineWithoutItsLineEndIsRead) {
+  const std::string whole = kCookeTriplet;
+  const std::string unended =
+      whole.substr(0, whole.find("  DISZ 0\n")) + "  DIAM 1.82E+1 0 0 0 1 \"\"\n  DISZ 0.";
+  const LensSystem expected = *ReadZmxFile(Ascii(whole)).lens;
+  for (const std::vector<uint8_t>& bytes : Encodings(unended)) {
+    const LensRead read = ReadAnyLensFile(bytes);
+    ASSERT_TRUE(read.ok()) << read.error;
+    EXPECT_EQ(*read.lens, expected);
+  }
+  // Cut inside the last line, after the lens data: nothing the program reads is lost.
+  const LensRead cutTail = ReadZmxFile(Ascii(whole.substr(0, whole.size() - 5)));
+  ASSERT_TRUE(cutTail.ok()) << cutTail.error;
+  EXPECT_EQ(*cutTail.lens, expected);
+
+  std::string toroidal = unended;
+  toroidal.replace(toroidal.find("SURF 5\n  TYPE STANDARD"), 23, "SURF 5\n  TYPE TOROIDAL");
+  const std::string reason =
+      "surface 5 is of type TOROIDAL (a toroidal surface): the program models spherical "
+      "surfaces only";
+  std::vector<uint8_t> cutCharacter = Utf16(toroidal, false);
+  cutCharacter.pop_back();
+  std::vector<uint8_t> cutSurface = Ascii(toroidal.substr(0, toroidal.find("SURF 6") + 3));
+  for (const std::vector<uint8_t>& bytes :
+       {Ascii(toroidal), Utf16(toroidal, true), cutCharacter, cutSurface}) {
+    EXPECT_EQ(ReadAnyLensFile(bytes).error, reason);
+  }
 }
 
 // Every sample system written as .zmx and read back: the same lens, nothing adjusted.
@@ -353,6 +468,35 @@ TEST(ZmxFile, EverySampleSurvivesTheRoundTripThroughZmx) {
     ExpectSameLens(original, *read.lens, 1e-12, file);
     std::string error;
     EXPECT_EQ(EncodeSystem(*read.lens, error), ReadBytes(ExamplesFolder() / file)) << file;
+  }
+}
+
+// convert a.zmx b.zmx, again and again: after the first trip, which turns the file's numbers
+// into the program's, every file is the same.  The stop's clear radius was worked out of the
+// pupil each time, and the entrance pupil diameter written from it again moved in its last
+// digit with every trip.
+TEST(ZmxFile, EveryTripAfterTheFirstWritesTheSameFile) {
+  struct Start {
+    const char* name;
+    std::vector<uint8_t> bytes;
+  };
+  const Start starts[] = {
+      {"the triplet .zmx", Ascii(kCookeTriplet)},
+      {"the achromat .zmx", Ascii(kAchromat)},
+      {"cooke-triplet.lens", ReadBytes(ExamplesFolder() / "cooke-triplet.lens")},
+      {"two-lens-relay.lens", ReadBytes(ExamplesFolder() / "two-lens-relay.lens")},
+  };
+  for (const Start& start : starts) {
+    std::vector<uint8_t> bytes = start.bytes;
+    std::vector<uint8_t> first;
+    for (int trip = 1; trip <= 12; ++trip) {
+      const LensRead read = ReadAnyLensFile(bytes);
+      ASSERT_TRUE(read.ok()) << start.name << ", trip " << trip << ": " << read.error;
+      bytes = *WriteLensFile(*read.lens, LensFileFormat::kZmx).bytes;
+      if (trip == 1) first = bytes;
+      ASSERT_EQ(std::string(bytes.begin(), bytes.end()), std::string(first.begin(), first.end()))
+          << start.name << ", trip " << trip;
+    }
   }
 }
 

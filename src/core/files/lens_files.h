@@ -23,7 +23,7 @@ struct LensFileLoad {
   LensSystem lens;  // for kLoaded: the whole system, derived indices computed
   LensFileFormat format = LensFileFormat::kUnknown;  // what the file was found to be
   std::string error;               // for kRefused: what follows "THE FILE, name, " in a refusal
-  std::vector<std::string> notes;  // for kLoaded: what the .zmx reader adjusted, one a line
+  std::vector<std::string> notes;  // for kLoaded: what the reader adjusted, one a line
 };
 
 // Reads and checks the whole file `path` without touching any lens of the caller's.  A system

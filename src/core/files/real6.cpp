@@ -54,4 +54,9 @@ double DecodeReal6(const Real6Bytes& bytes) {
   return (bytes[5] & 0x80) != 0 ? -magnitude : magnitude;
 }
 
+bool IsReal6(double value) {
+  const std::optional<Real6Bytes> bytes = EncodeReal6(value);
+  return bytes && DecodeReal6(*bytes) == value;
+}
+
 }  // namespace lumivane

@@ -26,4 +26,7 @@ std::optional<Real6Bytes> EncodeReal6(double value);
 // The exact value of six bytes; every six-byte real is a double without rounding.
 double DecodeReal6(const Real6Bytes& bytes);
 
+// Whether `value` is exactly a six-byte real, as every value read from a system file is.
+bool IsReal6(double value);
+
 }  // namespace lumivane

@@ -47,18 +47,39 @@ const std::vector<IndexedGlass>& Index() {
   return index;
 }
 
-// Levenshtein distance: the fewest single-letter insertions, deletions and replacements.
-size_t EditDistance(std::string_view a, std::string_view b) {
-  std::vector<size_t> row(b.size() + 1);
-  for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+// The length of the longest normalized catalogue name.
+size_t LongestKey() {
+  static const size_t longest = [] {
+    size_t length = 0;
+    for (const IndexedGlass& entry : Index()) length = std::max(length, entry.key.size());
+    return length;
+  }();
+  return longest;
+}
+
+// Levenshtein distance (the fewest single-letter insertions, deletions and replacements) when
+// it is at most `limit`, else limit + 1.  Only the diagonal band |i - j| <= limit can hold a
+// path that cheap, so the cost is |a| (2 limit + 1) steps, not |a| |b|.
+size_t EditDistance(std::string_view a, std::string_view b, size_t limit) {
+  const size_t beyond = limit + 1;
+  if ((a.size() > b.size() ? a.size() - b.size() : b.size() - a.size()) > limit) return beyond;
+  // row[j] is the distance of a[0..i) to b[0..j); cells outside the band count as `beyond`.
+  std::vector<size_t> row(b.size() + 1, beyond);
+  for (size_t j = 0; j <= std::min(b.size(), limit); ++j) row[j] = j;
   for (size_t i = 1; i <= a.size(); ++i) {
-    size_t diagonal = row[0];
-    row[0] = i;
-    for (size_t j = 1; j <= b.size(); ++j) {
+    const size_t first = i > limit ? i - limit : 1;
+    const size_t last = std::min(b.size(), i + limit);
+    size_t diagonal = row[first - 1];
+    row[first - 1] = first == 1 && i <= limit ? i : beyond;
+    size_t best = row[first - 1];
+    for (size_t j = first; j <= last; ++j) {
       const size_t above = row[j];
-      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] != b[j - 1] ? 1 : 0)});
+      row[j] =
+          std::min({above + 1, row[j - 1] + 1, diagonal + (a[i - 1] != b[j - 1] ? 1 : 0), beyond});
       diagonal = above;
+      best = std::min(best, row[j]);
     }
+    if (best > limit) return beyond;  // every path already costs more
   }
   return row[b.size()];
 }
@@ -78,7 +99,7 @@ std::vector<std::string> Suggestions(const std::string& key) {
     if (!key.empty() && entry.key.starts_with(key))
       score = entry.key.size() - key.size();  // the completion of a prefix comes first
     else {
-      const size_t distance = EditDistance(key, entry.key);
+      const size_t distance = EditDistance(key, entry.key, allowed);
       if (distance > allowed) continue;
       score = 1000 + distance;
     }
@@ -125,6 +146,10 @@ GlassLookup FindGlass(std::string_view name) {
   } else {
     key = Normalized(name);
   }
+  if (key.size() > LongestKey()) {
+    result.match = GlassMatch::kTooLong;
+    return result;
+  }
   if (maker.empty() && key == "AIR") {
     result.match = GlassMatch::kFound;
     result.glass = kAir;
@@ -147,11 +172,22 @@ GlassLookup FindGlass(std::string_view name) {
   return result;
 }
 
+std::string GlassNameInMessage(std::string_view name) {
+  constexpr size_t kShown = 24;
+  name = Trimmed(name);
+  if (name.size() <= kShown) return std::string(name);
+  return std::string(name.substr(0, kShown - 3)) + "...";
+}
+
 std::string GlassLookupProblem(std::string_view name, const GlassLookup& lookup) {
-  const std::string shown(Trimmed(name));
+  const std::string shown = GlassNameInMessage(name);
   switch (lookup.match) {
     case GlassMatch::kFound:
       return "";
+    case GlassMatch::kTooLong:
+      return "glass " + shown + " is not in the catalogue: its name has " +
+             std::to_string(Trimmed(name).size()) + " characters, no catalogue name more than " +
+             std::to_string(LongestKey());
     case GlassMatch::kAmbiguous: {
       std::string text = "glass " + shown + " is made by several makers: name one of ";
       for (size_t k = 0; k < lookup.candidates.size(); ++k) {

@@ -27,6 +27,7 @@ enum class GlassMatch {
   kFound,      // `glass` is the one glass of that name
   kAmbiguous,  // several makers have the name: `candidates` lists them
   kUnknown,    // no such glass: `suggestions` holds up to five close names
+  kTooLong,    // longer than every catalogue name: refused at once, without close names
 };
 
 struct GlassLookup {
@@ -39,14 +40,21 @@ struct GlassLookup {
 inline constexpr int kMaxGlassSuggestions = 5;
 
 // Looks a glass up by `name`, "MAKER:NAME" or "AIR" (case-insensitive).  Leading and trailing
-// blanks are ignored.
+// blanks are ignored.  The cost does not grow with the length of what is looked up: a name
+// longer than every catalogue name is kTooLong at once.
 GlassLookup FindGlass(std::string_view name);
 
 // The one-line explanation of a lookup that found no single glass, e.g.
 //   glass SF99 is not in the catalogue (close names: SF9, SF1, SF2, SF4, SF5)
 //   glass F2 is made by several makers: name one of CDGM:F2, SCHOTT:F2
+//   glass NBK7NBK7NBK7NBK7NBK7N... is not in the catalogue: its name has 1000000 characters,
+//     no catalogue name more than 13
 // Empty for kFound.
 std::string GlassLookupProblem(std::string_view name, const GlassLookup& lookup);
+
+// `name` as messages show it: whole when short, else its first characters and "...", so that a
+// line of a file that is nothing but one enormous word still gives a message of one line.
+std::string GlassNameInMessage(std::string_view name);
 
 // "N-BK7 (SCHOTT): nd 1.516800, V 64.170000", or "AIR: nd 1.000000, V 0.000000".
 std::string DescribeGlass(const Glass& glass);

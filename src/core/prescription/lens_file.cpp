@@ -49,15 +49,12 @@ LensFileFormat DetectFormat(std::span<const uint8_t> bytes) {
   if (IsSystemFile(bytes)) return LensFileFormat::kSystemFile;
   const DecodedText decoded = DecodeTextFile(bytes);
   if (!decoded.error.empty()) {
-    // A cut UTF-16 file is still recognisably a .zmx file; let its reader say what is wrong.
-    const DecodedText head =
-        DecodeTextFile(bytes.first(std::min<size_t>(bytes.size() & ~size_t{1}, 4096)));
-    if (head.error.empty()) {
-      for (std::string_view line : SplitLines(head.text)) {
-        const auto words = SplitWords(line);
-        if (words.empty()) continue;
-        return IsZmxCommand(words[0]) ? LensFileFormat::kZmx : LensFileFormat::kUnknown;
-      }
+    // A cut UTF-16 file is still recognisably a .zmx file by what came before the cut; let its
+    // reader say what is wrong.
+    for (std::string_view line : SplitLines(decoded.text)) {
+      const auto words = SplitWords(line);
+      if (words.empty()) continue;
+      return IsZmxCommand(words[0]) ? LensFileFormat::kZmx : LensFileFormat::kUnknown;
     }
     return LensFileFormat::kUnknown;
   }

@@ -4,9 +4,77 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <limits>
+#include <numbers>
+
+#include "core/files/real6.h"
 
 namespace lumivane {
 namespace {
+
+constexpr long double kDegree = std::numbers::pi_v<long double> / 180;
+// Only a radius (or an angle) read to more digits than a double holds can give every curvature
+// (or tangent): in double precision one curvature in seven is the reciprocal of no double.
+static_assert(std::numeric_limits<long double>::digits > std::numeric_limits<double>::digits,
+              "the lens-file readers need an extended precision wider than double");
+
+// `value` rounded to `digits` significant digits, written as the shortest texts are (fixed
+// or scientific, whichever is shorter, fixed on a tie): 20, not 2e+01.
+std::string Format(long double value, int digits) {
+  char buffer[80];
+  const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value,
+                                          std::chars_format::scientific, digits - 1);
+  if (error != std::errc()) return "0";
+  const std::string_view text(buffer, end);
+  const size_t e = text.find('e');
+  const int exponent = std::stoi(std::string(text.substr(e + 1)));
+  const bool negative = text.front() == '-';
+  std::string mantissa;  // the significant digits
+  for (char c : text.substr(0, e))
+    if (std::isdigit(static_cast<unsigned char>(c))) mantissa += c;
+  while (mantissa.size() > 1 && mantissa.back() == '0') mantissa.pop_back();
+  const int count = static_cast<int>(mantissa.size());
+  std::string fixed;
+  if (exponent < 0)
+    fixed = "0." + std::string(-exponent - 1, '0') + mantissa;
+  else if (count <= exponent + 1)
+    fixed = mantissa + std::string(exponent + 1 - count, '0');
+  else
+    fixed = mantissa.substr(0, exponent + 1) + "." + mantissa.substr(exponent + 1);
+  std::string scientific = mantissa.substr(0, 1);
+  if (count > 1) scientific += "." + mantissa.substr(1);
+  scientific += exponent < 0 ? "e-" : "e+";
+  if (std::abs(exponent) < 10) scientific += '0';
+  scientific += std::to_string(std::abs(exponent));
+  const std::string& shorter = scientific.size() < fixed.size() ? scientific : fixed;
+  return (negative ? "-" : "") + shorter;
+}
+
+// The shortest text that `accepts`: `exact` (the number the reader should ideally see) rounded
+// to one, two, ... significant digits.  Where a reader's conversion is steep or the value need
+// only come back as a six-byte real, the nearest rounding can fall just outside what gives the
+// value back while the next text up or down is inside: those are tried too.  Every value has a
+// text of full extended precision that gives it back, so the search ends there at the latest.
+template <class Accepts>
+std::string ShortestText(long double exact, Accepts accepts) {
+  constexpr int kAllDigits = std::numeric_limits<long double>::max_digits10;
+  // Beyond this many digits the steps below are lost in the rounding of extended precision.
+  constexpr int kStepDigits = std::numeric_limits<long double>::digits10;
+  std::string nearest;
+  for (int digits = 1; digits <= kAllDigits; ++digits) {
+    nearest = Format(exact, digits);
+    if (accepts(nearest)) return nearest;
+    const std::optional<long double> rounded = ParseExtendedNumber(nearest);
+    if (digits > kStepDigits || !rounded || *rounded == 0) continue;
+    const long double step =
+        std::pow(10.0L, std::floor(std::log10(std::fabs(*rounded))) - digits + 1);
+    for (const long double next : {*rounded - step, *rounded + step}) {
+      const std::string text = Format(next, digits);
+      if (accepts(text)) return text;
+    }
+  }
+  return nearest;
+}
 
 void AppendUtf8(std::string& out, uint32_t code) {
   if (code < 0x80) {
@@ -28,10 +96,6 @@ void AppendUtf8(std::string& out, uint32_t code) {
 
 DecodedText DecodeUtf16(std::span<const uint8_t> bytes, bool littleEndian) {
   DecodedText result;
-  if (bytes.size() % 2 != 0) {
-    result.error = "the file ends in the middle of a character";
-    return result;
-  }
   auto unit = [&](size_t k) -> uint32_t {
     const uint32_t a = bytes[2 * k], b = bytes[2 * k + 1];
     return littleEndian ? a | (b << 8) : (a << 8) | b;
@@ -40,7 +104,11 @@ DecodedText DecodeUtf16(std::span<const uint8_t> bytes, bool littleEndian) {
   for (size_t k = 0; k < units; ++k) {
     uint32_t code = unit(k);
     if (code >= 0xD800 && code < 0xDC00) {
-      if (k + 1 >= units || unit(k + 1) < 0xDC00 || unit(k + 1) >= 0xE000) {
+      if (k + 1 >= units) {
+        result.error = "the file ends in the middle of a character";
+        return result;
+      }
+      if (unit(k + 1) < 0xDC00 || unit(k + 1) >= 0xE000) {
         result.error = "the file holds a broken UTF-16 character";
         return result;
       }
@@ -52,6 +120,7 @@ DecodedText DecodeUtf16(std::span<const uint8_t> bytes, bool littleEndian) {
     }
     AppendUtf8(result.text, code);
   }
+  if (bytes.size() % 2 != 0) result.error = "the file ends in the middle of a character";
   return result;
 }
 
@@ -78,22 +147,19 @@ DecodedText DecodeTextFile(std::span<const uint8_t> bytes) {
   return result;
 }
 
-std::vector<std::string_view> SplitLines(std::string_view text, bool* lastLineEnded) {
+std::vector<std::string_view> SplitLines(std::string_view text) {
   std::vector<std::string_view> lines;
   size_t start = 0;
-  bool ended = true;
   while (start < text.size()) {
     size_t end = text.find_first_of("\r\n", start);
     if (end == std::string_view::npos) {
       lines.push_back(text.substr(start));
-      ended = false;
       break;
     }
     lines.push_back(text.substr(start, end - start));
     if (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ++end;
     start = end + 1;
   }
-  if (lastLineEnded) *lastLineEnded = ended;
   return lines;
 }
 
@@ -120,6 +186,21 @@ std::optional<double> ParseNumber(std::string_view word) {
   return value;
 }
 
+std::optional<long double> ParseExtendedNumber(std::string_view word) {
+  if (!ParseNumber(word)) return std::nullopt;
+  if (word.front() == '+') word.remove_prefix(1);
+  long double value = 0;
+  const auto [stop, error] = std::from_chars(word.data(), word.data() + word.size(), value);
+  if (error != std::errc()) return std::nullopt;
+  return value;
+}
+
+double CurvatureOfRadius(long double radius) { return static_cast<double>(1 / radius); }
+
+double TangentOfDegrees(long double degrees) {
+  return static_cast<double>(std::tan(degrees * kDegree));
+}
+
 std::string ExactNumber(double value) {
   char buffer[64];
   const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
@@ -127,11 +208,52 @@ std::string ExactNumber(double value) {
   return std::string(buffer, end);
 }
 
+bool GivesBack(double read, double value, Fidelity fidelity) {
+  if (fidelity == Fidelity::kSameSixByteReal && IsReal6(value))
+    return EncodeReal6(read) == EncodeReal6(value);
+  return read == value;
+}
+
+std::string NumberText(double value, Fidelity fidelity) {
+  if (fidelity == Fidelity::kSameDouble || !IsReal6(value)) return ExactNumber(value);
+  return ShortestText(value, [&](std::string_view text) {
+    const std::optional<double> read = ParseNumber(text);
+    return read && GivesBack(*read, value, fidelity);
+  });
+}
+
+std::string ReciprocalText(double value, Fidelity fidelity) {
+  return ShortestText(1 / static_cast<long double>(value), [&](std::string_view text) {
+    const std::optional<long double> read = ParseExtendedNumber(text);
+    return read && GivesBack(CurvatureOfRadius(*read), value, fidelity);
+  });
+}
+
+std::string DegreesText(double tangent, Fidelity fidelity) {
+  return ShortestText(std::atan(static_cast<long double>(tangent)) / kDegree,
+                      [&](std::string_view text) {
+                        const std::optional<long double> read = ParseExtendedNumber(text);
+                        return read && GivesBack(TangentOfDegrees(*read), tangent, fidelity);
+                      });
+}
+
 std::string ShortNumber(double value) {
   if (!std::isfinite(value)) return "(out of range)";
   char buffer[32];
   std::snprintf(buffer, sizeof buffer, "%.6g", value);
   return buffer;
+}
+
+double WidestOpening(const LensSystem& lens, int i) {
+  if (lens.nd[i - 1] == lens.nd[i] || lens.curv[i] == 0)
+    return std::numeric_limits<double>::infinity();
+  return 1 / std::fabs(lens.curv[i]);
+}
+
+bool BeyondHemisphere(const LensSystem& lens, int i) {
+  // 1/|curv| of a typed radius may come out a unit in the last place under it.
+  constexpr double kRounding = 1e-12;
+  return lens.clrad[i] > WidestOpening(lens, i) * (1 + kRounding);
 }
 
 bool SameWord(std::string_view a, std::string_view b) {

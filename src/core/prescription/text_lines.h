@@ -14,19 +14,19 @@
 namespace lumivane {
 
 struct DecodedText {
-  std::string text;   // UTF-8, without a byte-order mark
+  std::string text;   // UTF-8, without a byte-order mark; with `error`, what came before the fault
   std::string error;  // why the bytes are no text, when they are not
 };
 
 // Decodes a text file: UTF-8 (with or without its byte-order mark) or UTF-16 little- or
 // big-endian, recognised by its byte-order mark or, without one, by the zero bytes of ASCII
-// characters in it.  A UTF-16 file with an odd number of bytes or a broken surrogate pair ends
-// in the middle of a character and is refused.
+// characters in it.  A UTF-16 file with an odd number of bytes or a first half of a surrogate
+// pair at its end ends in the middle of a character, one with a lone half of a pair holds a
+// broken character: both are refused.
 DecodedText DecodeTextFile(std::span<const uint8_t> bytes);
 
-// The lines of `text`, without their line ends (LF, CRLF or CR).  `lastLineEnded` tells
-// whether the text ends with a line end (or is empty): a file cut in the middle does not.
-std::vector<std::string_view> SplitLines(std::string_view text, bool* lastLineEnded = nullptr);
+// The lines of `text`, without their line ends (LF, CRLF or CR); the last line needs none.
+std::vector<std::string_view> SplitLines(std::string_view text);
 
 // The blank-separated words of a line.
 std::vector<std::string_view> SplitWords(std::string_view line);
@@ -35,11 +35,50 @@ std::vector<std::string_view> SplitWords(std::string_view line);
 // trailing characters, "inf" and "nan".
 std::optional<double> ParseNumber(std::string_view word);
 
+// The same number in extended precision, for the conversions below; empty where ParseNumber is.
+std::optional<long double> ParseExtendedNumber(std::string_view word);
+
+// The curvature of a surface of radius `radius` (or the power of a thin lens of that focal
+// length): the double nearest 1/radius.  Worked in extended precision, so that every double is
+// the curvature of some radius as written; in double precision one curvature in seven is the
+// reciprocal of no double.
+double CurvatureOfRadius(long double radius);
+// The tangent of an angle of `degrees`, in the same way.
+double TangentOfDegrees(long double degrees);
+
 // The shortest text that reads back as exactly `value` (for a finite value).
 std::string ExactNumber(double value);
 
+// How closely a number a writer gives must read back.
+enum class Fidelity {
+  kSameDouble,  // as exactly the same double
+  // A value that is exactly a six-byte real (every value of a system file is one) as the same
+  // six-byte real, so that 23.713000000012386 is written 23.713 and a system file written so
+  // and read back is the same file; every other value as the same double.
+  kSameSixByteReal,
+};
+
+// Whether `read`, what a reader made of a text, is `value` to `fidelity`.
+bool GivesBack(double read, double value, Fidelity fidelity);
+
+// The fewest digits from which the readers give back `value` to `fidelity`: read as a number
+// (ParseNumber), as a radius whose curvature is `value` (CurvatureOfRadius; `value` not 0), or
+// as an angle in degrees whose tangent is `value` (TangentOfDegrees).  The last two pick, of the
+// texts that give the value back, the shortest: 7331.288 rather than 7331.287999999999.
+std::string NumberText(double value, Fidelity fidelity);
+std::string ReciprocalText(double value, Fidelity fidelity);
+std::string DegreesText(double tangent, Fidelity fidelity);
+
 // A number to six significant digits for messages ("4.2", "0.000123").
 std::string ShortNumber(double value);
+
+// The widest clear radius surface i (1..N) can have: no opening of a sphere is wider than its
+// hemisphere, the radius 1/|curv|.  A plane and a thin lens (between equal media, where curv is
+// a power) have no bound: the answer is then infinite.
+double WidestOpening(const LensSystem& lens, int i);
+// Whether the clear radius of surface i is beyond that bound (by more than the rounding of
+// 1/|curv|: an opening as wide as the hemisphere is the hemisphere).
+bool BeyondHemisphere(const LensSystem& lens, int i);
 
 // Case-insensitive comparison of ASCII words.
 bool SameWord(std::string_view a, std::string_view b);

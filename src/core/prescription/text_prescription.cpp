@@ -13,8 +13,9 @@ namespace {
 
 // How "object inf" is held: the program's conventional object distance at infinity.
 constexpr double kObjectAtInfinity = 1.0E10;
-// A glass is written by name when the catalogue's nd and V agree with the lens to this share:
-// a six-byte real of a system file holds 39 fraction bits, 2^-40 ~ 9.1e-13 relative.
+// The catalogue glasses that may name a medium agree with it to this share: a six-byte real of
+// a system file holds 39 fraction bits, 2^-40 ~ 9.1e-13 relative.  A name is then written only
+// where it reads back as the medium's values (GivesBack).
 constexpr double kSameGlass = 1e-12;
 constexpr double kDegree = std::numbers::pi / 180;
 
@@ -59,6 +60,7 @@ class Reader {
     // The image surface's entry keeps the default air, derived indices and all.
     LensRead result;
     result.lens = lens_;
+    result.notes = std::move(notes_);
     return result;
   }
 
@@ -93,10 +95,11 @@ class Reader {
       if (!atInfinity)
         return Fault{"a field angle belongs to an object at infinity; an object at " +
                      std::string(words[1]) + " is given by its height"};
-      if (!size || !(std::fabs(*size) < 90))
+      const std::optional<long double> angle = ParseExtendedNumber(words[3]);
+      if (!angle || !(std::fabs(*angle) < 90))
         return Fault{"field angle " + std::string(words[3]) +
                      " is not a number of degrees below 90"};
-      lens_.clrad[0] = std::tan(*size * kDegree);
+      lens_.clrad[0] = TangentOfDegrees(*angle);
     } else if (SameWord(words[2], "height")) {
       if (atInfinity)
         return Fault{"an object at infinity is given by its field angle: object inf field DEGREES"};
@@ -176,6 +179,14 @@ class Reader {
     lens_.separation[i] = *thickness;
     SetGlass(lens_, i, medium.nd, medium.abbe);
     lens_.clrad[i] = *clear;
+    // No opening of a sphere is wider than its hemisphere (a clear diameter typed for the
+    // radius, often): the opening is limited to it, and the load says so.
+    if (BeyondHemisphere(lens_, i)) {
+      lens_.clrad[i] = WidestOpening(lens_, i);
+      notes_.push_back("line " + std::to_string(line_) + ": clear radius " + std::string(words[3]) +
+                       " limited to " + ShortNumber(lens_.clrad[i]) +
+                       ", the radius of the surface");
+    }
     surfaces_ = i;
     return std::nullopt;
   }
@@ -185,10 +196,10 @@ class Reader {
       curv = 0;
       return std::nullopt;
     }
-    const std::optional<double> radius = ParseNumber(word);
+    const std::optional<long double> radius = ParseExtendedNumber(word);
     if (!radius) return Fault{"radius " + std::string(word) + " is not a number or inf"};
     if (*radius == 0) return Fault{"radius 0: write inf for a plane surface"};
-    curv = 1 / *radius;
+    curv = CurvatureOfRadius(*radius);
     if (!std::isfinite(curv)) return Fault{"radius " + std::string(word) + " is too small"};
     return std::nullopt;
   }
@@ -212,6 +223,7 @@ class Reader {
   }
 
   LensSystem lens_;
+  std::vector<std::string> notes_;
   int line_ = 0;
   int surfaces_ = 0;
   bool haveUnits = false;
@@ -221,14 +233,16 @@ class Reader {
   double imageSize_ = 0;
 };
 
-std::string RadiusText(double curv) { return curv == 0 ? "inf" : ExactNumber(1 / curv); }
+std::string RadiusText(double curv, Fidelity fidelity) {
+  return curv == 0 ? "inf" : ReciprocalText(curv, fidelity);
+}
 
-std::string GlassText(double nd, double abbe, bool byName) {
-  if (byName) {
-    if (std::optional<Glass> glass = FindGlassByValues(nd, abbe, kSameGlass))
+std::string GlassText(double nd, double abbe, Fidelity fidelity) {
+  if (std::optional<Glass> glass = FindGlassByValues(nd, abbe, kSameGlass)) {
+    if (GivesBack(glass->nd, nd, fidelity) && GivesBack(glass->vd, abbe, fidelity))
       return GlassKey(*glass);
   }
-  return ExactNumber(nd) + "/" + ExactNumber(abbe);
+  return NumberText(nd, fidelity) + "/" + NumberText(abbe, fidelity);
 }
 
 void AppendColumn(std::string& out, const std::string& text, size_t width) {
@@ -236,8 +250,9 @@ void AppendColumn(std::string& out, const std::string& text, size_t width) {
   out.append(text.size() < width ? width - text.size() : 1, ' ');
 }
 
-std::string Compose(const LensSystem& lens, bool glassesByName) {
+std::string Compose(const LensSystem& lens, Fidelity fidelity) {
   const int n = lens.lastSurface;
+  auto number = [&](double value) { return NumberText(value, fidelity); };
   std::string out;
   out +=
       "# Lumivane lens prescription\n"
@@ -248,26 +263,26 @@ std::string Compose(const LensSystem& lens, bool glassesByName) {
       "# The last thickness is the distance to the image, which the program computes again.\n"
       "units mm\n";
   out += "object ";
-  out += lens.separation[0] == kObjectAtInfinity ? "inf" : ExactNumber(lens.separation[0]);
+  out += lens.separation[0] == kObjectAtInfinity ? "inf" : number(lens.separation[0]);
   if (ObjectAtInfinityByMagnitude(lens))
-    out += " field " + ExactNumber(std::atan(lens.clrad[0]) / kDegree);
+    out += " field " + DegreesText(lens.clrad[0], fidelity);
   else
-    out += " height " + ExactNumber(lens.clrad[0]);
+    out += " height " + number(lens.clrad[0]);
   if (!(lens.nd[0] == 1 && lens.abbe[0] == 0))
-    out += " " + GlassText(lens.nd[0], lens.abbe[0], glassesByName);
+    out += " " + GlassText(lens.nd[0], lens.abbe[0], fidelity);
   out += "\n";
   if (n > 0) out += "# radius              thickness             glass             clear radius\n";
   for (int i = 1; i <= n; ++i) {
     const bool thin = lens.nd[i - 1] == lens.nd[i];
-    std::string first = thin ? "power=" + ExactNumber(lens.curv[i]) : RadiusText(lens.curv[i]);
+    std::string first = thin ? "power=" + number(lens.curv[i]) : RadiusText(lens.curv[i], fidelity);
     if (thin && lens.curv[i] == 0) first = "inf";  // a plane between equal media
     AppendColumn(out, first, 22);
-    AppendColumn(out, ExactNumber(lens.separation[i]), 22);
-    AppendColumn(out, GlassText(lens.nd[i], lens.abbe[i], glassesByName), 18);
-    out += ExactNumber(lens.clrad[i]) + "\n";
+    AppendColumn(out, number(lens.separation[i]), 22);
+    AppendColumn(out, GlassText(lens.nd[i], lens.abbe[i], fidelity), 18);
+    out += number(lens.clrad[i]) + "\n";
   }
-  out += "image " + RadiusText(lens.curv[n + 1]);
-  if (lens.clrad[n + 1] != 0) out += " size " + ExactNumber(lens.clrad[n + 1]);
+  out += "image " + RadiusText(lens.curv[n + 1], fidelity);
+  if (lens.clrad[n + 1] != 0) out += " size " + number(lens.clrad[n + 1]);
   out += "\n";
   return out;
 }
@@ -299,15 +314,23 @@ std::optional<std::string> WriteTextPrescription(const LensSystem& lens, std::st
       return std::nullopt;
     }
   }
-  // A named glass reads back as the catalogue's values, which may differ from the lens in the
-  // last digits.  Where that would make two neighbouring media equal or unequal (and so turn a
-  // surface into a thin lens or back), numbers are written instead of names.
-  std::string text = Compose(lens, true);
-  const LensRead reread = ReadTextPrescription(text);
+  // A value written for its six-byte real reads back as a double a little off it, which can make
+  // two neighbouring media equal that were not (a typed nd beside one from a system file) and so
+  // turn a surface into a thin lens.  There every value is written as its exact double.
+  std::string text = Compose(lens, Fidelity::kSameSixByteReal);
+  LensRead reread = ReadTextPrescription(text);
   bool same = reread.ok();
   for (int i = 1; same && i <= n; ++i)
     same = (reread.lens->nd[i - 1] == reread.lens->nd[i]) == (lens.nd[i - 1] == lens.nd[i]);
-  if (!same) text = Compose(lens, false);
+  if (!same) {
+    text = Compose(lens, Fidelity::kSameDouble);
+    reread = ReadTextPrescription(text);
+  }
+  // What cannot be read back is not written (a field of 90 degrees or more).
+  if (!reread.ok()) {
+    error = "the prescription would not read back: " + reread.error;
+    return std::nullopt;
+  }
   return text;
 }
 

@@ -10,7 +10,8 @@
 //                                  names the object-space medium (default AIR)
 //   23.713  4.831  N-LAK9  9.2   one line per surface, in order:
 //                                  radius (inf: a plane), thickness to the next surface,
-//                                  glass after the surface, clear radius
+//                                  glass after the surface, clear radius (at most the radius:
+//                                  a wider one is limited to it, with a note)
 //   power=0.02  20  AIR  100     a thin lens: between two equal media the program holds the
 //                                  lens power in place of the curvature
 //   image inf                    optional, after the surfaces: the image surface's radius,
@@ -41,12 +42,14 @@ namespace lumivane {
 // names: ...)".  The `units` word, if any, is not applied (lengths are taken as written).
 LensRead ReadTextPrescription(std::string_view text);
 
-// The prescription of surfaces 0..N+1 of `lens`.  Numbers are written with the fewest digits
-// that read back as the same double, radii as the exact reciprocal of the curvature, so a round
-// trip changes no value by more than a few units in the last place.  A glass is named when
-// exactly one catalogue glass has its nd and V to within 1e-12 (what a system file's reals
-// hold), else written as nd/V.  Empty when the lens cannot be written (a count outside 0..25, a
-// value that is not finite); `error` then says why.
+// The prescription of surfaces 0..N+1 of `lens`, which reads back as the same lens: every
+// number with the fewest digits that give back its value, radii and field angles too (the
+// reader works the curvature and the tangent out of them in extended precision).  A value that
+// is exactly a six-byte real, as every value of a system file is, needs only give back the same
+// six-byte real: 23.713000000012386 is written 23.713, and the system file written from the
+// text is the same file.  A glass is named when a catalogue glass reads back as its nd and V in
+// that way, else written as nd/V.  Empty when the lens cannot be written (a count outside 0..25,
+// a value that is not finite, a field the reader would refuse); `error` then says why.
 std::optional<std::string> WriteTextPrescription(const LensSystem& lens, std::string& error);
 
 }  // namespace lumivane

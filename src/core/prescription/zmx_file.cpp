@@ -26,6 +26,10 @@ constexpr double kSameGlass = 1e-12;
 // The stop's clear radius from the pupil and the file's semi-diameter count as the same
 // within this share (files give semi-diameters to about 13 digits).
 constexpr double kSameOpening = 1e-6;
+// Within this share the file's semi-diameter is the stop's opening itself, and is taken as it
+// stands: the paraxial traces that size the stop from the pupil round in the last few of the
+// sixteen digits.
+constexpr double kSameStop = 1e-12;
 
 enum class Aperture { kNone, kEntrancePupilDiameter, kFNumber, kFloatingStop };
 
@@ -41,7 +45,7 @@ struct ZmxSurface {
   std::optional<double> modelNd, modelVd;
   double semiDiameter = 0;
   bool stop = false;
-  std::optional<double> focalLength;  // PARM 1 of a PARAXIAL surface
+  std::optional<long double> focalLength;  // PARM 1 of a PARAXIAL surface, in extended precision
 };
 
 struct ZmxSystem {
@@ -51,7 +55,9 @@ struct ZmxSystem {
   double apertureValue = 0;
   int fieldType = 0;  // 0 angle in degrees, 1 object height
   int fieldCount = -1;
+  // The fields as read and in extended precision (an angle's tangent is taken from that).
   std::vector<double> xFields, yFields;
+  std::vector<long double> xExtended, yExtended;
   std::vector<std::string> catalogs;
   std::vector<ZmxSurface> surfaces;
 };
@@ -95,12 +101,10 @@ std::string DescribeType(const std::string& type) {
 
 class Parser {
  public:
-  // The first fault, or nothing when the whole text was taken in.
+  // The first fault, or nothing when the whole text was taken in.  A file may end without a
+  // line end (files of other programs often do); one cut short is told by what it lacks.
   std::optional<std::string> Parse(std::string_view text) {
-    bool lastLineEnded = true;
-    const std::vector<std::string_view> lines = SplitLines(text, &lastLineEnded);
-    if (!lastLineEnded && !SplitWords(lines.back()).empty())
-      return "the file ends in the middle of a line: it is incomplete";
+    const std::vector<std::string_view> lines = SplitLines(text);
     for (size_t k = 0; k < lines.size(); ++k) {
       line_ = static_cast<int>(k) + 1;
       words_ = SplitWords(lines[k]);
@@ -126,7 +130,16 @@ class Parser {
 
   ZmxSystem& System() { return system_; }
 
+  // Whether the fault Parse gave is something the program cannot model (a surface type, a
+  // mirror, a non-sequential file), not a file that is malformed or cut short.
+  bool CannotModel() const { return cannotModel_; }
+
  private:
+  std::string Unmodelled(std::string text) {
+    cannotModel_ = true;
+    return text;
+  }
+
   std::string AtLine() const { return "line " + std::to_string(line_) + ": "; }
 
   std::string SurfaceName() const {
@@ -146,9 +159,9 @@ class Parser {
   std::optional<std::string> Command(const std::string& command) {
     if (command == "MODE") {
       if (words_.size() < 2 || Upper(words_[1]) != "SEQ")
-        return "the file is not a sequential system (MODE " +
-               (words_.size() > 1 ? std::string(words_[1]) : std::string()) +
-               "): the program models sequential systems only";
+        return Unmodelled("the file is not a sequential system (MODE " +
+                          (words_.size() > 1 ? std::string(words_[1]) : std::string()) +
+                          "): the program models sequential systems only");
       return std::nullopt;
     }
     if (command == "UNIT") {
@@ -180,8 +193,9 @@ class Parser {
       return std::nullopt;
     }
     if (command == "OBNA")
-      return "the aperture is given as an object-space numerical aperture (OBNA); the program "
-             "needs the entrance pupil diameter (ENPD)";
+      return Unmodelled(
+          "the aperture is given as an object-space numerical aperture (OBNA); the program "
+          "needs the entrance pupil diameter (ENPD)");
     if (command == "GCAT") {
       for (size_t k = 1; k < words_.size(); ++k) system_.catalogs.push_back(Upper(words_[k]));
       return std::nullopt;
@@ -190,22 +204,28 @@ class Parser {
       double type = 0, telecentric = 0, count = -1;
       if (auto fault = Number(1, type)) return fault;
       if (words_.size() > 2 && (Number(2, telecentric) || telecentric != 0))
-        return "the object space is telecentric (FTYP): the program needs an entrance pupil at "
-               "a finite distance";
+        return Unmodelled(
+            "the object space is telecentric (FTYP): the program needs an entrance pupil at a "
+            "finite distance");
       if (words_.size() > 3 && !Number(3, count)) system_.fieldCount = static_cast<int>(count);
       if (type != 0 && type != 1)
-        return "the field is given as an image height or in another way (FTYP " +
-               std::string(words_[1]) + "): the program needs field angles or object heights";
+        return Unmodelled("the field is given as an image height or in another way (FTYP " +
+                          std::string(words_[1]) +
+                          "): the program needs field angles or object heights");
       system_.fieldType = static_cast<int>(type);
       return std::nullopt;
     }
     if (command == "XFLN" || command == "YFLN" || command == "XFLD" || command == "YFLD") {
-      std::vector<double>& fields = command[0] == 'X' ? system_.xFields : system_.yFields;
+      const bool x = command[0] == 'X';
+      std::vector<double>& fields = x ? system_.xFields : system_.yFields;
+      std::vector<long double>& extended = x ? system_.xExtended : system_.yExtended;
       fields.clear();
+      extended.clear();
       for (size_t k = 1; k < words_.size(); ++k) {
         double value = 0;
         if (auto fault = Number(k, value)) return fault;
         fields.push_back(value);
+        extended.push_back(*ParseExtendedNumber(words_[k]));
       }
       return std::nullopt;
     }
@@ -230,8 +250,9 @@ class Parser {
       if (words_.size() < 2) return AtLine() + "TYPE lacks the surface type";
       surface.type = Upper(words_[1]);
       if (surface.type != "STANDARD" && surface.type != "PARAXIAL")
-        return SurfaceName() + " is of type " + surface.type + " (" + DescribeType(surface.type) +
-               "): the program models spherical surfaces only";
+        return Unmodelled(SurfaceName() + " is of type " + surface.type + " (" +
+                          DescribeType(surface.type) +
+                          "): the program models spherical surfaces only");
       return std::nullopt;
     }
     if (command == "CURV") return Number(1, surface.curv);
@@ -247,8 +268,8 @@ class Parser {
       double conic = 0;
       if (auto fault = Number(1, conic)) return fault;
       if (conic != 0)
-        return SurfaceName() + " has the conic constant " + ShortNumber(conic) +
-               " (a conic surface): the program models spherical surfaces only";
+        return Unmodelled(SurfaceName() + " has the conic constant " + ShortNumber(conic) +
+                          " (a conic surface): the program models spherical surfaces only");
       return std::nullopt;
     }
     if (command == "GLAS") {
@@ -256,9 +277,9 @@ class Parser {
       surface.hasGlass = true;
       surface.glassName = std::string(words_[1]);
       if (Upper(surface.glassName) == "MIRROR")
-        return SurfaceName() +
-               " is a mirror (GLAS MIRROR): the program models refracting "
-               "surfaces only";
+        return Unmodelled(SurfaceName() +
+                          " is a mirror (GLAS MIRROR): the program models refracting surfaces "
+                          "only");
       if (words_.size() > 5) {
         surface.modelNd = ParseNumber(words_[4]);
         surface.modelVd = ParseNumber(words_[5]);
@@ -274,7 +295,8 @@ class Parser {
       double index = 0, value = 0;
       if (auto fault = Number(1, index)) return fault;
       if (auto fault = Number(2, value)) return fault;
-      if (surface.type == "PARAXIAL" && index == 1) surface.focalLength = value;
+      if (surface.type == "PARAXIAL" && index == 1)
+        surface.focalLength = ParseExtendedNumber(words_[2]);
       return std::nullopt;
     }
     return std::nullopt;  // display, coating, tolerance and other data the model has no use for
@@ -283,12 +305,17 @@ class Parser {
   ZmxSystem system_;
   std::vector<std::string_view> words_;
   int line_ = 0;
+  bool cannotModel_ = false;
 };
 
 struct Medium {
   double nd = 1.0;
   double abbe = 0.0;
 };
+
+bool Close(double a, double b) {
+  return std::fabs(a - b) <= kSameGlass * std::max(std::fabs(a), std::fabs(b));
+}
 
 // The medium after `surface`, or the reason the file's glass cannot be taken.
 std::optional<std::string> ResolveGlass(const ZmxSystem& system, const ZmxSurface& surface,
@@ -318,11 +345,15 @@ std::optional<std::string> ResolveGlass(const ZmxSystem& system, const ZmxSurfac
   }
   if (lookup.match == GlassMatch::kFound) {
     medium = {lookup.glass.nd, lookup.glass.vd};
+    // Model values that agree with the catalogue's to what a six-byte real holds are the same
+    // glass to more digits (this program writes its own values there): taken as written.
+    if (model && Close(*surface.modelNd, medium.nd) && Close(*surface.modelVd, medium.abbe))
+      medium = {*surface.modelNd, *surface.modelVd};
     return std::nullopt;
   }
   if (model) {
     medium = {*surface.modelNd, *surface.modelVd};
-    notes.push_back(where + ": glass " + name +
+    notes.push_back(where + ": glass " + GlassNameInMessage(name) +
                     " is not in the catalogue; the file's model "
                     "values nd " +
                     ShortNumber(medium.nd) + ", V " + ShortNumber(medium.abbe) + " are used");
@@ -331,17 +362,26 @@ std::optional<std::string> ResolveGlass(const ZmxSystem& system, const ZmxSurfac
   return where + ": " + GlassLookupProblem(name, lookup) + ", and the file gives no model nd and V";
 }
 
-// The field value of the largest field: its radial distance from the axis, with the sign of
-// its y value.
-double LargestField(const ZmxSystem& system) {
+struct Field {
+  double value = 0;          // radial distance from the axis, with the sign of the y value
+  long double extended = 0;  // the same in extended precision
+};
+
+// The largest field.
+Field LargestField(const ZmxSystem& system) {
   size_t count = std::max(system.xFields.size(), system.yFields.size());
   if (system.fieldCount >= 0) count = std::min(count, static_cast<size_t>(system.fieldCount));
-  double largest = 0;
+  Field largest;
   for (size_t k = 0; k < count; ++k) {
     const double x = k < system.xFields.size() ? system.xFields[k] : 0;
     const double y = k < system.yFields.size() ? system.yFields[k] : 0;
     const double r = std::hypot(x, y);
-    if (r > std::fabs(largest)) largest = y < 0 ? -r : r;
+    if (r > std::fabs(largest.value)) {
+      const long double extended =
+          std::hypot(k < system.xExtended.size() ? system.xExtended[k] : 0.0L,
+                     k < system.yExtended.size() ? system.yExtended[k] : 0.0L);
+      largest = y < 0 ? Field{-r, -extended} : Field{r, extended};
+    }
   }
   return largest;
 }
@@ -398,7 +438,7 @@ LensRead BuildLens(const ZmxSystem& system) {
                            "program models a thin lens in one medium only");
       if (!s.focalLength || *s.focalLength == 0)
         return ReadFailure(where + " is a paraxial surface without a focal length (PARM 1)");
-      lens.curv[i] = 1 / (*s.focalLength * scale);
+      lens.curv[i] = CurvatureOfRadius(*s.focalLength * scale);
     } else if (equalMedia && lens.curv[i] != 0) {
       lens.curv[i] = 0;
       result.notes.push_back(where +
@@ -416,33 +456,60 @@ LensRead BuildLens(const ZmxSystem& system) {
     stop = i;
   }
 
+  // No opening of a sphere is wider than its hemisphere: a semi-diameter beyond it is limited
+  // to it (rays beyond it would miss the surface).  The stop's follows from the aperture below.
+  auto limitToHemisphere = [&](int i, const std::string& what) {
+    result.notes.push_back("surface " + std::to_string(i) + what + ": clear radius " +
+                           ShortNumber(lens.clrad[i]) + " limited to " +
+                           ShortNumber(WidestOpening(lens, i)) + ", the radius of the surface");
+    lens.clrad[i] = WidestOpening(lens, i);
+  };
+  for (int i = 1; i <= n; ++i) {
+    if ((i != stop || system.aperture == Aperture::kFloatingStop) && BeyondHemisphere(lens, i))
+      limitToHemisphere(i, i == stop ? " (the stop)" : "");
+  }
+
   // Trial traces with the stop of radius 1 and every other opening out of the way: the
   // paraxial rays scale with the stop, so the entrance pupil of this probe sizes the stop.
   LensSystem probe = lens;
   for (int i = 1; i <= n; ++i) probe.clrad[i] = i == stop ? 1 : kUnlimited;
   const StopsAndPupils unit = ComputeStopsAndPupils(probe);
-  if (unit.check.status != ParaxialStatus::kOk) return ReadFailure(TraceProblem(unit.check));
-  if (unit.apertureStop != stop)
-    return ReadFailure("surface " + std::to_string(stop) +
-                       " (the stop) cannot limit the axial ray there");
-  if (!(std::fabs(unit.entrancePupilPos) < kInfinity) || unit.entrancePupilRadius == 0)
-    return ReadFailure(
-        "the entrance pupil lies at infinity: the program needs it at a finite "
-        "distance");
+  std::string untraced;  // why the probe finds no beam through the stop, if it finds none
+  if (unit.check.status != ParaxialStatus::kOk)
+    untraced = TraceProblem(unit.check);
+  else if (unit.apertureStop != stop)
+    untraced = "surface " + std::to_string(stop) + " (the stop) cannot limit the axial ray there";
+  else if (!(std::fabs(unit.entrancePupilPos) < kInfinity) || unit.entrancePupilRadius == 0)
+    untraced = "the entrance pupil lies at infinity: the program needs it at a finite distance";
 
   // The field: the tangent of the largest field angle for an object at infinity, else the
   // object height (from an angle: seen from the entrance pupil).
-  const double field = LargestField(system);
+  const Field field = LargestField(system);
   if (ObjectAtInfinityByMagnitude(lens)) {
     if (system.fieldType == 1)
       return ReadFailure("the field is an object height, but the object is at infinity");
-    if (!(std::fabs(field) < 90))
-      return ReadFailure("field angle " + ShortNumber(field) + " is not below 90 degrees");
-    lens.clrad[0] = std::tan(field * kDegree);
+    if (!(std::fabs(field.value) < 90))
+      return ReadFailure("field angle " + ShortNumber(field.value) + " is not below 90 degrees");
+    lens.clrad[0] = TangentOfDegrees(field.extended);
   } else if (system.fieldType == 1) {
-    lens.clrad[0] = field * scale;
+    lens.clrad[0] = field.value * scale;
+  } else if (untraced.empty()) {
+    lens.clrad[0] = TangentOfDegrees(field.extended) * (lens.separation[0] + unit.entrancePupilPos);
   } else {
-    lens.clrad[0] = std::tan(field * kDegree) * (lens.separation[0] + unit.entrancePupilPos);
+    return ReadFailure(untraced);
+  }
+
+  // A pupil or an F-number needs the beam to size the stop.  A floating stop is its own size:
+  // where the program finds no beam to check the openings against (a plane window in air at an
+  // object at infinity has no focus, so no stop the program can name) or the stop is closed (a
+  // system typed without its openings), the file's openings are the system's as they stand.
+  const bool floating = system.aperture == Aperture::kFloatingStop;
+  if (!untraced.empty() && !floating) return ReadFailure(untraced);
+  if (floating && (!untraced.empty() || lens.clrad[stop] == 0)) {
+    lens.clrad[n + 1] = std::fabs(surfaces[n + 1].semiDiameter) * scale;
+    if (!std::isfinite(lens.clrad[0])) return ReadFailure("surface 0: a value out of range");
+    result.lens = lens;
+    return result;
   }
 
   const std::string stopName = "surface " + std::to_string(stop) + " (the stop)";
@@ -470,16 +537,26 @@ LensRead BuildLens(const ZmxSystem& system) {
       break;
     }
     case Aperture::kFloatingStop:
-      if (fileStopRadius == 0)
-        return ReadFailure(stopName + " sets the aperture (FLOA) but has no semi-diameter");
       stopRadius = fileStopRadius;
       break;
   }
+  // A semi-diameter that gives the file's aperture is kept as it stands, so that a stop this
+  // program wrote comes back unchanged, and so does the aperture written from it again (a
+  // radius worked out of the pupil on every trip would wander in its last digits).
+  if (std::fabs(fileStopRadius - stopRadius) <= kSameStop * stopRadius) stopRadius = fileStopRadius;
   if (fileStopRadius != 0 && std::fabs(fileStopRadius - stopRadius) > kSameOpening * stopRadius)
     result.notes.push_back(stopName + ": clear radius " + ShortNumber(stopRadius) +
                            " from the entrance pupil (the file gives " +
                            ShortNumber(fileStopRadius) + ")");
   lens.clrad[stop] = stopRadius;
+  if (BeyondHemisphere(lens, stop)) {
+    // The pupil asks for more than the surface can open: the pupil becomes smaller.
+    const double asked = 2 * stopRadius * std::fabs(unit.entrancePupilRadius);
+    limitToHemisphere(stop, " (the stop)");
+    result.notes.back() += ": the entrance pupil is " +
+                           ShortNumber(2 * lens.clrad[stop] * std::fabs(unit.entrancePupilRadius)) +
+                           " across, not " + ShortNumber(asked);
+  }
 
   // The full-field beam: marginal ray through the stop rim, chief ray from the field edge.
   probe = lens;
@@ -488,23 +565,49 @@ LensRead BuildLens(const ZmxSystem& system) {
   const StopsAndPupils beam = ComputeStopsAndPupils(probe);
   if (beam.check.status != ParaxialStatus::kOk) return ReadFailure(TraceProblem(beam.check));
   auto beamRadius = [&](int i) { return std::fabs(beam.marginalY[i]) + std::fabs(beam.chiefY[i]); };
+  // Opens surface i up to pass the beam, but not beyond its hemisphere; false when it is as wide
+  // as that already.  Where the hemisphere is too small for the beam the note says so: the
+  // opening cuts the full-field beam the file's aperture and field make.
   auto enlarge = [&](int i) {
-    const double wider = beamRadius(i) * (1 + kBeamMargin);
-    result.notes.push_back("surface " + std::to_string(i) + ": clear radius " +
-                           ShortNumber(lens.clrad[i]) + " enlarged to " + ShortNumber(wider) +
-                           " to pass the beam");
+    const std::string where = "surface " + std::to_string(i) + ": clear radius ";
+    const double needed = beamRadius(i);
+    const double widest = WidestOpening(lens, i);
+    const std::string cuts =
+        ", the radius of the surface, which cuts the full-field beam (it needs " +
+        ShortNumber(needed) + " there)";
+    if (lens.clrad[i] >= widest) {
+      result.notes.push_back(where + ShortNumber(lens.clrad[i]) + cuts);
+      return false;
+    }
+    const double wider = std::min(needed * (1 + kBeamMargin), widest);
+    std::string note = where + ShortNumber(lens.clrad[i]) + " enlarged to " + ShortNumber(wider);
+    note += wider < needed    ? cuts
+            : wider == widest ? ", the radius of the surface, to pass the beam"
+                              : " to pass the beam";
+    result.notes.push_back(note);
     lens.clrad[i] = wider;
+    return true;
   };
   for (int i = 1; i <= n; ++i)
     if (i != stop && lens.clrad[i] < beamRadius(i)) enlarge(i);
   // An opening exactly as wide as the axial beam ties with the stop; the program would take it
-  // as the stop.  Give it the margin too.
+  // as the stop.  Give it the margin too.  One that cannot open further (its hemisphere is
+  // narrower than the axial beam) is the aperture stop in place of the file's.
   for (int attempt = 0; attempt < n; ++attempt) {
     LensSystem check = lens;
     const StopsAndPupils found = ComputeStopsAndPupils(check);
     if (found.check.status != ParaxialStatus::kOk) return ReadFailure(TraceProblem(found.check));
     if (found.apertureStop == stop) break;
-    enlarge(found.apertureStop);
+    if (lens.clrad[found.apertureStop] < WidestOpening(lens, found.apertureStop)) {
+      enlarge(found.apertureStop);
+      continue;
+    }
+    result.notes.push_back("surface " + std::to_string(found.apertureStop) +
+                           " limits the axial beam in place of " + stopName +
+                           ": the entrance pupil is " +
+                           ShortNumber(2 * std::fabs(found.entrancePupilRadius)) + " across, not " +
+                           ShortNumber(2 * std::fabs(beam.entrancePupilRadius)));
+    break;
   }
   // The distance to the image and the image size as the file gives them; the program locates
   // the image itself when it needs it.
@@ -519,6 +622,9 @@ LensRead BuildLens(const ZmxSystem& system) {
   return result;
 }
 
+// The GLAS line of the medium nd, V: a catalogue glass by name where one has these values
+// (its maker joins `makers`), else a model glass.  Either way with the medium's own values, which
+// the reader takes where they agree with the name's.
 std::string GlasLine(double nd, double abbe, bool byName, std::set<std::string>& makers) {
   if (byName) {
     std::optional<Glass> glass = FindGlassByValues(nd, abbe, kSameGlass);
@@ -541,9 +647,12 @@ std::string Compose(const LensSystem& lens, bool glassesByName) {
   const int n = lens.lastSurface;
   LensSystem copy = lens;
   const StopsAndPupils stops = ComputeStopsAndPupils(copy);
+  // The aperture is the entrance pupil where there is one of some size; else (no stop the
+  // program can find, a pupil at infinity, a closed stop) the stop's own size.
+  const bool traced = stops.check.status == ParaxialStatus::kOk;
   const bool pupil =
-      stops.check.status == ParaxialStatus::kOk && std::fabs(stops.entrancePupilPos) < kInfinity;
-  const int stop = pupil ? stops.apertureStop : 1;
+      traced && std::fabs(stops.entrancePupilPos) < kInfinity && stops.entrancePupilRadius != 0;
+  const int stop = traced ? stops.apertureStop : 1;
   const bool atInfinity = ObjectAtInfinityByMagnitude(lens);
 
   std::set<std::string> makers;
@@ -554,7 +663,8 @@ std::string Compose(const LensSystem& lens, bool glassesByName) {
     const bool thin = i >= 1 && i <= n && lens.nd[i - 1] == lens.nd[i] && lens.curv[i] != 0;
     if (thin) {
       surfaces += "  TYPE PARAXIAL\n  CURV 0.0 0 0 0 0 \"\"\n";
-      surfaces += "  PARM 1 " + ExactNumber(1 / lens.curv[i]) + "\n  PARM 2 0\n";
+      surfaces +=
+          "  PARM 1 " + ReciprocalText(lens.curv[i], Fidelity::kSameDouble) + "\n  PARM 2 0\n";
     } else {
       surfaces += "  TYPE STANDARD\n";
       surfaces += "  CURV " + ExactNumber(i == 0 ? 0.0 : lens.curv[i]) + " 0 0 0 0 \"\"\n";
@@ -588,7 +698,9 @@ std::string Compose(const LensSystem& lens, bool glassesByName) {
   const double full = atInfinity ? std::atan(lens.clrad[0]) / kDegree : lens.clrad[0];
   out += atInfinity ? "FTYP 0 0 3 3 0 0 0\n" : "FTYP 1 0 3 3 0 0 0\n";
   out += "XFLN 0 0 0\n";
-  out += "YFLN 0 " + ExactNumber(0.7 * full) + " " + ExactNumber(full) + "\n";
+  out += "YFLN 0 " + ExactNumber(0.7 * full) + " " +
+         (atInfinity ? DegreesText(lens.clrad[0], Fidelity::kSameDouble) : ExactNumber(full)) +
+         "\n";
   out += "FWGN 1 1 1\n";
   // The program's F, d and C lines, in micrometres.
   out += "WAVM 1 0.4861327 1\nWAVM 2 0.5875618 1\nWAVM 3 0.6562725 1\n";
@@ -600,9 +712,13 @@ std::string Compose(const LensSystem& lens, bool glassesByName) {
 
 LensRead ReadZmxFile(std::span<const uint8_t> bytes) {
   const DecodedText decoded = DecodeTextFile(bytes);
-  if (!decoded.error.empty()) return ReadFailure(decoded.error);
   Parser parser;
-  if (auto fault = parser.Parse(decoded.text)) return ReadFailure(*fault);
+  const std::optional<std::string> fault = parser.Parse(decoded.text);
+  // A UTF-16 file cut in the middle of a character: the part before the cut may already hold
+  // what the program cannot model, which is the reason it cannot be read, cut or not.
+  if (!decoded.error.empty())
+    return ReadFailure(fault && parser.CannotModel() ? *fault : decoded.error);
+  if (fault) return ReadFailure(*fault);
   return BuildLens(parser.System());
 }
 
@@ -617,15 +733,25 @@ std::optional<std::string> WriteZmxFile(const LensSystem& lens, std::string& err
     error = *fault;
     return std::nullopt;
   }
-  // As in the text format: a glass by name reads back as the catalogue's values; where that
+  // As in the text format: a glass by name may read back as the catalogue's values; where that
   // would make neighbouring media equal or unequal, model glasses are written instead.
   std::string text = Compose(lens, true);
-  const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
-  const LensRead reread = ReadZmxFile(bytes);
+  auto read = [](const std::string& zmx) {
+    return ReadZmxFile(std::span(reinterpret_cast<const uint8_t*>(zmx.data()), zmx.size()));
+  };
+  LensRead reread = read(text);
   bool same = reread.ok();
   for (int i = 1; same && i <= n; ++i)
     same = (reread.lens->nd[i - 1] == reread.lens->nd[i]) == (lens.nd[i - 1] == lens.nd[i]);
-  if (!same) text = Compose(lens, false);
+  if (!same) {
+    text = Compose(lens, false);
+    reread = read(text);
+  }
+  // What cannot be read back is not written.
+  if (!reread.ok()) {
+    error = "the .zmx file would not read back: " + reread.error;
+    return std::nullopt;
+  }
   return text;
 }
 

@@ -50,12 +50,13 @@ std::optional<IndexEntry> EnterIndexOrGlass(Ui& ui, std::string_view prompt) {
       Message(ui, "Enter data in the form x.x ");  // the next attempt is typed after it
       continue;
     }
-    const GlassLookup lookup = FindGlass(token);
+    // A name is the whole line: some makers write a space in theirs (OHARA's S-BAL 2).
+    const GlassLookup lookup = FindGlass(*line);
     if (lookup.match == GlassMatch::kFound) {
       entry = IndexEntry{lookup.glass.nd, lookup.glass.vd, DescribeGlass(lookup.glass)};
       break;
     }
-    Message(ui, GlassLookupProblem(token, lookup));
+    Message(ui, GlassLookupProblem(*line, lookup));
     Prompt(ui, prompt);
   }
   ShowHint(ui, "");

@@ -21,7 +21,8 @@ struct IndexEntry {
 inline constexpr std::string_view kGlassNameHint =
     "or a glass name: N-BK7, SCHOTT:F2, AIR (Esc leaves)";
 
-// Writes `prompt` on row 23 and reads a number or a glass name.  A malformed number gets
+// Writes `prompt` on row 23 and reads a number or a glass name (the whole line, spaces and
+// all, when it does not start like a number).  A malformed number gets
 // "Enter data in the form x.x " as every number prompt does; a name that is not one catalogue
 // glass is refused on row 22 with the close names or the makers to choose from, and asked for
 // again.  Nothing on Esc.
