@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace lumivane {
 namespace {
@@ -113,6 +114,59 @@ TEST(ValidUtf8, AgreesWithTheDefinitionOnEveryShortSequence) {
           if (!check({static_cast<char>(a), static_cast<char>(b), static_cast<char>(c),
                       static_cast<char>(d)}))
             return;
+}
+
+// What a head of a longer file may end with: a text that is well-formed but for its last one to
+// three bytes, which some continuation bytes would make one character.  The validity ranges of
+// the continuation bytes are intervals, so trying their edges tries every case.
+bool WellFormedButForACutEnd(const std::string& text) {
+  if (WellFormed(text)) return true;
+  const unsigned char edges[] = {0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF};
+  for (size_t cut = 1; cut <= 3 && cut <= text.size(); ++cut) {
+    const std::string head = text.substr(0, text.size() - cut);
+    if (!WellFormed(head)) continue;
+    std::vector<std::string> completions = {text.substr(head.size())};
+    for (size_t added = 0; added < 4 - cut; ++added) {
+      std::vector<std::string> longer;
+      for (const std::string& tail : completions) {
+        if (WellFormed(tail)) return true;
+        for (const unsigned char byte : edges) longer.push_back(tail + static_cast<char>(byte));
+      }
+      completions = longer;
+    }
+    for (const std::string& tail : completions)
+      if (WellFormed(tail)) return true;
+  }
+  return false;
+}
+
+// The check a lens-file reader makes of the bytes it read, whole or only their head.
+TEST(IsWellFormedUtf8, AgreesWithTheDefinitionWholeAndCutAtTheEnd) {
+  auto check = [](const std::string& bytes) {
+    if (IsWellFormedUtf8(bytes) != WellFormed(bytes) ||
+        IsWellFormedUtf8(bytes, true) != WellFormedButForACutEnd(bytes)) {
+      ADD_FAILURE() << "bytes " << testing::PrintToString(bytes);
+      return false;
+    }
+    return true;
+  };
+  for (int a = 0; a < 256; ++a) {
+    for (int b = 0; b < 256; ++b) {
+      if (!check({static_cast<char>(a), static_cast<char>(b)})) return;
+      if (!check({'x', static_cast<char>(a), static_cast<char>(b)})) return;
+    }
+  }
+  const std::string cases[] = {
+      "lens \xE2\x82",          // a euro sign cut after two bytes: a head, not a whole text
+      "lens \xF0\x9F\x98",     // four bytes cut after three
+      "\xEF\xBF\xBD ok",       // a replacement character written in the file is a character
+      "\xED\xA0\x80",          // a surrogate, whole or cut
+      "\xED\xA0",               // the head of a surrogate, which nothing completes
+      "\xF4\x90\x80",          // the head of a code point above U+10FFFF
+      "\xE0\x80\xAF",          // overlong
+      "\xE2\x82\xAC\xE2\x82",  // a whole character, then one cut
+  };
+  for (const std::string& bytes : cases) check(bytes);
 }
 
 TEST(IsXmlCharacter, FollowsTheCharProductionOfXml10) {

@@ -5,30 +5,11 @@
 #include <span>
 
 #include "core/prescription/text_lines.h"
+#include "core/text/utf8_text.h"
 #include "platform/files.h"
 
 namespace lumivane {
 namespace {
-
-// True when `text` is well-formed UTF-8; with `cut`, the last character may be incomplete (the
-// text is the head of a longer file).
-bool IsUtf8(std::string_view text, bool cut) {
-  size_t k = 0;
-  while (k < text.size()) {
-    const auto lead = static_cast<unsigned char>(text[k]);
-    const size_t length = lead < 0x80           ? 1
-                          : (lead >> 5) == 0x6  ? 2
-                          : (lead >> 4) == 0xE  ? 3
-                          : (lead >> 3) == 0x1E ? 4
-                                                : 0;
-    if (length == 0) return false;
-    if (k + length > text.size()) return cut;
-    for (size_t j = 1; j < length; ++j)
-      if ((static_cast<unsigned char>(text[k + j]) >> 6) != 0x2) return false;
-    k += length;
-  }
-  return true;
-}
 
 // True for bytes that are text a person wrote: they decode (UTF-8 or UTF-16) and hold no
 // control character but the blanks and line ends.  A system file never is: its count record
@@ -36,7 +17,7 @@ bool IsUtf8(std::string_view text, bool cut) {
 bool LooksLikeText(std::span<const uint8_t> bytes, bool cut = false) {
   if (bytes.empty()) return false;
   const DecodedText decoded = DecodeTextFile(bytes);
-  if (!decoded.error.empty() || !IsUtf8(decoded.text, cut)) return false;
+  if (!decoded.error.empty() || !IsWellFormedUtf8(decoded.text, cut)) return false;
   return std::none_of(decoded.text.begin(), decoded.text.end(), [](char ch) {
     const auto code = static_cast<unsigned char>(ch);
     return (code < ' ' && !std::isspace(code)) || code == 0x7F;

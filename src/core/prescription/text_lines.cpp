@@ -8,6 +8,7 @@
 #include <numbers>
 
 #include "core/files/real6.h"
+#include "core/text/utf8_text.h"
 
 namespace lumivane {
 namespace {
@@ -74,24 +75,6 @@ std::string ShortestText(long double exact, Accepts accepts) {
     }
   }
   return nearest;
-}
-
-void AppendUtf8(std::string& out, uint32_t code) {
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (code >> 18));
-    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
 }
 
 DecodedText DecodeUtf16(std::span<const uint8_t> bytes, bool littleEndian) {

@@ -63,6 +63,21 @@ void AppendUtf8(std::string& out, char32_t character) {
   }
 }
 
+bool IsWellFormedUtf8(std::string_view text, bool cutAtEnd) {
+  constexpr std::string_view kEncodedReplacement = "\xEF\xBF\xBD";
+  for (size_t at = 0; at < text.size();) {
+    const size_t start = at;
+    if (NextCharacter(text, at) != kReplacementCharacter ||
+        text.substr(start, at - start) == kEncodedReplacement)
+      continue;
+    // NextCharacter stops at the byte that breaks a sequence; it reaches the end only when the
+    // text ends inside a sequence that began well (a lone byte there must be a lead byte).
+    const auto lead = static_cast<unsigned char>(text[start]);
+    return cutAtEnd && at == text.size() && (at - start > 1 || (lead >= 0xC2 && lead <= 0xF4));
+  }
+  return true;
+}
+
 std::string ValidUtf8(std::string_view text) {
   std::string out;
   out.reserve(text.size());

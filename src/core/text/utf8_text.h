@@ -22,6 +22,10 @@ char32_t NextCharacter(std::string_view text, size_t& at);
 // Appends `character` (a scalar value) to `out` as UTF-8.
 void AppendUtf8(std::string& out, char32_t character);
 
+// True when `text` is well-formed UTF-8 throughout; with `cutAtEnd`, its last character may be
+// the beginning of one cut short (the text is the head of a longer file).
+bool IsWellFormedUtf8(std::string_view text, bool cutAtEnd = false);
+
 // `text` as well-formed UTF-8: every sequence that is not replaced by U+FFFD.
 std::string ValidUtf8(std::string_view text);
 
