@@ -21,6 +21,7 @@
 
 #include "app/command_line.h"
 #include "app/report.h"
+#include "app/run_command.h"
 #include "files/temp_directory.h"
 #include "parsed_xml.h"
 #include "platform/signals.h"
@@ -35,24 +36,6 @@ fs::path SourceDir() {
   return source && *source ? source : ".";
 }
 std::string Sample(const std::string& name) { return (SourceDir() / "examples" / name).string(); }
-
-struct Outcome {
-  int status = 0;
-  std::string out;
-  std::string err;
-};
-
-// The program's command line after its name, as `main` runs a mode without a screen.
-Outcome Lumivane(const std::vector<std::string>& args) {
-  std::ostringstream out, err;
-  Outcome run;
-  run.status = RunCommand(ParseCommandLine(args), out, err);
-  run.out = out.str();
-  run.err = err.str();
-  return run;
-}
-
-std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
 
 std::string ReadText(const std::string& path) {
   const std::vector<uint8_t> bytes = ReadBytes(path);

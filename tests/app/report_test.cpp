@@ -19,6 +19,7 @@
 #include "app/command_line.h"
 #include "app/program.h"
 #include "app/report_command.h"
+#include "app/run_command.h"
 #include "core/exact/exact_analyses.h"
 #include "core/files/lens_files.h"
 #include "core/files/system_file.h"
@@ -56,24 +57,6 @@ std::vector<std::filesystem::path> SampleFiles() {
   EXPECT_EQ(files.size(), 5u) << "the samples of " << Examples();
   return files;
 }
-
-struct Outcome {
-  int status = 0;
-  std::string out;
-  std::string err;
-};
-
-// The program's command line after its name, as `main` runs a mode without a screen.
-Outcome Lumivane(const std::vector<std::string>& args) {
-  std::ostringstream out, err;
-  Outcome run;
-  run.status = RunCommand(ParseCommandLine(args), out, err);
-  run.out = out.str();
-  run.err = err.str();
-  return run;
-}
-
-std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
 
 std::string Printed(const Table& table) {
   std::string text;

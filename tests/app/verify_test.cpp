@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/run_command.h"
 #include "core/files/system_file.h"
 #include "core/paraxial/paraxial_core.h"
 #include "core/seidel/seidel.h"
@@ -35,20 +36,7 @@ std::filesystem::path Examples() {
   return std::filesystem::path(source && *source ? source : ".") / "examples";
 }
 
-struct Outcome {
-  int status = 0;
-  std::string out;
-  std::string err;
-};
-
-Outcome Verify(const std::string& directory) {
-  std::ostringstream out, err;
-  Outcome run;
-  run.status = RunCommand(ParseCommandLine({"verify", directory}), out, err);
-  run.out = out.str();
-  run.err = err.str();
-  return run;
-}
+Outcome Verify(const std::string& directory) { return Lumivane({"verify", directory}); }
 
 // The samples and their table, copied into `dir`, where a test may change them.
 void CopyExamples(const TempDirectory& dir) {

@@ -25,19 +25,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path SourceDirectory() {
-  const char* source = std::getenv("LUMIVANE_SOURCE_DIR");
-  if (source && *source) return source;
-  return fs::path(__FILE__).parent_path().parent_path().parent_path();
-}
-
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 std::set<std::string> Names(const fs::path& directory) {
   std::set<std::string> names;
   for (const auto& entry : fs::directory_iterator(directory))

@@ -19,23 +19,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The source tree: LUMIVANE_SOURCE_DIR when CTest sets it, else the tree this file was compiled
-// from (tests/e2e/ two levels below the root).
-fs::path SourceDirectory() {
-  const char* source = std::getenv("LUMIVANE_SOURCE_DIR");
-  if (source && *source) return source;
-  return fs::path(__FILE__).parent_path().parent_path().parent_path();
-}
-
 std::string Examples(const std::string& file) {
   return (SourceDirectory() / "examples" / file).string();
-}
-
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 // The prescription display of the cemented achromat as typed in examples/: the image distance

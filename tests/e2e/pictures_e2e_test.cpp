@@ -21,12 +21,6 @@ namespace fs = std::filesystem;
 
 constexpr double kScreenSeconds = 20;
 
-fs::path SourceDirectory() {
-  const char* source = std::getenv("LUMIVANE_SOURCE_DIR");
-  if (source && *source) return source;
-  return fs::path(__FILE__).parent_path().parent_path().parent_path();
-}
-
 // Braille patterns with dots on the screen: U+2801..U+28FF, E2 A0..A3 xx in UTF-8.
 int BrailleCharacters(const std::string& screen) {
   int count = 0;

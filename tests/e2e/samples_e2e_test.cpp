@@ -23,14 +23,6 @@ namespace fs = std::filesystem;
 // Screens redraw within milliseconds; the margin is for a loaded machine (and sanitizers).
 constexpr double kScreenSeconds = 20;
 
-// The source tree: LUMIVANE_SOURCE_DIR when CTest sets it, else the tree this file was compiled
-// from (tests/e2e/ two levels below the root).
-fs::path SourceDirectory() {
-  const char* source = std::getenv("LUMIVANE_SOURCE_DIR");
-  if (source && *source) return source;
-  return fs::path(__FILE__).parent_path().parent_path().parent_path();
-}
-
 std::string ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream text;

@@ -25,6 +25,22 @@ inline std::string ShellQuote(const std::string& text) {
   return quoted + "'";
 }
 
+// The source tree: LUMIVANE_SOURCE_DIR when CTest sets it, else the tree this file was compiled
+// from (tests/e2e/ two levels below the root).
+inline std::filesystem::path SourceDirectory() {
+  const char* source = std::getenv("LUMIVANE_SOURCE_DIR");
+  if (source && *source) return source;
+  return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path();
+}
+
+// The whole of a file, or "" when it cannot be read.
+inline std::string ReadText(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
 inline std::string BinaryPath() {
   const char* path = std::getenv("LUMIVANE_BINARY");
   return std::filesystem::absolute(path ? path : "build/lumivane").string();
