@@ -75,8 +75,7 @@ CommandLine UsageError(std::string error) {
 }  // namespace
 
 void Complain(std::ostream& err, std::string_view mode, std::string_view problem) {
-  err << "lumivane" << (mode.empty() ? "" : " ") << mode << ": " << EscapeControls(problem)
-      << "\n";
+  err << "lumivane" << (mode.empty() ? "" : " ") << mode << ": " << EscapeControls(problem) << "\n";
 }
 
 std::string UsageText() {

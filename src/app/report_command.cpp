@@ -381,7 +381,8 @@ int RunReport(const std::vector<std::string>& args, std::ostream& out, std::ostr
   // Nothing is written when one of the files would take the place of the system file.
   for (const ReportFile& output : outputs) {
     if (SaveWouldReplace(output.path, output.link, file)) {
-      Complain(err, "report", output.path + " is the system file " + file + " itself: nothing written");
+      Complain(err, "report",
+               output.path + " is the system file " + file + " itself: nothing written");
       return 1;
     }
   }

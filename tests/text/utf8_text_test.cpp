@@ -157,11 +157,11 @@ TEST(IsWellFormedUtf8, AgreesWithTheDefinitionWholeAndCutAtTheEnd) {
     }
   }
   const std::string cases[] = {
-      "lens \xE2\x82",          // a euro sign cut after two bytes: a head, not a whole text
+      "lens \xE2\x82",         // a euro sign cut after two bytes: a head, not a whole text
       "lens \xF0\x9F\x98",     // four bytes cut after three
       "\xEF\xBF\xBD ok",       // a replacement character written in the file is a character
       "\xED\xA0\x80",          // a surrogate, whole or cut
-      "\xED\xA0",               // the head of a surrogate, which nothing completes
+      "\xED\xA0",              // the head of a surrogate, which nothing completes
       "\xF4\x90\x80",          // the head of a code point above U+10FFFF
       "\xE0\x80\xAF",          // overlong
       "\xE2\x82\xAC\xE2\x82",  // a whole character, then one cut
