@@ -517,6 +517,21 @@ TEST_F(FileScreenTest, NotesThatDoNotFitTheMessageRowsComeAPageAtATime) {
   EXPECT_EQ(console.KeysLeft(), 0u);  // two pages, two keys
 }
 
+// A last page shorter than the one before it stands alone: the rows the longer page took above
+// it are cleared, not left to read as part of it.
+TEST_F(FileScreenTest, AShortPageOfNotesLeavesNothingOfTheLongerOneBefore) {
+  std::vector<std::string> notes;
+  for (int i = 1; i <= 7; ++i)
+    notes.push_back("surface " + std::to_string(i) + ": clear radius 1 enlarged to 2.5");
+  console.Type("x");
+  EXPECT_THROW(ShowLoadNotes(session.ui, "lens.zmx", notes), ScriptExhausted);
+  const std::string second = MessageText();
+  EXPECT_EQ(second.rfind("surface ", 0), 0u) << second;
+  EXPECT_NE(second.find("surface 7"), std::string::npos) << second;
+  EXPECT_EQ(second.find("THE FILE"), std::string::npos) << second;
+  EXPECT_EQ(second.find("surface 1:"), std::string::npos) << second;
+}
+
 // A refused text or .zmx file names the file and the first fault, and changes nothing.
 TEST_F(FileScreenTest, RefusedTextFilesSayWhyAndLeaveTheSystemAlone) {
   std::string damaged(kAchromatText);

@@ -88,9 +88,19 @@ std::vector<std::string> NotePages(const std::string& heading,
 }  // namespace
 
 void ShowLoadNotes(Ui& ui, const std::string& name, const std::vector<std::string>& notes) {
-  // Every screen after this one clears the rows at once: each page waits for a key.
+  // Every screen after this one clears the rows at once: each page waits for a key.  A page
+  // takes as many rows above row 22 as it needs, so a shorter one after it first clears those
+  // that the longer one left.
+  int rowsShown = 0;
   for (const std::string& page : NotePages("THE FILE, " + name + ", WAS ADJUSTED: ", notes)) {
+    for (int row = kMessageRow - rowsShown + 1; row < kMessageRow; ++row) {
+      ui.console.MoveCursor(1, row);
+      ui.console.ClearLineEnd();
+    }
     Message(ui, page);
+    rowsShown = page.size() <= static_cast<size_t>(kColumns)
+                    ? 1
+                    : static_cast<int>(WrapText(page, kColumns, kMessageLines).size());
     WaitOnClearRow(ui);
   }
 }
