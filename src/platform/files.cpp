@@ -66,12 +66,17 @@ void SplitPath(const std::string& path, std::string& directory, std::string& bas
   base = slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The status of the entry `path` names: of the file a symbolic link leads to, or of the link
+// itself, as a save with `link` treats it.  True when there is one.
+bool StatusOf(const std::string& path, LinkAtName link, struct stat& status) {
+  return (link == LinkAtName::kFollow ? ::stat(path.c_str(), &status)
+                                      : ::lstat(path.c_str(), &status)) == 0;
+}
+
 // The permissions a new file gets: those of the plain file it replaces, else the usual ones.
 mode_t NewFileMode(const std::string& path, LinkAtName link) {
   struct stat existing {};
-  const int found = link == LinkAtName::kFollow ? ::stat(path.c_str(), &existing)
-                                                : ::lstat(path.c_str(), &existing);
-  if (found == 0 && S_ISREG(existing.st_mode)) return existing.st_mode & 07777;
+  if (StatusOf(path, link, existing) && S_ISREG(existing.st_mode)) return existing.st_mode & 07777;
   const mode_t mask = ::umask(0);
   ::umask(mask);
   return 0666 & ~mask;
@@ -148,16 +153,6 @@ void RemoveLeftovers(const std::string& directory, const std::string& stem) {
   ::closedir(folder);
 }
 
-// The identity of a file: its device and its number there.
-bool FileIdentity(const std::string& path, bool followLink, dev_t& device, ino_t& inode) {
-  struct stat status {};
-  if ((followLink ? ::stat(path.c_str(), &status) : ::lstat(path.c_str(), &status)) != 0)
-    return false;
-  device = status.st_dev;
-  inode = status.st_ino;
-  return true;
-}
-
 }  // namespace
 
 bool ReplaceFile(const std::string& name, std::span<const uint8_t> bytes, std::string& error,
@@ -165,9 +160,7 @@ bool ReplaceFile(const std::string& name, std::span<const uint8_t> bytes, std::s
   const std::string path = link == LinkAtName::kFollow ? LinkTarget(name) : name;
   // The rename would put a plain file in the place of a device, a pipe or a directory.
   struct stat existing {};
-  const int found = link == LinkAtName::kFollow ? ::stat(path.c_str(), &existing)
-                                                : ::lstat(path.c_str(), &existing);
-  if (found == 0 && !S_ISREG(existing.st_mode) && !S_ISLNK(existing.st_mode)) {
+  if (StatusOf(path, link, existing) && !S_ISREG(existing.st_mode) && !S_ISLNK(existing.st_mode)) {
     error = S_ISDIR(existing.st_mode) ? std::strerror(EISDIR) : kNotAPlainFile;
     return false;
   }
@@ -208,11 +201,11 @@ bool ReplaceFile(const std::string& name, std::span<const uint8_t> bytes, std::s
 }
 
 bool SaveWouldReplace(const std::string& output, LinkAtName link, const std::string& input) {
-  dev_t outputDevice{}, inputDevice{};
-  ino_t outputInode{}, inputInode{};
-  return FileIdentity(input, true, inputDevice, inputInode) &&
-         FileIdentity(output, link == LinkAtName::kFollow, outputDevice, outputInode) &&
-         outputDevice == inputDevice && outputInode == inputInode;
+  // A file is the same file by its device and its number there, whatever the path.
+  struct stat in {
+  }, out{};
+  return StatusOf(input, LinkAtName::kFollow, in) && StatusOf(output, link, out) &&
+         in.st_dev == out.st_dev && in.st_ino == out.st_ino;
 }
 
 FileRead ReadFile(const std::string& path, size_t limit) {

@@ -178,9 +178,7 @@ constexpr int kScaleBarCells = 2;
 
 // The columns the colour scale of `raster` takes.
 int ScaleColumns(const Raster& raster) {
-  size_t longest = 0;
-  for (const Tick& tick : raster.scale.ticks) longest = std::max(longest, tick.label.size());
-  return kScaleGap + kScaleBarCells + 1 + static_cast<int>(longest);
+  return kScaleGap + kScaleBarCells + 1 + static_cast<int>(raster.scale.LongestTickLabel());
 }
 
 // The bar of the raster's shades from hi in the top row to lo in the bottom one, in `rows` rows

@@ -69,6 +69,12 @@ double Raster::ValueAt(double x, double y) const {
   return values[static_cast<size_t>(row) * columns + column];
 }
 
+size_t ColourScale::LongestTickLabel() const {
+  size_t longest = 0;
+  for (const Tick& tick : ticks) longest = std::max(longest, tick.label.size());
+  return longest;
+}
+
 const Raster* KeyedRaster(const Picture& picture) {
   for (const Raster& raster : picture.rasters)
     if (!raster.scale.ticks.empty()) return &raster;

@@ -69,6 +69,9 @@ struct Tick {
 struct ColourScale {
   std::string label;
   std::vector<Tick> ticks;
+
+  // The characters of the longest tick label, which sets how wide the key is drawn.
+  size_t LongestTickLabel() const;
 };
 
 // A map of values over a rectangle of the picture: rows x columns equal cells, row 0 at the top

@@ -303,10 +303,8 @@ constexpr double kTickCharacterWidth = 7.2;  // of a tick label's characters at 
 
 // How much wider the right margin grows for the raster's colour scale.
 double ScaleMargin(const Raster& raster) {
-  size_t longest = 0;
-  for (const Tick& tick : raster.scale.ticks) longest = std::max(longest, tick.label.size());
-  return kScaleGap + kScaleBarWidth + kScaleTickLength + 4 + kTickCharacterWidth * longest +
-         kScaleLabelRoom;
+  return kScaleGap + kScaleBarWidth + kScaleTickLength + 4 +
+         kTickCharacterWidth * raster.scale.LongestTickLabel() + kScaleLabelRoom;
 }
 
 // The bar of the raster's shades from lo at the bottom to hi at the top, beside the plot area
@@ -337,12 +335,10 @@ void WriteColourScale(XmlWriter& xml, const Raster& raster, double left, double 
                      {"stroke", "#444444"}});
   const std::string textColour = StyleOf(ColourRole::kText).colour;
   const double tickLeft = barLeft + kScaleBarWidth;
-  size_t longest = 0;
   xml.Open("g", {{"font-size", "12"}, {"fill", textColour}});
   for (const Tick& tick : raster.scale.ticks) {
     const double level = raster.Level(tick.value);
     if (level < 0) continue;
-    longest = std::max(longest, tick.label.size());
     const std::string y = Coordinate(yOf(level));
     xml.Empty("line", {{"x1", Coordinate(tickLeft)},
                        {"y1", y},
@@ -355,8 +351,9 @@ void WriteColourScale(XmlWriter& xml, const Raster& raster, double left, double 
         tick.label);
   }
   xml.Close();
-  const std::string labelX = Coordinate(tickLeft + kScaleTickLength + 4 +
-                                        kTickCharacterWidth * longest + kScaleLabelRoom / 2 + 4);
+  const std::string labelX =
+      Coordinate(tickLeft + kScaleTickLength + 4 +
+                 kTickCharacterWidth * raster.scale.LongestTickLabel() + kScaleLabelRoom / 2 + 4);
   const std::string labelY = Coordinate(top + height / 2);
   xml.TextElement("text",
                   {{"x", labelX},
