@@ -22,7 +22,7 @@
 #include "screens/paraxial/paraxial_screens.h"
 #include "screens/seidel/seidel_screens.h"
 #include "screens/wave/wave_screens.h"
-#include "ui/format.h"
+#include "core/text/number_format.h"
 
 namespace lumivane {
 
@@ -126,7 +126,7 @@ struct Inputs {
   PictureContext context;
 };
 
-ReportPart Part(std::string id, ReportSection section, std::string settings, Table table) {
+ReportPart Part(std::string id, ReportSection section, std::string settings, TextTable table) {
   ReportPart part;
   part.id = std::move(id);
   part.section = section;
@@ -141,7 +141,7 @@ void AddSystem(const Inputs& in, const LensSystem& loaded, const ParaxialCheck& 
   const LensSystem& lens = image.status == ParaxialStatus::kOk ? in.lens : loaded;
   ReportPart part = Part("system", ReportSection::kSystem,
                          "the paraxial image located at wavelength " + BandText(kBands[0]),
-                         SystemDataTable(lens));
+                         AsTextTable(SystemDataTable(lens)));
   if (image.status != ParaxialStatus::kOk)
     part.remarks.push_back("NO PARAXIAL IMAGE: " + ParaxialProblemText(image));
   if (in.options.pictures) {
@@ -417,7 +417,7 @@ std::string Trim(const std::string& text) {
 // Where each column's right-aligned cells end in the row texts: from the first row that has a
 // non-blank cell for every column, else from the ends that the rows' cells share.  Empty when
 // neither gives one edge per column.
-std::vector<size_t> ColumnEdges(const Table& table) {
+std::vector<size_t> ColumnEdges(const TextTable& table) {
   const size_t columns = table.columns.size();
   for (const TableRow& row : table.rows) {
     if (row.cells.size() != columns || std::any_of(row.cells.begin(), row.cells.end(), Blank))
@@ -478,7 +478,7 @@ std::vector<PlacedCell> Place(const std::vector<std::pair<size_t, std::string>>&
 
 }  // namespace
 
-std::vector<std::vector<PlacedCell>> PlaceCells(const Table& table) {
+std::vector<std::vector<PlacedCell>> PlaceCells(const TextTable& table) {
   const int columns = static_cast<int>(table.columns.size());
   const std::vector<size_t> edges = ColumnEdges(table);
   std::vector<std::vector<PlacedCell>> rows;
@@ -501,7 +501,7 @@ std::vector<std::vector<PlacedCell>> PlaceCells(const Table& table) {
   return rows;
 }
 
-std::vector<PlacedCell> PlaceNote(const Table& table, const std::string& note) {
+std::vector<PlacedCell> PlaceNote(const TextTable& table, const std::string& note) {
   const std::vector<size_t> edges = ColumnEdges(table);
   if (edges.empty()) return {};
   std::vector<std::pair<size_t, std::string>> words;
@@ -531,7 +531,7 @@ constexpr std::string_view kPrintMargin = "     ";
 // their order, each as a line of its own (the rows of sums and of image-space values may read
 // alike, all zeros for a thin lens, so a note is the first line like it after the one before).
 std::vector<std::string> PrintedLabels(const ReportPart& part) {
-  const Table& table = part.table;
+  const TextTable& table = part.table;
   std::vector<std::string> labels(table.print.size());
   size_t from = 0;
   for (size_t k = 0; k < table.notes.size(); ++k) {
@@ -547,7 +547,7 @@ std::vector<std::string> PrintedLabels(const ReportPart& part) {
 
 // A printed line with its label right-aligned where the rows' first cells end (the surface
 // numbers), in the blanks before its values; as it is when there is no room there.
-std::string Labelled(const Table& table, std::string printed, const std::string& label) {
+std::string Labelled(const TextTable& table, std::string printed, const std::string& label) {
   if (label.empty()) return printed;
   const std::vector<size_t> edges = ColumnEdges(table);
   if (edges.empty()) return printed;
@@ -671,7 +671,7 @@ std::string InlineSvg(const Picture& picture) {
   return svg;
 }
 
-std::string TableHtml(const Table& table, const std::vector<std::string>& noteLabels) {
+std::string TableHtml(const TextTable& table, const std::vector<std::string>& noteLabels) {
   const std::vector<std::vector<PlacedCell>> rows = PlaceCells(table);
   const int columns = static_cast<int>(table.columns.size());
   // A column holding numbers has its head on the right, above them.

@@ -94,7 +94,7 @@ struct ReportPart {
   std::string id;  // unique in the report: "system", "fans-tangential", "spots-d-axis"
   ReportSection section = ReportSection::kSystem;
   std::string settings;
-  Table table;
+  TextTable table;
   std::vector<std::string> remarks;
   std::vector<ReportPicture> pictures;
   // Names of the table's notes that are rows of values under its columns, by the note's
@@ -157,9 +157,9 @@ struct PlacedCell {
   int span = 1;
   std::string text;  // trimmed
 };
-std::vector<std::vector<PlacedCell>> PlaceCells(const Table& table);
+std::vector<std::vector<PlacedCell>> PlaceCells(const TextTable& table);
 // A note laid out on the columns of the table (the sums under the Seidel coefficients) as a row
 // of placed cells; empty when the note is a sentence.
-std::vector<PlacedCell> PlaceNote(const Table& table, const std::string& note);
+std::vector<PlacedCell> PlaceNote(const TextTable& table, const std::string& note);
 
 }  // namespace lumivane

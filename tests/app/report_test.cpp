@@ -58,7 +58,7 @@ std::vector<std::filesystem::path> SampleFiles() {
   return files;
 }
 
-std::string Printed(const Table& table) {
+std::string Printed(const TextTable& table) {
   std::string text;
   for (const PrintLine& line : table.print) text += (line.margin ? "     " : "") + line.text + "\n";
   return text;
@@ -68,10 +68,10 @@ std::string Printed(const Table& table) {
 // screen computes it: the display and the paraxial screens locate the image first, the Seidel
 // screen and the exact menu start from ComputeStopsAndPupils, the exact screens trace from the
 // pupil found there.
-std::vector<Table> ScreenTables(LensSystem lens, double f, int rings) {
-  std::vector<Table> tables;
+std::vector<TextTable> ScreenTables(LensSystem lens, double f, int rings) {
+  std::vector<TextTable> tables;
   LocateImage(lens);
-  tables.push_back(SystemDataTable(lens));
+  tables.push_back(AsTextTable(SystemDataTable(lens)));
   tables.push_back(ParaxialTable(lens));
   tables.push_back(ImageSizeAndLocationTable(lens));
   tables.push_back(CardinalPointsTable(ComputeCardinalPoints(lens)));
@@ -104,7 +104,7 @@ std::vector<Table> ScreenTables(LensSystem lens, double f, int rings) {
 
 // The printed lines of a screen's table as the report writes them: the screen leaves the row of
 // Seidel sums unnamed, the report names it "Sum", right-aligned where the surface numbers end.
-std::string ReportPrinted(const Table& table) {
+std::string ReportPrinted(const TextTable& table) {
   std::string printed = Printed(table);
   if (table.title != "SEIDEL ABERRATION COEFFICIENTS") return printed;
   const std::string sums = "     " + table.notes[1] + "\n";
@@ -116,9 +116,9 @@ std::string ReportPrinted(const Table& table) {
 }
 
 // Each table's title, its settings line and its printed lines, one after the other in `report`.
-void ExpectTablesInOrder(const std::string& report, const std::vector<Table>& tables) {
+void ExpectTablesInOrder(const std::string& report, const std::vector<TextTable>& tables) {
   size_t at = 0;
-  for (const Table& table : tables) {
+  for (const TextTable& table : tables) {
     const size_t title = report.find("\n" + table.title + "\nSettings: ", at);
     ASSERT_NE(title, std::string::npos) << table.title << " missing after offset " << at;
     const size_t body = report.find("\n\n", title + 1);
@@ -189,9 +189,9 @@ std::vector<std::string> ProgramPrintout(const LensSystem& lens) {
 }
 
 // The printed lines of each table, in the order given, in `lines`: one block after the other.
-void ExpectBlocksInOrder(const std::vector<std::string>& lines, const std::vector<Table>& tables) {
+void ExpectBlocksInOrder(const std::vector<std::string>& lines, const std::vector<TextTable>& tables) {
   size_t at = 0;
-  for (const Table& table : tables) {
+  for (const TextTable& table : tables) {
     std::vector<std::string> block;
     for (const PrintLine& line : table.print)
       block.push_back((line.margin ? "     " : "") + line.text);
@@ -209,7 +209,7 @@ TEST(Report, TheScreensPrintTheTablesTheReportHolds) {
     LensSystem lens;
     std::string error;
     ASSERT_EQ(LoadSystemFile(file.string(), lens, error), LoadResult::kLoaded) << error;
-    const std::vector<Table> tables = ScreenTables(lens, 1.0, 4);
+    const std::vector<TextTable> tables = ScreenTables(lens, 1.0, 4);
     ExpectBlocksInOrder(ProgramPrintout(lens), tables);
   }
 }
@@ -461,7 +461,7 @@ TEST(Report, TheSeidelSumsAreNamedInTheTextAndThePage) {
     ASSERT_EQ(LoadSystemFile(file.string(), lens, error), LoadResult::kLoaded) << error;
     const StopsAndPupils stops = ComputeStopsAndPupils(lens);
     const SeidelCoefficients seidel = ComputeSeidelCoefficients(lens, stops);
-    const Table screen = SeidelTable(seidel);
+    const TextTable screen = SeidelTable(seidel);
     const std::string unnamed = "     " + screen.notes[1];
     EXPECT_NE(std::find_if(screen.print.begin(), screen.print.end(),
                            [&](const PrintLine& line) { return "     " + line.text == unnamed; }),
@@ -512,7 +512,7 @@ TEST(ReportCells, SparseRowsFallUnderTheirColumns) {
   // The display alternates surface lines (curv, clrad) and gap lines (separation, nd, V).
   LensSystem lens = MakeLens(kInfiniteDistance, 0.1, {{0.02, 5, 10, 1.5, 60}, {-0.02, 50, 10}});
   LocateImage(lens);
-  const Table system = SystemDataTable(lens);
+  const TextTable system = AsTextTable(SystemDataTable(lens));
   const auto rows = PlaceCells(system);
   ASSERT_EQ(rows.size(), system.rows.size());
   auto columns = [](const std::vector<PlacedCell>& row) {
@@ -548,7 +548,7 @@ TEST(ReportCells, AMessageSpansTheColumnsAndSumsBecomeAFooterRow) {
   LensSystem lens = MakeLens(kInfiniteDistance, 0.1, {{0.02, 5, 10, 1.5, 60}, {-0.02, 50, 10}});
   const StopsAndPupils stops = ComputeStopsAndPupils(lens);
   const SeidelCoefficients seidel = ComputeSeidelCoefficients(lens, stops);
-  const Table table = SeidelTable(seidel);
+  const TextTable table = SeidelTable(seidel);
   const std::vector<PlacedCell> sums = PlaceNote(table, table.notes[1]);
   ASSERT_EQ(sums.size(), 7u);
   for (int k = 0; k < 7; ++k) {
@@ -588,7 +588,7 @@ TEST(ReportHtml, EveryTableAndPictureInAWellFormedPage) {
   LensSystem lens;
   std::string error;
   ASSERT_EQ(LoadSystemFile(file, lens, error), LoadResult::kLoaded);
-  const std::vector<Table> tables = ScreenTables(lens, 1.0, 4);
+  const std::vector<TextTable> tables = ScreenTables(lens, 1.0, 4);
   const auto htmlTables = page.All("table");
   ASSERT_EQ(htmlTables.size(), tables.size());
   const auto headings = page.All("h2");

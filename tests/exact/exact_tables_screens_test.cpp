@@ -8,13 +8,13 @@
 #include <string>
 
 #include "screens/exact/exact_screens.h"
-#include "ui/format.h"
+#include "core/text/number_format.h"
 
 namespace lumivane {
 namespace {
 
 // All texts placed on page `page`, with their positions, for lookups.
-std::string TextAt(const Table& table, size_t page, int column, int row) {
+std::string TextAt(const TextTable& table, size_t page, int column, int row) {
   for (const PlacedText& placed : table.pages.at(page).texts)
     if (placed.column == column && placed.row == row) return placed.text;
   return "(nothing)";
@@ -30,7 +30,7 @@ TEST(RayFanTable, ShowsFailedRaysWithTheirMarkersOnTwoPagesAndOnePrintout) {
     for (int k = 0; k < kFanRays; ++k) fan.hits[line][k] = {RayOutcome::kReached, 3, 0.5, k - 10.0};
   fan.hits[kLineC][0] = kMissAt2;        // height -1.0 at C
   fan.hits[kLineF][20] = kReflectedAt3;  // height 1.0 at F
-  const Table table = RayFanTable(fan);
+  const TextTable table = RayFanTable(fan);
 
   EXPECT_EQ(table.title, "TANGENTIAL RAY INTERCEPT DATA");
   ASSERT_EQ(table.rows.size(), 21u);
@@ -53,7 +53,7 @@ TEST(RayFanTable, ShowsFailedRaysWithTheirMarkersOnTwoPagesAndOnePrintout) {
 
   // The sagittal fan shows x, from height 0.0 only, on one page.
   fan.tangential = false;
-  const Table sagittal = RayFanTable(fan);
+  const TextTable sagittal = RayFanTable(fan);
   EXPECT_EQ(sagittal.title, "SAGITTAL RAY INTERCEPT DATA");
   ASSERT_EQ(sagittal.rows.size(), 11u);
   EXPECT_EQ(sagittal.pages.size(), 1u);
@@ -71,7 +71,7 @@ TEST(SpotListTable, NamesEachFailureAndKeepsTheNotesForTheLastPage) {
   spot.hits[16] = kMissAt2;
   spot.spotCentreY = -0.0125;
   spot.spotRms = 0.0375;
-  const Table table = SpotListTable(spot);
+  const TextTable table = SpotListTable(spot);
 
   ASSERT_EQ(table.rows.size(), 17u);
   EXPECT_EQ(table.rows[0].Text(), "  1" + Fixed(0, 13, 6) + Fixed(-0.0, 13, 6));
@@ -100,7 +100,7 @@ TEST(ZoneTables, FailedRaysShowTheirMarkerAndUndefinedDistortionItsWord) {
   lsa.lsa[kLineD][3] = {RayOutcome::kReflected, 2, 0};
   lsa.lsa[kLineF][10] = {RayOutcome::kMissed, 1, 0};
   lsa.lsa[kLineC][5] = {RayOutcome::kReached, 3, 2.0E6};  // leaves parallel to the axis
-  const Table table = LsaDataTable(lsa);
+  const TextTable table = LsaDataTable(lsa);
   ASSERT_EQ(table.rows.size(), 11u);
   EXPECT_EQ(table.rows[3].Text(),
             "     0.3  " + DistanceField(-1024) + DistanceField(0) + DistanceField(0));
@@ -112,13 +112,13 @@ TEST(ZoneTables, FailedRaysShowTheirMarkerAndUndefinedDistortionItsWord) {
   ZoneTable distortion{};
   distortion[4] = {RayOutcome::kReached, 3, std::numeric_limits<double>::quiet_NaN()};
   distortion[9] = {RayOutcome::kMissed, 1, 0};
-  const Table distortionTable = DistortionDataTable(distortion);
+  const TextTable distortionTable = DistortionDataTable(distortion);
   EXPECT_EQ(distortionTable.rows[4].Text(), "     0.4      UNDEFINED");
   EXPECT_EQ(distortionTable.rows[9].Text(), "     0.9    1024.000000");
 
   AstigmatismTable astigmatism;
   astigmatism.sagittalFocus[7] = {RayOutcome::kReflected, 2, 0};
-  const Table astigmatismTable = AstigmatismDataTable(astigmatism);
+  const TextTable astigmatismTable = AstigmatismDataTable(astigmatism);
   EXPECT_EQ(astigmatismTable.rows[7].Text().substr(23), DistanceField(-1024));
   // The screen and the printout have their own headers.
   EXPECT_EQ(TextAt(astigmatismTable, 0, 20, 4), "Rel Field     tangential     sagittal");
@@ -131,7 +131,7 @@ TEST(ExactRayTable, EndsWithTheFailureInsteadOfTheImagePoint) {
   ExactRay ray;
   for (int i = 0; i <= 4; ++i) ray.exactY[i] = i;
   ray.traceResult = -3;
-  const Table table = ExactRayTable(ray, 4);
+  const TextTable table = ExactRayTable(ray, 4);
   ASSERT_EQ(table.rows.size(), 3u);  // surfaces 0, 1 and 2
   ASSERT_EQ(table.notes.size(), 1u);
   EXPECT_EQ(table.notes[0], "Total internal reflection at surface 3.  Ray trace terminated.");
@@ -143,7 +143,7 @@ TEST(ExactRayTable, EndsWithTheFailureInsteadOfTheImagePoint) {
   EXPECT_EQ(table.print[8].text, table.notes[0]);
 
   ray.traceResult = 0;
-  const Table arrived = ExactRayTable(ray, 4);
+  const TextTable arrived = ExactRayTable(ray, 4);
   ASSERT_EQ(arrived.rows.size(), 6u);  // surfaces 0..4 and the image point
   EXPECT_TRUE(arrived.notes.empty());
   EXPECT_EQ(arrived.rows[5].Text(), " 5" + Fixed(0, 13, 6) + Fixed(0, 13, 6) + Fixed(0, 13, 6));

@@ -9,7 +9,7 @@
 #include "screen_fixture.h"
 #include "screens/optimize/optimization_run.h"
 #include "screens/optimize/optimization_screens.h"
-#include "ui/format.h"
+#include "core/text/number_format.h"
 
 namespace lumivane {
 
@@ -300,7 +300,7 @@ TEST_F(OptimizationScreenTest, StatusTableHoldsTheScreenAndTheErrorFunctionBlock
   OptimizationStatus start;
   start.iteration.error = 4.0625;
   start.initialError = 4.0625;
-  const Table before = OptimizationStatusTable(start);
+  const TextTable before = OptimizationStatusTable(start);
   ShowTable(session.ui, before);
   EXPECT_EQ(RowText(1), "OPTIMIZATION OUTPUT");
   EXPECT_EQ(At(20, 4, 44), "Iteration number . . . . . . .             0");
@@ -313,7 +313,7 @@ TEST_F(OptimizationScreenTest, StatusTableHoldsTheScreenAndTheErrorFunctionBlock
   EXPECT_FALSE(before.print[2].margin);  // the closing line is truly empty
   EXPECT_EQ(before.print[2].text, "");
 
-  const Table after = OptimizationStatusTable({true, {3, 0.5, -0.25, 10.0}, 2.0});
+  const TextTable after = OptimizationStatusTable({true, {3, 0.5, -0.25, 10.0}, 2.0});
   ShowTable(session.ui, after);
   EXPECT_EQ(At(20, 4, 44), "Iteration number . . . . . . .             3");
   EXPECT_EQ(At(20, 6, 39), "Aberration function. . . . . .  5.0E-01");

@@ -14,7 +14,7 @@ namespace lumivane::testing_tables {
 
 // The console shows page `page` of `table`: the title on row 1, every placed text where the
 // table puts it, and nothing on the other rows of the table area (2..21).
-inline void ExpectScreenShowsPage(const MemoryConsole& console, const Table& table, size_t page) {
+inline void ExpectScreenShowsPage(const MemoryConsole& console, const TextTable& table, size_t page) {
   ASSERT_LT(page, table.pages.size());
   SCOPED_TRACE("page " + std::to_string(page + 1) + " of " + std::to_string(table.pages.size()));
   EXPECT_EQ(console.TextAt(1, 1, static_cast<int>(table.title.size())), table.title);
@@ -33,7 +33,7 @@ inline void ExpectScreenShowsPage(const MemoryConsole& console, const Table& tab
 
 // The printer received, after the empty line of the printer check, the table's title (which
 // ExpectScreenShowsPage finds on row 1), its settings where it has any, and its printed lines.
-inline void ExpectPrinted(const std::vector<std::string>& lines, const Table& table) {
+inline void ExpectPrinted(const std::vector<std::string>& lines, const TextTable& table) {
   std::vector<std::string> expected = {"", "     " + table.title};
   if (!table.settings.empty()) expected.push_back("     " + table.settings);
   for (const PrintLine& line : table.print)

@@ -49,7 +49,7 @@ class PictureOfferTest : public UiTest {
 
   // A table on the screen with its printer question waiting, the script used up.
   void AskWithTheTable() {
-    Table table;
+    TextTable table;
     table.title = "TEST TABLE";
     table.Place(5, 4, "a row of the table");
     table.PrintWithMargin("printed");

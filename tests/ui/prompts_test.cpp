@@ -236,7 +236,7 @@ TEST_F(PromptsTest, EscAtCheckPrinterCancelsThePrintout) {
 
 // "PRINTER STOPPED" must be read before the next screen clears it: the printout's end waits.
 TEST_F(PromptsTest, APrintoutCutShortSaysSoAndWaitsForAKey) {
-  Table table;
+  TextTable table;
   table.title = "T";
   for (const char* line : {"one", "two", "three"}) table.PrintWithMargin(line);
   printer.failAfter = 2;

@@ -22,7 +22,7 @@
 #include "sample_lenses.h"
 #include "screen_fixture.h"
 #include "screens/wave/wave_screens.h"
-#include "ui/format.h"
+#include "core/text/number_format.h"
 #include "wave/wave_lenses.h"
 
 namespace lumivane {
@@ -380,11 +380,11 @@ TEST(WaveTables, PagesOfSixteenRowsWithinEightyColumns) {
   }
   fan.tangential[1][3] = NAN;
   fan.tangentialResult[0][4] = 2;
-  const Table table = OpdFanTable(fan, WaveSettings{});
+  const TextTable table = OpdFanTable(fan, WaveSettings{});
   ASSERT_EQ(table.pages.size(), 3u);  // 16, 16 and 1 rows
   EXPECT_EQ(table.pauseText, "Hit any key to continue ");
   EXPECT_EQ(table.rows.size(), 33u);
-  for (const TablePage& page : table.pages) {
+  for (const TextPage& page : table.pages) {
     int dataRows = 0;
     for (const PlacedText& text : page.texts) {
       EXPECT_LE(text.column - 1 + text.text.size(), 80u) << text.text;
@@ -413,7 +413,7 @@ TEST(WaveTables, PagesOfSixteenRowsWithinEightyColumns) {
 }
 
 // The value of the summary row `label` of a table, or -1 when it has none.
-double SummaryValue(const Table& table, const std::string& label) {
+double SummaryValue(const TextTable& table, const std::string& label) {
   for (const TableRow& row : table.rows)
     if (row.cells.size() >= 2 && row.cells[0].rfind(label + " ", 0) == 0)
       return std::stod(row.cells[1]);
@@ -439,7 +439,7 @@ TEST(WaveTables, EveryTableAndPictureCountsTheFailedRays) {
   RayCount fanRays = fan.tangentialRays;
   fanRays += fan.sagittalRays;
 
-  for (const Table& table : {WavefrontTable(map, settings), PsfTable(psf, settings)}) {
+  for (const TextTable& table : {WavefrontTable(map, settings), PsfTable(psf, settings)}) {
     EXPECT_EQ(SummaryValue(table, "Failed rays (left out)"), map.rays.failed) << table.title;
     EXPECT_EQ(SummaryValue(table, "Grid points in the pupil"), map.rays.traced) << table.title;
   }
@@ -496,7 +496,7 @@ TEST(WaveTables, MtfRowsAreRoundFrequenciesBelowTheCutoff) {
     }
     WaveSettings settings;
     settings.unit = LengthUnit::kInch;
-    const Table table = MtfTable(mtf, settings, false);
+    const TextTable table = MtfTable(mtf, settings, false);
     ASSERT_EQ(table.rows.size(), static_cast<size_t>(c.rows));
     EXPECT_GE(table.rows.size(), 12u);
     EXPECT_LE(table.rows.size(), 30u);
@@ -548,12 +548,12 @@ TEST(WaveTables, EveryTableFitsTheScreenAtEveryGridAndUnit) {
       settings.unit = unit;
       const WavefrontMap map = ComputeWavefrontMap(lens, settings);
       ASSERT_EQ(map.reference.status, WaveStatus::kOk);
-      const Table tables[] = {OpdFanTable(ComputeOpdFan(lens, settings), settings),
+      const TextTable tables[] = {OpdFanTable(ComputeOpdFan(lens, settings), settings),
                               WavefrontTable(map, settings), PsfTable(ComputePsf(map), settings),
                               MtfTable(ComputeMtf(map), settings, false),
                               MtfTable(ComputePolychromaticMtf(lens, settings), settings, true)};
-      for (const Table& table : tables) {
-        for (const TablePage& page : table.pages) {
+      for (const TextTable& table : tables) {
+        for (const TextPage& page : table.pages) {
           for (const PlacedText& text : page.texts) {
             EXPECT_LE(text.column - 1 + text.text.size(), 80u) << table.title << ": " << text.text;
             EXPECT_LT(text.row, kMessageRow) << table.title;

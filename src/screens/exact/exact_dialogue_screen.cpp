@@ -3,7 +3,7 @@
 
 #include "core/exact/exact_trace.h"
 #include "screens/exact/exact_dialogue.h"
-#include "ui/format.h"
+#include "core/text/number_format.h"
 #include "ui/prompts.h"
 #include "ui/table.h"
 

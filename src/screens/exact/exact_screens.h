@@ -16,17 +16,17 @@ inline constexpr std::string_view kWaveOpticsHint = "F3 wave optics";
 // The listing of one traced ray, surface by surface (points, and the directions after each
 // lens surface), ending with the image point or the message of the surface that stopped it.
 // `ray` holds the trace of a lens of `lastSurface` surfaces; entry 0 is listed as it stands.
-Table ExactRayTable(const ExactRay& ray, int lastSurface);
+TextTable ExactRayTable(const ExactRay& ray, int lastSurface);
 // Longitudinal spherical aberration at d, C and F, zone by zone.
-Table LsaDataTable(const LsaTable& lsa);
+TextTable LsaDataTable(const LsaTable& lsa);
 // The image-plane coordinates of a ray fan at d, C and F: y of the tangential fan, x of the
 // sagittal one.
-Table RayFanTable(const RayFan& fan);
+TextTable RayFanTable(const RayFan& fan);
 // Tangential and sagittal focus, field by field.
-Table AstigmatismDataTable(const AstigmatismTable& astigmatism);
+TextTable AstigmatismDataTable(const AstigmatismTable& astigmatism);
 // Distortion in percent, field by field.
-Table DistortionDataTable(const ZoneTable& distortionPercent);
+TextTable DistortionDataTable(const ZoneTable& distortionPercent);
 // The image-plane points of a spot diagram, with the centre and rms size of the spot.
-Table SpotListTable(const SpotDiagram& spot);
+TextTable SpotListTable(const SpotDiagram& spot);
 
 }  // namespace lumivane

@@ -8,7 +8,7 @@
 #include "core/plot/lens_pictures.h"
 #include "screens/exact/exact_dialogue.h"
 #include "screens/exact/exact_screens.h"
-#include "ui/format.h"
+#include "core/text/number_format.h"
 #include "ui/picture_offer.h"
 #include "ui/prompts.h"
 #include "ui/table.h"
@@ -25,10 +25,10 @@ std::string RowLabel(int k) { return "    " + Fixed(k / 10.0, 4, 1) + "  "; }
 
 // An eleven-row table: the header and the rows on one page at column 20; the printout has the
 // same rows under `printHeader`, then two empty lines.
-Table ZoneRowsTable(std::string title, std::vector<std::string> columns, std::string_view header,
+TextTable ZoneRowsTable(std::string title, std::vector<std::string> columns, std::string_view header,
                     std::string_view printHeader,
                     const std::function<std::vector<std::string>(int)>& cellsOfRow) {
-  Table table;
+  TextTable table;
   table.title = std::move(title);
   table.columns = std::move(columns);
   for (int k = 0; k <= 10; ++k) {
@@ -52,7 +52,7 @@ constexpr char kWholeFieldSetting[] = "relative field 0.0 to 1.0";
 
 }  // namespace
 
-Table LsaDataTable(const LsaTable& lsa) {
+TextTable LsaDataTable(const LsaTable& lsa) {
   constexpr std::string_view header = "Rel Aperture    d-LSA        C-LSA        F-LSA";
   return ZoneRowsTable("LONGITUDINAL SPHERICAL ABERRATION",
                        {"Rel Aperture", "d-LSA", "C-LSA", "F-LSA"}, header, header, [&](int k) {
@@ -62,7 +62,7 @@ Table LsaDataTable(const LsaTable& lsa) {
                        });
 }
 
-Table AstigmatismDataTable(const AstigmatismTable& astigmatism) {
+TextTable AstigmatismDataTable(const AstigmatismTable& astigmatism) {
   return ZoneRowsTable(
       "ASTIGMATISM", {"Rel Field", "tangential", "sagittal"},
       "Rel Field     tangential     sagittal", "Rel Field     tangential    sagittal", [&](int k) {
@@ -71,7 +71,7 @@ Table AstigmatismDataTable(const AstigmatismTable& astigmatism) {
       });
 }
 
-Table DistortionDataTable(const ZoneTable& distortionPercent) {
+TextTable DistortionDataTable(const ZoneTable& distortionPercent) {
   constexpr std::string_view header = "Rel Field  distortion %";
   return ZoneRowsTable("DISTORTION", {"Rel Field", "distortion %"}, header, header, [&](int k) {
     return std::vector<std::string>{Fixed(MarkedValue(distortionPercent[k]), 13, 6)};
@@ -81,7 +81,7 @@ Table DistortionDataTable(const ZoneTable& distortionPercent) {
 void LsaScreen(Session& session) {
   ShowTitle(session.ui, "LONGITUDINAL SPHERICAL ABERRATION");
   const LsaTable lsa = ComputeLsa(session.lens, session.exact.pupil);
-  Table table = LsaDataTable(lsa);
+  TextTable table = LsaDataTable(lsa);
   table.settings = std::string(kThreeWavelengthsSetting) + ", axial object point";
   const PictureOffer picture = OfferPicture(LsaPicture(lsa, {}), "lsa", session.startDirectory);
   ShowAndOfferToPrint(session.ui, table, "Send LSA data to printer?", &picture);
@@ -93,7 +93,7 @@ void AstigmatismScreen(Session& session) {
   ui.console.MoveCursor(1, kMessageRow);
   ui.console.WriteLine("WORKING ... ");
   const AstigmatismTable astigmatism = ComputeAstigmatism(session.lens, session.exact.pupil);
-  Table table = AstigmatismDataTable(astigmatism);
+  TextTable table = AstigmatismDataTable(astigmatism);
   table.settings = WavelengthSetting(WavelengthBand::kMiddle) + ", " + kWholeFieldSetting;
   const PictureOffer picture =
       OfferPicture(FieldCurvesPicture(astigmatism, {}), "field-curves", session.startDirectory);
@@ -103,7 +103,7 @@ void AstigmatismScreen(Session& session) {
 void DistortionScreen(Session& session) {
   ShowTitle(session.ui, "DISTORTION");
   const ZoneTable distortion = ComputeDistortion(session.lens, session.exact.pupil);
-  Table table = DistortionDataTable(distortion);
+  TextTable table = DistortionDataTable(distortion);
   table.settings = WavelengthSetting(WavelengthBand::kMiddle) + ", " + kWholeFieldSetting;
   const PictureOffer picture =
       OfferPicture(DistortionPicture(distortion, {}), "distortion", session.startDirectory);

@@ -7,7 +7,7 @@
 #include "core/plot/lens_pictures.h"
 #include "screens/exact/exact_dialogue.h"
 #include "screens/exact/exact_screens.h"
-#include "ui/format.h"
+#include "core/text/number_format.h"
 #include "ui/menu.h"
 #include "ui/picture_offer.h"
 #include "ui/prompts.h"
@@ -40,8 +40,8 @@ TableRow FanRow(const RayFan& fan, int k) {
 
 }  // namespace
 
-Table RayFanTable(const RayFan& fan) {
-  Table table;
+TextTable RayFanTable(const RayFan& fan) {
+  TextTable table;
   table.title = fan.tangential ? "TANGENTIAL RAY INTERCEPT DATA" : "SAGITTAL RAY INTERCEPT DATA";
   const std::string header = fan.tangential ? "Rel Aperture     d-Y          C-Y          F-Y"
                                             : "Rel Aperture     d-X          C-X          F-X";
@@ -92,7 +92,7 @@ void RayInterceptScreen(Session& session) {
         const bool tangential = exact.fanDirection == 't';
         const RayFan fan =
             ComputeRayFan(session.lens, exact.pupil, exact.relObjectSize, tangential);
-        Table table = RayFanTable(fan);
+        TextTable table = RayFanTable(fan);
         table.settings =
             std::string(kThreeWavelengthsSetting) + ", " + FieldSetting(exact.relObjectSize);
         const PictureOffer picture =

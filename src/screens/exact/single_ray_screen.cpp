@@ -7,7 +7,7 @@
 
 #include "screens/exact/exact_dialogue.h"
 #include "screens/exact/exact_screens.h"
-#include "ui/format.h"
+#include "core/text/number_format.h"
 #include "ui/menu.h"
 #include "ui/prompts.h"
 #include "ui/table.h"
@@ -15,7 +15,6 @@
 namespace lumivane {
 namespace {
 
-constexpr int kSurfacesPerPage = 8;
 constexpr std::string_view kScreenHeader =
     "Surf     X            Y            Z     "
     "       L            M            N";
@@ -46,7 +45,7 @@ std::string FailureText(int16_t traceResult) {
 
 // Opens a page of the listing with the header on row 4.  The pages after the first carry the
 // longer title, written over the one the pager puts on every page.
-void StartListingPage(Table& table, bool first) {
+void StartListingPage(TextTable& table, bool first) {
   table.NewPage();
   if (!first) table.Place(1, 1, "ARBITRARY EXACT RAY TRACE");
   table.Place(1, 4, std::string(kScreenHeader));
@@ -54,11 +53,11 @@ void StartListingPage(Table& table, bool first) {
 
 }  // namespace
 
-Table ExactRayTable(const ExactRay& ray, int lastSurface) {
+TextTable ExactRayTable(const ExactRay& ray, int lastSurface) {
   const int last = std::clamp(lastSurface, 0, kMaxLastSurface);
   const int16_t result = ray.traceResult;
   const int failing = std::abs(result);
-  Table table;
+  TextTable table;
   table.title = "EXACT RAY TRACE";
   table.columns = {"Surf", "X", "Y", "Z", "L", "M", "N"};
   table.pauseText = std::string(kContinueTextBlank);
@@ -114,7 +113,7 @@ namespace {
 // the wavelength, and `more` (the relative field and pupil point of a relative trace; an
 // absolute ray's start is the listing's first line).
 void ShowExactRayResult(Session& session, const std::string& more = {}) {
-  Table table = ExactRayTable(session.exact.ray, session.lens.lastSurface);
+  TextTable table = ExactRayTable(session.exact.ray, session.lens.lastSurface);
   table.settings = WavelengthSetting(BandOfLetter(session.exact.wavelengthLetter)) + more;
   ShowAndOfferToPrint(session.ui, table, "Send exact ray trace data to printer?");
 }

@@ -8,7 +8,7 @@
 #include "core/plot/lens_pictures.h"
 #include "screens/exact/exact_dialogue.h"
 #include "screens/exact/exact_screens.h"
-#include "ui/format.h"
+#include "core/text/number_format.h"
 #include "ui/menu.h"
 #include "ui/picture_offer.h"
 #include "ui/prompts.h"
@@ -53,15 +53,15 @@ TableRow RayRow(const SpotDiagram& spot, int n) {
   return row;
 }
 
-void PlaceListHead(Table& table) {
+void PlaceListHead(TextTable& table) {
   table.NewPage();
   table.Place(1, 4, "Ray      X            Y");
 }
 
 }  // namespace
 
-Table SpotListTable(const SpotDiagram& spot) {
-  Table table;
+TextTable SpotListTable(const SpotDiagram& spot) {
+  TextTable table;
   table.title = "SPOT DIAGRAM X-Y COORDINATES";
   table.columns = {"Ray", "X", "Y"};
   table.pauseText = std::string(kContinueTextBlank);
@@ -117,7 +117,7 @@ void SpotDiagramScreen(Session& session) {
         const WavelengthBand band = BandOfLetter(exact.wavelengthLetter);
         const SpotDiagram spot = ComputeSpotDiagram(session.lens, exact.pupil, exact.relObjectSize,
                                                     exact.ringCount, band);
-        Table table = SpotListTable(spot);
+        TextTable table = SpotListTable(spot);
         table.settings = WavelengthSetting(band) + ", " + FieldSetting(exact.relObjectSize) + ", " +
                          Integer(exact.ringCount) + (exact.ringCount == 1 ? " ring" : " rings");
         const PictureOffer picture =

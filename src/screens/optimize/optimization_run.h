@@ -18,7 +18,7 @@ struct OptimizationStatus {
 // function, after an iteration its change and the damping, then the initial error function) and,
 // as its printed lines, the error-function block that the first output switch prints at the
 // same point.
-Table OptimizationStatusTable(const OptimizationStatus& status);
+TextTable OptimizationStatusTable(const OptimizationStatus& status);
 
 // Refuses a run with no variable or with more than the matrices hold (message on row 22),
 // checks the printer once when any output switch is set, then runs the iteration on

@@ -5,7 +5,7 @@
 #include "core/optimize/damped_least_squares.h"
 #include "screens/optimize/optimization_run.h"
 #include "screens/optimize/optimization_screens.h"
-#include "ui/format.h"
+#include "core/text/number_format.h"
 #include "ui/prompts.h"
 
 namespace lumivane {
@@ -144,7 +144,7 @@ class OptimizationReport : public OptimizationObserver {
   }
 
   void ShowAndPrintStatus(const OptimizationStatus& status) {
-    const Table table = OptimizationStatusTable(status);
+    const TextTable table = OptimizationStatusTable(status);
     ShowTable(ui_, table);
     // The printout's own report of a stopped printer went with the screen it stood on.
     if (printout_.Failed()) Message(ui_, kPrinterStoppedText);
@@ -171,9 +171,9 @@ class OptimizationReport : public OptimizationObserver {
 
 }  // namespace
 
-Table OptimizationStatusTable(const OptimizationStatus& status) {
+TextTable OptimizationStatusTable(const OptimizationStatus& status) {
   const IterationSummary& s = status.iteration;
-  Table table;
+  TextTable table;
   table.title = "OPTIMIZATION OUTPUT";
   table.Place(kStatusColumn, kIterationRow,
               "Iteration number . . . . . . . " + Integer(s.iterationNumber, 13));

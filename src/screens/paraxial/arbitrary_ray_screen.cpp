@@ -4,7 +4,7 @@
 
 #include "screens/paraxial/paraxial_screen_parts.h"
 #include "screens/paraxial/paraxial_screens.h"
-#include "ui/format.h"
+#include "core/text/number_format.h"
 #include "ui/menu.h"
 #include "ui/prompts.h"
 
@@ -19,7 +19,6 @@ constexpr std::string_view kHeader = "Surf         y          alpha          u";
 // The printed header keeps its own spacing and the tab characters before "u".
 constexpr std::string_view kPrintedHeader = "Surf      y          alpha     \t\t\t\t\tu";
 constexpr std::string_view kFifteenSpaces = "               ";
-constexpr int kSurfacesPerPage = 8;
 // The values stand right after the items' labels, the first from this column.
 constexpr int kMenuValueColumn = 45;
 
@@ -47,8 +46,8 @@ std::optional<int16_t> EnterStartSurface(Ui& ui, int lastSurface) {
 
 }  // namespace
 
-Table ArbitraryRayTable(const ParaxialRay& ray) {
-  Table table;
+TextTable ArbitraryRayTable(const ParaxialRay& ray) {
+  TextTable table;
   table.title = std::string(kTitle);
   table.columns = {"Surf", "y", "alpha", "u"};
   const int n = ray.lastSurface;

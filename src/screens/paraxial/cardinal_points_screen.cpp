@@ -4,7 +4,7 @@
 
 #include "screens/paraxial/paraxial_screen_parts.h"
 #include "screens/paraxial/paraxial_screens.h"
-#include "ui/format.h"
+#include "core/text/number_format.h"
 #include "ui/prompts.h"
 
 namespace lumivane {
@@ -39,8 +39,8 @@ TableRow Line(const CardinalPoints& points, size_t k) {
 
 }  // namespace
 
-Table CardinalPointsTable(const CardinalPoints& points) {
-  Table table;
+TextTable CardinalPointsTable(const CardinalPoints& points) {
+  TextTable table;
   table.title = std::string(kTitle);
   table.columns = {"", "value"};
   for (size_t k = 0; k < kLines.size(); ++k) {
@@ -58,7 +58,7 @@ void ShowCardinalPoints(Session& session) {
   ShowTitle(ui, kTitle);
   const CardinalPoints points = ComputeCardinalPoints(session.lens);
   if (RefuseSystem(ui, points.check)) return;
-  const Table table = CardinalPointsTable(points);
+  const TextTable table = CardinalPointsTable(points);
   ShowTable(ui, table);
   if (points.afocal) Message(ui, "THE SYSTEM IS AFOCAL: IT HAS NO FOCAL POINTS");
   if (AskToPrint(ui, "Send cardinal point data to printer?")) PrintTable(ui, table);

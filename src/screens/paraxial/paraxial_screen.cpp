@@ -4,7 +4,7 @@
 #include "core/plot/lens_pictures.h"
 #include "screens/paraxial/paraxial_screen_parts.h"
 #include "screens/paraxial/paraxial_screens.h"
-#include "ui/format.h"
+#include "core/text/number_format.h"
 #include "ui/menu.h"
 #include "ui/picture_offer.h"
 #include "ui/prompts.h"
@@ -78,8 +78,8 @@ void ParaxialRayTracing(Session& session) {
   } while (choice != kQuitItem);
 }
 
-Table ParaxialTable(const LensSystem& lens) {
-  Table table;
+TextTable ParaxialTable(const LensSystem& lens) {
+  TextTable table;
   table.title = "PARAXIAL RAY TRACE TABLE";
   table.columns = {"Surf", "-Phi", "Tau"};
   table.Place(kTableColumn, kTableHeaderRow, std::string(kTableHeader));
@@ -120,7 +120,7 @@ Table ParaxialTable(const LensSystem& lens) {
 
 void ShowParaxialTable(Session& session) {
   Ui& ui = session.ui;
-  const Table table = ParaxialTable(session.lens);
+  const TextTable table = ParaxialTable(session.lens);
   ShowTable(ui, table);
   if (RefuseSystem(ui, CheckParaxialSystem(session.lens))) return;
   const PictureOffer layout =
@@ -128,8 +128,8 @@ void ShowParaxialTable(Session& session) {
   if (AskToPrint(ui, "Send y-nu ray trace table to printer?", &layout)) PrintTable(ui, table);
 }
 
-Table ImageSizeAndLocationTable(const LensSystem& lens) {
-  Table table;
+TextTable ImageSizeAndLocationTable(const LensSystem& lens) {
+  TextTable table;
   table.title = "IMAGE SIZE AND LOCATION";
   const int n = lens.lastSurface;
   table.columns = {"", "value"};

@@ -15,24 +15,24 @@ void ParaxialRayTracing(Session& session);
 // The y-nu table: the negative power of each surface and the reduced separation before it.  A
 // lens that fails CheckParaxialSystem gives the table head alone (the screen shows it above its
 // refusal).
-Table ParaxialTable(const LensSystem& lens);
+TextTable ParaxialTable(const LensSystem& lens);
 
 // The paraxial image of a lens whose image LocateImage has found: its distance separation[N]
 // and its size clrad[N+1].
-Table ImageSizeAndLocationTable(const LensSystem& lens);
+TextTable ImageSizeAndLocationTable(const LensSystem& lens);
 
 // An arbitrary paraxial ray (TraceParaxialRay): height, reduced slope and slope on every
 // surface, and the height on the image plane.
-Table ArbitraryRayTable(const ParaxialRay& ray);
+TextTable ArbitraryRayTable(const ParaxialRay& ray);
 
 // Power, focal lengths and cardinal points (a computed result: points.check is kOk).
-Table CardinalPointsTable(const CardinalPoints& points);
+TextTable CardinalPointsTable(const CardinalPoints& points);
 
 // Stops, pupils and windows of `lens` (whose clear radii give the stop sizes); stops.check kOk.
-Table StopsPupilsWindowsTable(const LensSystem& lens, const StopsAndPupils& stops);
+TextTable StopsPupilsWindowsTable(const LensSystem& lens, const StopsAndPupils& stops);
 
 // The projected openings and the vignetting factor.  When vignetting.check failed: the table
 // head alone.
-Table VignettingTable(const Vignetting& vignetting);
+TextTable VignettingTable(const Vignetting& vignetting);
 
 }  // namespace lumivane

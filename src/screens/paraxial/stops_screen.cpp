@@ -4,7 +4,7 @@
 
 #include "screens/paraxial/paraxial_screen_parts.h"
 #include "screens/paraxial/paraxial_screens.h"
-#include "ui/format.h"
+#include "core/text/number_format.h"
 #include "ui/prompts.h"
 
 namespace lumivane {
@@ -72,8 +72,8 @@ TableRow Line(const LensSystem& lens, const StopsAndPupils& stops, const StopLin
 
 }  // namespace
 
-Table StopsPupilsWindowsTable(const LensSystem& lens, const StopsAndPupils& stops) {
-  Table table;
+TextTable StopsPupilsWindowsTable(const LensSystem& lens, const StopsAndPupils& stops) {
+  TextTable table;
   table.title = std::string(kTitle);
   table.columns = {"", "value"};
   for (const StopLine& line : kLines) {

@@ -3,7 +3,7 @@
 #include "core/paraxial/vignetting.h"
 #include "screens/paraxial/paraxial_screen_parts.h"
 #include "screens/paraxial/paraxial_screens.h"
-#include "ui/format.h"
+#include "core/text/number_format.h"
 #include "ui/prompts.h"
 
 namespace lumivane {
@@ -11,7 +11,6 @@ namespace {
 
 constexpr int kHeaderRow = 4;
 constexpr std::string_view kHeader = "Surf   radius       displacement";
-constexpr int kSurfacesPerPage = 8;
 
 constexpr int SurfaceRow(int j) { return 2 * (j % kSurfacesPerPage) + 6; }
 
@@ -28,8 +27,8 @@ std::string FactorLine(const Vignetting& v) {
 
 }  // namespace
 
-Table VignettingTable(const Vignetting& v) {
-  Table table;
+TextTable VignettingTable(const Vignetting& v) {
+  TextTable table;
   table.title = "VIGNETTING";
   table.columns = {"Surf", "radius", "displacement"};
   table.Place(kTableColumn, kHeaderRow, std::string(kHeader));
@@ -64,7 +63,7 @@ void ShowVignetting(Session& session) {
   // The image distance and size go into the lens data, as on the other paraxial screens.
   LocateImage(session.lens);
   const Vignetting v = ComputeVignetting(session.lens);
-  const Table table = VignettingTable(v);
+  const TextTable table = VignettingTable(v);
   ShowTable(ui, table);
   if (RefuseSystem(ui, v.check)) return;
   if (AskToPrint(ui, "Send vignetting data to printer?")) PrintTable(ui, table);

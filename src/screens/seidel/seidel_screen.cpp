@@ -4,7 +4,7 @@
 #include "core/seidel/seidel.h"
 #include "screens/paraxial/paraxial_screen_parts.h"
 #include "screens/seidel/seidel_screens.h"
-#include "ui/format.h"
+#include "core/text/number_format.h"
 #include "ui/prompts.h"
 
 namespace lumivane {
@@ -20,7 +20,6 @@ constexpr int kSurfaceWidth = 2;
 // Up to this many surface rows the whole table fits above the question on row 23; a longer
 // one is shown in pages of kSurfacesPerPage.
 constexpr int kUnpagedSurfaces = 11;
-constexpr int kSurfacesPerPage = 8;
 
 constexpr std::string_view kTitle = "SEIDEL ABERRATION COEFFICIENTS";
 constexpr std::string_view kInvariantText = "The Optical Invariant is = ";
@@ -41,8 +40,8 @@ TableRow ValuesRow(std::string lead, const SeidelRow& values) {
 
 }  // namespace
 
-Table SeidelTable(const SeidelCoefficients& seidel) {
-  Table table;
+TextTable SeidelTable(const SeidelCoefficients& seidel) {
+  TextTable table;
   table.title = std::string(kTitle);
   table.columns = {"surf", "S", "C", "A", "P", "D", "AC", "LC"};
   const int last = seidel.lastSurface;

@@ -9,7 +9,7 @@
 #include "screens/exact/exact_dialogue.h"
 #include "screens/exact/exact_state.h"
 #include "screens/wave/wave_screens.h"
-#include "ui/format.h"
+#include "core/text/number_format.h"
 #include "ui/picture_offer.h"
 #include "ui/prompts.h"
 
@@ -113,7 +113,7 @@ bool Accepted(Ui& ui, std::string_view title, const WaveReference& reference) {
 // The table of the result on the screen, then its printer question.
 // The table of the result on the screen, then its printer question, where F2 shows the
 // result's pictures.
-void ShowResult(Session& session, WaveAnalysis analysis, const Table& table,
+void ShowResult(Session& session, WaveAnalysis analysis, const TextTable& table,
                 std::string_view question) {
   static constexpr std::string_view kNames[] = {"", "opd-fan", "wavefront", "psf", "mtf"};
   WaveResult& result = session.wave.last;

@@ -43,16 +43,16 @@ inline constexpr int waveOpticsValueColumn = 54;
 std::string WaveStatusText(const WaveReference& reference);
 
 // The tables, as the screens show and print them.
-Table OpdFanTable(const OpdFan& fan, const WaveSettings& settings);
+TextTable OpdFanTable(const OpdFan& fan, const WaveSettings& settings);
 // Each table counts the rays that failed (missed a surface or were totally reflected), which
 // pass no light and are left out of its numbers.
 // The rms and peak-to-valley error, the Strehl ratio, the grid and its failed rays, then on a
 // page of its own the wavefront sampled at 11 x 11 points of the pupil.
-Table WavefrontTable(const WavefrontMap& map, const WaveSettings& settings);
-Table PsfTable(const PointSpreadFunction& psf, const WaveSettings& settings);
+TextTable WavefrontTable(const WavefrontMap& map, const WaveSettings& settings);
+TextTable PsfTable(const PointSpreadFunction& psf, const WaveSettings& settings);
 // Round frequencies from 0 to below the cutoff, 12 to 30 of them, read off the computed
 // curves.
-Table MtfTable(const ModulationTransfer& mtf, const WaveSettings& settings, bool polychromatic);
+TextTable MtfTable(const ModulationTransfer& mtf, const WaveSettings& settings, bool polychromatic);
 
 // The pictures of the analysis `result` holds: the tangential and the sagittal fan for the
 // OPD fan, one picture for the others, none when nothing was shown.

@@ -10,7 +10,7 @@
 #include "core/plot/picture.h"
 #include "core/plot/wave_pictures.h"
 #include "screens/wave/wave_screens.h"
-#include "ui/format.h"
+#include "core/text/number_format.h"
 
 namespace lumivane {
 namespace {
@@ -32,9 +32,9 @@ struct Section {
   std::vector<TableRow> rows;
 };
 
-Table PagedTable(std::string title, const std::string& settings, std::vector<std::string> columns,
+TextTable PagedTable(std::string title, const std::string& settings, std::vector<std::string> columns,
                  const std::vector<Section>& sections) {
-  Table table;
+  TextTable table;
   table.title = std::move(title);
   table.columns = std::move(columns);
   table.pauseText = std::string(kContinueTextBlank);
@@ -219,7 +219,7 @@ std::string WaveStatusText(const WaveReference& reference) {
   return "";
 }
 
-Table OpdFanTable(const OpdFan& fan, const WaveSettings& settings) {
+TextTable OpdFanTable(const OpdFan& fan, const WaveSettings& settings) {
   Section section;
   RayCount rays = fan.tangentialRays;
   rays += fan.sagittalRays;
@@ -243,7 +243,7 @@ Table OpdFanTable(const OpdFan& fan, const WaveSettings& settings) {
                     {"pupil", "tan F", "tan d", "tan C", "sag F", "sag d", "sag C"}, {section});
 }
 
-Table WavefrontTable(const WavefrontMap& map, const WaveSettings& settings) {
+TextTable WavefrontTable(const WavefrontMap& map, const WaveSettings& settings) {
   const std::string unit = UnitText(settings);
   const WaveReference& ref = map.reference;
   Section summary;
@@ -264,7 +264,7 @@ Table WavefrontTable(const WavefrontMap& map, const WaveSettings& settings) {
                     {"quantity", "value", "unit"}, {summary, WavefrontMapSection(map)});
 }
 
-Table PsfTable(const PointSpreadFunction& psf, const WaveSettings& settings) {
+TextTable PsfTable(const PointSpreadFunction& psf, const WaveSettings& settings) {
   const std::string unit = UnitText(settings);
   const int m = psf.size;
   double peak = 0;
@@ -298,7 +298,7 @@ Table PsfTable(const PointSpreadFunction& psf, const WaveSettings& settings) {
                     {"quantity", "value", "unit"}, {summary});
 }
 
-Table MtfTable(const ModulationTransfer& mtf, const WaveSettings& settings, bool polychromatic) {
+TextTable MtfTable(const ModulationTransfer& mtf, const WaveSettings& settings, bool polychromatic) {
   const std::string unit = UnitText(settings);
   Section section;
   const std::string cutoff =
