@@ -41,4 +41,12 @@ inline void ExpectPrinted(const std::vector<std::string>& lines, const TextTable
   EXPECT_EQ(lines, expected);
 }
 
+// The same for a typed table, through its one layout.
+inline void ExpectScreenShowsPage(const MemoryConsole& console, const Table& table, size_t page) {
+  ExpectScreenShowsPage(console, AsTextTable(table), page);
+}
+inline void ExpectPrinted(const std::vector<std::string>& lines, const Table& table) {
+  ExpectPrinted(lines, AsTextTable(table));
+}
+
 }  // namespace lumivane::testing_tables
