@@ -7,7 +7,9 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "core/analysis/analysis.h"
 #include "ui/ui.h"
 
 namespace lumivane {
@@ -255,5 +257,16 @@ inline constexpr MenuTable controlMenuTable{{{
 inline constexpr int controlMenuTableColumn = 20;
 
 // clang-format on
+
+// The analyses that `menu` offers, in the order of the one list of analyses.
+std::vector<const Analysis*> AnalysesOfMenu(AnalysisMenu menu);
+// The menu of those analyses, each under its item text, then `quit`.
+MenuTable AnalysisMenuTable(AnalysisMenu menu, MenuItem quit);
+
+// The menus made of analyses only.
+inline const MenuTable paraxialMenu =
+    AnalysisMenuTable(AnalysisMenu::kParaxial, "Quit (return to main menu)");
+inline const MenuTable exactMenu =
+    AnalysisMenuTable(AnalysisMenu::kExact, "Quit (return to main menu)");
 
 }  // namespace lumivane
