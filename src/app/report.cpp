@@ -5,13 +5,13 @@
 #include <set>
 
 #include "core/exact/exact_analyses.h"
-#include "core/files/lens_files.h"
 #include "core/files/system_file.h"
 #include "core/paraxial/paraxial_core.h"
 #include "core/paraxial/vignetting.h"
 #include "core/plot/lens_pictures.h"
 #include "core/plot/svg_picture.h"
 #include "core/plot/wave_pictures.h"
+#include "core/prescription/lens_disk.h"
 #include "core/seidel/seidel.h"
 #include "core/text/utf8_text.h"
 #include "core/wave/mtf.h"
