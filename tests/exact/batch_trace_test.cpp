@@ -14,7 +14,6 @@
 
 #include "core/exact/exact_analyses.h"
 #include "core/exact/exact_trace.h"
-#include "core/exact/worker_pool.h"
 #include "core/files/system_file.h"
 #include "core/paraxial/paraxial_core.h"
 #include "exact/exact_lenses.h"
@@ -415,18 +414,6 @@ TEST(BatchedAnalyses, SpotDiagramAndFansHoldTheSingleRayTracesHits) {
     }
   }
   ASSERT_TRUE(SelectBatchTraceInstructionSet(""));
-}
-
-// The pool runs every part once, with any number of threads, and a run from inside a task
-// (which finds the pool busy) runs on its own thread instead of waiting for itself.
-TEST(WorkerPool, RunsEveryPartOnceAndNestsWithoutWaiting) {
-  WorkerPool pool(3);
-  for (int threads : {0, 1, 2, 4, 9}) {
-    std::vector<std::atomic<int>> runs(50);
-    pool.Run(50, threads,
-             [&](int part) { pool.Run(3, 0, [&](int inner) { runs[part] += inner + 1; }); });
-    for (int part = 0; part < 50; ++part) EXPECT_EQ(runs[part].load(), 6) << threads;
-  }
 }
 
 TEST(TraceExactBatch, NamesItsInstructionSet) { EXPECT_STRNE(BatchTraceInstructionSet(), ""); }

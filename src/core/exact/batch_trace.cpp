@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "core/exact/worker_pool.h"
+#include "core/parallel/worker_pool.h"
 
 namespace lumivane {
 namespace batch_detail {
@@ -235,7 +235,7 @@ void TraceExactBatch(const LensSystem& lens, const SurfaceArray& indexSet, const
     traceRange(table, view, 0, count);
     return;
   }
-  WorkerPool& pool = WorkerPool::Shared();
+  WorkerPool& pool = SharedWorkerPool();
   threads = threads > 0 ? std::min(threads, pool.threadCount()) : pool.threadCount();
   if (threads <= 1) {
     traceRange(table, view, 0, count);
