@@ -9,7 +9,7 @@
 #include "bench_lenses.h"
 #include "core/exact/batch_trace.h"
 #include "core/exact/exact_trace.h"
-#include "core/exact/worker_pool.h"
+#include "core/parallel/worker_pool.h"
 #include "core/paraxial/paraxial_core.h"
 
 namespace lumivane {
@@ -134,7 +134,7 @@ BENCHMARK(BM_CookeTripletBatchTraceOn)->DenseRange(0, 4);
 void BM_CookeTripletMillionRays(benchmark::State& state) {
   TraceBatch(state, CookeTriplet(), 1129, static_cast<int>(state.range(0)));
   state.counters["threads"] =
-      state.range(0) > 0 ? static_cast<double>(state.range(0)) : WorkerPool::Shared().threadCount();
+      state.range(0) > 0 ? static_cast<double>(state.range(0)) : SharedWorkerPool().threadCount();
 }
 BENCHMARK(BM_CookeTripletMillionRays)
     ->Arg(1)
@@ -148,7 +148,7 @@ BENCHMARK(BM_CookeTripletMillionRays)
 void BM_TwentyFiveSurfaceMillionRays(benchmark::State& state) {
   TraceBatch(state, TwentyFiveSurfaces(), 1129, static_cast<int>(state.range(0)));
   state.counters["threads"] =
-      state.range(0) > 0 ? static_cast<double>(state.range(0)) : WorkerPool::Shared().threadCount();
+      state.range(0) > 0 ? static_cast<double>(state.range(0)) : SharedWorkerPool().threadCount();
 }
 BENCHMARK(BM_TwentyFiveSurfaceMillionRays)
     ->Arg(1)

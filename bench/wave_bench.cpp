@@ -4,7 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_lenses.h"
-#include "core/exact/worker_pool.h"
+#include "core/parallel/worker_pool.h"
 #include "core/wave/mtf.h"
 
 namespace lumivane {
@@ -26,7 +26,7 @@ void BM_TwentyFiveSurfaceMtf(benchmark::State& state) {
     benchmark::DoNotOptimize(mtf.data());
   }
   state.counters["threads"] =
-      settings.threads > 0 ? settings.threads : WorkerPool::Shared().threadCount();
+      settings.threads > 0 ? settings.threads : SharedWorkerPool().threadCount();
 }
 BENCHMARK(BM_TwentyFiveSurfaceMtf)
     ->Arg(1)

@@ -14,7 +14,6 @@
 
 #include "core/exact/exact_analyses.h"
 #include "core/exact/exact_trace.h"
-#include "core/exact/worker_pool.h"
 #include "core/files/system_file.h"
 #include "core/paraxial/paraxial_core.h"
 #include "exact/exact_lenses.h"
@@ -34,6 +33,10 @@ bool Agree(double batched, double single) {
   if (batched == single) return true;  // also the same infinity
   if (std::isnan(batched) || std::isnan(single)) return std::isnan(batched) && std::isnan(single);
   return std::fabs(batched - single) <= kRelative * std::max(1.0, std::fabs(single));
+}
+
+bool SameBits(double a, double b) {
+  return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
 }
 
 struct NamedLens {
@@ -104,19 +107,36 @@ std::vector<ExactRay> StartRays(LensSystem& lens) {
 void CompareWithTheSingleRayTrace();
 
 // Every ray of every lens at the three wavelengths gives the verdict of the single-ray trace,
-// the same last point and direction, the same point on every surface it reached, and an
-// optical path equal to the sum of index times the distances between its single-ray points;
-// on each instruction set the processor has.
+// the same last point and direction and the same point on every surface it reached, to the
+// last bit, and an optical path equal to the sum of index times the distances between its
+// single-ray points; on each instruction set the processor has, chosen by its name.
 TEST(TraceExactBatch, AgreesWithTheSingleRayTraceRayByRay) {
   const std::vector<std::string> sets = BatchTraceInstructionSets();
   ASSERT_FALSE(sets.empty());
   for (const std::string& set : sets) {
     ASSERT_TRUE(SelectBatchTraceInstructionSet(set)) << set;
     EXPECT_EQ(BatchTraceInstructionSet(), set);
+    // Running on one set hides none of the others.
+    EXPECT_EQ(BatchTraceInstructionSets(), sets);
     SCOPED_TRACE(set);
     CompareWithTheSingleRayTrace();
   }
-  EXPECT_FALSE(SelectBatchTraceInstructionSet("no such set"));
+  ASSERT_TRUE(SelectBatchTraceInstructionSet(""));
+  EXPECT_EQ(BatchTraceInstructionSet(), sets.front());
+}
+
+// A name the processor or the build has not is refused, and the trace stays on the set it
+// was on; "" goes back to the best.
+TEST(TraceExactBatch, RefusesAnUnknownInstructionSet) {
+  const std::vector<std::string> sets = BatchTraceInstructionSets();
+  ASSERT_FALSE(sets.empty());
+  for (const std::string& set : {sets.back(), sets.front()}) {
+    ASSERT_TRUE(SelectBatchTraceInstructionSet(set));
+    for (const char* unknown : {"no such set", "avx2", "AVX2 ", "EMU128x"}) {
+      EXPECT_FALSE(SelectBatchTraceInstructionSet(unknown)) << unknown;
+      EXPECT_EQ(BatchTraceInstructionSet(), set) << unknown;
+    }
+  }
   ASSERT_TRUE(SelectBatchTraceInstructionSet(""));
   EXPECT_EQ(BatchTraceInstructionSet(), sets.front());
 }
@@ -156,16 +176,19 @@ void CompareWithTheSingleRayTrace() {
         // The last point reached and the last direction.
         const int lastPoint = result == 0 ? image : result > 0 ? result - 1 : -result;
         const int lastDirection = result == 0 ? image - 1 : std::abs(result) - 1;
-        EXPECT_TRUE(Agree(batch.x[i], ray.exactX[lastPoint])) << where;
-        EXPECT_TRUE(Agree(batch.y[i], ray.exactY[lastPoint])) << where;
-        EXPECT_TRUE(Agree(batch.z[i], ray.exactZ[lastPoint])) << where;
-        EXPECT_TRUE(Agree(batch.l[i], ray.exactL[lastDirection])) << where;
-        EXPECT_TRUE(Agree(batch.m[i], ray.exactM[lastDirection])) << where;
-        EXPECT_TRUE(Agree(batch.n[i], ray.exactN[lastDirection])) << where;
+        EXPECT_TRUE(SameBits(batch.x[i], ray.exactX[lastPoint])) << where;
+        EXPECT_TRUE(SameBits(batch.y[i], ray.exactY[lastPoint])) << where;
+        EXPECT_TRUE(SameBits(batch.z[i], ray.exactZ[lastPoint])) << where;
+        EXPECT_TRUE(SameBits(batch.l[i], ray.exactL[lastDirection])) << where;
+        EXPECT_TRUE(SameBits(batch.m[i], ray.exactM[lastDirection])) << where;
+        EXPECT_TRUE(SameBits(batch.n[i], ray.exactN[lastDirection])) << where;
         for (int k = 0; k <= lastPoint; ++k) {
-          EXPECT_TRUE(Agree(points.x[points.Index(k, i)], ray.exactX[k])) << where << " at " << k;
-          EXPECT_TRUE(Agree(points.y[points.Index(k, i)], ray.exactY[k])) << where << " at " << k;
-          EXPECT_TRUE(Agree(points.z[points.Index(k, i)], ray.exactZ[k])) << where << " at " << k;
+          EXPECT_TRUE(SameBits(points.x[points.Index(k, i)], ray.exactX[k]))
+              << where << " at " << k;
+          EXPECT_TRUE(SameBits(points.y[points.Index(k, i)], ray.exactY[k]))
+              << where << " at " << k;
+          EXPECT_TRUE(SameBits(points.z[points.Index(k, i)], ray.exactZ[k]))
+              << where << " at " << k;
         }
         if (result != 0) continue;
         // The path from the surface points, each segment taken in the frame of the surface it
@@ -314,10 +337,6 @@ RayHit SingleRayHit(const LensSystem& traced, bool atInfinity, const EntrancePup
   return ImagePlaneHit(ray, traced.lastSurface);
 }
 
-bool SameBits(double a, double b) {
-  return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
-}
-
 // Compares one ray and notes its outcome in `seen`.
 void ExpectSameHit(const RayHit& batched, const RayHit& single, const std::string& where,
                    std::set<RayOutcome>& seen) {
@@ -415,18 +434,6 @@ TEST(BatchedAnalyses, SpotDiagramAndFansHoldTheSingleRayTracesHits) {
     }
   }
   ASSERT_TRUE(SelectBatchTraceInstructionSet(""));
-}
-
-// The pool runs every part once, with any number of threads, and a run from inside a task
-// (which finds the pool busy) runs on its own thread instead of waiting for itself.
-TEST(WorkerPool, RunsEveryPartOnceAndNestsWithoutWaiting) {
-  WorkerPool pool(3);
-  for (int threads : {0, 1, 2, 4, 9}) {
-    std::vector<std::atomic<int>> runs(50);
-    pool.Run(50, threads,
-             [&](int part) { pool.Run(3, 0, [&](int inner) { runs[part] += inner + 1; }); });
-    for (int part = 0; part < 50; ++part) EXPECT_EQ(runs[part].load(), 6) << threads;
-  }
 }
 
 TEST(TraceExactBatch, NamesItsInstructionSet) { EXPECT_STRNE(BatchTraceInstructionSet(), ""); }

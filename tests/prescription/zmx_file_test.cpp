@@ -14,7 +14,7 @@
 
 #include "core/files/system_file.h"
 #include "core/paraxial/paraxial_core.h"
-#include "core/prescription/lens_file.h"
+#include "core/prescription/lens_format.h"
 #include "prescription/prescription_fixtures.h"
 
 namespace lumivane {

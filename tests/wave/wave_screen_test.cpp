@@ -64,7 +64,7 @@ TEST_F(WaveScreenTest, TheMenuShowsItsItemsAndTheCurrentValues) {
   EXPECT_EQ(At(54, MenuRow(5), 13), "          off");
   // Each key letter chooses its own item.
   for (int item = 1; item <= waveOpticsMenu.count; ++item)
-    EXPECT_EQ(waveOpticsMenu.keys.find(waveOpticsMenu.keys[item - 1]),
+    EXPECT_EQ(waveOpticsMenu.Keys().find(waveOpticsMenu.Keys()[item - 1]),
               static_cast<size_t>(item - 1));
 }
 

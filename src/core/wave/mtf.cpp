@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "core/exact/worker_pool.h"
+#include "core/parallel/worker_pool.h"
 #include "core/wave/fourier.h"
 
 namespace lumivane {
@@ -75,7 +75,7 @@ MtfSample SampleMtf(const ModulationTransfer& mtf, double frequency) {
 ModulationTransfer ComputePolychromaticMtf(const LensSystem& lens, const WaveSettings& settings,
                                            const BandWeights& weights) {
   std::array<ModulationTransfer, 3> band;
-  WorkerPool::Shared().Run(3, settings.threads, [&](int b) {
+  SharedWorkerPool().Run(3, settings.threads, [&](int b) {
     WaveSettings one = settings;
     one.band = kBands[b];
     band[b] = ComputeMtf(lens, one);
@@ -117,7 +117,7 @@ std::vector<ModulationTransfer> ComputeMtfSet(const LensSystem& lens, const Wave
                                               const std::vector<double>& fields,
                                               const std::vector<WavelengthBand>& bands) {
   std::vector<ModulationTransfer> result(fields.size() * bands.size());
-  WorkerPool::Shared().Run(static_cast<int>(result.size()), settings.threads, [&](int c) {
+  SharedWorkerPool().Run(static_cast<int>(result.size()), settings.threads, [&](int c) {
     WaveSettings one = settings;
     one.fieldFraction = fields[c / bands.size()];
     one.band = bands[c % bands.size()];
