@@ -298,8 +298,9 @@ void AddWavefront(const Inputs& in, std::vector<ReportPart>& parts) {
   for (const auto& [f, where] : WaveFields(in.options)) {
     const WaveSettings settings = WaveSettingsAt(in.options, f);
     const WavefrontMap map = ComputeWavefrontMap(in.lens, settings);
-    ReportPart part = Part("wavefront-" + where, ReportSection::kWavefront,
-                           WaveSettingsText(in, settings), WavefrontTable(map, settings));
+    ReportPart part =
+        Part("wavefront-" + where, ReportSection::kWavefront, WaveSettingsText(in, settings),
+             AsTextTable(WavefrontTable(map, settings)));
     if (map.reference.status != WaveStatus::kOk) {
       part.remarks.push_back(WaveStatusText(map.reference));
       parts.push_back(std::move(part));
@@ -310,7 +311,7 @@ void AddWavefront(const Inputs& in, std::vector<ReportPart>& parts) {
     parts.push_back(std::move(part));
     const PointSpreadFunction psf = ComputePsf(map);
     ReportPart psfPart = Part("psf-" + where, ReportSection::kWavefront,
-                              WaveSettingsText(in, settings), PsfTable(psf, settings));
+                              WaveSettingsText(in, settings), AsTextTable(PsfTable(psf, settings)));
     if (in.options.pictures)
       psfPart.pictures.push_back({"psf-" + where, PsfPicture(psf, settings, in.context)});
     parts.push_back(std::move(psfPart));
@@ -322,7 +323,7 @@ void AddMtf(const Inputs& in, std::vector<ReportPart>& parts) {
     const WaveSettings settings = WaveSettingsAt(in.options, f);
     const ModulationTransfer mtf = ComputeMtf(in.lens, settings);
     ReportPart part = Part("mtf-" + where, ReportSection::kMtf, WaveSettingsText(in, settings),
-                           MtfTable(mtf, settings, false));
+                           AsTextTable(MtfTable(mtf, settings, false)));
     if (mtf.reference.status != WaveStatus::kOk) {
       part.remarks.push_back(WaveStatusText(mtf.reference));
     } else if (in.options.pictures) {

@@ -65,8 +65,7 @@ TextTable AsTextTable(const Table& table) {
     }
     text.rows.push_back(std::move(cells));
   }
-  for (const TableNote& note : table.notes)
-    text.notes.push_back(note.IsRow() ? RowText(table, note.row) : note.text);
+  for (const TableNote& note : table.notes) text.notes.push_back(NoteText(table, note));
   for (const std::vector<PlacedText>& page : ScreenPages(table)) text.pages.push_back({page});
   text.pauseText = table.pauseText.empty() ? std::string(kContinueText) : table.pauseText;
   text.print = PrintLines(table);

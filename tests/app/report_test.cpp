@@ -94,11 +94,11 @@ std::vector<TextTable> ScreenTables(LensSystem lens, double f, int rings) {
   waves[1].fieldFraction = f;
   for (const WaveSettings& settings : waves) {
     const WavefrontMap map = ComputeWavefrontMap(lens, settings);
-    tables.push_back(WavefrontTable(map, settings));
-    tables.push_back(PsfTable(ComputePsf(map), settings));
+    tables.push_back(AsTextTable(WavefrontTable(map, settings)));
+    tables.push_back(AsTextTable(PsfTable(ComputePsf(map), settings)));
   }
   for (const WaveSettings& settings : waves)
-    tables.push_back(MtfTable(ComputeMtf(lens, settings), settings, false));
+    tables.push_back(AsTextTable(MtfTable(ComputeMtf(lens, settings), settings, false)));
   return tables;
 }
 

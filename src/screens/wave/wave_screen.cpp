@@ -113,7 +113,7 @@ bool Accepted(Ui& ui, std::string_view title, const WaveReference& reference) {
 // The table of the result on the screen, then its printer question.
 // The table of the result on the screen, then its printer question, where F2 shows the
 // result's pictures.
-void ShowResult(Session& session, WaveAnalysis analysis, const TextTable& table,
+void ShowResult(Session& session, WaveAnalysis analysis, const Table& table,
                 std::string_view question) {
   static constexpr std::string_view kNames[] = {"", "opd-fan", "wavefront", "psf", "mtf"};
   WaveResult& result = session.wave.last;
