@@ -82,6 +82,11 @@ std::string CellText(const Table& table, const TableCell& cell, int column, Medi
       return {};
     case CellKind::kNumber:
       if (!cell.written.empty()) return cell.written;
+      if (cell.ownFormat) {
+        NumberFormat format = cell.format;
+        if (medium == Medium::kPrint && cell.printWidth > 0) format.width = cell.printWidth;
+        return FormatNumber(cell.value, format, cell.infinite);
+      }
       if (column < 0 || column >= static_cast<int>(table.columns.size())) return {};
       return FormatNumber(cell.value, FormatOf(table.columns[column], medium), cell.infinite);
     case CellKind::kText:
@@ -102,15 +107,23 @@ std::string RowText(const Table& table, const Row& row, Medium medium) {
     int width = 0;
     for (int c = column; c < column + std::max(1, cell.span); ++c)
       if (c < static_cast<int>(table.columns.size())) width += WidthOf(table.columns[c], medium);
+    if (cell.kind == CellKind::kNumber && cell.ownFormat)
+      width = medium == Medium::kPrint && cell.printWidth > 0 ? cell.printWidth : cell.format.width;
     std::string written = CellText(table, cell, column, medium);
     const int pad = width - static_cast<int>(written.size());
     if (pad > 0) {
       // Numbers stand right-aligned in their columns; texts and outcomes left-aligned, with
       // nothing after the last cell of the row.
-      if (cell.kind == CellKind::kNumber || cell.kind == CellKind::kEmpty)
+      if (cell.kind == CellKind::kNumber || cell.kind == CellKind::kEmpty) {
         written.insert(0, static_cast<size_t>(pad), ' ');
-      else if (k + 1 < count)
-        written.append(static_cast<size_t>(pad), ' ');
+      } else if (k + 1 < count) {
+        const bool leader =
+            column < static_cast<int>(table.columns.size()) && table.columns[column].dotLeader;
+        // The dots stand on every second place counted from the cell's start, so that the
+        // leaders of the labels above one another line up.
+        for (size_t p = written.size(); p < static_cast<size_t>(width); ++p)
+          written += leader && p % 2 == 1 ? '.' : ' ';
+      }
     }
     text += written;
     column += std::max(1, cell.span);

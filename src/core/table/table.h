@@ -70,6 +70,12 @@ struct TableCell {
   // The cell as written, when it is not its column's format of its value: a number that its
   // table writes its own way (the marked values of a zone table), kept with its value.
   std::string written;
+  // A number in its own format instead of its column's, aligned in that format's width (and in
+  // `printWidth` on paper, when given): a list of quantities whose one value column holds a
+  // surface number or an iteration count among lengths.
+  bool ownFormat = false;
+  NumberFormat format;
+  int printWidth = 0;
 
   static TableCell Empty() { return {}; }
   static TableCell Number(double value, bool infinite = false) {
@@ -83,6 +89,13 @@ struct TableCell {
   static TableCell Written(double value, std::string written) {
     TableCell cell = Number(value);
     cell.written = std::move(written);
+    return cell;
+  }
+  static TableCell Formatted(double value, NumberFormat format, int printWidth = 0) {
+    TableCell cell = Number(value);
+    cell.ownFormat = true;
+    cell.format = format;
+    cell.printWidth = printWidth;
     return cell;
   }
   static TableCell Text(std::string text) {
@@ -110,6 +123,12 @@ struct Column {
   // The width and format of the printout, where it writes the column narrower than the screen.
   int printWidth = 0;
   int printDecimals = -1;
+  // A text shorter than the column is followed by a dot leader (" . . .") to the column's end,
+  // as a list of settings leads its labels to their values.
+  bool dotLeader = false;
+  // A column of row labels (the stub of a list of quantities): its heading names it in data,
+  // and stands blank over it where the table is drawn.
+  bool stub = false;
 
   int ScreenWidth() const { return width > 0 ? width : format.width; }
 };
