@@ -156,34 +156,36 @@ void AddParaxial(const Inputs& in, ReportSection section, std::vector<ReportPart
   const LensSystem& lens = in.lens;
   switch (section) {
     case ReportSection::kYnu:
-      parts.push_back(Part("ynu", section, kParaxialText, ParaxialTable(lens)));
+      parts.push_back(Part("ynu", section, kParaxialText, AsTextTable(ParaxialTable(lens))));
       break;
     case ReportSection::kImage:
-      parts.push_back(Part("image", section, kParaxialText, ImageSizeAndLocationTable(lens)));
+      parts.push_back(
+          Part("image", section, kParaxialText, AsTextTable(ImageSizeAndLocationTable(lens))));
       break;
     case ReportSection::kCardinal: {
       const CardinalPoints points = ComputeCardinalPoints(lens);
-      ReportPart part = Part("cardinal", section, kParaxialText, CardinalPointsTable(points));
+      ReportPart part =
+          Part("cardinal", section, kParaxialText, AsTextTable(CardinalPointsTable(points)));
       if (points.afocal) part.remarks.push_back("THE SYSTEM IS AFOCAL: IT HAS NO FOCAL POINTS");
       parts.push_back(std::move(part));
       break;
     }
     case ReportSection::kStops:
-      parts.push_back(
-          Part("stops", section, kParaxialText, StopsPupilsWindowsTable(lens, in.stops)));
+      parts.push_back(Part("stops", section, kParaxialText,
+                           AsTextTable(StopsPupilsWindowsTable(lens, in.stops))));
       break;
     case ReportSection::kVignetting:
       parts.push_back(Part("vignetting", section,
                            kParaxialText + ", from the edge of the field (" +
                                (ObjectAtInfinityByMagnitude(lens) ? "field angle" : "height") +
                                " " + Number(lens.clrad[0]) + ")",
-                           VignettingTable(ComputeVignetting(lens))));
+                           AsTextTable(VignettingTable(ComputeVignetting(lens)))));
       break;
     case ReportSection::kSeidel: {
       ReportPart part = Part("seidel", section,
                              kParaxialText + ", colour from the dispersion between " +
                                  BandText(kBands[2]) + " and " + BandText(kBands[1]),
-                             SeidelTable(ComputeSeidelCoefficients(lens, in.stops)));
+                             AsTextTable(SeidelTable(ComputeSeidelCoefficients(lens, in.stops))));
       // The table's notes are the optical invariant, the sums over the surfaces and their
       // image-space aberrations; the screen has room to show the sums unnamed under the
       // surfaces, a report read on its own names them.

@@ -1,5 +1,7 @@
 #include "ui/text_table.h"
 
+#include <algorithm>
+
 #include "ui/prompts.h"
 
 namespace lumivane {
@@ -49,7 +51,8 @@ TextTable AsTextTable(const Table& table) {
   TextTable text;
   text.title = table.title;
   text.settings = table.settings;
-  for (const Column& column : table.columns) text.columns.push_back(column.heading);
+  for (const Column& column : table.columns)
+    text.columns.push_back(column.stub ? std::string() : column.heading);
   for (const Row& row : table.rows) {
     // Each cell with the blanks that align it, so that the cells side by side are the row.
     TableRow cells;
@@ -58,7 +61,15 @@ TextTable AsTextTable(const Table& table) {
     for (const TableCell& cell : row.cells) {
       Row prefix = row;
       prefix.cells.resize(&cell - row.cells.data() + 1);
-      const std::string whole = RowText(table, prefix);
+      // A text followed by more cells takes the blanks that align the next one, as a text
+      // table's label cell did: a marker cell after it makes RowText write them.
+      const bool followed =
+          (cell.kind == CellKind::kText || cell.kind == CellKind::kOutcome) &&
+          std::any_of(&cell + 1, row.cells.data() + row.cells.size(),
+                      [](const TableCell& next) { return next.kind != CellKind::kEmpty; });
+      if (followed) prefix.cells.push_back(TableCell::Text("|"));
+      std::string whole = RowText(table, prefix);
+      if (followed) whole.pop_back();
       cells.cells.push_back(whole.size() >= sofar.size() ? whole.substr(sofar.size()) : "");
       sofar = whole;
       column += cell.span;

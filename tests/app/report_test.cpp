@@ -72,13 +72,13 @@ std::vector<TextTable> ScreenTables(LensSystem lens, double f, int rings) {
   std::vector<TextTable> tables;
   LocateImage(lens);
   tables.push_back(AsTextTable(SystemDataTable(lens)));
-  tables.push_back(ParaxialTable(lens));
-  tables.push_back(ImageSizeAndLocationTable(lens));
-  tables.push_back(CardinalPointsTable(ComputeCardinalPoints(lens)));
+  tables.push_back(AsTextTable(ParaxialTable(lens)));
+  tables.push_back(AsTextTable(ImageSizeAndLocationTable(lens)));
+  tables.push_back(AsTextTable(CardinalPointsTable(ComputeCardinalPoints(lens))));
   const StopsAndPupils stops = ComputeStopsAndPupils(lens);
-  tables.push_back(StopsPupilsWindowsTable(lens, stops));
-  tables.push_back(VignettingTable(ComputeVignetting(lens)));
-  tables.push_back(SeidelTable(ComputeSeidelCoefficients(lens, stops)));
+  tables.push_back(AsTextTable(StopsPupilsWindowsTable(lens, stops)));
+  tables.push_back(AsTextTable(VignettingTable(ComputeVignetting(lens))));
+  tables.push_back(AsTextTable(SeidelTable(ComputeSeidelCoefficients(lens, stops))));
   const EntrancePupil pupil{stops.entrancePupilPos, stops.entrancePupilRadius};
   tables.push_back(LsaDataTable(ComputeLsa(lens, pupil)));
   tables.push_back(RayFanTable(ComputeRayFan(lens, pupil, f, true)));
@@ -142,7 +142,7 @@ TEST(Report, ATextPrescriptionIsReportedLikeItsSystem) {
   ASSERT_EQ(load.result, LoadResult::kLoaded);
   LensSystem lens = load.lens;
   LocateImage(lens);
-  ExpectTablesInOrder(run.out, {CardinalPointsTable(ComputeCardinalPoints(lens))});
+  ExpectTablesInOrder(run.out, {AsTextTable(CardinalPointsTable(ComputeCardinalPoints(lens)))});
 }
 
 TEST(Report, EverySampleIsTheScreensTablesInOrder) {
@@ -461,7 +461,7 @@ TEST(Report, TheSeidelSumsAreNamedInTheTextAndThePage) {
     ASSERT_EQ(LoadSystemFile(file.string(), lens, error), LoadResult::kLoaded) << error;
     const StopsAndPupils stops = ComputeStopsAndPupils(lens);
     const SeidelCoefficients seidel = ComputeSeidelCoefficients(lens, stops);
-    const TextTable screen = SeidelTable(seidel);
+    const TextTable screen = AsTextTable(SeidelTable(seidel));
     const std::string unnamed = "     " + screen.notes[1];
     EXPECT_NE(std::find_if(screen.print.begin(), screen.print.end(),
                            [&](const PrintLine& line) { return "     " + line.text == unnamed; }),
@@ -528,7 +528,7 @@ TEST(ReportCells, SparseRowsFallUnderTheirColumns) {
             (std::map<int, std::string>{{2, "INFINITY"}, {4, "1.000000"}, {5, "0.000000"}}));
 
   // The y-nu table: the reduced separation under Tau, between the surface lines.
-  const auto ynu = PlaceCells(ParaxialTable(lens));
+  const auto ynu = PlaceCells(AsTextTable(ParaxialTable(lens)));
   EXPECT_EQ(columns(ynu[3]), (std::map<int, std::string>{{2, "3.333333"}}));
   EXPECT_EQ(columns(ynu[4]), (std::map<int, std::string>{{0, "2"}, {1, "-0.010000"}}));
 }
@@ -548,7 +548,7 @@ TEST(ReportCells, AMessageSpansTheColumnsAndSumsBecomeAFooterRow) {
   LensSystem lens = MakeLens(kInfiniteDistance, 0.1, {{0.02, 5, 10, 1.5, 60}, {-0.02, 50, 10}});
   const StopsAndPupils stops = ComputeStopsAndPupils(lens);
   const SeidelCoefficients seidel = ComputeSeidelCoefficients(lens, stops);
-  const TextTable table = SeidelTable(seidel);
+  const TextTable table = AsTextTable(SeidelTable(seidel));
   const std::vector<PlacedCell> sums = PlaceNote(table, table.notes[1]);
   ASSERT_EQ(sums.size(), 7u);
   for (int k = 0; k < 7; ++k) {

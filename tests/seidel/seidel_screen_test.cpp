@@ -181,7 +181,7 @@ TEST_F(SeidelScreenTest, EveryPageAndThePrintoutAreTheTable) {
   for (const int surfaces : {11, 16, 20}) {
     SCOPED_TRACE(std::to_string(surfaces) + " surfaces");
     session.lens = ThinLensStack(surfaces);
-    const TextTable table = SeidelTable(Expected());
+    const Table table = SeidelTable(Expected());
     const size_t pages = surfaces <= 11 ? 1 : (surfaces + 7) / 8;
     ASSERT_EQ(table.pages.size(), pages);
     for (size_t page = 0; page < pages; ++page) {

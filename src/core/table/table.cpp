@@ -110,6 +110,11 @@ std::string CellTextIn(const std::vector<Column>& columns, const TableCell& cell
       return {};
     case CellKind::kNumber:
       if (!cell.written.empty()) return cell.written;
+      if (cell.ownFormat) {
+        NumberFormat format = cell.format;
+        if (medium == Medium::kPrint && cell.printWidth > 0) format.width = cell.printWidth;
+        return FormatNumber(cell.value, format, cell.infinite);
+      }
       if (column < 0 || column >= static_cast<int>(columns.size())) return {};
       return FormatNumber(cell.value, FormatOf(columns[column], medium), cell.infinite);
     case CellKind::kText:
@@ -141,6 +146,8 @@ std::string RowTextIn(const std::vector<Column>& columns, const Row& row, Medium
     int width = 0;
     for (int c = column; c < column + std::max(1, cell.span); ++c)
       if (c < static_cast<int>(columns.size())) width += WidthOf(columns[c], medium);
+    if (cell.kind == CellKind::kNumber && cell.ownFormat)
+      width = medium == Medium::kPrint && cell.printWidth > 0 ? cell.printWidth : cell.format.width;
     const Column* own = column < static_cast<int>(columns.size()) ? &columns[column] : nullptr;
     std::string written = CellTextIn(columns, cell, column, medium);
     if (own != nullptr && own->leader && cell.kind == CellKind::kText)
@@ -149,10 +156,15 @@ std::string RowTextIn(const std::vector<Column>& columns, const Row& row, Medium
     if (pad > 0) {
       // Numbers stand right-aligned in their columns; texts and outcomes left-aligned, with
       // nothing after the last cell of the row.
-      if (cell.kind == CellKind::kNumber || cell.kind == CellKind::kEmpty || cell.rightAligned)
+      if (cell.kind == CellKind::kNumber || cell.kind == CellKind::kEmpty || cell.rightAligned) {
         written.insert(0, static_cast<size_t>(pad), ' ');
-      else if (k + 1 < count)
-        written.append(static_cast<size_t>(pad), ' ');
+      } else if (k + 1 < count) {
+        const bool leader = own != nullptr && own->dotLeader;
+        // The dots stand on every second place counted from the cell's start, so that the
+        // leaders of the labels above one another line up.
+        for (size_t p = written.size(); p < static_cast<size_t>(width); ++p)
+          written += leader && p % 2 == 1 ? '.' : ' ';
+      }
     }
     if (own != nullptr && own->gap > 0 && cell.kind != CellKind::kEmpty)
       written.insert(0, static_cast<size_t>(own->gap), ' ');

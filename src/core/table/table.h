@@ -84,6 +84,12 @@ struct TableCell {
   std::string written;
   // kOutcome: right-aligned in its column, as the numbers it stands among ("failed" in a fan).
   bool rightAligned = false;
+  // A number in its own format instead of its column's, aligned in that format's width (and in
+  // `printWidth` on paper, when given): a list of quantities whose one value column holds a
+  // surface number or an iteration count among lengths.
+  bool ownFormat = false;
+  NumberFormat format;
+  int printWidth = 0;
 
   static TableCell Empty() { return {}; }
   static TableCell Number(double value, bool infinite = false) {
@@ -97,6 +103,13 @@ struct TableCell {
   static TableCell Written(double value, std::string written) {
     TableCell cell = Number(value);
     cell.written = std::move(written);
+    return cell;
+  }
+  static TableCell Formatted(double value, NumberFormat format, int printWidth = 0) {
+    TableCell cell = Number(value);
+    cell.ownFormat = true;
+    cell.format = format;
+    cell.printWidth = printWidth;
     return cell;
   }
   static TableCell Text(std::string text) {
@@ -134,6 +147,12 @@ struct Column {
   bool leader = false;
   // Blanks written before a cell that holds something (the two between a value and its unit).
   int gap = 0;
+  // A text shorter than the column is followed by a dot leader (" . . .") to the column's end,
+  // as a list of settings leads its labels to their values.
+  bool dotLeader = false;
+  // A column of row labels (the stub of a list of quantities): its heading names it in data,
+  // and stands blank over it where the table is drawn.
+  bool stub = false;
 
   int ScreenWidth() const { return width > 0 ? width : format.width; }
 };
