@@ -91,7 +91,7 @@ void RayInterceptScreen(Session& session) {
         ui.console.Write("WORKING ... ");
         const bool tangential = exact.fanDirection == 't';
         const RayFan fan =
-            ComputeRayFan(session.lens, exact.pupil, exact.relObjectSize, tangential);
+            ComputeRayFan(exact.imaged, exact.relObjectSize, tangential);
         Table table = RayFanTable(fan);
         table.settings =
             std::string(kThreeWavelengthsSetting) + ", " + FieldSetting(exact.relObjectSize);

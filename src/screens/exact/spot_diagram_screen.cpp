@@ -115,7 +115,7 @@ void SpotDiagramScreen(Session& session) {
         break;
       case 4: {
         const WavelengthBand band = BandOfLetter(exact.wavelengthLetter);
-        const SpotDiagram spot = ComputeSpotDiagram(session.lens, exact.pupil, exact.relObjectSize,
+        const SpotDiagram spot = ComputeSpotDiagram(exact.imaged, exact.relObjectSize,
                                                     exact.ringCount, band);
         Table table = SpotListTable(spot);
         table.settings = WavelengthSetting(band) + ", " + FieldSetting(exact.relObjectSize) + ", " +
