@@ -25,10 +25,11 @@ struct StartRays {
   LensSystem lens;
   RayBatch rays;
 
-  StartRays(LensSystem system, int side) {
-    const StopsAndPupils stops = ComputeStopsAndPupils(system);
+  StartRays(const LensSystem& system, int side) {
+    const ImagedSystem imaged = ImageSystem(system);
+    const StopsAndPupils& stops = imaged.stops;
     const bool atInfinity = ObjectAtInfinityByMagnitude(system);
-    lens = LensForTrace(system, atInfinity, stops.entrancePupilPos);
+    lens = LensForTrace(imaged.lens, atInfinity, stops.entrancePupilPos);
     ExactRay ray;
     for (int i = 0; i < side; ++i) {
       for (int j = 0; j < side; ++j) {

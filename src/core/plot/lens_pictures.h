@@ -43,7 +43,8 @@ Picture BuildLayoutPicture(const LensSystem& lens, const PictureContext& context
 // equal scale.
 Picture SpotPicture(const SpotDiagram& spot, double f, int ringCount, WavelengthBand band,
                     const PictureContext& context);
-Picture BuildSpotPicture(const ImagedSystem& imaged, double f, int ringCount, WavelengthBand band, const PictureContext& context);
+Picture BuildSpotPicture(const ImagedSystem& imaged, double f, int ringCount, WavelengthBand band,
+                         const PictureContext& context);
 
 // A ray fan: for each relative pupil height the image point minus that of the reference
 // (chief) ray at d, in Y for the tangential fan and in X for the sagittal fan, at F, d and C.
