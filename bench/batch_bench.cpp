@@ -10,6 +10,7 @@
 #include "core/exact/batch_trace.h"
 #include "core/exact/exact_trace.h"
 #include "core/exact/worker_pool.h"
+#include "core/paraxial/imaged_system.h"
 #include "core/paraxial/paraxial_core.h"
 
 namespace lumivane {
