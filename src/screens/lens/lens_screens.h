@@ -14,8 +14,8 @@ void EditSurface(Session& session, int s);
 void ModifySystem(Session& session);
 // Lists the prescription with the paraxial image distance and size, and offers a printout.
 void DisplaySystemData(Session& session);
-// The prescription as the display shows and prints it (the lens as it stands: run LocateImage
-// first for the image distance and size).
+// The prescription as the display shows and prints it (the lens as it stands: write the image
+// into it first for the image distance and size).
 Table SystemDataTable(const LensSystem& lens);
 
 }  // namespace lumivane

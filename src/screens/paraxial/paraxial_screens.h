@@ -17,7 +17,7 @@ void ParaxialRayTracing(Session& session);
 // refusal).
 Table ParaxialTable(const LensSystem& lens);
 
-// The paraxial image of a lens whose image LocateImage has found: its distance separation[N]
+// The paraxial image of a lens that carries its image (WriteImage): its distance separation[N]
 // and its size clrad[N+1].
 Table ImageSizeAndLocationTable(const LensSystem& lens);
 
