@@ -9,7 +9,8 @@
 #include "bench_lenses.h"
 #include "core/exact/batch_trace.h"
 #include "core/exact/exact_trace.h"
-#include "core/exact/worker_pool.h"
+#include "core/parallel/worker_pool.h"
+#include "core/paraxial/imaged_system.h"
 #include "core/paraxial/paraxial_core.h"
 
 namespace lumivane {
@@ -25,10 +26,11 @@ struct StartRays {
   LensSystem lens;
   RayBatch rays;
 
-  StartRays(LensSystem system, int side) {
-    const StopsAndPupils stops = ComputeStopsAndPupils(system);
+  StartRays(const LensSystem& system, int side) {
+    const ImagedSystem imaged = ImageSystem(system);
+    const StopsAndPupils& stops = imaged.stops;
     const bool atInfinity = ObjectAtInfinityByMagnitude(system);
-    lens = LensForTrace(system, atInfinity, stops.entrancePupilPos);
+    lens = LensForTrace(imaged.lens, atInfinity, stops.entrancePupilPos);
     ExactRay ray;
     for (int i = 0; i < side; ++i) {
       for (int j = 0; j < side; ++j) {
@@ -134,7 +136,7 @@ BENCHMARK(BM_CookeTripletBatchTraceOn)->DenseRange(0, 4);
 void BM_CookeTripletMillionRays(benchmark::State& state) {
   TraceBatch(state, CookeTriplet(), 1129, static_cast<int>(state.range(0)));
   state.counters["threads"] =
-      state.range(0) > 0 ? static_cast<double>(state.range(0)) : WorkerPool::Shared().threadCount();
+      state.range(0) > 0 ? static_cast<double>(state.range(0)) : SharedWorkerPool().threadCount();
 }
 BENCHMARK(BM_CookeTripletMillionRays)
     ->Arg(1)
@@ -148,7 +150,7 @@ BENCHMARK(BM_CookeTripletMillionRays)
 void BM_TwentyFiveSurfaceMillionRays(benchmark::State& state) {
   TraceBatch(state, TwentyFiveSurfaces(), 1129, static_cast<int>(state.range(0)));
   state.counters["threads"] =
-      state.range(0) > 0 ? static_cast<double>(state.range(0)) : WorkerPool::Shared().threadCount();
+      state.range(0) > 0 ? static_cast<double>(state.range(0)) : SharedWorkerPool().threadCount();
 }
 BENCHMARK(BM_TwentyFiveSurfaceMillionRays)
     ->Arg(1)

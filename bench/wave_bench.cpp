@@ -4,7 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_lenses.h"
-#include "core/exact/worker_pool.h"
+#include "core/parallel/worker_pool.h"
 #include "core/wave/mtf.h"
 
 namespace lumivane {
@@ -21,12 +21,12 @@ void BM_TwentyFiveSurfaceMtf(benchmark::State& state) {
   const std::vector<WavelengthBand> bands = {WavelengthBand::kShort, WavelengthBand::kMiddle,
                                              WavelengthBand::kLong};
   for (auto _ : state) {
-    std::vector<ModulationTransfer> mtf = ComputeMtfSet(lens, settings, fields, bands);
+    std::vector<ModulationTransfer> mtf = ComputeMtfSet(ImageSystem(lens), settings, fields, bands);
     if (mtf[0].reference.status != WaveStatus::kOk) state.SkipWithError("the MTF failed");
     benchmark::DoNotOptimize(mtf.data());
   }
   state.counters["threads"] =
-      settings.threads > 0 ? settings.threads : WorkerPool::Shared().threadCount();
+      settings.threads > 0 ? settings.threads : SharedWorkerPool().threadCount();
 }
 BENCHMARK(BM_TwentyFiveSurfaceMtf)
     ->Arg(1)

@@ -8,7 +8,7 @@
 #include <span>
 #include <string>
 
-#include "core/prescription/lens_file.h"
+#include "core/prescription/lens_format.h"
 #include "core/prescription/text_prescription.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

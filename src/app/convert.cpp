@@ -3,7 +3,7 @@
 #include <ostream>
 
 #include "app/command_line.h"
-#include "core/files/lens_files.h"
+#include "core/prescription/lens_disk.h"
 
 namespace lumivane {
 

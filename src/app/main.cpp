@@ -9,8 +9,8 @@
 
 #include "app/command_line.h"
 #include "app/program.h"
-#include "core/files/lens_files.h"
 #include "core/files/recovery.h"
+#include "core/prescription/lens_disk.h"
 #include "platform/files.h"
 #include "platform/signals.h"
 #include "platform/terminal_console.h"

@@ -5,13 +5,14 @@
 #include <set>
 
 #include "core/exact/exact_analyses.h"
-#include "core/files/lens_files.h"
 #include "core/files/system_file.h"
+#include "core/paraxial/imaged_system.h"
 #include "core/paraxial/paraxial_core.h"
 #include "core/paraxial/vignetting.h"
 #include "core/plot/lens_pictures.h"
 #include "core/plot/svg_picture.h"
 #include "core/plot/wave_pictures.h"
+#include "core/prescription/lens_disk.h"
 #include "core/seidel/seidel.h"
 #include "core/text/utf8_text.h"
 #include "core/wave/mtf.h"
@@ -116,12 +117,12 @@ std::string BaseName(const std::string& path) {
 
 // ---- the sections ----
 
-// What every section is computed from: the lens with its paraxial image located and its
-// pupils found, as every analysis screen has it (ComputeStopsAndPupils runs first there).
+// What every section is computed from: the imaged system, as every analysis screen has it
+// (ImageSystem runs first there).  lens and stops are those of `imaged`.
 struct Inputs {
+  const ImagedSystem& imaged;
   const LensSystem& lens;
   const StopsAndPupils& stops;
-  EntrancePupil pupil;
   const ReportOptions& options;
   PictureContext context;
 };
@@ -146,7 +147,7 @@ void AddSystem(const Inputs& in, const LensSystem& loaded, const ParaxialCheck& 
     part.remarks.push_back("NO PARAXIAL IMAGE: " + ParaxialProblemText(image));
   if (in.options.pictures) {
     part.pictures.push_back({"layout", image.status == ParaxialStatus::kOk
-                                           ? LayoutPicture(in.lens, in.pupil, in.context)
+                                           ? LayoutPicture(in.imaged, in.context)
                                            : BuildLayoutPicture(loaded, in.context)});
   }
   parts.push_back(std::move(part));
@@ -179,13 +180,13 @@ void AddParaxial(const Inputs& in, ReportSection section, std::vector<ReportPart
                            kParaxialText + ", from the edge of the field (" +
                                (ObjectAtInfinityByMagnitude(lens) ? "field angle" : "height") +
                                " " + Number(lens.clrad[0]) + ")",
-                           AsTextTable(VignettingTable(ComputeVignetting(lens)))));
+                           AsTextTable(VignettingTable(ComputeVignetting(in.imaged)))));
       break;
     case ReportSection::kSeidel: {
       ReportPart part = Part("seidel", section,
                              kParaxialText + ", colour from the dispersion between " +
                                  BandText(kBands[2]) + " and " + BandText(kBands[1]),
-                             AsTextTable(SeidelTable(ComputeSeidelCoefficients(lens, in.stops))));
+                             AsTextTable(SeidelTable(ComputeSeidelCoefficients(in.imaged))));
       // The table's notes are the optical invariant, the sums over the surfaces and their
       // image-space aberrations; the screen has room to show the sums unnamed under the
       // surfaces, a report read on its own names them.
@@ -199,7 +200,7 @@ void AddParaxial(const Inputs& in, ReportSection section, std::vector<ReportPart
 }
 
 void AddLsa(const Inputs& in, std::vector<ReportPart>& parts) {
-  const LsaTable lsa = ComputeLsa(in.lens, in.pupil);
+  const LsaTable lsa = ComputeLsa(in.imaged);
   ReportPart part = Part("lsa", ReportSection::kLsa,
                          AllBandsText() + ", axial object point, relative aperture 0.0 to 1.0",
                          LsaDataTable(lsa));
@@ -210,7 +211,7 @@ void AddLsa(const Inputs& in, std::vector<ReportPart>& parts) {
 void AddFans(const Inputs& in, std::vector<ReportPart>& parts) {
   const double f = in.options.field;
   for (const bool tangential : {true, false}) {
-    const RayFan fan = ComputeRayFan(in.lens, in.pupil, f, tangential);
+    const RayFan fan = ComputeRayFan(in.imaged, f, tangential);
     const std::string kind = tangential ? "tangential" : "sagittal";
     ReportPart part =
         Part("fans-" + kind, ReportSection::kFans,
@@ -227,7 +228,7 @@ const std::string kFieldRangeText =
     "wavelength " + BandText(kBands[0]) + ", relative field 0.0 to 1.0";
 
 void AddAstigmatism(const Inputs& in, std::vector<ReportPart>& parts) {
-  const AstigmatismTable astigmatism = ComputeAstigmatism(in.lens, in.pupil);
+  const AstigmatismTable astigmatism = ComputeAstigmatism(in.imaged);
   ReportPart part = Part("astigmatism", ReportSection::kAstigmatism, kFieldRangeText,
                          AstigmatismDataTable(astigmatism));
   if (in.options.pictures)
@@ -236,7 +237,7 @@ void AddAstigmatism(const Inputs& in, std::vector<ReportPart>& parts) {
 }
 
 void AddDistortion(const Inputs& in, std::vector<ReportPart>& parts) {
-  const ZoneTable distortion = ComputeDistortion(in.lens, in.pupil);
+  const ZoneTable distortion = ComputeDistortion(in.imaged);
   ReportPart part = Part("distortion", ReportSection::kDistortion, kFieldRangeText,
                          DistortionDataTable(distortion));
   if (in.options.pictures)
@@ -257,7 +258,7 @@ void AddSpots(const Inputs& in, std::vector<ReportPart>& parts) {
     fields.push_back({in.options.field, in.options.field == 1 ? "full" : "field"});
   for (const auto& [f, where] : fields) {
     for (const Band& band : kBands) {
-      const SpotDiagram spot = ComputeSpotDiagram(in.lens, in.pupil, f, rings, band.band);
+      const SpotDiagram spot = ComputeSpotDiagram(in.imaged, f, rings, band.band);
       const std::string name = std::string(band.letter) + "-" + where;
       ReportPart part = Part(
           "spots-" + name, ReportSection::kSpots,
@@ -299,7 +300,7 @@ std::string WaveSettingsText(const Inputs& in, const WaveSettings& settings) {
 void AddWavefront(const Inputs& in, std::vector<ReportPart>& parts) {
   for (const auto& [f, where] : WaveFields(in.options)) {
     const WaveSettings settings = WaveSettingsAt(in.options, f);
-    const WavefrontMap map = ComputeWavefrontMap(in.lens, settings);
+    const WavefrontMap map = ComputeWavefrontMap(in.imaged, settings);
     ReportPart part =
         Part("wavefront-" + where, ReportSection::kWavefront, WaveSettingsText(in, settings),
              AsTextTable(WavefrontTable(map, settings)));
@@ -323,7 +324,7 @@ void AddWavefront(const Inputs& in, std::vector<ReportPart>& parts) {
 void AddMtf(const Inputs& in, std::vector<ReportPart>& parts) {
   for (const auto& [f, where] : WaveFields(in.options)) {
     const WaveSettings settings = WaveSettingsAt(in.options, f);
-    const ModulationTransfer mtf = ComputeMtf(in.lens, settings);
+    const ModulationTransfer mtf = ComputeMtf(in.imaged, settings);
     ReportPart part = Part("mtf-" + where, ReportSection::kMtf, WaveSettingsText(in, settings),
                            AsTextTable(MtfTable(mtf, settings, false)));
     if (mtf.reference.status != WaveStatus::kOk) {
@@ -344,10 +345,11 @@ bool Chosen(const ReportOptions& options, ReportSection section) {
 
 bool BuildReport(const std::string& fileName, const LensSystem& loaded,
                  const ReportOptions& options, Report& report, std::string& error) {
-  // Every analysis screen starts from ComputeStopsAndPupils, which locates the image and
-  // writes it into the lens data; so does the report, once, on its own copy.
-  LensSystem lens = loaded;
-  const StopsAndPupils stops = ComputeStopsAndPupils(lens);
+  // Every analysis screen starts from the imaged system and writes its image into the lens
+  // data; the report images the loaded lens once and works from that.
+  const ImagedSystem imaged = ImageSystem(loaded);
+  const LensSystem& lens = imaged.lens;
+  const StopsAndPupils& stops = imaged.stops;
   const ParaxialCheck aperture = CheckAperture(lens, stops);
   bool needsAperture = false;
   for (const ReportSectionName& entry : kReportSections)
@@ -365,11 +367,7 @@ bool BuildReport(const std::string& fileName, const LensSystem& loaded,
                  {"Object", ObjectWords(lens)},
                  {"Aperture", ApertureWords(lens, stops, aperture)}};
 
-  Inputs in{lens,
-            stops,
-            {stops.entrancePupilPos, stops.entrancePupilRadius},
-            options,
-            {ValidUtf8(BaseName(fileName))}};
+  Inputs in{imaged, lens, stops, options, {ValidUtf8(BaseName(fileName))}};
   for (const ReportSectionName& entry : kReportSections) {
     if (!Chosen(options, entry.section)) continue;
     switch (entry.section) {

@@ -39,7 +39,7 @@ uint8_t RunMenu(Ui& ui, int column, const MenuTable& table, int16_t& choice,
           if (ui.lastKey == key) return key;
       }
     } else if (ui.lastKey != kEnterKey) {
-      const auto p = table.keys.find(static_cast<char>(ui.lastKey));
+      const auto p = table.Keys().find(static_cast<char>(ui.lastKey));
       if (p != std::string_view::npos) {
         int item = static_cast<int>(p) + 1;
         if (item > table.count) item -= table.count;

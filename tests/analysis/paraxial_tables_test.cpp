@@ -13,6 +13,7 @@
 
 #include "core/analysis/optimization_tables.h"
 #include "core/analysis/seidel_tables.h"
+#include "core/paraxial/imaged_system.h"
 #include "core/paraxial/paraxial_core.h"
 #include "core/paraxial/vignetting.h"
 #include "core/seidel/seidel.h"
@@ -36,16 +37,17 @@ int SpanOf(const Row& row) {
 
 // Every builder over a located lens, as its screen computes it.
 std::vector<std::pair<const char*, Table>> AllTables(LensSystem lens) {
-  LocateImage(lens);
-  const StopsAndPupils stops = ComputeStopsAndPupils(lens);
+  WriteImage(lens, LocateImage(lens));
+  const ImagedSystem imaged = ImageSystem(lens);
+  const StopsAndPupils& stops = imaged.stops;
   OptimizationStatus status{true, {4, 0.125, -0.5, 3.0}, 9.0};
   return {{"y-nu", ParaxialTable(lens)},
           {"image", ImageSizeAndLocationTable(lens)},
           {"ray", ArbitraryRayTable(TraceParaxialRay(lens, 0, 1, 0.1))},
           {"cardinal", CardinalPointsTable(ComputeCardinalPoints(lens))},
           {"stops", StopsPupilsWindowsTable(lens, stops)},
-          {"vignetting", VignettingTable(ComputeVignetting(lens))},
-          {"seidel", SeidelTable(ComputeSeidelCoefficients(lens, stops))},
+          {"vignetting", VignettingTable(ComputeVignetting(imaged))},
+          {"seidel", SeidelTable(ComputeSeidelCoefficients(imaged))},
           {"status", OptimizationStatusTable(status)}};
 }
 
@@ -114,8 +116,7 @@ TEST(ParaxialTables, ARefusedLensGivesTheHeadAlone) {
   broken.nd[1] = 0;
   LensSystem closed = TwoLensExample();
   closed.clrad[2] = 0;
-  LocateImage(closed);
-  const Vignetting vignetting = ComputeVignetting(closed);
+  const Vignetting vignetting = ComputeVignetting(ImageSystem(closed));
   ASSERT_NE(vignetting.check.status, ParaxialStatus::kOk);
   for (const Table& table : {ParaxialTable(broken), VignettingTable(vignetting)}) {
     SCOPED_TRACE(table.title);
@@ -128,7 +129,7 @@ TEST(ParaxialTables, ARefusedLensGivesTheHeadAlone) {
 
 TEST(ParaxialTables, QuantityListsHoldTheComputedValues) {
   LensSystem lens = TwoLensExample();
-  LocateImage(lens);
+  WriteImage(lens, LocateImage(lens));
   const CardinalPoints points = ComputeCardinalPoints(lens);
   const Table cardinal = CardinalPointsTable(points);
   ASSERT_EQ(cardinal.rows.size(), 9u);
@@ -152,8 +153,7 @@ TEST(ParaxialTables, QuantityListsHoldTheComputedValues) {
 
 TEST(SeidelTables, TheSumsAndImageSpaceValuesAreNamedTotalRows) {
   LensSystem lens = testing_lenses::ThickSinglet(200, 10);
-  const StopsAndPupils stops = ComputeStopsAndPupils(lens);
-  const SeidelCoefficients seidel = ComputeSeidelCoefficients(lens, stops);
+  const SeidelCoefficients seidel = ComputeSeidelCoefficients(ImageSystem(lens));
   ASSERT_FALSE(seidel.imageAtInfinity);
   const Table table = SeidelTable(seidel);
   ASSERT_EQ(table.rows.size(), 2u);
@@ -179,7 +179,7 @@ TEST(SeidelTables, TheSumsAndImageSpaceValuesAreNamedTotalRows) {
 
 TEST(SeidelTables, AnImageAtInfinityLeavesASentenceForTheImageSpaceValues) {
   LensSystem lens = PlateFromInfinity();
-  const SeidelCoefficients seidel = ComputeSeidelCoefficients(lens, ComputeStopsAndPupils(lens));
+  const SeidelCoefficients seidel = ComputeSeidelCoefficients(ImageSystem(lens));
   ASSERT_TRUE(seidel.imageAtInfinity);
   const Table table = SeidelTable(seidel);
   ASSERT_EQ(table.notes.size(), 3u);

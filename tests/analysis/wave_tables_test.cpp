@@ -1,6 +1,7 @@
 // The wave-optics tables as typed values: the cells hold the analyses' own numbers, a failed
 // ray is an outcome, and the wavefront grid keeps every value under the column of its pupil x.
 
+#include "core/paraxial/imaged_system.h"
 #include "core/analysis/wave_tables.h"
 
 #include <gtest/gtest.h>
@@ -57,7 +58,7 @@ TEST(WaveTables, EveryWavefrontSampleStandsInTheColumnOfItsX) {
     WaveSettings settings;
     settings.fieldFraction = c.field;
     settings.gridSize = c.gridSize;
-    const WavefrontMap map = ComputeWavefrontMap(c.lens, settings);
+    const WavefrontMap map = ComputeWavefrontMap(ImageSystem(c.lens), settings);
     ASSERT_EQ(map.reference.status, WaveStatus::kOk);
     ASSERT_EQ(map.gridSize, c.gridSize);
     const Table table = WavefrontTable(map, settings);
@@ -125,7 +126,7 @@ TEST(WaveTables, EveryWavefrontSampleStandsInTheColumnOfItsX) {
 // their own, with the analysis' exact values (not the digits shown).
 TEST(WaveTables, TheWavefrontSummaryHoldsTheMapsValues) {
   WaveSettings settings;
-  const WavefrontMap map = ComputeWavefrontMap(wave_testing::OverfilledSinglet(), settings);
+  const WavefrontMap map = ComputeWavefrontMap(ImageSystem(wave_testing::OverfilledSinglet()), settings);
   ASSERT_GT(map.rays.failed, 0);
   const Table table = WavefrontTable(map, settings);
   ASSERT_EQ(table.noteColumns.size(), 3u);
@@ -159,7 +160,7 @@ TEST(WaveTables, TheWavefrontSummaryHoldsTheMapsValues) {
 // own number.
 TEST(WaveTables, FanCellsAreTheFansValuesOrTheOutcomeOfAFailedRay) {
   WaveSettings settings;
-  const OpdFan fan = ComputeOpdFan(wave_testing::OverfilledSinglet(), settings);
+  const OpdFan fan = ComputeOpdFan(ImageSystem(wave_testing::OverfilledSinglet()), settings);
   const Table table = OpdFanTable(fan, settings);
   ASSERT_EQ(table.rows.size(), fan.pupil.size());
   int failed = 0;
@@ -200,7 +201,7 @@ TEST(WaveTables, FanCellsAreTheFansValuesOrTheOutcomeOfAFailedRay) {
 // The MTF rows hold the curves read off at each frequency, to the last bit.
 TEST(WaveTables, MtfCellsAreTheCurvesExactValues) {
   WaveSettings settings;
-  const ModulationTransfer mtf = ComputeMtf(LoadSample("cooke-triplet.lens"), settings);
+  const ModulationTransfer mtf = ComputeMtf(ImageSystem(LoadSample("cooke-triplet.lens")), settings);
   const Table table = MtfTable(mtf, settings, false);
   ASSERT_GE(table.rows.size(), 12u);
   for (const Row& row : table.rows) {
@@ -221,8 +222,8 @@ TEST(WaveTables, EveryRowFillsItsColumnsExactly) {
     WaveSettings settings;
     settings.fieldFraction = c.field;
     settings.gridSize = c.gridSize;
-    const WavefrontMap map = ComputeWavefrontMap(c.lens, settings);
-    const Table tables[] = {OpdFanTable(ComputeOpdFan(c.lens, settings), settings),
+    const WavefrontMap map = ComputeWavefrontMap(ImageSystem(c.lens), settings);
+    const Table tables[] = {OpdFanTable(ComputeOpdFan(ImageSystem(c.lens), settings), settings),
                             WavefrontTable(map, settings), PsfTable(ComputePsf(map), settings),
                             MtfTable(ComputeMtf(map), settings, false)};
     for (const Table& table : tables) {

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "core/files/lens_files.h"
 #include "core/files/system_file.h"
 #include "core/lens/lens_builder.h"
+#include "core/prescription/lens_disk.h"
 #include "files/temp_directory.h"
 #include "prescription/prescription_fixtures.h"
 

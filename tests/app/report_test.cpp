@@ -21,11 +21,11 @@
 #include "app/report_command.h"
 #include "app/run_command.h"
 #include "core/exact/exact_analyses.h"
-#include "core/files/lens_files.h"
 #include "core/files/system_file.h"
 #include "core/lens/lens_builder.h"
 #include "core/paraxial/paraxial_core.h"
 #include "core/paraxial/vignetting.h"
+#include "core/prescription/lens_disk.h"
 #include "core/seidel/seidel.h"
 #include "core/wave/mtf.h"
 #include "core/wave/psf.h"
@@ -70,35 +70,34 @@ std::string Printed(const TextTable& table) {
 // pupil found there.
 std::vector<TextTable> ScreenTables(LensSystem lens, double f, int rings) {
   std::vector<TextTable> tables;
-  LocateImage(lens);
+  WriteImage(lens, LocateImage(lens));
   tables.push_back(AsTextTable(SystemDataTable(lens)));
   tables.push_back(AsTextTable(ParaxialTable(lens)));
   tables.push_back(AsTextTable(ImageSizeAndLocationTable(lens)));
   tables.push_back(AsTextTable(CardinalPointsTable(ComputeCardinalPoints(lens))));
-  const StopsAndPupils stops = ComputeStopsAndPupils(lens);
-  tables.push_back(AsTextTable(StopsPupilsWindowsTable(lens, stops)));
-  tables.push_back(AsTextTable(VignettingTable(ComputeVignetting(lens))));
-  tables.push_back(AsTextTable(SeidelTable(ComputeSeidelCoefficients(lens, stops))));
-  const EntrancePupil pupil{stops.entrancePupilPos, stops.entrancePupilRadius};
-  tables.push_back(LsaDataTable(ComputeLsa(lens, pupil)));
-  tables.push_back(RayFanTable(ComputeRayFan(lens, pupil, f, true)));
-  tables.push_back(RayFanTable(ComputeRayFan(lens, pupil, f, false)));
-  tables.push_back(AstigmatismDataTable(ComputeAstigmatism(lens, pupil)));
-  tables.push_back(DistortionDataTable(ComputeDistortion(lens, pupil)));
+  const ImagedSystem imaged = ImageSystem(lens);
+  tables.push_back(AsTextTable(StopsPupilsWindowsTable(lens, imaged.stops)));
+  tables.push_back(AsTextTable(VignettingTable(ComputeVignetting(imaged))));
+  tables.push_back(AsTextTable(SeidelTable(ComputeSeidelCoefficients(imaged))));
+  tables.push_back(LsaDataTable(ComputeLsa(imaged)));
+  tables.push_back(RayFanTable(ComputeRayFan(imaged, f, true)));
+  tables.push_back(RayFanTable(ComputeRayFan(imaged, f, false)));
+  tables.push_back(AstigmatismDataTable(ComputeAstigmatism(imaged)));
+  tables.push_back(DistortionDataTable(ComputeDistortion(imaged)));
   for (const double field : {0.0, f})
     for (const char letter : {'m', 'l', 's'})
       tables.push_back(
-          SpotListTable(ComputeSpotDiagram(lens, pupil, field, rings, BandOfLetter(letter))));
+          SpotListTable(ComputeSpotDiagram(imaged, field, rings, BandOfLetter(letter))));
   // The wave optics at d, on axis and at the field, as the wave-optics menu computes them.
   std::vector<WaveSettings> waves(2);
   waves[1].fieldFraction = f;
   for (const WaveSettings& settings : waves) {
-    const WavefrontMap map = ComputeWavefrontMap(lens, settings);
+    const WavefrontMap map = ComputeWavefrontMap(imaged, settings);
     tables.push_back(AsTextTable(WavefrontTable(map, settings)));
     tables.push_back(AsTextTable(PsfTable(ComputePsf(map), settings)));
   }
   for (const WaveSettings& settings : waves)
-    tables.push_back(AsTextTable(MtfTable(ComputeMtf(lens, settings), settings, false)));
+    tables.push_back(AsTextTable(MtfTable(ComputeMtf(imaged, settings), settings, false)));
   return tables;
 }
 
@@ -141,7 +140,7 @@ TEST(Report, ATextPrescriptionIsReportedLikeItsSystem) {
   const LensFileLoad load = LoadLensFile(text.string());
   ASSERT_EQ(load.result, LoadResult::kLoaded);
   LensSystem lens = load.lens;
-  LocateImage(lens);
+  WriteImage(lens, LocateImage(lens));
   ExpectTablesInOrder(run.out, {AsTextTable(CardinalPointsTable(ComputeCardinalPoints(lens)))});
 }
 
@@ -459,8 +458,7 @@ TEST(Report, TheSeidelSumsAreNamedInTheTextAndThePage) {
     LensSystem lens;
     std::string error;
     ASSERT_EQ(LoadSystemFile(file.string(), lens, error), LoadResult::kLoaded) << error;
-    const StopsAndPupils stops = ComputeStopsAndPupils(lens);
-    const SeidelCoefficients seidel = ComputeSeidelCoefficients(lens, stops);
+    const SeidelCoefficients seidel = ComputeSeidelCoefficients(ImageSystem(lens));
     const TextTable screen = AsTextTable(SeidelTable(seidel));
     const std::string unnamed = "     " + screen.notes[1];
     EXPECT_NE(std::find_if(screen.print.begin(), screen.print.end(),
@@ -511,7 +509,7 @@ TEST(Report, TheSeidelSumsAreNamedInTheTextAndThePage) {
 TEST(ReportCells, SparseRowsFallUnderTheirColumns) {
   // The display alternates surface lines (curv, clrad) and gap lines (separation, nd, V).
   LensSystem lens = MakeLens(kInfiniteDistance, 0.1, {{0.02, 5, 10, 1.5, 60}, {-0.02, 50, 10}});
-  LocateImage(lens);
+  WriteImage(lens, LocateImage(lens));
   const TextTable system = AsTextTable(SystemDataTable(lens));
   const auto rows = PlaceCells(system);
   ASSERT_EQ(rows.size(), system.rows.size());
@@ -546,8 +544,7 @@ TEST(ReportCells, AMessageSpansTheColumnsAndSumsBecomeAFooterRow) {
   EXPECT_EQ(rows[1][1].span, 2);
 
   LensSystem lens = MakeLens(kInfiniteDistance, 0.1, {{0.02, 5, 10, 1.5, 60}, {-0.02, 50, 10}});
-  const StopsAndPupils stops = ComputeStopsAndPupils(lens);
-  const SeidelCoefficients seidel = ComputeSeidelCoefficients(lens, stops);
+  const SeidelCoefficients seidel = ComputeSeidelCoefficients(ImageSystem(lens));
   const TextTable table = AsTextTable(SeidelTable(seidel));
   const std::vector<PlacedCell> sums = PlaceNote(table, table.notes[1]);
   ASSERT_EQ(sums.size(), 7u);

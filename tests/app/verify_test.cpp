@@ -134,8 +134,7 @@ TEST(Verify, ShowsTheScreensValuesAndTheConventionOfThePublishedFigure) {
   std::string error;
   ASSERT_EQ(LoadSystemFile((Examples() / "cooke-triplet.lens").string(), lens, error),
             LoadResult::kLoaded);
-  const StopsAndPupils rays = ComputeStopsAndPupils(lens);
-  const SeidelCoefficients seidel = ComputeSeidelCoefficients(lens, rays);
+  const SeidelCoefficients seidel = ComputeSeidelCoefficients(ImageSystem(lens));
   // The screen's own texts: "The Optical Invariant is = -2.274814" and the row of sums.
   const Table screen = SeidelTable(seidel);
   const std::string invariant = Words(screen.notes[0].text).back();

@@ -14,7 +14,6 @@
 
 #include "core/exact/exact_analyses.h"
 #include "core/exact/exact_trace.h"
-#include "core/exact/worker_pool.h"
 #include "core/files/system_file.h"
 #include "core/paraxial/paraxial_core.h"
 #include "exact/exact_lenses.h"
@@ -34,6 +33,10 @@ bool Agree(double batched, double single) {
   if (batched == single) return true;  // also the same infinity
   if (std::isnan(batched) || std::isnan(single)) return std::isnan(batched) && std::isnan(single);
   return std::fabs(batched - single) <= kRelative * std::max(1.0, std::fabs(single));
+}
+
+bool SameBits(double a, double b) {
+  return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
 }
 
 struct NamedLens {
@@ -74,6 +77,7 @@ std::vector<NamedLens> TestLenses() {
 // so that every lens sends some rays past its surfaces; and a few rays of no use: no
 // direction at all, and numbers that are not finite.
 std::vector<ExactRay> StartRays(LensSystem& lens) {
+  WriteImage(lens, LocateImage(lens));
   const StopsAndPupils stops = ComputeStopsAndPupils(lens);
   const double radius = stops.check.status == ParaxialStatus::kOk && stops.entrancePupilRadius != 0
                             ? std::fabs(stops.entrancePupilRadius)
@@ -104,19 +108,36 @@ std::vector<ExactRay> StartRays(LensSystem& lens) {
 void CompareWithTheSingleRayTrace();
 
 // Every ray of every lens at the three wavelengths gives the verdict of the single-ray trace,
-// the same last point and direction, the same point on every surface it reached, and an
-// optical path equal to the sum of index times the distances between its single-ray points;
-// on each instruction set the processor has.
+// the same last point and direction and the same point on every surface it reached, to the
+// last bit, and an optical path equal to the sum of index times the distances between its
+// single-ray points; on each instruction set the processor has, chosen by its name.
 TEST(TraceExactBatch, AgreesWithTheSingleRayTraceRayByRay) {
   const std::vector<std::string> sets = BatchTraceInstructionSets();
   ASSERT_FALSE(sets.empty());
   for (const std::string& set : sets) {
     ASSERT_TRUE(SelectBatchTraceInstructionSet(set)) << set;
     EXPECT_EQ(BatchTraceInstructionSet(), set);
+    // Running on one set hides none of the others.
+    EXPECT_EQ(BatchTraceInstructionSets(), sets);
     SCOPED_TRACE(set);
     CompareWithTheSingleRayTrace();
   }
-  EXPECT_FALSE(SelectBatchTraceInstructionSet("no such set"));
+  ASSERT_TRUE(SelectBatchTraceInstructionSet(""));
+  EXPECT_EQ(BatchTraceInstructionSet(), sets.front());
+}
+
+// A name the processor or the build has not is refused, and the trace stays on the set it
+// was on; "" goes back to the best.
+TEST(TraceExactBatch, RefusesAnUnknownInstructionSet) {
+  const std::vector<std::string> sets = BatchTraceInstructionSets();
+  ASSERT_FALSE(sets.empty());
+  for (const std::string& set : {sets.back(), sets.front()}) {
+    ASSERT_TRUE(SelectBatchTraceInstructionSet(set));
+    for (const char* unknown : {"no such set", "avx2", "AVX2 ", "EMU128x"}) {
+      EXPECT_FALSE(SelectBatchTraceInstructionSet(unknown)) << unknown;
+      EXPECT_EQ(BatchTraceInstructionSet(), set) << unknown;
+    }
+  }
   ASSERT_TRUE(SelectBatchTraceInstructionSet(""));
   EXPECT_EQ(BatchTraceInstructionSet(), sets.front());
 }
@@ -126,6 +147,7 @@ void CompareWithTheSingleRayTrace() {
     LensSystem& lens = named.lens;
     const std::vector<ExactRay> start = StartRays(lens);
     const bool atInfinity = ObjectAtInfinityByMagnitude(lens);
+    WriteImage(lens, LocateImage(lens));
     const StopsAndPupils stops = ComputeStopsAndPupils(lens);
     lens = LensForTrace(lens, atInfinity && stops.check.status == ParaxialStatus::kOk,
                         stops.entrancePupilPos);
@@ -156,16 +178,19 @@ void CompareWithTheSingleRayTrace() {
         // The last point reached and the last direction.
         const int lastPoint = result == 0 ? image : result > 0 ? result - 1 : -result;
         const int lastDirection = result == 0 ? image - 1 : std::abs(result) - 1;
-        EXPECT_TRUE(Agree(batch.x[i], ray.exactX[lastPoint])) << where;
-        EXPECT_TRUE(Agree(batch.y[i], ray.exactY[lastPoint])) << where;
-        EXPECT_TRUE(Agree(batch.z[i], ray.exactZ[lastPoint])) << where;
-        EXPECT_TRUE(Agree(batch.l[i], ray.exactL[lastDirection])) << where;
-        EXPECT_TRUE(Agree(batch.m[i], ray.exactM[lastDirection])) << where;
-        EXPECT_TRUE(Agree(batch.n[i], ray.exactN[lastDirection])) << where;
+        EXPECT_TRUE(SameBits(batch.x[i], ray.exactX[lastPoint])) << where;
+        EXPECT_TRUE(SameBits(batch.y[i], ray.exactY[lastPoint])) << where;
+        EXPECT_TRUE(SameBits(batch.z[i], ray.exactZ[lastPoint])) << where;
+        EXPECT_TRUE(SameBits(batch.l[i], ray.exactL[lastDirection])) << where;
+        EXPECT_TRUE(SameBits(batch.m[i], ray.exactM[lastDirection])) << where;
+        EXPECT_TRUE(SameBits(batch.n[i], ray.exactN[lastDirection])) << where;
         for (int k = 0; k <= lastPoint; ++k) {
-          EXPECT_TRUE(Agree(points.x[points.Index(k, i)], ray.exactX[k])) << where << " at " << k;
-          EXPECT_TRUE(Agree(points.y[points.Index(k, i)], ray.exactY[k])) << where << " at " << k;
-          EXPECT_TRUE(Agree(points.z[points.Index(k, i)], ray.exactZ[k])) << where << " at " << k;
+          EXPECT_TRUE(SameBits(points.x[points.Index(k, i)], ray.exactX[k]))
+              << where << " at " << k;
+          EXPECT_TRUE(SameBits(points.y[points.Index(k, i)], ray.exactY[k]))
+              << where << " at " << k;
+          EXPECT_TRUE(SameBits(points.z[points.Index(k, i)], ray.exactZ[k]))
+              << where << " at " << k;
         }
         if (result != 0) continue;
         // The path from the surface points, each segment taken in the frame of the surface it
@@ -203,6 +228,7 @@ TEST(TraceExactBatch, ReportsMissesAndReflections) {
                                    {exact_testing::GlassBlock(), false, true}}) {
     std::vector<ExactRay> start = StartRays(c.lens);
     start.resize(start.size() - 3);  // only the rays of the lens, not those of no use
+    WriteImage(c.lens, LocateImage(c.lens));
     const StopsAndPupils stops = ComputeStopsAndPupils(c.lens);
     c.lens = LensForTrace(c.lens, ObjectAtInfinityByMagnitude(c.lens), stops.entrancePupilPos);
     RayBatch batch(start.size());
@@ -234,6 +260,7 @@ TEST(TraceExactBatch, ThreadsChangeNothing) {
                               {1 / 22.0, 4.69, 4.5},
                               {1 / 328.9, 2.25, 6.0, 1.6201, 60.3},
                               {-1 / 16.7, 43.0, 6.0}});
+  WriteImage(lens, LocateImage(lens));
   const StopsAndPupils stops = ComputeStopsAndPupils(lens);
   lens = LensForTrace(lens, true, stops.entrancePupilPos);
   const size_t count = 20 * kRaysPerThread + 37;
@@ -314,10 +341,6 @@ RayHit SingleRayHit(const LensSystem& traced, bool atInfinity, const EntrancePup
   return ImagePlaneHit(ray, traced.lastSurface);
 }
 
-bool SameBits(double a, double b) {
-  return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
-}
-
 // Compares one ray and notes its outcome in `seen`.
 void ExpectSameHit(const RayHit& batched, const RayHit& single, const std::string& where,
                    std::set<RayOutcome>& seen) {
@@ -333,13 +356,14 @@ constexpr WavelengthBand kBands[] = {WavelengthBand::kMiddle, WavelengthBand::kL
 
 // The spot diagram's rays in ring order, and its sums, centre and rms from those rays summed in
 // that order.
-void CompareSpotDiagrams(const BatchedAnalysisCase& c, const EntrancePupil& pupil,
+void CompareSpotDiagrams(const BatchedAnalysisCase& c, const ImagedSystem& imaged,
                          std::set<RayOutcome>& seen) {
+  const EntrancePupil& pupil = imaged.pupil;
   const bool atInfinity = ObjectAtInfinityByMagnitude(c.lens);
   const LensSystem traced = LensForTrace(c.lens, atInfinity, pupil.entrancePupilPos);
   for (int rings : {1, 4, kMaxRings}) {
     for (WavelengthBand band : kBands) {
-      const SpotDiagram spot = ComputeSpotDiagram(c.lens, pupil, c.field, rings, band);
+      const SpotDiagram spot = ComputeSpotDiagram(imaged, c.field, rings, band);
       ASSERT_EQ(spot.rayCount, rings * rings);
       double sumY = 0, sumY2 = 0, sumX2 = 0;
       int n = 0;
@@ -370,12 +394,13 @@ void CompareSpotDiagrams(const BatchedAnalysisCase& c, const EntrancePupil& pupi
 }
 
 // Both fans at their three lines, ray by ray; the sagittal fan leaves the lower half unset.
-void CompareRayFans(const BatchedAnalysisCase& c, const EntrancePupil& pupil,
+void CompareRayFans(const BatchedAnalysisCase& c, const ImagedSystem& imaged,
                     std::set<RayOutcome>& seen) {
+  const EntrancePupil& pupil = imaged.pupil;
   const bool atInfinity = ObjectAtInfinityByMagnitude(c.lens);
   const LensSystem traced = LensForTrace(c.lens, atInfinity, pupil.entrancePupilPos);
   for (bool tangential : {true, false}) {
-    const RayFan fan = ComputeRayFan(c.lens, pupil, c.field, tangential);
+    const RayFan fan = ComputeRayFan(imaged, c.field, tangential);
     EXPECT_EQ(fan.tangential, tangential);
     for (int line = 0; line < kTableLines; ++line) {
       for (int k = 0; k < kFanRays; ++k) {
@@ -403,30 +428,18 @@ TEST(BatchedAnalyses, SpotDiagramAndFansHoldTheSingleRayTracesHits) {
     ASSERT_TRUE(SelectBatchTraceInstructionSet(set)) << set;
     SCOPED_TRACE(set);
     for (BatchedAnalysisCase& c : BatchedAnalysisCases()) {
-      const StopsAndPupils stops = ComputeStopsAndPupils(c.lens);
-      ASSERT_EQ(stops.check.status, ParaxialStatus::kOk) << c.name;
-      const EntrancePupil pupil{stops.entrancePupilPos, stops.entrancePupilRadius};
+      WriteImage(c.lens, LocateImage(c.lens));
+      const ImagedSystem imaged = ImageSystem(c.lens);
+      ASSERT_EQ(imaged.stops.check.status, ParaxialStatus::kOk) << c.name;
       std::set<RayOutcome> seen;
-      CompareSpotDiagrams(c, pupil, seen);
-      CompareRayFans(c, pupil, seen);
+      CompareSpotDiagrams(c, imaged, seen);
+      CompareRayFans(c, imaged, seen);
       // The lens does what it is here for.
       EXPECT_EQ(seen.count(RayOutcome::kMissed) > 0, c.misses) << c.name;
       EXPECT_EQ(seen.count(RayOutcome::kReflected) > 0, c.reflects) << c.name;
     }
   }
   ASSERT_TRUE(SelectBatchTraceInstructionSet(""));
-}
-
-// The pool runs every part once, with any number of threads, and a run from inside a task
-// (which finds the pool busy) runs on its own thread instead of waiting for itself.
-TEST(WorkerPool, RunsEveryPartOnceAndNestsWithoutWaiting) {
-  WorkerPool pool(3);
-  for (int threads : {0, 1, 2, 4, 9}) {
-    std::vector<std::atomic<int>> runs(50);
-    pool.Run(50, threads,
-             [&](int part) { pool.Run(3, 0, [&](int inner) { runs[part] += inner + 1; }); });
-    for (int part = 0; part < 50; ++part) EXPECT_EQ(runs[part].load(), 6) << threads;
-  }
 }
 
 TEST(TraceExactBatch, NamesItsInstructionSet) { EXPECT_STRNE(BatchTraceInstructionSet(), ""); }

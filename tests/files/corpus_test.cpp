@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "core/files/lens_files.h"
 #include "core/files/system_file.h"
 #include "core/lens/lens_builder.h"
+#include "core/prescription/lens_disk.h"
 #include "files/temp_directory.h"
 
 namespace lumivane {

@@ -7,11 +7,11 @@
 #include <numbers>
 #include <optional>
 
-#include "core/files/lens_files.h"
 #include "core/files/real6.h"
 #include "core/files/system_file.h"
 #include "core/lens/lens_builder.h"
-#include "core/prescription/lens_file.h"
+#include "core/prescription/lens_disk.h"
+#include "core/prescription/lens_format.h"
 #include "files/temp_directory.h"
 #include "prescription/prescription_fixtures.h"
 #include "screen_fixture.h"

@@ -433,24 +433,22 @@ struct TableCase {
 };
 
 Table LocatedImageTable(const LensSystem& lens) {
-  LensSystem copy = lens;
-  LocateImage(copy);
-  return ImageSizeAndLocationTable(copy);
+  return ImageSizeAndLocationTable(ImageSystem(lens).lens);
 }
 Table DefaultRayTable(const LensSystem& lens) {
-  LensSystem copy = lens;
-  LocateImage(copy);
-  return ArbitraryRayTable(TraceParaxialRay(copy, 0, 0, 0.1));  // the menu's start values
+  // The menu's start values.
+  return ArbitraryRayTable(TraceParaxialRay(ImageSystem(lens).lens, 0, 0, 0.1));
 }
 Table CardinalTable(const LensSystem& lens) {
   return CardinalPointsTable(ComputeCardinalPoints(lens));
 }
 Table StopsTable(const LensSystem& lens) {
-  LensSystem copy = lens;
-  const StopsAndPupils stops = ComputeStopsAndPupils(copy);
-  return StopsPupilsWindowsTable(copy, stops);
+  const ImagedSystem imaged = ImageSystem(lens);
+  return StopsPupilsWindowsTable(imaged.lens, imaged.stops);
 }
-Table ProjectionsTable(const LensSystem& lens) { return VignettingTable(ComputeVignetting(lens)); }
+Table ProjectionsTable(const LensSystem& lens) {
+  return VignettingTable(ComputeVignetting(ImageSystem(lens)));
+}
 
 TEST_F(ParaxialScreenTest, EveryPageAndThePrintoutAreTheTables) {
   // Fifteen and sixteen surfaces end the pages of each layout in its own way: the y-nu table

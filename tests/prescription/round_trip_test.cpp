@@ -12,7 +12,7 @@
 
 #include "core/files/real6.h"
 #include "core/files/system_file.h"
-#include "core/prescription/lens_file.h"
+#include "core/prescription/lens_format.h"
 #include "core/prescription/text_prescription.h"
 #include "prescription/prescription_fixtures.h"
 #include "prescription/random_lenses.h"

@@ -28,11 +28,9 @@ LensSystem ThinLensStack(int count) {
 
 class SeidelScreenTest : public ScreenTest {
  protected:
-  // The coefficients the screen shows, from a copy of the lens (the stops computation writes
-  // the image distance into it).
+  // The coefficients the screen shows, of the session's lens imaged.
   SeidelCoefficients Expected() const {
-    LensSystem copy = session.lens;
-    return ComputeSeidelCoefficients(copy, ComputeStopsAndPupils(copy));
+    return ComputeSeidelCoefficients(ImageSystem(session.lens));
   }
   // The row of seven values as the table writes it: a lead of two columns, then width 10 with
   // 6 decimals each.

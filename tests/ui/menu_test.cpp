@@ -7,7 +7,7 @@
 namespace lumivane {
 namespace {
 
-constexpr MenuTable kColours{{{"Red", "Green", "Blue"}}, "rgbRGB", 3};
+constexpr MenuTable kColours = MakeMenu({"Red", "Green", "Blue"});
 
 class MenuTest : public UiTest {
  protected:
@@ -107,16 +107,69 @@ TEST(MenuTablesTest, KeyStringsMatchTheItems) {
   for (const MenuTable* table : tables) {
     ASSERT_GE(table->count, 1);
     ASSERT_LE(table->count, 9);
-    ASSERT_EQ(table->keys.size(), 2u * table->count) << table->items[0];
+    ASSERT_EQ(table->Keys().size(), 2u * table->count) << table->items[0];
     for (int k = 0; k < table->count; ++k) {
       EXPECT_FALSE(table->items[k].empty());
       EXPECT_LE(table->items[k].size(), 34u);
-      EXPECT_TRUE(std::islower(static_cast<unsigned char>(table->keys[k])));
-      EXPECT_EQ(std::toupper(table->keys[k]), table->keys[k + table->count]);
+      EXPECT_TRUE(std::islower(static_cast<unsigned char>(table->Keys()[k])));
+      EXPECT_EQ(std::toupper(table->Keys()[k]), table->Keys()[k + table->count]);
     }
   }
   EXPECT_EQ(surfaceMenuFinite.items[2], "Radius of surface opening. . . . .");
   EXPECT_EQ(surfaceMenuInfinite.items[2], "Field angle. . . . . . . . . . . .");
+}
+
+// Every menu's key letters, read from the capitals of its items, are the letters the program's
+// menus have always answered to, lower case then upper case, one per item.
+TEST(MenuTables, KeyLettersAreTheProgramsOwn) {
+  struct KeyCase {
+    const char* name;
+    const MenuTable& menu;
+    std::string_view keys;
+  };
+  const KeyCase cases[] = {
+      {"mainMenu", mainMenu, "cmfdpteoqCMFDPTEOQ"},
+      {"fileMenu", fileMenu, "dslcqDSLCQ"},
+      {"overwriteMenu", overwriteMenu, "ocOC"},
+      {"modifyMenu", modifyMenu, "madsqMADSQ"},
+      {"surfaceMenuFinite", surfaceMenuFinite, "csriaqCSRIAQ"},
+      {"surfaceMenuInfinite", surfaceMenuInfinite, "csfiaqCSFIAQ"},
+      {"paraxialMenu", paraxialMenu, "tiacsvqTIACSVQ"},
+      {"arbitraryRayMenu", arbitraryRayMenu, "bhapqBHAPQ"},
+      {"exactMenu", exactMenu, "crliadsqCRLIADSQ"},
+      {"absoluteRayFiniteMenu", absoluteRayFiniteMenu, "xyzlmnwpqXYZLMNWPQ"},
+      {"absoluteRayInfiniteMenu", absoluteRayInfiniteMenu, "rafwpqRAFWPQ"},
+      {"relativeRayFiniteMenu", relativeRayFiniteMenu, "haowpqHAOWPQ"},
+      {"relativeRayInfiniteMenu", relativeRayInfiniteMenu, "hafwpqHAFWPQ"},
+      {"rayInterceptMenu", rayInterceptMenu, "odpqODPQ"},
+      {"spotDiagramMenu", spotDiagramMenu, "nowpqNOWPQ"},
+      {"optimizationMenuTable", optimizationMenuTable, "vafocpqVAFOCPQ"},
+      {"variableMenuTable", variableMenuTable, "csiaqCSIAQ"},
+      {"aberrationMenuTable", aberrationMenuTable, "acstdxlmqACSTDXLMQ"},
+      {"focalMenuTable", focalMenuTable, "twqTWQ"},
+      {"outputMenuTable", outputMenuTable, "eamjcfgpqEAMJCFGPQ"},
+      {"controlMenuTable", controlMenuTable, "ameqAMEQ"},
+  };
+  for (const KeyCase& c : cases) {
+    EXPECT_EQ(c.menu.Keys(), c.keys) << c.name;
+    EXPECT_EQ(2 * c.menu.count, static_cast<int>(c.keys.size())) << c.name;
+    for (int k = 0; k < c.menu.count; ++k) EXPECT_FALSE(c.menu.items[k].empty()) << c.name;
+  }
+}
+
+// A menu built while the program runs (from a list of analyses) is checked the same way: an
+// item without a capital or two items with one letter are refused, not shown with a dead key.
+TEST(MenuTables, ItemsWithoutOrSharingAKeyAreRefused) {
+  const MenuItem noCapital[] = {"Red", "green"};
+  const MenuItem shared[] = {"Red", "Rose"};
+  const MenuItem sharedByKey[] = {"Red", {"Rose", 'r'}};
+  const MenuItem tooMany[] = {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J"};
+  EXPECT_ANY_THROW(MakeMenu(noCapital));
+  EXPECT_ANY_THROW(MakeMenu(shared));
+  EXPECT_ANY_THROW(MakeMenu(sharedByKey));
+  EXPECT_ANY_THROW(MakeMenu(tooMany));
+  const MenuItem fine[] = {"Red", "Green", "bLue", {"Rose", 'o'}};
+  EXPECT_EQ(MakeMenu(fine).Keys(), "rgloRGLO");
 }
 
 }  // namespace

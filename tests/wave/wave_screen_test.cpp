@@ -64,7 +64,7 @@ TEST_F(WaveScreenTest, TheMenuShowsItsItemsAndTheCurrentValues) {
   EXPECT_EQ(At(54, MenuRow(5), 13), "          off");
   // Each key letter chooses its own item.
   for (int item = 1; item <= waveOpticsMenu.count; ++item)
-    EXPECT_EQ(waveOpticsMenu.keys.find(waveOpticsMenu.keys[item - 1]),
+    EXPECT_EQ(waveOpticsMenu.Keys().find(waveOpticsMenu.Keys()[item - 1]),
               static_cast<size_t>(item - 1));
 }
 
@@ -231,7 +231,7 @@ TEST_F(WaveScreenTest, AnMtfRunShowsItsTableAndPrintsIt) {
   WaveSettings settings;
   settings.fieldFraction = 0.5;
   settings.gridSize = 32;
-  const ModulationTransfer mtf = ComputeMtf(Cooke(), settings);
+  const ModulationTransfer mtf = ComputeMtf(ImageSystem(Cooke()), settings);
   // f/4 at 587.6 nm: a cutoff of 425.5 cycles/mm, so steps of 20 up to 420, 22 rows on two
   // pages, each the curves read off at its frequency.
   ASSERT_NEAR(mtf.cutoffFrequency, 425.5, 0.1);
@@ -282,7 +282,7 @@ TEST_F(WaveScreenTest, APolychromaticMtfNamesItsWavelengths) {
   EXPECT_EQ(RowText(2), "F, d, C weighted equally, field 0.00, lengths in mm");
   WaveSettings settings;
   settings.gridSize = 16;
-  const ModulationTransfer mtf = ComputePolychromaticMtf(Cooke(), settings);
+  const ModulationTransfer mtf = ComputePolychromaticMtf(ImageSystem(Cooke()), settings);
   // Up to the F cutoff of 514 cycles/mm in steps of 20.
   ASSERT_NEAR(mtf.cutoffFrequency, 514.2, 0.1);
   for (int k = 0; k < 16; ++k) {
@@ -304,7 +304,7 @@ TEST_F(WaveScreenTest, TheWavefrontAndItsPsfInTurn) {
   settings.fieldFraction = 0.7;
   settings.gridSize = 32;
   settings.unit = LengthUnit::kCentimetre;
-  const WavefrontMap map = ComputeWavefrontMap(Cooke(), settings);
+  const WavefrontMap map = ComputeWavefrontMap(ImageSystem(Cooke()), settings);
   EXPECT_EQ(At(1, 6, 34), "RMS wavefront error . . . . . . . ");
   EXPECT_NEAR(Numbers(At(35, 6, 13))[0], map.rmsWaves, 0.5e-6);
   EXPECT_NEAR(Numbers(At(35, 7, 13))[0], map.peakToValleyWaves, 0.5e-6);
@@ -351,7 +351,7 @@ TEST_F(WaveScreenTest, TheOpdFanPagesEverySixteenRows) {
   EXPECT_EQ(console.Row(23).substr(0, 24), "Hit any key to continue ");
   WaveSettings settings;
   settings.fieldFraction = 0.7;
-  const OpdFan fan = ComputeOpdFan(Cooke(), settings);
+  const OpdFan fan = ComputeOpdFan(ImageSystem(Cooke()), settings);
   for (int k = 0; k < 16; ++k) {
     const std::vector<double> numbers = Numbers(RowText(6 + k));
     ASSERT_EQ(numbers.size(), 7u) << k;
@@ -429,7 +429,7 @@ double SummaryValue(const Table& table, const std::string& label) {
 TEST(WaveTables, EveryTableAndPictureCountsTheFailedRays) {
   const LensSystem lens = wave_testing::OverfilledSinglet();
   WaveSettings settings;
-  const WavefrontMap map = ComputeWavefrontMap(lens, settings);
+  const WavefrontMap map = ComputeWavefrontMap(ImageSystem(lens), settings);
   ASSERT_EQ(map.reference.status, WaveStatus::kOk);
   ASSERT_GT(map.rays.failed, 0);
   auto countOf = [](const RayCount& rays) {
@@ -438,8 +438,8 @@ TEST(WaveTables, EveryTableAndPictureCountsTheFailedRays) {
   const std::string count = countOf(map.rays);
   const PointSpreadFunction psf = ComputePsf(map);
   const ModulationTransfer mtf = ComputeMtf(map);
-  const ModulationTransfer poly = ComputePolychromaticMtf(lens, settings);
-  const OpdFan fan = ComputeOpdFan(lens, settings);
+  const ModulationTransfer poly = ComputePolychromaticMtf(ImageSystem(lens), settings);
+  const OpdFan fan = ComputeOpdFan(ImageSystem(lens), settings);
   RayCount fanRays = fan.tangentialRays;
   fanRays += fan.sagittalRays;
 
@@ -464,7 +464,7 @@ TEST(WaveTables, EveryTableAndPictureCountsTheFailedRays) {
             std::string::npos);
 
   // The Cooke triplet passes every ray on the axis.
-  const WavefrontMap clear = ComputeWavefrontMap(Cooke(), settings);
+  const WavefrontMap clear = ComputeWavefrontMap(ImageSystem(Cooke()), settings);
   ASSERT_EQ(clear.rays.failed, 0);
   EXPECT_EQ(SummaryValue(WavefrontTable(clear, settings), "Failed rays (left out)"), 0);
   EXPECT_EQ(MtfTable(ComputeMtf(clear), settings, false).notes[1].text.find("failed"),
@@ -555,12 +555,13 @@ TEST(WaveTables, EveryTableFitsTheScreenAtEveryGridAndUnit) {
       settings.fieldFraction = 1;
       settings.gridSize = grid;
       settings.unit = unit;
-      const WavefrontMap map = ComputeWavefrontMap(lens, settings);
+      const WavefrontMap map = ComputeWavefrontMap(ImageSystem(lens), settings);
       ASSERT_EQ(map.reference.status, WaveStatus::kOk);
-      const Table tables[] = {OpdFanTable(ComputeOpdFan(lens, settings), settings),
-                              WavefrontTable(map, settings), PsfTable(ComputePsf(map), settings),
-                              MtfTable(ComputeMtf(map), settings, false),
-                              MtfTable(ComputePolychromaticMtf(lens, settings), settings, true)};
+      const Table tables[] = {
+          OpdFanTable(ComputeOpdFan(ImageSystem(lens), settings), settings),
+          WavefrontTable(map, settings), PsfTable(ComputePsf(map), settings),
+          MtfTable(ComputeMtf(map), settings, false),
+          MtfTable(ComputePolychromaticMtf(ImageSystem(lens), settings), settings, true)};
       for (const Table& table : tables) {
         for (const std::vector<PlacedText>& page : ScreenPages(table)) {
           for (const PlacedText& text : page) {

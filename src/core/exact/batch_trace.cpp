@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "core/exact/worker_pool.h"
+#include "core/parallel/worker_pool.h"
 
 namespace lumivane {
 namespace batch_detail {
@@ -192,6 +192,33 @@ namespace lumivane {
 HWY_EXPORT(TraceRange);
 HWY_EXPORT(InstructionSet);
 
+namespace {
+
+// The instruction set the batched trace runs on: an index into the dispatch tables above,
+// kept apart from Highway's own choice for the process so that running on another set for a
+// test or a benchmark changes nothing else.  Starts at the best set the processor has.
+struct InstructionSetChoice {
+  hwy::ChosenTarget target;
+  InstructionSetChoice() { target.Update(hwy::SupportedTargets()); }
+};
+
+hwy::ChosenTarget& ChosenInstructionSet() {
+  static InstructionSetChoice choice;
+  return choice.target;
+}
+
+// Where the chosen set's function is in a dispatch table; a build for a single instruction set
+// has tables of one entry.
+size_t ChosenIndex() {
+#if (HWY_TARGETS & (HWY_TARGETS - 1)) == 0
+  return 0;
+#else
+  return ChosenInstructionSet().GetIndex();
+#endif
+}
+
+}  // namespace
+
 void RayBatch::Resize(size_t count) {
   for (auto* a : {&x, &y, &z, &l, &m, &n}) a->resize(count);
   traceResult.resize(count);
@@ -226,7 +253,7 @@ void TraceExactBatch(const LensSystem& lens, const SurfaceArray& indexSet, const
                                      points ? points->y.data() : nullptr,
                                      points ? points->z.data() : nullptr,
                                      count};
-  const auto traceRange = HWY_DYNAMIC_DISPATCH(TraceRange);
+  const auto traceRange = HWY_DISPATCH_TABLE(TraceRange)[ChosenIndex()];
 
   // A small batch stays here without touching the pool (which starts its threads on first
   // use).
@@ -235,7 +262,7 @@ void TraceExactBatch(const LensSystem& lens, const SurfaceArray& indexSet, const
     traceRange(table, view, 0, count);
     return;
   }
-  WorkerPool& pool = WorkerPool::Shared();
+  WorkerPool& pool = SharedWorkerPool();
   threads = threads > 0 ? std::min(threads, pool.threadCount()) : pool.threadCount();
   if (threads <= 1) {
     traceRange(table, view, 0, count);
@@ -274,7 +301,9 @@ void TraceExactBatch(const LensSystem& lens, const SurfaceArray& indexSet, RayBa
   TraceExactBatch(lens, indexSet, arrays, options.surfacePoints, options.threads);
 }
 
-const char* BatchTraceInstructionSet() { return HWY_DYNAMIC_DISPATCH(InstructionSet)(); }
+const char* BatchTraceInstructionSet() {
+  return HWY_DISPATCH_TABLE(InstructionSet)[ChosenIndex()]();
+}
 
 std::vector<std::string> BatchTraceInstructionSets() {
   std::vector<std::string> names;
@@ -284,16 +313,17 @@ std::vector<std::string> BatchTraceInstructionSets() {
 }
 
 bool SelectBatchTraceInstructionSet(const std::string& name) {
-  int64_t chosen = 0;
-  if (!name.empty()) {
-    hwy::SetSupportedTargetsForTest(0);
-    for (int64_t target : hwy::SupportedAndGeneratedTargets())
-      if (name == hwy::TargetName(target)) chosen = target;
-    if (chosen == 0) return false;
+  if (name.empty()) {
+    ChosenInstructionSet().Update(hwy::SupportedTargets());
+    return true;
   }
-  hwy::SetSupportedTargetsForTest(chosen);
-  hwy::GetChosenTarget().Update(hwy::SupportedTargets());
-  return true;
+  for (int64_t target : hwy::SupportedAndGeneratedTargets()) {
+    if (name == hwy::TargetName(target)) {
+      ChosenInstructionSet().Update(target);
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace lumivane

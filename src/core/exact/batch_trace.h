@@ -87,8 +87,9 @@ inline constexpr size_t kRaysPerThread = 2048;
 const char* BatchTraceInstructionSet();
 
 // Every instruction set the batched trace is compiled for that this processor has, best first,
-// and a way to run on one of them (false if it is not among them; "" goes back to the best),
-// for tests and benchmarks: it is not to be called while a trace runs.
+// and a way to run on one of them (false, and the set unchanged, if it is not among them; ""
+// goes back to the best), for tests and benchmarks: it changes the batched trace alone, and is
+// not to be called while a trace runs.
 std::vector<std::string> BatchTraceInstructionSets();
 bool SelectBatchTraceInstructionSet(const std::string& name);
 

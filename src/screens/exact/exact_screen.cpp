@@ -1,6 +1,7 @@
 #include <optional>
 #include <string>
 
+#include "core/paraxial/imaged_system.h"
 #include "core/paraxial/paraxial_core.h"
 #include "screens/exact/exact_dialogue.h"
 #include "screens/exact/exact_screens.h"
@@ -15,9 +16,11 @@ void ExactRayMenu(Session& session) {
   Ui& ui = session.ui;
   ExactState& exact = session.exact;
   exact.exactMenuChoice = 1;
-  // Fixes the pupils and writes the paraxial image distance into separation[N], so every exact
-  // trace from this menu ends on the paraxial image plane of the middle wavelength.
-  const StopsAndPupils stops = ComputeStopsAndPupils(session.lens);
+  // Fixes the pupils and writes the paraxial image into the lens data, so every exact trace
+  // from this menu ends on the paraxial image plane of the middle wavelength.
+  exact.imaged = ImageSystem(session.lens);
+  WriteImage(session.lens, exact.imaged.image);
+  const StopsAndPupils& stops = exact.imaged.stops;
   // A system the paraxial core refuses, or whose aperture stop has no opening, has no rays.
   const ParaxialCheck aperture = CheckAperture(session.lens, stops);
   if (aperture.status != ParaxialStatus::kOk) {
@@ -26,7 +29,6 @@ void ExactRayMenu(Session& session) {
     WaitForKey(ui);
     return;
   }
-  exact.pupil = {stops.entrancePupilPos, stops.entrancePupilRadius};
 
   using Screen = void (*)(Session&);
   static constexpr Screen screens[] = {AbsoluteRayScreen,  RelativeRayScreen, LsaScreen,

@@ -80,7 +80,7 @@ TextTable DistortionDataTable(const ZoneTable& distortionPercent) {
 
 void LsaScreen(Session& session) {
   ShowTitle(session.ui, "LONGITUDINAL SPHERICAL ABERRATION");
-  const LsaTable lsa = ComputeLsa(session.lens, session.exact.pupil);
+  const LsaTable lsa = ComputeLsa(session.exact.imaged);
   TextTable table = LsaDataTable(lsa);
   table.settings = std::string(kThreeWavelengthsSetting) + ", axial object point";
   const PictureOffer picture = OfferPicture(LsaPicture(lsa, {}), "lsa", session.startDirectory);
@@ -92,7 +92,7 @@ void AstigmatismScreen(Session& session) {
   ui.console.ClearScreen();
   ui.console.MoveCursor(1, kMessageRow);
   ui.console.WriteLine("WORKING ... ");
-  const AstigmatismTable astigmatism = ComputeAstigmatism(session.lens, session.exact.pupil);
+  const AstigmatismTable astigmatism = ComputeAstigmatism(session.exact.imaged);
   TextTable table = AstigmatismDataTable(astigmatism);
   table.settings = WavelengthSetting(WavelengthBand::kMiddle) + ", " + kWholeFieldSetting;
   const PictureOffer picture =
@@ -102,7 +102,7 @@ void AstigmatismScreen(Session& session) {
 
 void DistortionScreen(Session& session) {
   ShowTitle(session.ui, "DISTORTION");
-  const ZoneTable distortion = ComputeDistortion(session.lens, session.exact.pupil);
+  const ZoneTable distortion = ComputeDistortion(session.exact.imaged);
   TextTable table = DistortionDataTable(distortion);
   table.settings = WavelengthSetting(WavelengthBand::kMiddle) + ", " + kWholeFieldSetting;
   const PictureOffer picture =

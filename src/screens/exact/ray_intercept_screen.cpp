@@ -90,8 +90,7 @@ void RayInterceptScreen(Session& session) {
         ui.console.MoveCursor(1, kMessageRow);
         ui.console.Write("WORKING ... ");
         const bool tangential = exact.fanDirection == 't';
-        const RayFan fan =
-            ComputeRayFan(session.lens, exact.pupil, exact.relObjectSize, tangential);
+        const RayFan fan = ComputeRayFan(exact.imaged, exact.relObjectSize, tangential);
         TextTable table = RayFanTable(fan);
         table.settings =
             std::string(kThreeWavelengthsSetting) + ", " + FieldSetting(exact.relObjectSize);

@@ -147,9 +147,9 @@ void TraceTypedRay(Session& session) {
 void TraceRayFromInfinity(Session& session) {
   ExactState& exact = session.exact;
   ExactRay& ray = exact.ray;
-  const LensSystem lens = LensForTrace(session.lens, true, exact.pupil.entrancePupilPos);
+  const LensSystem lens = LensForTrace(session.lens, true, exact.imaged.pupil.entrancePupilPos);
   ray.exactZ[0] = 0;
-  const double pupilHeight = exact.pupil.entrancePupilRadius * exact.relPupilHeight;
+  const double pupilHeight = exact.imaged.pupil.entrancePupilRadius * exact.relPupilHeight;
   ray.exactX[0] = pupilHeight * std::sin(exact.pupilAngle);
   ray.exactY[0] = pupilHeight * std::cos(exact.pupilAngle);
   ray.exactL[0] = 0;
@@ -285,10 +285,10 @@ void RelativeRayScreen(Session& session) {
       case 5: {
         ExactRay& ray = exact.ray;
         const LensSystem lens =
-            LensForTrace(session.lens, atInfinity, exact.pupil.entrancePupilPos);
+            LensForTrace(session.lens, atInfinity, exact.imaged.pupil.entrancePupilPos);
         const double f = exact.relObjectSize;
-        const double pupilHeight = exact.pupil.entrancePupilRadius * exact.relPupilHeight;
-        SetUpStartRay(lens, atInfinity, exact.pupil.entrancePupilPos, f,
+        const double pupilHeight = exact.imaged.pupil.entrancePupilRadius * exact.relPupilHeight;
+        SetUpStartRay(lens, atInfinity, exact.imaged.pupil.entrancePupilPos, f,
                       pupilHeight * std::sin(exact.pupilAngle),
                       pupilHeight * std::cos(exact.pupilAngle), ray);
         TraceExactRay(lens, IndexSetOf(session), ray);

@@ -115,8 +115,8 @@ void SpotDiagramScreen(Session& session) {
         break;
       case 4: {
         const WavelengthBand band = BandOfLetter(exact.wavelengthLetter);
-        const SpotDiagram spot = ComputeSpotDiagram(session.lens, exact.pupil, exact.relObjectSize,
-                                                    exact.ringCount, band);
+        const SpotDiagram spot =
+            ComputeSpotDiagram(exact.imaged, exact.relObjectSize, exact.ringCount, band);
         TextTable table = SpotListTable(spot);
         table.settings = WavelengthSetting(band) + ", " + FieldSetting(exact.relObjectSize) + ", " +
                          Integer(exact.ringCount) + (exact.ringCount == 1 ? " ring" : " rings");

@@ -2,8 +2,8 @@
 #include <string>
 #include <vector>
 
-#include "core/files/lens_files.h"
 #include "core/files/system_file.h"
+#include "core/prescription/lens_disk.h"
 #include "platform/directory.h"
 #include "platform/files.h"
 #include "screens/files/file_screens.h"

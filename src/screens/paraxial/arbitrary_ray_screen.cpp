@@ -38,7 +38,9 @@ void TraceArbitraryRay(Session& session) {
   ray.startSlope = 0.1;
   ShowTitle(ui, kTitle);
   // The image distance of the current system carries the ray to the image plane.
-  if (RefuseSystem(ui, LocateImage(lens))) return;
+  const ImagePlane image = LocateImage(lens);
+  WriteImage(lens, image);
+  if (RefuseSystem(ui, image.check)) return;
   int16_t choice = kSurfaceItem;
   do {
     ShowTitle(ui, kTitle);

@@ -73,7 +73,9 @@ void ShowParaxialTable(Session& session) {
 void ShowImageSizeAndLocation(Session& session) {
   Ui& ui = session.ui;
   ShowTitle(ui, "IMAGE SIZE AND LOCATION");
-  if (RefuseSystem(ui, LocateImage(session.lens))) return;
+  const ImagePlane image = LocateImage(session.lens);
+  WriteImage(session.lens, image);
+  if (RefuseSystem(ui, image.check)) return;
   // The image distance and size are now part of the lens data.
   session.unsavedChanges = true;
   ShowAndOfferToPrint(ui, ImageSizeAndLocationTable(session.lens),

@@ -15,7 +15,9 @@ void ShowStopsPupilsWindows(Session& session) {
   Ui& ui = session.ui;
   LensSystem& lens = session.lens;
   ShowTitle(ui, kTitle);
-  const StopsAndPupils stops = ComputeStopsAndPupils(lens);  // locates the image first
+  const ImagedSystem imaged = ImageSystem(lens);
+  WriteImage(lens, imaged.image);
+  const StopsAndPupils& stops = imaged.stops;
   // A closed stop would show a perfect lens of zeros.
   if (RefuseSystem(ui, CheckAperture(lens, stops))) return;
   ShowAndOfferToPrint(ui, StopsPupilsWindowsTable(lens, stops),

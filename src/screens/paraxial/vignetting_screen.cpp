@@ -7,8 +7,9 @@ namespace lumivane {
 void ShowVignetting(Session& session) {
   Ui& ui = session.ui;
   // The image distance and size go into the lens data, as on the other paraxial screens.
-  LocateImage(session.lens);
-  const Vignetting v = ComputeVignetting(session.lens);
+  const ImagedSystem imaged = ImageSystem(session.lens);
+  WriteImage(session.lens, imaged.image);
+  const Vignetting v = ComputeVignetting(imaged);
   const Table table = VignettingTable(v);
   ShowTable(ui, table);
   if (RefuseSystem(ui, v.check)) return;

@@ -1,3 +1,6 @@
+#include <string>
+
+#include "core/paraxial/imaged_system.h"
 #include "core/paraxial/paraxial_core.h"
 #include "core/seidel/seidel.h"
 #include "screens/paraxial/paraxial_screen_parts.h"
@@ -14,10 +17,11 @@ constexpr std::string_view kTitle = "SEIDEL ABERRATION COEFFICIENTS";
 void ShowSeidelCoefficients(Session& session) {
   Ui& ui = session.ui;
   ShowTitle(ui, kTitle);
-  const StopsAndPupils rays = ComputeStopsAndPupils(session.lens);
+  const ImagedSystem imaged = ImageSystem(session.lens);
+  WriteImage(session.lens, imaged.image);
   // A closed stop would show a perfect lens of zeros.
-  if (RefuseSystem(ui, CheckAperture(session.lens, rays))) return;
-  ShowAndOfferToPrint(ui, SeidelTable(ComputeSeidelCoefficients(session.lens, rays)),
+  if (RefuseSystem(ui, CheckAperture(imaged.lens, imaged.stops))) return;
+  ShowAndOfferToPrint(ui, SeidelTable(ComputeSeidelCoefficients(imaged)),
                       "Send Seidel aberration coefficients to printer?");
 }
 

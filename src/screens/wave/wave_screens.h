@@ -21,7 +21,7 @@ namespace lumivane {
 void WaveOpticsMenu(Session& session);
 
 // clang-format off
-inline constexpr MenuTable waveOpticsMenu{{{
+inline constexpr MenuTable waveOpticsMenu = MakeMenu({
     "Field (relative, 0 to 1). . . . . ",
     "Wavelength (s, m, l). . . . . . . ",
     "Grid size (4 to 256). . . . . . . ",
@@ -30,8 +30,7 @@ inline constexpr MenuTable waveOpticsMenu{{{
     "perform Opd fan",
     "perform wavefront and Psf",
     "perform Mtf",
-    "Quit (return to Exact menu)"}},
-    "fwgucopmqFWGUCOPMQ", 9};
+    "Quit (return to Exact menu)"});
 // clang-format on
 inline constexpr int waveOpticsMenuColumn = 20;
 // The values stand after the 34 characters of the items.

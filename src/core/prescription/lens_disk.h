@@ -1,6 +1,6 @@
 #pragma once
 // Lens files of all three formats on disk: the program's binary system file, its text
-// prescription and the .zmx interchange format (core/prescription/lens_file.h).  Loading
+// prescription and the .zmx interchange format (core/prescription/lens_format.h).  Loading
 // recognises the format by the file's content, never by its name; saving writes the format the
 // name asks for.
 
@@ -10,7 +10,7 @@
 
 #include "core/files/system_file.h"
 #include "core/lens/lens_system.h"
-#include "core/prescription/lens_file.h"
+#include "core/prescription/lens_format.h"
 
 namespace lumivane {
 

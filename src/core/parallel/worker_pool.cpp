@@ -1,10 +1,11 @@
-#include "core/exact/worker_pool.h"
+#include "core/parallel/worker_pool.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace lumivane {
 
-WorkerPool& WorkerPool::Shared() {
+WorkerPool& SharedWorkerPool() {
   static WorkerPool pool(std::max(1, static_cast<int>(std::thread::hardware_concurrency())) - 1);
   return pool;
 }
@@ -24,8 +25,17 @@ WorkerPool::~WorkerPool() {
 }
 
 void WorkerPool::DoParts() {
-  for (int part = nextPart_.fetch_add(1); part < parts_; part = nextPart_.fetch_add(1))
-    (*task_)(part);
+  for (int part = nextPart_.fetch_add(1); part < parts_; part = nextPart_.fetch_add(1)) {
+    try {
+      (*task_)(part);
+    } catch (...) {
+      // An exception must not leave a worker's thread (that ends the program) nor end the run
+      // while other threads still call the task: keep it for the caller, hand out no more.
+      std::lock_guard lock(mutex_);
+      if (!failure_) failure_ = std::current_exception();
+      nextPart_.store(parts_);
+    }
+  }
 }
 
 void WorkerPool::WorkerLoop(int id) {
@@ -66,6 +76,8 @@ void WorkerPool::Run(int parts, int threads, const std::function<void(int)>& tas
   DoParts();
   std::unique_lock lock(mutex_);
   done_.wait(lock, [&] { return pending_ == 0; });
+  task_ = nullptr;
+  if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
 }
 
 }  // namespace lumivane

@@ -1,7 +1,7 @@
 // The text samples of examples/ read as the system files beside them, and the one written by
 // the program's own writer stays what that writer gives.
 
-#include "core/files/lens_files.h"
+#include "core/prescription/lens_disk.h"
 
 #include <gtest/gtest.h>
 

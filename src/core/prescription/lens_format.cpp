@@ -1,4 +1,4 @@
-#include "core/prescription/lens_file.h"
+#include "core/prescription/lens_format.h"
 
 #include <array>
 #include <cctype>

@@ -1,10 +1,15 @@
 #pragma once
 // A small pool of threads, started once and reused, that spreads the parts of one large
-// computation (a batch of rays, the fields of an analysis) over the machine's cores.
+// computation (a batch of rays, the fields of an analysis) over the machine's cores.  The
+// exact and the wave-optics analyses share one pool for the whole program, so that an
+// analysis that runs inside another (the wavefront of each field of an MTF, each tracing a
+// batch of rays) finds the pool busy and stays on its thread instead of starting more
+// threads than the machine has.
 
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -14,10 +19,6 @@ namespace lumivane {
 
 class WorkerPool {
  public:
-  // The program's one pool: a worker for each hardware thread but the caller's, started on
-  // first use and stopped at exit.
-  static WorkerPool& Shared();
-
   explicit WorkerPool(int workerCount);
   ~WorkerPool();
   WorkerPool(const WorkerPool&) = delete;
@@ -29,7 +30,9 @@ class WorkerPool {
   // Calls task(part) for every part 0..parts-1 on at most `threads` threads, the calling
   // thread among them (threads <= 0: all of them), and returns when every part is done.  A
   // run that finds the pool busy (a run from inside a task, or from another thread) does all
-  // its parts on the calling thread, so runs never wait on each other.
+  // its parts on the calling thread, so runs never wait on each other.  If a part throws, the
+  // parts not yet begun are skipped and the first exception is rethrown here once the parts
+  // already running have finished.
   void Run(int parts, int threads, const std::function<void(int)>& task);
 
  private:
@@ -48,6 +51,11 @@ class WorkerPool {
   const std::function<void(int)>* task_ = nullptr;
   int parts_ = 0;
   std::atomic<int> nextPart_{0};
+  std::exception_ptr failure_;  // the first exception a part of the current run threw
 };
+
+// The program's one pool: a worker for each hardware thread but the caller's, started on
+// first use (a program that never runs a large computation starts none) and stopped at exit.
+WorkerPool& SharedWorkerPool();
 
 }  // namespace lumivane

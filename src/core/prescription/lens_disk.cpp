@@ -1,4 +1,4 @@
-#include "core/files/lens_files.h"
+#include "core/prescription/lens_disk.h"
 
 #include <algorithm>
 #include <cctype>
