@@ -85,8 +85,9 @@ std::string CellText(const Table& table, const TableCell& cell, int column, Medi
       if (column < 0 || column >= static_cast<int>(table.columns.size())) return {};
       return FormatNumber(cell.value, FormatOf(table.columns[column], medium), cell.infinite);
     case CellKind::kText:
-    case CellKind::kOutcome:
       return cell.text;
+    case CellKind::kOutcome:
+      return cell.written.empty() ? cell.text : cell.written;
   }
   return {};
 }
@@ -105,9 +106,9 @@ std::string RowText(const Table& table, const Row& row, Medium medium) {
     std::string written = CellText(table, cell, column, medium);
     const int pad = width - static_cast<int>(written.size());
     if (pad > 0) {
-      // Numbers stand right-aligned in their columns; texts and outcomes left-aligned, with
-      // nothing after the last cell of the row.
-      if (cell.kind == CellKind::kNumber || cell.kind == CellKind::kEmpty)
+      // Numbers (and the markers written in their place) stand right-aligned in their
+      // columns; texts and outcomes left-aligned, with nothing after the last cell of the row.
+      if (cell.kind == CellKind::kNumber || cell.kind == CellKind::kEmpty || !cell.written.empty())
         written.insert(0, static_cast<size_t>(pad), ' ');
       else if (k + 1 < count)
         written.append(static_cast<size_t>(pad), ' ');

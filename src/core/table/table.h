@@ -68,7 +68,8 @@ struct TableCell {
   // it replaces.
   int span = 1;
   // The cell as written, when it is not its column's format of its value: a number that its
-  // table writes its own way (the marked values of a zone table), kept with its value.
+  // table writes its own way, kept with its value, or an outcome that its table writes as a
+  // marker where the value would stand (a failed ray of a zone table).  Right-aligned.
   std::string written;
 
   static TableCell Empty() { return {}; }
@@ -98,6 +99,13 @@ struct TableCell {
     cell.span = span;
     return cell;
   }
+  // An outcome written as `written` in the place of its value (the same characters the
+  // column's width holds), `text` saying what happened.
+  static TableCell MarkedOutcome(std::string text, std::string written) {
+    TableCell cell = Outcome(std::move(text));
+    cell.written = std::move(written);
+    return cell;
+  }
 };
 
 struct Column {
@@ -120,7 +128,7 @@ struct Row {
   // coefficients.  Its label stands in the first column in reports (the screen shows it
   // unnamed).
   bool total = false;
-  std::string label;
+  std::string label{};
 };
 
 // Where a row's text is wanted: the screen or the printer (which may write some columns
@@ -135,7 +143,7 @@ struct TablePiece {
   int index = 0;
   std::string text;
   // Text written before the piece (an indent) in the printout.
-  std::string lead;
+  std::string lead{};
 };
 
 // A piece at a screen position (1-based column and row).
