@@ -4,6 +4,8 @@
 #include <cmath>
 #include <set>
 
+#include "core/analysis/exact_tables.h"
+#include "core/analysis/settings_words.h"
 #include "core/exact/exact_analyses.h"
 #include "core/files/system_file.h"
 #include "core/paraxial/imaged_system.h"
@@ -67,10 +69,6 @@ constexpr Band kBands[] = {{WavelengthBand::kMiddle, kLineD, "d", kMiddleWavelen
 std::string BandText(const Band& band) {
   return std::string(band.letter) + " " + Fixed(band.nanometres, 1, 4) + " nm";
 }
-std::string AllBandsText() {
-  return "wavelengths " + BandText(kBands[0]) + ", " + BandText(kBands[1]) + " and " +
-         BandText(kBands[2]);
-}
 const std::string kParaxialText = "paraxial, wavelength " + BandText(kBands[0]);
 
 // The half-field of an object at infinity: its clear radius holds the tangent of the angle, as
@@ -85,6 +83,14 @@ std::string FieldWords(const LensSystem& lens, double f) {
     return "relative field angle " + Number(f) + " (" + Number(HalfFieldDegrees(lens, f)) +
            " degrees)";
   return "relative object height " + Number(f) + " (height " + Number(f * lens.clrad[0]) + ")";
+}
+
+// What the relative field f of the exact analyses' settings lines is: the field angle of an
+// object at infinity, or the height of a finite object.
+std::string FieldExtent(const LensSystem& lens, double f) {
+  if (ObjectAtInfinityByMagnitude(lens))
+    return "field angle " + SettingNumber(HalfFieldDegrees(lens, f)) + " degrees";
+  return "object height " + SettingNumber(f * lens.clrad[0]);
 }
 
 std::string ObjectWords(const LensSystem& lens) {
@@ -201,9 +207,9 @@ void AddParaxial(const Inputs& in, ReportSection section, std::vector<ReportPart
 
 void AddLsa(const Inputs& in, std::vector<ReportPart>& parts) {
   const LsaTable lsa = ComputeLsa(in.imaged);
-  ReportPart part = Part("lsa", ReportSection::kLsa,
-                         AllBandsText() + ", axial object point, relative aperture 0.0 to 1.0",
-                         LsaDataTable(lsa));
+  ReportPart part =
+      Part("lsa", ReportSection::kLsa, LsaSettings() + ", relative aperture 0.0 to 1.0",
+           AsTextTable(LsaDataTable(lsa)));
   if (in.options.pictures) part.pictures.push_back({"lsa", LsaPicture(lsa, in.context)});
   parts.push_back(std::move(part));
 }
@@ -215,22 +221,19 @@ void AddFans(const Inputs& in, std::vector<ReportPart>& parts) {
     const std::string kind = tangential ? "tangential" : "sagittal";
     ReportPart part =
         Part("fans-" + kind, ReportSection::kFans,
-             AllBandsText() + ", " + FieldWords(in.lens, f) + ", relative pupil height " +
+             RayFanSettings(f) + ", " + FieldExtent(in.lens, f) + ", relative pupil height " +
                  (tangential ? "-1.0" : "0.0") + " to 1.0",
-             RayFanTable(fan));
+             AsTextTable(RayFanTable(fan)));
     if (in.options.pictures)
       part.pictures.push_back({"fan-" + kind, RayFanPicture(fan, f, in.context)});
     parts.push_back(std::move(part));
   }
 }
 
-const std::string kFieldRangeText =
-    "wavelength " + BandText(kBands[0]) + ", relative field 0.0 to 1.0";
-
 void AddAstigmatism(const Inputs& in, std::vector<ReportPart>& parts) {
   const AstigmatismTable astigmatism = ComputeAstigmatism(in.imaged);
-  ReportPart part = Part("astigmatism", ReportSection::kAstigmatism, kFieldRangeText,
-                         AstigmatismDataTable(astigmatism));
+  ReportPart part = Part("astigmatism", ReportSection::kAstigmatism, FieldTableSettings(),
+                         AsTextTable(AstigmatismDataTable(astigmatism)));
   if (in.options.pictures)
     part.pictures.push_back({"field-curves", FieldCurvesPicture(astigmatism, in.context)});
   parts.push_back(std::move(part));
@@ -238,16 +241,17 @@ void AddAstigmatism(const Inputs& in, std::vector<ReportPart>& parts) {
 
 void AddDistortion(const Inputs& in, std::vector<ReportPart>& parts) {
   const ZoneTable distortion = ComputeDistortion(in.imaged);
-  ReportPart part = Part("distortion", ReportSection::kDistortion, kFieldRangeText,
-                         DistortionDataTable(distortion));
+  ReportPart part = Part("distortion", ReportSection::kDistortion, FieldTableSettings(),
+                         AsTextTable(DistortionDataTable(distortion)));
   if (in.options.pictures)
     part.pictures.push_back({"distortion", DistortionPicture(distortion, in.context)});
   parts.push_back(std::move(part));
 }
 
-std::string RingsText(int rings) {
-  if (rings == 1) return "1 ring (1 ray)";
-  return std::to_string(rings) + " rings (" + std::to_string(rings * rings) + " rays)";
+// The rays that the rings of a spot diagram trace, after the rings.
+std::string RaysText(int rings) {
+  if (rings == 1) return " (1 ray)";
+  return " (" + std::to_string(rings * rings) + " rays)";
 }
 
 // On axis, then at the chosen field (unless that is the axis too), each at d, C and F.
@@ -260,10 +264,10 @@ void AddSpots(const Inputs& in, std::vector<ReportPart>& parts) {
     for (const Band& band : kBands) {
       const SpotDiagram spot = ComputeSpotDiagram(in.imaged, f, rings, band.band);
       const std::string name = std::string(band.letter) + "-" + where;
-      ReportPart part = Part(
-          "spots-" + name, ReportSection::kSpots,
-          "wavelength " + BandText(band) + ", " + FieldWords(in.lens, f) + ", " + RingsText(rings),
-          SpotListTable(spot));
+      ReportPart part =
+          Part("spots-" + name, ReportSection::kSpots,
+               SpotSettings(band.band, f, rings) + RaysText(rings) + ", " + FieldExtent(in.lens, f),
+               AsTextTable(SpotListTable(spot)));
       if (in.options.pictures)
         part.pictures.push_back(
             {"spot-" + name, SpotPicture(spot, f, rings, band.band, in.context)});

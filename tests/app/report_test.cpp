@@ -20,6 +20,7 @@
 #include "app/program.h"
 #include "app/report_command.h"
 #include "app/run_command.h"
+#include "core/analysis/exact_tables.h"
 #include "core/exact/exact_analyses.h"
 #include "core/files/system_file.h"
 #include "core/lens/lens_builder.h"
@@ -79,15 +80,15 @@ std::vector<TextTable> ScreenTables(LensSystem lens, double f, int rings) {
   tables.push_back(AsTextTable(StopsPupilsWindowsTable(lens, imaged.stops)));
   tables.push_back(AsTextTable(VignettingTable(ComputeVignetting(imaged))));
   tables.push_back(AsTextTable(SeidelTable(ComputeSeidelCoefficients(imaged))));
-  tables.push_back(LsaDataTable(ComputeLsa(imaged)));
-  tables.push_back(RayFanTable(ComputeRayFan(imaged, f, true)));
-  tables.push_back(RayFanTable(ComputeRayFan(imaged, f, false)));
-  tables.push_back(AstigmatismDataTable(ComputeAstigmatism(imaged)));
-  tables.push_back(DistortionDataTable(ComputeDistortion(imaged)));
+  tables.push_back(AsTextTable(LsaDataTable(ComputeLsa(imaged))));
+  tables.push_back(AsTextTable(RayFanTable(ComputeRayFan(imaged, f, true))));
+  tables.push_back(AsTextTable(RayFanTable(ComputeRayFan(imaged, f, false))));
+  tables.push_back(AsTextTable(AstigmatismDataTable(ComputeAstigmatism(imaged))));
+  tables.push_back(AsTextTable(DistortionDataTable(ComputeDistortion(imaged))));
   for (const double field : {0.0, f})
     for (const char letter : {'m', 'l', 's'})
       tables.push_back(
-          SpotListTable(ComputeSpotDiagram(imaged, field, rings, BandOfLetter(letter))));
+          AsTextTable(SpotListTable(ComputeSpotDiagram(imaged, field, rings, BandOfLetter(letter)))));
   // The wave optics at d, on axis and at the field, as the wave-optics menu computes them.
   std::vector<WaveSettings> waves(2);
   waves[1].fieldFraction = f;
@@ -223,6 +224,12 @@ TEST(Report, FieldAndRingsReachTheFansAndSpots) {
   ExpectTablesInOrder(run.out, ScreenTables(lens, 0.5, 7));
   EXPECT_NE(run.out.find("relative field angle 0.500000"), std::string::npos);
   EXPECT_NE(run.out.find("7 rings (49 rays)"), std::string::npos);
+  // The fans and spots name the field in the words of their printouts, the angle after them.
+  EXPECT_NE(run.out.find("Settings: F, d and C, relative field 0.50, field angle "),
+            std::string::npos);
+  EXPECT_NE(
+      run.out.find("Settings: d 587.6 nm, relative field 0.50, 7 rings (49 rays), field angle "),
+      std::string::npos);
 
   // At field 0 the off-axis spot diagrams would repeat the on-axis ones: three, not six.
   const Outcome axis = Lumivane({"report", "--field", "0", "--only", "spots", file});
@@ -536,7 +543,7 @@ TEST(ReportCells, AMessageSpansTheColumnsAndSumsBecomeAFooterRow) {
   spot.rayCount = 2;
   spot.hits[0] = {RayOutcome::kReached, 0, 0.5, -0.25};
   spot.hits[1].outcome = RayOutcome::kMissed;
-  const auto rows = PlaceCells(SpotListTable(spot));
+  const auto rows = PlaceCells(AsTextTable(SpotListTable(spot)));
   ASSERT_EQ(rows.size(), 2u);
   ASSERT_EQ(rows[1].size(), 2u);
   EXPECT_EQ(rows[1][1].text, "Ray missed surface.");

@@ -118,8 +118,9 @@ std::string CellTextIn(const std::vector<Column>& columns, const TableCell& cell
       if (column < 0 || column >= static_cast<int>(columns.size())) return {};
       return FormatNumber(cell.value, FormatOf(columns[column], medium), cell.infinite);
     case CellKind::kText:
-    case CellKind::kOutcome:
       return cell.text;
+    case CellKind::kOutcome:
+      return cell.written.empty() ? cell.text : cell.written;
   }
   return {};
 }
@@ -154,9 +155,10 @@ std::string RowTextIn(const std::vector<Column>& columns, const Row& row, Medium
       written = Leader(written, width);
     const int pad = width - static_cast<int>(written.size());
     if (pad > 0) {
-      // Numbers stand right-aligned in their columns; texts and outcomes left-aligned, with
-      // nothing after the last cell of the row.
-      if (cell.kind == CellKind::kNumber || cell.kind == CellKind::kEmpty || cell.rightAligned) {
+      // Numbers (and the markers written in their place) stand right-aligned in their
+      // columns; texts and outcomes left-aligned, with nothing after the last cell of the row.
+      if (cell.kind == CellKind::kNumber || cell.kind == CellKind::kEmpty || cell.rightAligned ||
+          !cell.written.empty()) {
         written.insert(0, static_cast<size_t>(pad), ' ');
       } else if (k + 1 < count) {
         const bool leader = own != nullptr && own->dotLeader;

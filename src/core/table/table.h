@@ -80,7 +80,8 @@ struct TableCell {
   // it replaces.
   int span = 1;
   // The cell as written, when it is not its column's format of its value: a number that its
-  // table writes its own way (the marked values of a zone table), kept with its value.
+  // table writes its own way, kept with its value, or an outcome that its table writes as a
+  // marker where the value would stand (a failed ray of a zone table).  Right-aligned.
   std::string written;
   // kOutcome: right-aligned in its column, as the numbers it stands among ("failed" in a fan).
   bool rightAligned = false;
@@ -131,6 +132,13 @@ struct TableCell {
     cell.rightAligned = true;
     return cell;
   }
+  // An outcome written as `written` in the place of its value (the same characters the
+  // column's width holds), `text` saying what happened.
+  static TableCell MarkedOutcome(std::string text, std::string written) {
+    TableCell cell = Outcome(std::move(text));
+    cell.written = std::move(written);
+    return cell;
+  }
 };
 
 struct Column {
@@ -163,7 +171,7 @@ struct Row {
   // coefficients.  Its label stands in the first column in reports (the screen shows it
   // unnamed).
   bool total = false;
-  std::string label;
+  std::string label{};
   // Empty cells after the last that holds something still written as blanks: a grid whose
   // printed rows all keep its full width.
   bool fullWidth = false;
@@ -181,7 +189,7 @@ struct TablePiece {
   int index = 0;
   std::string text;
   // Text written before the piece (an indent) in the printout.
-  std::string lead;
+  std::string lead{};
 };
 
 // A piece at a screen position (1-based column and row).
