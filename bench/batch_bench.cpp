@@ -10,6 +10,7 @@
 #include "core/exact/batch_trace.h"
 #include "core/exact/exact_trace.h"
 #include "core/parallel/worker_pool.h"
+#include "core/paraxial/imaged_system.h"
 #include "core/paraxial/paraxial_core.h"
 
 namespace lumivane {
@@ -25,10 +26,11 @@ struct StartRays {
   LensSystem lens;
   RayBatch rays;
 
-  StartRays(LensSystem system, int side) {
-    const StopsAndPupils stops = ComputeStopsAndPupils(system);
+  StartRays(const LensSystem& system, int side) {
+    const ImagedSystem imaged = ImageSystem(system);
+    const StopsAndPupils& stops = imaged.stops;
     const bool atInfinity = ObjectAtInfinityByMagnitude(system);
-    lens = LensForTrace(system, atInfinity, stops.entrancePupilPos);
+    lens = LensForTrace(imaged.lens, atInfinity, stops.entrancePupilPos);
     ExactRay ray;
     for (int i = 0; i < side; ++i) {
       for (int j = 0; j < side; ++j) {

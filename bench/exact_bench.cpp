@@ -18,10 +18,11 @@ using bench_lenses::TwentyFiveSurfaces;
 constexpr double kField = 0.7;
 
 // One skew ray at 0.7 of the field through a point of the pupil at 0.6 of its radius.
-void TraceOne(benchmark::State& state, LensSystem lens) {
-  const StopsAndPupils stops = ComputeStopsAndPupils(lens);
+void TraceOne(benchmark::State& state, const LensSystem& lens) {
+  const ImagedSystem imaged = ImageSystem(lens);
+  const StopsAndPupils& stops = imaged.stops;
   const bool atInfinity = ObjectAtInfinityByMagnitude(lens);
-  const LensSystem traced = LensForTrace(lens, atInfinity, stops.entrancePupilPos);
+  const LensSystem traced = LensForTrace(imaged.lens, atInfinity, stops.entrancePupilPos);
   const double h = 0.6 * stops.entrancePupilRadius;
   ExactRay ray;
   SetUpStartRay(traced, atInfinity, stops.entrancePupilPos, kField, 0.6 * h, 0.8 * h, ray);
@@ -46,12 +47,9 @@ BENCHMARK(BM_TwentyFiveSurfaceTrace);
 
 // The triplet and its entrance pupil, as the exact analyses are given them.
 struct Triplet {
-  LensSystem lens = CookeTriplet();
-  EntrancePupil pupil;
-  Triplet() {
-    const StopsAndPupils stops = ComputeStopsAndPupils(lens);
-    pupil = {stops.entrancePupilPos, stops.entrancePupilRadius};
-  }
+  ImagedSystem imaged = ImageSystem(CookeTriplet());
+  const LensSystem& lens = imaged.lens;
+  const EntrancePupil& pupil = imaged.pupil;
 };
 
 // Rays per second of an analysis that traces `rays` rays per run.
@@ -65,7 +63,7 @@ void BM_SpotDiagramTenRings(benchmark::State& state) {
   const Triplet triplet;
   for (auto _ : state) {
     SpotDiagram spot =
-        ComputeSpotDiagram(triplet.lens, triplet.pupil, kField, kMaxRings, WavelengthBand::kMiddle);
+        ComputeSpotDiagram(triplet.imaged, kField, kMaxRings, WavelengthBand::kMiddle);
     benchmark::DoNotOptimize(spot);
   }
   CountRays(state, kMaxSpotRays);
@@ -111,7 +109,7 @@ void BM_RayFan(benchmark::State& state) {
   const Triplet triplet;
   const bool tangential = state.range(0) != 0;
   for (auto _ : state) {
-    RayFan fan = ComputeRayFan(triplet.lens, triplet.pupil, kField, tangential);
+    RayFan fan = ComputeRayFan(triplet.imaged, kField, tangential);
     benchmark::DoNotOptimize(fan);
   }
   CountRays(state, FanRayCount(tangential));

@@ -18,23 +18,23 @@ namespace {
 
 enum class Kind { kLayout, kSpot, kTangentialFan, kSagittalFan, kLsa, kFieldCurves, kDistortion };
 
-Picture Build(Kind kind, LensSystem& lens, const EntrancePupil& pupil) {
+Picture Build(Kind kind, const ImagedSystem& imaged) {
   const PictureContext context{"bench"};
   switch (kind) {
     case Kind::kLayout:
-      return BuildLayoutPicture(lens, context);
+      return BuildLayoutPicture(imaged.lens, context);
     case Kind::kSpot:
-      return BuildSpotPicture(lens, pupil, 0.7, kMaxRings, WavelengthBand::kMiddle, context);
+      return BuildSpotPicture(imaged, 0.7, kMaxRings, WavelengthBand::kMiddle, context);
     case Kind::kTangentialFan:
-      return BuildRayFanPicture(lens, pupil, 0.7, 't', context);
+      return BuildRayFanPicture(imaged, 0.7, 't', context);
     case Kind::kSagittalFan:
-      return BuildRayFanPicture(lens, pupil, 0.7, 's', context);
+      return BuildRayFanPicture(imaged, 0.7, 's', context);
     case Kind::kLsa:
-      return BuildLsaPicture(lens, pupil, context);
+      return BuildLsaPicture(imaged, context);
     case Kind::kFieldCurves:
-      return BuildFieldCurvesPicture(lens, pupil, context);
+      return BuildFieldCurvesPicture(imaged, context);
     case Kind::kDistortion:
-      return BuildDistortionPicture(lens, pupil, context);
+      return BuildDistortionPicture(imaged, context);
   }
   return {};
 }
@@ -46,12 +46,10 @@ LensSystem LensOf(int which) {
 // Argument 0: the picture kind; argument 1: 0 the Cooke triplet, 1 the 25 surfaces.
 void BM_BuildPicture(benchmark::State& state) {
   const Kind kind = static_cast<Kind>(state.range(0));
-  LensSystem lens = LensOf(static_cast<int>(state.range(1)));
-  const StopsAndPupils stops = ComputeStopsAndPupils(lens);
-  const EntrancePupil pupil{stops.entrancePupilPos, stops.entrancePupilRadius};
+  const ImagedSystem imaged = ImageSystem(LensOf(static_cast<int>(state.range(1))));
   int failed = 0;
   for (auto _ : state) {
-    Picture picture = Build(kind, lens, pupil);
+    Picture picture = Build(kind, imaged);
     failed = picture.failedRays;
     benchmark::DoNotOptimize(picture);
   }
@@ -65,10 +63,7 @@ BENCHMARK(BM_BuildPicture)
 // Drawing a built picture: argument 0 the kind (layout or tangential fan), argument 1 the
 // renderer (0 SVG, 1 braille cells, 2 ASCII cells); the 25 surfaces.
 void BM_RenderPicture(benchmark::State& state) {
-  LensSystem lens = LensOf(1);
-  const StopsAndPupils stops = ComputeStopsAndPupils(lens);
-  const EntrancePupil pupil{stops.entrancePupilPos, stops.entrancePupilRadius};
-  const Picture picture = Build(static_cast<Kind>(state.range(0)), lens, pupil);
+  const Picture picture = Build(static_cast<Kind>(state.range(0)), ImageSystem(LensOf(1)));
   bench_pictures::RenderEachIteration(state, picture, static_cast<int>(state.range(1)));
 }
 BENCHMARK(BM_RenderPicture)

@@ -21,7 +21,7 @@ void BM_TwentyFiveSurfaceMtf(benchmark::State& state) {
   const std::vector<WavelengthBand> bands = {WavelengthBand::kShort, WavelengthBand::kMiddle,
                                              WavelengthBand::kLong};
   for (auto _ : state) {
-    std::vector<ModulationTransfer> mtf = ComputeMtfSet(lens, settings, fields, bands);
+    std::vector<ModulationTransfer> mtf = ComputeMtfSet(ImageSystem(lens), settings, fields, bands);
     if (mtf[0].reference.status != WaveStatus::kOk) state.SkipWithError("the MTF failed");
     benchmark::DoNotOptimize(mtf.data());
   }

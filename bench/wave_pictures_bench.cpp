@@ -30,9 +30,9 @@ Results Compute(int gridSize) {
   Results results;
   results.settings.fieldFraction = 0.7;
   results.settings.gridSize = gridSize;
-  const LensSystem lens = bench_lenses::CookeTriplet();
-  results.fan = ComputeOpdFan(lens, results.settings);
-  results.map = ComputeWavefrontMap(lens, results.settings);
+  const ImagedSystem imaged = ImageSystem(bench_lenses::CookeTriplet());
+  results.fan = ComputeOpdFan(imaged, results.settings);
+  results.map = ComputeWavefrontMap(imaged, results.settings);
   results.psf = ComputePsf(results.map);
   results.mtf = ComputeMtf(results.map);
   return results;

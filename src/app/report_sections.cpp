@@ -5,9 +5,11 @@
 #include <cmath>
 
 #include "app/report.h"
+#include "core/analysis/report_words.h"
 #include "core/analysis/settings_words.h"
 #include "core/paraxial/imaged_system.h"
 #include "core/prescription/lens_disk.h"
+#include "core/text/number_format.h"
 #include "core/text/utf8_text.h"
 
 namespace lumivane {

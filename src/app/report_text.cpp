@@ -17,19 +17,19 @@ constexpr std::string_view kPrintMargin = "     ";
 // shows unnamed under the surfaces, is named in the report: its label right-aligned where the
 // first column ends, in the blanks that stand there.
 std::string ReportLine(const Table& table, const PrintItem& item) {
-  std::string text = PieceText(table, item.piece, Medium::kPrint);
-  if (item.piece.kind == TablePiece::Kind::kNote) {
-    const TableNote& note = table.notes.at(item.piece.index);
-    if (note.IsRow() && !note.row.label.empty() && !table.columns.empty() &&
-        note.row.cells.front().kind == CellKind::kEmpty) {
-      const size_t end = static_cast<size_t>(table.columns.front().ScreenWidth());
-      const std::string& label = note.row.label;
-      if (label.size() <= end && text.size() >= end &&
-          text.find_first_not_of(' ') >= end)
-        text.replace(end - label.size(), label.size(), label);
-    }
-  }
-  return (item.margin ? std::string(kPrintMargin) : "") + text;
+  std::string text = (item.margin ? std::string(kPrintMargin) : "") +
+                     PieceText(table, item.piece, Medium::kPrint);
+  if (item.piece.kind != TablePiece::Kind::kNote || table.columns.empty()) return text;
+  const TableNote& note = table.notes.at(item.piece.index);
+  if (!note.IsRow() || note.row.label.empty() || note.row.cells.front().kind != CellKind::kEmpty)
+    return text;
+  // The label may reach back into the margin, never over a value.
+  const size_t end = (item.margin ? kPrintMargin.size() : 0) +
+                     static_cast<size_t>(table.columns.front().ScreenWidth());
+  const std::string& label = note.row.label;
+  if (label.size() <= end && text.size() >= end && text.find_first_not_of(' ') >= end)
+    text.replace(end - label.size(), label.size(), label);
+  return text;
 }
 
 }  // namespace

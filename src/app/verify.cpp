@@ -7,6 +7,7 @@
 
 #include "app/command_line.h"
 #include "core/files/system_file.h"
+#include "core/paraxial/imaged_system.h"
 #include "core/paraxial/paraxial_core.h"
 #include "core/seidel/seidel.h"
 #include "platform/files.h"
@@ -42,7 +43,7 @@ std::string Padded(std::string text, size_t width) {
 }
 
 // What every figure of a sample is computed from, as the screens compute it: the image located
-// and the stops and pupils found (ComputeStopsAndPupils), the cardinal points and the Seidel
+// and the stops and pupils found (ImageSystem), the cardinal points and the Seidel
 // coefficients.
 struct SampleResults {
   LensSystem lens;
@@ -178,7 +179,9 @@ bool ComputeFigure(const std::string& file, const std::string& quantity, Compute
     error = file + ": " + error;
     return false;
   }
-  results.rays = ComputeStopsAndPupils(results.lens);  // also locates the image
+  const ImagedSystem imaged = ImageSystem(results.lens);
+  results.lens = imaged.lens;  // the figures are those of the lens with its image located
+  results.rays = imaged.stops;
   if (results.rays.check.status != ParaxialStatus::kOk) {
     error = file + ": " + ParaxialProblemText(results.rays.check);
     return false;
@@ -189,7 +192,7 @@ bool ComputeFigure(const std::string& file, const std::string& quantity, Compute
     return false;
   }
   results.cardinal = ComputeCardinalPoints(results.lens);
-  results.seidel = ComputeSeidelCoefficients(results.lens, results.rays);
+  results.seidel = ComputeSeidelCoefficients(imaged);
   figure.value = rule->value(results);
   figure.compared = rule->compared(figure.value, results);
   figure.convention = rule->convention;

@@ -138,14 +138,6 @@ inline constexpr MenuTable surfaceMenuInfinite = MakeMenu({
     "Quit (return to previous menu)"});
 inline constexpr int surfaceMenuInfiniteColumn = 20;
 
-inline constexpr MenuTable paraxialMenu = MakeMenu({
-    "Table set-up",
-    "Image size and location",
-    "Arbitrary Ray Trace",
-    "Cardinal points",
-    "Stops, pupils and windows",
-    "Vignetting",
-    "Quit (return to main menu)"});
 inline constexpr int paraxialMenuColumn = 25;
 
 inline constexpr MenuTable arbitraryRayMenu = MakeMenu({
@@ -156,15 +148,6 @@ inline constexpr MenuTable arbitraryRayMenu = MakeMenu({
     "Quit (return to paraxial menu)"});
 inline constexpr int arbitraryRayMenuColumn = 20;
 
-inline constexpr MenuTable exactMenu = MakeMenu({
-    "absolute Coordinate ray trace",
-    "Relative coordinate ray trace",
-    "Longitudinal spherical aberration",
-    "ray Intercept plot",
-    "Astigmatism plot",
-    "Distortion plot",
-    "Spot diagram",
-    "Quit (return to main menu)"});
 inline constexpr int exactMenuColumn = 25;
 
 inline constexpr MenuTable absoluteRayFiniteMenu = MakeMenu({

@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "core/table/table.h"
-#include "ui/text_table.h"
 #include "ui/ui.h"
 
 namespace lumivane {

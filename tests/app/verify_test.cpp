@@ -134,12 +134,11 @@ TEST(Verify, ShowsTheScreensValuesAndTheConventionOfThePublishedFigure) {
   std::string error;
   ASSERT_EQ(LoadSystemFile((Examples() / "cooke-triplet.lens").string(), lens, error),
             LoadResult::kLoaded);
-  const StopsAndPupils rays = ComputeStopsAndPupils(lens);
-  const SeidelCoefficients seidel = ComputeSeidelCoefficients(lens, rays);
+  const SeidelCoefficients seidel = ComputeSeidelCoefficients(ImageSystem(lens));
   // The screen's own texts: "The Optical Invariant is = -2.274814" and the row of sums.
-  const TextTable screen = SeidelTable(seidel);
-  const std::string invariant = Words(screen.notes[0]).back();
-  const std::vector<std::string> sums = Words(screen.notes[1]);
+  const Table screen = SeidelTable(seidel);
+  const std::string invariant = Words(screen.notes[0].text).back();
+  const std::vector<std::string> sums = Words(RowText(screen, screen.notes[1].row));
   ASSERT_EQ(sums.size(), 7u);
   const double h = seidel.opticalInvariant;
 

@@ -31,20 +31,19 @@ namespace {
 // call, which picks the instruction set).
 TEST(ExactTraceAllocation, TraceAndAnalysesAllocateNothing) {
   for (const LensSystem& system : {SevenSurfaces(), SingletAtInfinity()}) {
-    LensSystem located = system;
-    const StopsAndPupils stops = ComputeStopsAndPupils(located);
-    const LensSystem& lens = located;  // the analyses read the lens, never write it
-    const EntrancePupil pupil{stops.entrancePupilPos, stops.entrancePupilRadius};
+    const ImagedSystem imaged = ImageSystem(system);
+    const LensSystem& lens = imaged.lens;
+    const EntrancePupil& pupil = imaged.pupil;
     ExactRay ray;
     const long before = allocations;
     SetUpStartRay(lens, false, pupil.entrancePupilPos, 0.7, 0.5, 1.0, ray);
     TraceExactRay(lens, lens.nShort, ray);
-    const SpotDiagram spot = ComputeSpotDiagram(lens, pupil, 0.7, kMaxRings, WavelengthBand::kLong);
-    const LsaTable lsa = ComputeLsa(lens, pupil);
-    const RayFan fan = ComputeRayFan(lens, pupil, 0.7, true);
-    const RayFan sagittalFan = ComputeRayFan(lens, pupil, 0.7, false);
-    const AstigmatismTable astigmatism = ComputeAstigmatism(lens, pupil);
-    const ZoneTable distortion = ComputeDistortion(lens, pupil);
+    const SpotDiagram spot = ComputeSpotDiagram(imaged, 0.7, kMaxRings, WavelengthBand::kLong);
+    const LsaTable lsa = ComputeLsa(imaged);
+    const RayFan fan = ComputeRayFan(imaged, 0.7, true);
+    const RayFan sagittalFan = ComputeRayFan(imaged, 0.7, false);
+    const AstigmatismTable astigmatism = ComputeAstigmatism(imaged);
+    const ZoneTable distortion = ComputeDistortion(imaged);
     EXPECT_EQ(allocations, before);
     // The analyses did trace their rays.
     EXPECT_EQ(spot.rayCount, 100);

@@ -45,7 +45,7 @@ TEST(ExactScreens, LeaveTheLensDataAsTheyFoundThem) {
       MemoryPrinter printer;
       Session session{console, printer};
       session.lens = lens;
-      ComputeStopsAndPupils(session.lens);
+      WriteImage(session.lens, LocateImage(session.lens));
       const LensSystem before = session.lens;
       const bool infinite = ObjectAtInfinityByMagnitude(lens) && screen.keysAtInfinity;
       console.Type(infinite ? screen.keysAtInfinity : screen.keys).Type("q");
@@ -118,7 +118,7 @@ TEST_F(AnalysisScreenTest, LsaOfAFiniteObjectAndItsPrintout) {
   for (auto [column, indices] : {std::pair{43, &LensSystem::nLong}, {56, &LensSystem::nShort}}) {
     LensSystem coloured = before;
     coloured.nd = coloured.*indices;
-    LocateImage(coloured);
+    WriteImage(coloured, LocateImage(coloured));
     const int N = before.lastSurface;
     EXPECT_NEAR(Cell(console, column, 5), coloured.separation[N] - before.separation[N], 1e-5);
   }
@@ -154,11 +154,11 @@ TEST(ComputeLsa, PupilLeftOfTheObjectStillFocusesOnTheParaxialImage) {
        MakeLens(100, 2, {{0.02, 5, 20, 1.5168, 64.17}, {-0.02, 60, 20}, {0, 0, 1}})},
   };
   for (const Case& c : cases) {
-    LensSystem lens = c.lens;
-    const StopsAndPupils stops = ComputeStopsAndPupils(lens);
+    const ImagedSystem imaged = ImageSystem(c.lens);
+    const StopsAndPupils& stops = imaged.stops;
     ASSERT_EQ(stops.check.status, ParaxialStatus::kOk) << c.name;
-    ASSERT_LT(lens.separation[0] + stops.entrancePupilPos, 0) << c.name;
-    const LsaTable lsa = ComputeLsa(lens, {stops.entrancePupilPos, stops.entrancePupilRadius});
+    ASSERT_LT(c.lens.separation[0] + stops.entrancePupilPos, 0) << c.name;
+    const LsaTable lsa = ComputeLsa(imaged);
     EXPECT_EQ(lsa.lsa[kLineD][0].outcome, RayOutcome::kReached) << c.name;
     EXPECT_NEAR(lsa.lsa[kLineD][0].value, 0, 1e-6) << c.name;
   }
@@ -301,11 +301,9 @@ TEST_F(AnalysisScreenTest, AstigmatismAndDistortionMarkTheFieldsWhoseChiefRayMis
 }
 
 TEST(ComputeDistortion, ZeroParaxialImageHasNoPercentage) {
-  LensSystem lens = Singlet();
-  const StopsAndPupils stops = ComputeStopsAndPupils(lens);
-  lens.clrad[lens.lastSurface + 1] = 0;  // as if the paraxial image had no size
-  const ZoneTable table =
-      ComputeDistortion(lens, {stops.entrancePupilPos, stops.entrancePupilRadius});
+  ImagedSystem imaged = ImageSystem(Singlet());
+  imaged.lens.clrad[imaged.lens.lastSurface + 1] = 0;  // as if the paraxial image had no size
+  const ZoneTable table = ComputeDistortion(imaged);
   EXPECT_EQ(table[0].value, 0);
   EXPECT_EQ(table[10].outcome, RayOutcome::kReached);
   EXPECT_EQ(Fixed(table[10].value, 13, 6), "    UNDEFINED");

@@ -77,6 +77,7 @@ std::vector<NamedLens> TestLenses() {
 // so that every lens sends some rays past its surfaces; and a few rays of no use: no
 // direction at all, and numbers that are not finite.
 std::vector<ExactRay> StartRays(LensSystem& lens) {
+  WriteImage(lens, LocateImage(lens));
   const StopsAndPupils stops = ComputeStopsAndPupils(lens);
   const double radius = stops.check.status == ParaxialStatus::kOk && stops.entrancePupilRadius != 0
                             ? std::fabs(stops.entrancePupilRadius)
@@ -146,6 +147,7 @@ void CompareWithTheSingleRayTrace() {
     LensSystem& lens = named.lens;
     const std::vector<ExactRay> start = StartRays(lens);
     const bool atInfinity = ObjectAtInfinityByMagnitude(lens);
+    WriteImage(lens, LocateImage(lens));
     const StopsAndPupils stops = ComputeStopsAndPupils(lens);
     lens = LensForTrace(lens, atInfinity && stops.check.status == ParaxialStatus::kOk,
                         stops.entrancePupilPos);
@@ -226,6 +228,7 @@ TEST(TraceExactBatch, ReportsMissesAndReflections) {
                                    {exact_testing::GlassBlock(), false, true}}) {
     std::vector<ExactRay> start = StartRays(c.lens);
     start.resize(start.size() - 3);  // only the rays of the lens, not those of no use
+    WriteImage(c.lens, LocateImage(c.lens));
     const StopsAndPupils stops = ComputeStopsAndPupils(c.lens);
     c.lens = LensForTrace(c.lens, ObjectAtInfinityByMagnitude(c.lens), stops.entrancePupilPos);
     RayBatch batch(start.size());
@@ -257,6 +260,7 @@ TEST(TraceExactBatch, ThreadsChangeNothing) {
                               {1 / 22.0, 4.69, 4.5},
                               {1 / 328.9, 2.25, 6.0, 1.6201, 60.3},
                               {-1 / 16.7, 43.0, 6.0}});
+  WriteImage(lens, LocateImage(lens));
   const StopsAndPupils stops = ComputeStopsAndPupils(lens);
   lens = LensForTrace(lens, true, stops.entrancePupilPos);
   const size_t count = 20 * kRaysPerThread + 37;
@@ -352,13 +356,14 @@ constexpr WavelengthBand kBands[] = {WavelengthBand::kMiddle, WavelengthBand::kL
 
 // The spot diagram's rays in ring order, and its sums, centre and rms from those rays summed in
 // that order.
-void CompareSpotDiagrams(const BatchedAnalysisCase& c, const EntrancePupil& pupil,
+void CompareSpotDiagrams(const BatchedAnalysisCase& c, const ImagedSystem& imaged,
                          std::set<RayOutcome>& seen) {
+  const EntrancePupil& pupil = imaged.pupil;
   const bool atInfinity = ObjectAtInfinityByMagnitude(c.lens);
   const LensSystem traced = LensForTrace(c.lens, atInfinity, pupil.entrancePupilPos);
   for (int rings : {1, 4, kMaxRings}) {
     for (WavelengthBand band : kBands) {
-      const SpotDiagram spot = ComputeSpotDiagram(c.lens, pupil, c.field, rings, band);
+      const SpotDiagram spot = ComputeSpotDiagram(imaged, c.field, rings, band);
       ASSERT_EQ(spot.rayCount, rings * rings);
       double sumY = 0, sumY2 = 0, sumX2 = 0;
       int n = 0;
@@ -389,12 +394,13 @@ void CompareSpotDiagrams(const BatchedAnalysisCase& c, const EntrancePupil& pupi
 }
 
 // Both fans at their three lines, ray by ray; the sagittal fan leaves the lower half unset.
-void CompareRayFans(const BatchedAnalysisCase& c, const EntrancePupil& pupil,
+void CompareRayFans(const BatchedAnalysisCase& c, const ImagedSystem& imaged,
                     std::set<RayOutcome>& seen) {
+  const EntrancePupil& pupil = imaged.pupil;
   const bool atInfinity = ObjectAtInfinityByMagnitude(c.lens);
   const LensSystem traced = LensForTrace(c.lens, atInfinity, pupil.entrancePupilPos);
   for (bool tangential : {true, false}) {
-    const RayFan fan = ComputeRayFan(c.lens, pupil, c.field, tangential);
+    const RayFan fan = ComputeRayFan(imaged, c.field, tangential);
     EXPECT_EQ(fan.tangential, tangential);
     for (int line = 0; line < kTableLines; ++line) {
       for (int k = 0; k < kFanRays; ++k) {
@@ -422,12 +428,12 @@ TEST(BatchedAnalyses, SpotDiagramAndFansHoldTheSingleRayTracesHits) {
     ASSERT_TRUE(SelectBatchTraceInstructionSet(set)) << set;
     SCOPED_TRACE(set);
     for (BatchedAnalysisCase& c : BatchedAnalysisCases()) {
-      const StopsAndPupils stops = ComputeStopsAndPupils(c.lens);
-      ASSERT_EQ(stops.check.status, ParaxialStatus::kOk) << c.name;
-      const EntrancePupil pupil{stops.entrancePupilPos, stops.entrancePupilRadius};
+      WriteImage(c.lens, LocateImage(c.lens));
+      const ImagedSystem imaged = ImageSystem(c.lens);
+      ASSERT_EQ(imaged.stops.check.status, ParaxialStatus::kOk) << c.name;
       std::set<RayOutcome> seen;
-      CompareSpotDiagrams(c, pupil, seen);
-      CompareRayFans(c, pupil, seen);
+      CompareSpotDiagrams(c, imaged, seen);
+      CompareRayFans(c, imaged, seen);
       // The lens does what it is here for.
       EXPECT_EQ(seen.count(RayOutcome::kMissed) > 0, c.misses) << c.name;
       EXPECT_EQ(seen.count(RayOutcome::kReflected) > 0, c.reflects) << c.name;

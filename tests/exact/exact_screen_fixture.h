@@ -15,7 +15,7 @@ class ExactScreenTest : public ScreenTest {
   // the menu leaves can be compared with it whole.
   void Use(const LensSystem& lens) {
     session.lens = lens;
-    ComputeStopsAndPupils(session.lens);
+    WriteImage(session.lens, LocateImage(session.lens));
     before = session.lens;
   }
   // Runs the menu; the script ends with the screen still open (at its printer question, say),

@@ -230,7 +230,7 @@ TEST_F(SingleRayScreenTest, LongListingsPageEveryEightSurfaces) {
   MemoryPrinter printer2;
   Session second{again, printer2};
   second.lens = PlatesWithBall(10, 8);
-  ComputeStopsAndPupils(second.lens);
+  WriteImage(second.lens, LocateImage(second.lens));
   again.Type("c").Type("y").Line("3").Type("n").Line("1").Type("p");
   EXPECT_THROW(ExactRayMenu(second), ScriptExhausted);
   EXPECT_EQ(again.TextAt(1, 20, 2), " 7");

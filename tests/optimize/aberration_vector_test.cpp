@@ -196,7 +196,7 @@ TEST(ComputeAberrationVector, ColourEntriesAreTheSeidelImageSpaceColour) {
     const Measured m = MeasureLens(lens, settings);
     ASSERT_TRUE(m.ok);
     ASSERT_EQ(m.count, 2);
-    const SeidelCoefficients seidel = ComputeSeidelCoefficients(lens, ComputeStopsAndPupils(lens));
+    const SeidelCoefficients seidel = ComputeSeidelCoefficients(ImageSystem(lens));
     ASSERT_FALSE(seidel.imageAtInfinity);
     const double axial = seidel.imageSpace[kSeidelAxialColour];
     const double lateral = seidel.imageSpace[kSeidelLateralColour];

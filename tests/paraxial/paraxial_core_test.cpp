@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/paraxial/imaged_system.h"
 #include "paraxial/lens_samples.h"
 
 namespace lumivane {
@@ -33,10 +34,10 @@ void PrintTo(const ExampleFigure& c, std::ostream* os) { *os << c.name; }
 class WorkedExample : public ::testing::TestWithParam<ExampleFigure> {};
 
 TEST_P(WorkedExample, Figure) {
-  LensSystem lens = TwoLensExample();
-  const StopsAndPupils stops = ComputeStopsAndPupils(lens);
-  ASSERT_EQ(stops.check.status, ParaxialStatus::kOk);
-  EXPECT_NEAR(GetParam().actual(lens, stops), GetParam().expected, kSixDecimals) << GetParam().name;
+  const ImagedSystem imaged = ImageSystem(TwoLensExample());
+  ASSERT_EQ(imaged.stops.check.status, ParaxialStatus::kOk);
+  EXPECT_NEAR(GetParam().actual(imaged.lens, imaged.stops), GetParam().expected, kSixDecimals)
+      << GetParam().name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -75,8 +76,9 @@ INSTANTIATE_TEST_SUITE_P(
             [](const LensSystem&, const StopsAndPupils& s) { return s.exitWindowRadius; }}));
 
 TEST(WorkedExampleRays, MarginalRayFillsTheStopAndChiefRayCrossesItsCentre) {
-  LensSystem lens = TwoLensExample();
-  const StopsAndPupils stops = ComputeStopsAndPupils(lens);
+  const ImagedSystem imaged = ImageSystem(TwoLensExample());
+  const LensSystem& lens = imaged.lens;
+  const StopsAndPupils& stops = imaged.stops;
   // The marginal ray grazes the rim of the stop (radius 5) and starts on the axis.
   EXPECT_NEAR(std::fabs(stops.marginalY[2]), 5.0, kRounding);
   EXPECT_EQ(stops.marginalY[0], 0.0);
@@ -138,12 +140,27 @@ void PrintTo(const ImageCase& c, std::ostream* os) { *os << c.name; }
 
 class LocateImageCases : public ::testing::TestWithParam<ImageCase> {};
 
-TEST_P(LocateImageCases, WritesImageDistanceAndSizeIntoTheLens) {
-  LensSystem lens = GetParam().lens;
-  const int n = lens.lastSurface;
-  ASSERT_EQ(LocateImage(lens).status, ParaxialStatus::kOk);
-  EXPECT_NEAR(lens.separation[n], GetParam().imageDistance, 1e-6) << GetParam().name;
-  EXPECT_NEAR(lens.clrad[n + 1], GetParam().imageSize, 1e-9) << GetParam().name;
+// The image is found from the lens without changing it, whatever its last separation and
+// image size held before, and WriteImage puts exactly that image into the lens data.
+TEST_P(LocateImageCases, FindsTheImageOfAnUnchangedLensAndWriteImageRecordsIt) {
+  LensSystem stale = GetParam().lens;
+  const int n = stale.lastSurface;
+  stale.separation[n] = 123.456;  // left from some earlier state of the lens
+  stale.clrad[n + 1] = -7.5;
+  const LensSystem given = stale;
+  const ImagePlane image = LocateImage(given);
+  ASSERT_EQ(image.check.status, ParaxialStatus::kOk);
+  EXPECT_EQ(given, stale) << GetParam().name;
+  EXPECT_NEAR(image.distance, GetParam().imageDistance, 1e-6) << GetParam().name;
+  EXPECT_NEAR(image.size, GetParam().imageSize, 1e-9) << GetParam().name;
+  LensSystem written = given;
+  WriteImage(written, image);
+  EXPECT_NEAR(written.separation[n], GetParam().imageDistance, 1e-6) << GetParam().name;
+  EXPECT_NEAR(written.clrad[n + 1], GetParam().imageSize, 1e-9) << GetParam().name;
+  // Nothing else of the lens is touched.
+  written.separation[n] = stale.separation[n];
+  written.clrad[n + 1] = stale.clrad[n + 1];
+  EXPECT_EQ(written, stale) << GetParam().name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -174,7 +191,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(LocateImage, ObjectAtExactlyOneMillionIsAtInfinity) {
   LensSystem lens = MakeLens(1.0E6, 0.05, {{0.1, 0, 10}});
-  LocateImage(lens);
+  WriteImage(lens, LocateImage(lens));
   EXPECT_NEAR(lens.separation[1], 10, kRounding);  // the focal point, not 10.0001
   EXPECT_NEAR(lens.clrad[2], 0.5, kRounding);
 }
@@ -209,8 +226,9 @@ TEST(FindLimitingSurface, RatiosTiesSkipsAndNoCandidate) {
 TEST(ComputeStopsAndPupils, StopOnTheLensWithObjectAtInfinity) {
   // Power 0.1, opening 5, field angle 0.05.  The entrance pupil is the lens itself; the image
   // (height f * angle = 0.5 at 10) limits the field, which names the object surface.
-  LensSystem lens = MakeLens(1e10, 0.05, {{0.1, 0, 5}});
-  const StopsAndPupils stops = ComputeStopsAndPupils(lens);
+  const ImagedSystem imaged = ImageSystem(MakeLens(1e10, 0.05, {{0.1, 0, 5}}));
+  const LensSystem& lens = imaged.lens;
+  const StopsAndPupils& stops = imaged.stops;
   ASSERT_EQ(stops.check.status, ParaxialStatus::kOk);
   EXPECT_EQ(stops.apertureStop, 1);
   EXPECT_EQ(stops.fieldStop, 0);
@@ -263,10 +281,11 @@ TEST(ComputeStopsAndPupils, TheApertureStopIsNeverTheFieldStopInAnyUnit) {
   // stop is small against the field: judged by its clear radius over the chief ray's slope (a
   // length over an angle) it would be named field stop in one unit and not in another.  The
   // image (the field from infinity) limits it in every unit, and every length scales with it.
-  LensSystem lens = testing_lenses::SmallStopSinglet();
-  LensSystem scaled = testing_lenses::SmallStopSinglet(10);
-  const StopsAndPupils stops = ComputeStopsAndPupils(lens);
-  const StopsAndPupils scaledStops = ComputeStopsAndPupils(scaled);
+  const ImagedSystem imaged = ImageSystem(testing_lenses::SmallStopSinglet());
+  const ImagedSystem scaledImaged = ImageSystem(testing_lenses::SmallStopSinglet(10));
+  const LensSystem& lens = imaged.lens;
+  const StopsAndPupils& stops = imaged.stops;
+  const StopsAndPupils& scaledStops = scaledImaged.stops;
   ASSERT_EQ(stops.check.status, ParaxialStatus::kOk);
   ASSERT_EQ(scaledStops.check.status, ParaxialStatus::kOk);
   EXPECT_EQ(stops.apertureStop, 1);
@@ -432,11 +451,12 @@ bool AllFinite(const StopsAndPupils& s) {
 TEST_P(DegenerateSystems, ReportAStatusInsteadOfNonsense) {
   const DegenerateCase& c = GetParam();
   LensSystem lens = c.lens;
-  const ParaxialCheck located = LocateImage(lens);
-  EXPECT_EQ(located.status, c.locate) << c.name;
-  if (located.status != ParaxialStatus::kOk) {
+  const ImagePlane located = LocateImage(lens);
+  WriteImage(lens, located);
+  EXPECT_EQ(located.check.status, c.locate) << c.name;
+  if (located.check.status != ParaxialStatus::kOk) {
     EXPECT_EQ(lens, c.lens) << c.name << ": refused, so the lens must not change";
-    EXPECT_FALSE(ParaxialProblemText(located).empty());
+    EXPECT_FALSE(ParaxialProblemText(located.check).empty());
   }
   const int n = std::max<int>(lens.lastSurface, 0);
   EXPECT_TRUE(std::isfinite(lens.separation[n]) && std::isfinite(lens.clrad[n + 1]));

@@ -427,30 +427,28 @@ struct TableCase {
   const char* name;
   LensSystem lens;
   void (*screen)(Session&);
-  TextTable (*table)(const LensSystem&);  // built from a copy of the lens
+  Table (*table)(const LensSystem&);  // built from a copy of the lens
   const char* before = "";            // the keys that lead to the table
   const char* after = "";             // the keys after the Yes to the printer
 };
 
-TextTable LocatedImageTable(const LensSystem& lens) {
-  LensSystem copy = lens;
-  LocateImage(copy);
-  return ImageSizeAndLocationTable(copy);
+Table LocatedImageTable(const LensSystem& lens) {
+  return ImageSizeAndLocationTable(ImageSystem(lens).lens);
 }
-TextTable DefaultRayTable(const LensSystem& lens) {
-  LensSystem copy = lens;
-  LocateImage(copy);
-  return ArbitraryRayTable(TraceParaxialRay(copy, 0, 0, 0.1));  // the menu's start values
+Table DefaultRayTable(const LensSystem& lens) {
+  // The menu's start values.
+  return ArbitraryRayTable(TraceParaxialRay(ImageSystem(lens).lens, 0, 0, 0.1));
 }
-TextTable CardinalTable(const LensSystem& lens) {
+Table CardinalTable(const LensSystem& lens) {
   return CardinalPointsTable(ComputeCardinalPoints(lens));
 }
-TextTable StopsTable(const LensSystem& lens) {
-  LensSystem copy = lens;
-  const StopsAndPupils stops = ComputeStopsAndPupils(copy);
-  return StopsPupilsWindowsTable(copy, stops);
+Table StopsTable(const LensSystem& lens) {
+  const ImagedSystem imaged = ImageSystem(lens);
+  return StopsPupilsWindowsTable(imaged.lens, imaged.stops);
 }
-TextTable ProjectionsTable(const LensSystem& lens) { return VignettingTable(ComputeVignetting(lens)); }
+Table ProjectionsTable(const LensSystem& lens) {
+  return VignettingTable(ComputeVignetting(ImageSystem(lens)));
+}
 
 TEST_F(ParaxialScreenTest, EveryPageAndThePrintoutAreTheTables) {
   // Fifteen and sixteen surfaces end the pages of each layout in its own way: the y-nu table
@@ -466,7 +464,7 @@ TEST_F(ParaxialScreenTest, EveryPageAndThePrintoutAreTheTables) {
   };
   for (const TableCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const TextTable table = c.table(c.lens);
+    const Table table = c.table(c.lens);
     ASSERT_FALSE(table.pages.empty());
     for (size_t page = 0; page < table.pages.size(); ++page) {
       session.lens = c.lens;
@@ -484,14 +482,15 @@ TEST_F(ParaxialScreenTest, EveryPageAndThePrintoutAreTheTables) {
 }
 
 // The text a page places on `row`, from column 20 (the tables' column) or 1.
-std::string PlacedOnRow(const TextTable& table, size_t page, int row) {
-  for (const PlacedText& placed : table.pages.at(page).texts)
+std::string PlacedOnRow(const Table& table, size_t page, int row) {
+  const std::vector<std::vector<PlacedText>> pages = ScreenPages(table);
+  for (const PlacedText& placed : pages.at(page))
     if (placed.row == row) return placed.text;
   return "";
 }
 
 TEST_F(ParaxialScreenTest, TheThirdPagesOfLongTables) {
-  const TextTable yNu = ParaxialTable(ChainOfLenses(15));
+  const Table yNu = ParaxialTable(ChainOfLenses(15));
   ASSERT_EQ(yNu.pages.size(), 3u);
   EXPECT_EQ(PlacedOnRow(yNu, 2, 4), "Surf   -Phi         Tau");
   EXPECT_EQ(PlacedOnRow(yNu, 2, 6), "14    -0.010000");  // the last surface of page 2 again
@@ -500,15 +499,15 @@ TEST_F(ParaxialScreenTest, TheThirdPagesOfLongTables) {
   EXPECT_EQ(PlacedOnRow(yNu, 2, 9), "");
 
   // Surfaces 0..15 fill two pages; the image line (surface 16) stands alone on the third.
-  const TextTable ray = DefaultRayTable(ChainOfLenses(15));
+  const Table ray = DefaultRayTable(ChainOfLenses(15));
   ASSERT_EQ(ray.pages.size(), 3u);
   EXPECT_EQ(PlacedOnRow(ray, 1, 6).substr(0, 2), " 8");
   EXPECT_EQ(PlacedOnRow(ray, 1, 20).substr(0, 2), "15");
-  EXPECT_EQ(ray.pages[2].texts.size(), 2u);  // the header and the image line
+  EXPECT_EQ(ray.pages[2].pieces.size(), 2u);  // the header and the image line
   EXPECT_EQ(PlacedOnRow(ray, 2, 6).substr(0, 2), "16");
 
   // Surfaces 1..7, 8..15, then 16 with the factor one empty row below it.
-  const TextTable projections = ProjectionsTable(ChainOfLenses(16));
+  const Table projections = ProjectionsTable(ChainOfLenses(16));
   ASSERT_EQ(projections.pages.size(), 3u);
   EXPECT_EQ(PlacedOnRow(projections, 1, 6).substr(0, 2), " 8");
   EXPECT_EQ(PlacedOnRow(projections, 1, 20).substr(0, 2), "15");

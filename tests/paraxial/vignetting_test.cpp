@@ -29,7 +29,7 @@ double DiscOverlap(double r1, double r2, double d) {
 
 TEST(ComputeVignetting, WorkedExampleIsUnvignetted) {
   LensSystem lens = TwoLensExample();
-  const Vignetting v = ComputeVignetting(lens);
+  const Vignetting v = ComputeVignetting(ImageSystem(lens));
   ASSERT_EQ(v.stops.check.status, ParaxialStatus::kOk);
   // Surface 1 seen from the object top (100 before it) on the pupil plane 33.33 behind it.
   EXPECT_NEAR(v.projectedRadius[1], 100 * (100 + 100.0 / 3) / 100, kRounding);
@@ -53,7 +53,7 @@ TEST(ComputeVignetting, PartialOverlapMatchesTheLensShapedArea) {
   // (radius 8.333, the smallest).
   LensSystem lens = TwoLensExample();
   lens.clrad[3] = 4;
-  const Vignetting v = ComputeVignetting(lens);
+  const Vignetting v = ComputeVignetting(ImageSystem(lens));
   ASSERT_EQ(v.stops.apertureStop, 2);
   const double r2 = 25.0 / 3, r3 = 20 * (400.0 / 3) / 300, d3 = 10 * (200 - 100.0 / 3) / 300;
   ASSERT_NEAR(v.projectedRadius[3], r3, 1e-9);
@@ -68,7 +68,7 @@ TEST(ComputeVignetting, OpeningThatMissesTheOthersPassesNothing) {
   LensSystem lens = TwoLensExample();
   lens.clrad[0] = 50;
   lens.clrad[3] = 4;
-  const Vignetting v = ComputeVignetting(lens);
+  const Vignetting v = ComputeVignetting(ImageSystem(lens));
   EXPECT_GT(v.projectedDisplacement[3] - v.projectedRadius[3], v.projectedRadius[2]);
   EXPECT_EQ(v.vignettingFactor, 0.0);
 }
@@ -77,7 +77,7 @@ TEST(ComputeVignetting, InvertedStopImageEntersTheAreaByItsSize) {
   // An object on the axis at 300; the stop (radius 3) lies 80 behind a lens of focal length
   // 50, beyond its focus, so the entrance pupil is real and inverted: -5.
   LensSystem lens = MakeLens(300, 0, {{0.02, 80, 50}, {0, 0, 3}});
-  const Vignetting v = ComputeVignetting(lens);
+  const Vignetting v = ComputeVignetting(ImageSystem(lens));
   EXPECT_EQ(v.stops.apertureStop, 2);
   EXPECT_NEAR(v.projectedRadius[2], -5, kRounding);
   // Every displacement is 0 (object on the axis): the pupil itself is the common area.
@@ -88,7 +88,7 @@ TEST(ComputeVignetting, OpeningImagedOntoTheObjectPlaneHasNoFiniteProjection) {
   // The opening stands where lens 1 images the object: its image lies in the object plane,
   // where the projection starts.
   LensSystem lens = MakeLens(100, 1, {{0.02, 100, 50}, {0, 0, 20}});
-  const Vignetting v = ComputeVignetting(lens);
+  const Vignetting v = ComputeVignetting(ImageSystem(lens));
   EXPECT_EQ(v.stops.apertureStop, 1);
   EXPECT_TRUE(v.unbounded[2]);
   ASSERT_TRUE(v.factorDefined);
@@ -100,7 +100,7 @@ TEST(ComputeVignetting, OpeningImagedToInfinityProjectsFromItsAngularSize) {
   // infinity with an angular radius 40/50; from the object top, 100 before the pupil on lens
   // 1, that cone has radius 0.8 * 100 and is centred on the object height.
   LensSystem lens = MakeLens(100, 2, {{0.02, 50, 50}, {0, 0, 40}});
-  const Vignetting v = ComputeVignetting(lens);
+  const Vignetting v = ComputeVignetting(ImageSystem(lens));
   EXPECT_FALSE(v.unbounded[2]);
   EXPECT_NEAR(v.projectedRadius[2], 80, kRounding);
   EXPECT_NEAR(v.projectedDisplacement[2], 2, kRounding);
@@ -113,7 +113,7 @@ TEST(ComputeVignetting, PupilAtInfinityComparesTheAnglesTheOpeningsSubtend) {
   // lens 1 subtends an angular radius 20 / 100 about the direction -20 / 100; that disc cuts
   // the pupil's disc of 0.1 about 0.
   LensSystem lens = MakeLens(100, 20, {{0.02, 50, 20}, {0, 0, 5}});
-  const Vignetting v = ComputeVignetting(lens);
+  const Vignetting v = ComputeVignetting(ImageSystem(lens));
   ASSERT_EQ(v.stops.apertureStop, 2);
   ASSERT_EQ(v.stops.entrancePupilPos, kInfiniteDistance);
   EXPECT_NEAR(v.stops.entrancePupilRadius, 0.1, kRounding);
@@ -131,7 +131,7 @@ TEST(ComputeVignetting, ObjectAtInfinityProjectsAlongTheChiefRay) {
   LensSystem lens = TwoLensExample();
   lens.separation[0] = 1e10;
   lens.clrad[0] = 0.05;
-  const Vignetting v = ComputeVignetting(lens);
+  const Vignetting v = ComputeVignetting(ImageSystem(lens));
   ASSERT_EQ(v.stops.check.status, ParaxialStatus::kOk);
   EXPECT_EQ(v.projectedRadius[1], 100.0);
   EXPECT_NEAR(v.projectedDisplacement[1], v.stops.chiefU[0] * v.stops.entrancePupilPos, kRounding);
@@ -141,7 +141,7 @@ TEST(ComputeVignetting, ObjectAtInfinityProjectsAlongTheChiefRay) {
 TEST(ComputeVignetting, AClosedStopIsReportedAndNothingIsProjected) {
   LensSystem lens = TwoLensExample();
   lens.clrad[2] = 0;
-  const Vignetting v = ComputeVignetting(lens);
+  const Vignetting v = ComputeVignetting(ImageSystem(lens));
   EXPECT_EQ(v.stops.check.status, ParaxialStatus::kOk);
   EXPECT_EQ(v.check.status, ParaxialStatus::kClosedApertureStop);
   EXPECT_EQ(v.check.surface, 2);

@@ -76,7 +76,7 @@ TEST(LayoutPicture, RayPointsLieOnTheSurfacesWhereTheyStand) {
   const Picture picture = BuildLayoutPicture(lens, {"cooke"});
   // The picture found the paraxial image on its own copy; the rays end there.
   const LensSystem file = lens;
-  LocateImage(lens);
+  WriteImage(lens, LocateImage(lens));
   const int N = lens.lastSurface;
   double vertex[kEntries] = {};
   for (int i = 1; i <= N; ++i) vertex[i + 1] = vertex[i] + lens.separation[i];
@@ -145,11 +145,12 @@ TEST(LayoutPicture, RaysThatMissAreLeftOutAndCounted) {
 // checked against rays traced one by one.
 TEST(RayFanPicture, ErrorsAreImagePointsLessTheReferenceRay) {
   LensSystem lens = LoadExample("cooke-triplet.lens");
-  const StopsAndPupils stops = ComputeStopsAndPupils(lens);
-  const EntrancePupil pupil{stops.entrancePupilPos, stops.entrancePupilRadius};
+  WriteImage(lens, LocateImage(lens));
+  const ImagedSystem imaged = ImageSystem(lens);
+  const EntrancePupil& pupil = imaged.pupil;
   const double f = 0.7;
   for (const char direction : {'t', 's'}) {
-    const Picture picture = BuildRayFanPicture(lens, pupil, f, direction, {});
+    const Picture picture = BuildRayFanPicture(imaged, f, direction, {});
     const bool tangential = direction == 't';
     // Our own trace of one ray at one line: its image-plane coordinate across the fan.
     auto imageCoordinate = [&](double h, WavelengthBand band) {
@@ -229,10 +230,8 @@ TEST(ZonePictures, MarkersInfiniteDistancesAndNaNAreNotDrawn) {
 }
 
 TEST(SpotPicture, ShowsTheArrivedRaysMirroredWithCentreAndRmsCircle) {
-  LensSystem lens = OverfilledBall();
-  const StopsAndPupils stops = ComputeStopsAndPupils(lens);
-  const EntrancePupil pupil{stops.entrancePupilPos, stops.entrancePupilRadius};
-  const SpotDiagram spot = ComputeSpotDiagram(lens, pupil, 0, 5, WavelengthBand::kMiddle);
+  const ImagedSystem imaged = ImageSystem(OverfilledBall());
+  const SpotDiagram spot = ComputeSpotDiagram(imaged, 0, 5, WavelengthBand::kMiddle);
   int failed = 0, arrived = 0, onMeridian = 0;
   for (int n = 0; n < spot.rayCount; ++n) {
     if (spot.hits[n].outcome != RayOutcome::kReached)
@@ -265,14 +264,13 @@ class OddSystemTest : public testing::TestWithParam<OddSystem> {};
 TEST_P(OddSystemTest, EveryPictureDrawsOnlyFiniteValues) {
   LensSystem lens = GetParam().lens;
   const Picture layout = BuildLayoutPicture(lens, {});
-  const StopsAndPupils stops = ComputeStopsAndPupils(lens);
-  const EntrancePupil pupil{stops.entrancePupilPos, stops.entrancePupilRadius};
+  const ImagedSystem imaged = ImageSystem(lens);
   const Picture pictures[] = {layout,
-                              BuildSpotPicture(lens, pupil, 1, 3, WavelengthBand::kLong, {}),
-                              BuildRayFanPicture(lens, pupil, 1, 't', {}),
-                              BuildLsaPicture(lens, pupil, {}),
-                              BuildFieldCurvesPicture(lens, pupil, {}),
-                              BuildDistortionPicture(lens, pupil, {})};
+                              BuildSpotPicture(imaged, 1, 3, WavelengthBand::kLong, {}),
+                              BuildRayFanPicture(imaged, 1, 't', {}),
+                              BuildLsaPicture(imaged, {}),
+                              BuildFieldCurvesPicture(imaged, {}),
+                              BuildDistortionPicture(imaged, {})};
   for (const Picture& picture : pictures) {
     ExpectOnlyDrawableValues(picture);
     EXPECT_TRUE(std::isfinite(picture.x.lo) && std::isfinite(picture.x.hi)) << picture.title;

@@ -50,7 +50,7 @@ struct PictureScreen {
   const char* name;
   std::function<void(Session&)> run;
   std::function<void(MemoryConsole&)> keys;  // from the screen's start to its question
-  std::function<Picture(const LensSystem&, const EntrancePupil&)> picture;
+  std::function<Picture(const ImagedSystem&)> picture;
   const char* file;              // the first saved file
   bool severalPictures = false;  // F2 in the picture turns to the next one
 };
@@ -66,68 +66,57 @@ void ToQuestion(MemoryConsole&) {}
 
 const PictureScreen kScreens[] = {
     {"system data", DisplaySystemData, ToQuestion,
-     [](const LensSystem& lens, const EntrancePupil&) { return BuildLayoutPicture(lens, {}); },
+     [](const ImagedSystem& imaged) { return BuildLayoutPicture(imaged.lens, {}); },
      "lumivane-layout-1.svg"},
     {"y-nu table", ShowParaxialTable, ToQuestion,
-     [](const LensSystem& lens, const EntrancePupil&) { return BuildLayoutPicture(lens, {}); },
+     [](const ImagedSystem& imaged) { return BuildLayoutPicture(imaged.lens, {}); },
      "lumivane-layout-1.svg"},
     {"spot diagram", ExactRayMenu,
      [](MemoryConsole& c) {
        c.Type("so").Line("0.7").Type("n").Line("3").Type("w").Line("s").Type("p");
      },
-     [](const LensSystem& lens, const EntrancePupil& pupil) {
-       return BuildSpotPicture(lens, pupil, 0.7, 3, WavelengthBand::kShort, {});
+     [](const ImagedSystem& imaged) {
+       return BuildSpotPicture(imaged, 0.7, 3, WavelengthBand::kShort, {});
      },
      "lumivane-spot-1.svg"},
     {"tangential fan", ExactRayMenu,
      [](MemoryConsole& c) { c.Type("io").Line("0.7").Type("p").Type(" "); },
-     [](const LensSystem& lens, const EntrancePupil& pupil) {
-       return BuildRayFanPicture(lens, pupil, 0.7, 't', {});
-     },
+     [](const ImagedSystem& imaged) { return BuildRayFanPicture(imaged, 0.7, 't', {}); },
      "lumivane-tangential-fan-1.svg"},
     {"sagittal fan", ExactRayMenu,
      [](MemoryConsole& c) { c.Type("io").Line("0.7").Type("d").Line("s").Type("p"); },
-     [](const LensSystem& lens, const EntrancePupil& pupil) {
-       return BuildRayFanPicture(lens, pupil, 0.7, 's', {});
-     },
+     [](const ImagedSystem& imaged) { return BuildRayFanPicture(imaged, 0.7, 's', {}); },
      "lumivane-sagittal-fan-1.svg"},
     {"lsa", ExactRayMenu, [](MemoryConsole& c) { c.Type("l"); },
-     [](const LensSystem& lens, const EntrancePupil& pupil) {
-       return BuildLsaPicture(lens, pupil, {});
-     },
-     "lumivane-lsa-1.svg"},
+     [](const ImagedSystem& imaged) { return BuildLsaPicture(imaged, {}); }, "lumivane-lsa-1.svg"},
     {"astigmatism", ExactRayMenu, [](MemoryConsole& c) { c.Type("a"); },
-     [](const LensSystem& lens, const EntrancePupil& pupil) {
-       return BuildFieldCurvesPicture(lens, pupil, {});
-     },
+     [](const ImagedSystem& imaged) { return BuildFieldCurvesPicture(imaged, {}); },
      "lumivane-field-curves-1.svg"},
     {"distortion", ExactRayMenu, [](MemoryConsole& c) { c.Type("d"); },
-     [](const LensSystem& lens, const EntrancePupil& pupil) {
-       return BuildDistortionPicture(lens, pupil, {});
-     },
+     [](const ImagedSystem& imaged) { return BuildDistortionPicture(imaged, {}); },
      "lumivane-distortion-1.svg"},
     // The wave-optics tables: the OPD fan and the MTF on two pages, the wavefront's summary
     // and map on two, then its PSF on one once the wavefront's question is answered.
     {"opd fan", WaveOpticsMenu, [](MemoryConsole& c) { c.Type("f").Line("0.7").Type("o "); },
-     [](const LensSystem& lens, const EntrancePupil&) {
-       return OpdFanPicture(ComputeOpdFan(lens, WaveSettingsAt07()), 't', WaveSettingsAt07(), {});
+     [](const ImagedSystem& imaged) {
+       return OpdFanPicture(ComputeOpdFan(imaged, WaveSettingsAt07()), 't', WaveSettingsAt07(), {});
      },
      "lumivane-opd-fan-1.svg", true},
     {"wavefront", WaveOpticsMenu, [](MemoryConsole& c) { c.Type("f").Line("0.7").Type("p "); },
-     [](const LensSystem& lens, const EntrancePupil&) {
-       return WavefrontPicture(ComputeWavefrontMap(lens, WaveSettingsAt07()), WaveSettingsAt07(),
+     [](const ImagedSystem& imaged) {
+       return WavefrontPicture(ComputeWavefrontMap(imaged, WaveSettingsAt07()), WaveSettingsAt07(),
                                {});
      },
      "lumivane-wavefront-1.svg"},
     {"psf", WaveOpticsMenu, [](MemoryConsole& c) { c.Type("f").Line("0.7").Type("p n"); },
-     [](const LensSystem& lens, const EntrancePupil&) {
-       return PsfPicture(ComputePsf(ComputeWavefrontMap(lens, WaveSettingsAt07())),
+     [](const ImagedSystem& imaged) {
+       return PsfPicture(ComputePsf(ComputeWavefrontMap(imaged, WaveSettingsAt07())),
                          WaveSettingsAt07(), {});
      },
      "lumivane-psf-1.svg"},
     {"mtf", WaveOpticsMenu, [](MemoryConsole& c) { c.Type("f").Line("0.7").Type("m "); },
-     [](const LensSystem& lens, const EntrancePupil&) {
-       return MtfPicture(ComputeMtf(lens, WaveSettingsAt07()), WaveSettingsAt07(), false, {});
+     [](const ImagedSystem& imaged) {
+       return MtfPicture(ComputeMtf(imaged, WaveSettingsAt07()), WaveSettingsAt07(), false, {});
      },
      "lumivane-mtf-1.svg"},
 };
@@ -160,9 +149,7 @@ class PictureScreensTest : public ::testing::Test {
 };
 
 TEST_F(PictureScreensTest, F2ShowsTheScreensPictureAndAnyKeyBringsTheQuestionBack) {
-  LensSystem traced = lens;
-  const StopsAndPupils stops = ComputeStopsAndPupils(traced);
-  const EntrancePupil pupil{stops.entrancePupilPos, stops.entrancePupilRadius};
+  const ImagedSystem imaged = ImageSystem(lens);
   for (const PictureScreen& screen : kScreens) {
     SCOPED_TRACE(screen.name);
     const auto asked = RunUntilItWaits(screen, true);
@@ -176,8 +163,8 @@ TEST_F(PictureScreensTest, F2ShowsTheScreensPictureAndAnyKeyBringsTheQuestionBac
     const PictureRows& rows = *shown->console.ShownPicture();
     EXPECT_GT(BrailleCells(rows), 30);
     // The picture of the screen's own result, with its settings.
-    PictureRows expected = ConsoleCells(
-        RenderToCells(screen.picture(traced, pupil), kColumns, kRows, CellMode::kBraille));
+    PictureRows expected =
+        ConsoleCells(RenderToCells(screen.picture(imaged), kColumns, kRows, CellMode::kBraille));
     for (int row = 1; row < kRows; ++row)
       EXPECT_EQ(PictureRowText(rows, row), PictureRowText(expected, row)) << "row " << row;
     EXPECT_EQ(PictureRowText(rows, 25),

@@ -40,16 +40,14 @@ TEST(RenderSvg, EveryPictureOfTheSamplesIsWellFormedWithItsTexts) {
   for (const char* file : {"cooke-triplet.lens", "cemented-achromat.lens", "two-lens-relay.lens"}) {
     LensSystem lens = LoadExample(file);
     const PictureContext context{file};
-    const StopsAndPupils stops = ComputeStopsAndPupils(lens);
-    const EntrancePupil pupil{stops.entrancePupilPos, stops.entrancePupilRadius};
-    const Picture pictures[] = {
-        BuildLayoutPicture(lens, context),
-        BuildSpotPicture(lens, pupil, 0.7, 4, WavelengthBand::kShort, context),
-        BuildRayFanPicture(lens, pupil, 0.7, 't', context),
-        BuildRayFanPicture(lens, pupil, 0.7, 's', context),
-        BuildLsaPicture(lens, pupil, context),
-        BuildFieldCurvesPicture(lens, pupil, context),
-        BuildDistortionPicture(lens, pupil, context)};
+    const ImagedSystem imaged = ImageSystem(lens);
+    const Picture pictures[] = {BuildLayoutPicture(lens, context),
+                                BuildSpotPicture(imaged, 0.7, 4, WavelengthBand::kShort, context),
+                                BuildRayFanPicture(imaged, 0.7, 't', context),
+                                BuildRayFanPicture(imaged, 0.7, 's', context),
+                                BuildLsaPicture(imaged, context),
+                                BuildFieldCurvesPicture(imaged, context),
+                                BuildDistortionPicture(imaged, context)};
     for (const Picture& picture : pictures) {
       const std::string svg = RenderSvg(picture);
       const ParsedXml parsed = ParseXml(svg);

@@ -335,7 +335,7 @@ TEST(WavePictures, TheMapsCarryTheirColourScales) {
   WaveSettings settings;
   settings.fieldFraction = 1;
   settings.gridSize = 32;
-  const WavefrontMap map = ComputeWavefrontMap(Cooke(), settings);
+  const WavefrontMap map = ComputeWavefrontMap(ImageSystem(Cooke()), settings);
   const Picture wavefront = WavefrontPicture(map, settings, {});
   const Picture psf = PsfPicture(ComputePsf(map), settings, {});
   for (const Picture* picture : {&wavefront, &psf}) {
@@ -366,7 +366,7 @@ TEST(WavePictures, TheMapsCarryTheirColourScales) {
 TEST(WavePictures, TheTitleRowReadsAsATitle) {
   WaveSettings settings;
   settings.fieldFraction = 1;
-  const WavefrontMap map = ComputeWavefrontMap(Cooke(), settings);
+  const WavefrontMap map = ComputeWavefrontMap(ImageSystem(Cooke()), settings);
   const std::string full = "Wavefront  (d 587.6 nm, field 1.00, rms " +
                            PlotNumber(map.rmsWaves, 3) + ", P-V " +
                            PlotNumber(map.peakToValleyWaves, 3) + ")";
@@ -377,7 +377,8 @@ TEST(WavePictures, TheTitleRowReadsAsATitle) {
   }
 
   WaveSettings overfilled;
-  const WavefrontMap dark = ComputeWavefrontMap(wave_testing::OverfilledSinglet(), overfilled);
+  const WavefrontMap dark =
+      ComputeWavefrontMap(ImageSystem(wave_testing::OverfilledSinglet()), overfilled);
   ASSERT_GT(dark.rays.failed, 0);
   const std::string count = std::to_string(dark.rays.failed) + " of " +
                             std::to_string(dark.rays.traced) + " rays failed)";
@@ -408,7 +409,7 @@ TEST(WavePictures, TheTitleRowReadsAsATitle) {
 TEST(MtfPicture, APerfectLensLiesOnItsDiffractionLimit) {
   WaveSettings settings;
   settings.gridSize = 128;
-  const ModulationTransfer mtf = ComputeMtf(SlowSinglet(), settings);
+  const ModulationTransfer mtf = ComputeMtf(ImageSystem(SlowSinglet()), settings);
   ASSERT_EQ(mtf.reference.status, WaveStatus::kOk);
   const Picture picture = MtfPicture(mtf, settings, false, {"singlet"});
   int curves = 0;
@@ -433,7 +434,7 @@ TEST(WavefrontPicture, AShadedMapOfThePupilSymmetricAboutTheReferenceSphere) {
   WaveSettings settings;
   settings.fieldFraction = 0.7;
   settings.gridSize = 32;
-  const WavefrontMap map = ComputeWavefrontMap(lens, settings);
+  const WavefrontMap map = ComputeWavefrontMap(ImageSystem(lens), settings);
   ASSERT_EQ(map.reference.status, WaveStatus::kOk);
   const Picture picture = WavefrontPicture(map, settings, {"cooke"});
   ASSERT_EQ(picture.rasters.size(), 1u);
@@ -470,7 +471,7 @@ TEST(WavefrontPicture, AShadedMapOfThePupilSymmetricAboutTheReferenceSphere) {
 // least five Airy radii 1.22 lambda N each way.
 TEST(PsfPicture, CentredOnTheChiefRayWithItsPeakAsTheDarkestShade) {
   WaveSettings settings;
-  const WavefrontMap map = ComputeWavefrontMap(SlowSinglet(), settings);
+  const WavefrontMap map = ComputeWavefrontMap(ImageSystem(SlowSinglet()), settings);
   const PointSpreadFunction psf = ComputePsf(map);
   const Picture picture = PsfPicture(psf, settings, {});
   ASSERT_EQ(picture.rasters.size(), 1u);
@@ -532,8 +533,8 @@ TEST(RenderSvg, TheWavePicturesOfTheCookeTripletAreWellFormed) {
   const LensSystem lens = Cooke();
   WaveSettings settings;
   settings.fieldFraction = 0.7;
-  const WavefrontMap map = ComputeWavefrontMap(lens, settings);
-  const OpdFan fan = ComputeOpdFan(lens, settings);
+  const WavefrontMap map = ComputeWavefrontMap(ImageSystem(lens), settings);
+  const OpdFan fan = ComputeOpdFan(ImageSystem(lens), settings);
   const PictureContext context{"cooke-triplet.lens"};
   const Picture pictures[] = {
       OpdFanPicture(fan, 't', settings, context), OpdFanPicture(fan, 's', settings, context),

@@ -53,6 +53,7 @@ TEST(TextPrescription, ATypedCookeTripletHasThePublishedFirstOrderFigures) {
   const CardinalPoints points = ComputeCardinalPoints(lens);
   EXPECT_NEAR(points.rearFocalLength, 50.001752, 5e-7);
   EXPECT_NEAR(points.backFocalDistance, 41.238424, 5e-7);
+  WriteImage(lens, LocateImage(lens));
   const StopsAndPupils stops = ComputeStopsAndPupils(lens);
   EXPECT_EQ(stops.apertureStop, 3);
   EXPECT_NEAR(stops.entrancePupilRadius, 6.25, 1e-4);
@@ -71,6 +72,7 @@ TEST(TextPrescription, ThinLensesAndAFiniteObjectGiveTheRelayOfTheWorkedExample)
   LensSystem lens = *read.lens;
   EXPECT_EQ(lens.curv[1], 0.02);  // the power itself, not a curvature from a radius
   EXPECT_EQ(lens.clrad[0], 10);
+  WriteImage(lens, LocateImage(lens));
   const StopsAndPupils stops = ComputeStopsAndPupils(lens);
   EXPECT_NEAR(lens.separation[3], 27.272727, 5e-7);
   EXPECT_EQ(stops.apertureStop, 2);

@@ -175,6 +175,7 @@ TEST(ZmxFile, ACookeTripletHasThePublishedFiguresInEveryEncoding) {
     EXPECT_NEAR(points.backFocalDistance, 41.238424, 5e-7);
     // The flagged stop limits the axial ray and makes the file's entrance pupil, 12.5 across;
     // samples.md gives its clear radius as about 4.6656.
+    WriteImage(lens, LocateImage(lens));
     const StopsAndPupils stops = ComputeStopsAndPupils(lens);
     EXPECT_EQ(stops.apertureStop, 3);
     EXPECT_NEAR(stops.entrancePupilRadius, 6.25, 1e-12);
@@ -206,6 +207,7 @@ TEST(ZmxFile, AnAchromatInCentimetresWithAnFNumberIsReadInMillimetres) {
     const CardinalPoints points = ComputeCardinalPoints(lens);
     EXPECT_NEAR(points.rearFocalLength, 20.006043, 5e-6);  // curvatures typed to 7 digits
     EXPECT_NEAR(points.backFocalDistance, 19.607040, 5e-6);
+    WriteImage(lens, LocateImage(lens));
     const StopsAndPupils stops = ComputeStopsAndPupils(lens);
     EXPECT_EQ(stops.apertureStop, 1);
     EXPECT_NEAR(stops.entrancePupilRadius, points.rearFocalLength / 12, 1e-12);
@@ -257,6 +259,7 @@ TEST(ZmxFile, AParaxialSurfaceIsAThinLensAndACurvedSurfaceInAirAPlane) {
   EXPECT_TRUE(HasNote(read, "surface 2: a curved surface between two equal media"));
   EXPECT_EQ(lens.clrad[0], 10);
   EXPECT_NEAR(lens.clrad[2], 5, 1e-12);
+  WriteImage(lens, LocateImage(lens));
   const StopsAndPupils stops = ComputeStopsAndPupils(lens);
   EXPECT_NEAR(lens.separation[3], 27.272727, 5e-7);
   EXPECT_NEAR(stops.entrancePupilRadius, 8.333333, 5e-7);
@@ -304,6 +307,7 @@ SURF 4
                       "surface 1 limits the axial beam in place of surface 3 (the stop): the "
                       "entrance pupil is 40 across, not 40.2476"));
   LensSystem lens = *read.lens;
+  WriteImage(lens, LocateImage(lens));
   const StopsAndPupils stops = ComputeStopsAndPupils(lens);
   EXPECT_EQ(stops.apertureStop, 1);
   EXPECT_NEAR(2 * stops.entrancePupilRadius, 40, 1e-12);

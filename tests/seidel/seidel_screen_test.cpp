@@ -28,11 +28,9 @@ LensSystem ThinLensStack(int count) {
 
 class SeidelScreenTest : public ScreenTest {
  protected:
-  // The coefficients the screen shows, from a copy of the lens (the stops computation writes
-  // the image distance into it).
+  // The coefficients the screen shows, of the session's lens imaged.
   SeidelCoefficients Expected() const {
-    LensSystem copy = session.lens;
-    return ComputeSeidelCoefficients(copy, ComputeStopsAndPupils(copy));
+    return ComputeSeidelCoefficients(ImageSystem(session.lens));
   }
   // The row of seven values as the table writes it: a lead of two columns, then width 10 with
   // 6 decimals each.
@@ -181,7 +179,7 @@ TEST_F(SeidelScreenTest, EveryPageAndThePrintoutAreTheTable) {
   for (const int surfaces : {11, 16, 20}) {
     SCOPED_TRACE(std::to_string(surfaces) + " surfaces");
     session.lens = ThinLensStack(surfaces);
-    const TextTable table = SeidelTable(Expected());
+    const Table table = SeidelTable(Expected());
     const size_t pages = surfaces <= 11 ? 1 : (surfaces + 7) / 8;
     ASSERT_EQ(table.pages.size(), pages);
     for (size_t page = 0; page < pages; ++page) {

@@ -26,6 +26,15 @@ void TraceRay(const LensSystem& lens, double y0, double u0, SurfaceArray& y, Sur
   }
 }
 
+// The coefficients of `lens` as it stands from rays given with it (the independent rays
+// below, or the program's own with the image written into the lens).
+SeidelCoefficients SeidelOf(const LensSystem& lens, const StopsAndPupils& rays) {
+  ImagedSystem imaged;
+  imaged.lens = lens;
+  imaged.stops = rays;
+  return ComputeSeidelCoefficients(imaged);
+}
+
 // Marginal ray from the axial object point to the rim of surface 1 and chief ray from the edge
 // of the field through the centre of surface 1 (the stop).  For an object at infinity the
 // marginal ray comes in parallel at the height of the stop rim and the chief ray at the field
@@ -85,7 +94,7 @@ class ThickSingletTest : public ::testing::TestWithParam<SingletCase> {};
 TEST_P(ThickSingletTest, SumsAreTheClassicalSumsWithTheOppositeSign) {
   const LensSystem lens = ThickSinglet(GetParam().objectDistance, GetParam().objectSize);
   const StopsAndPupils rays = RaysWithStopOnSurfaceOne(lens);
-  const SeidelCoefficients seidel = ComputeSeidelCoefficients(lens, rays);
+  const SeidelCoefficients seidel = SeidelOf(lens, rays);
   const SeidelRow classical = ClassicalSums(lens, rays);
   // The two forms differ only in the order of the roundings: a few units of 1e-16 of the
   // largest term, far inside 1e-12.
@@ -99,7 +108,7 @@ TEST_P(ThickSingletTest, SumsAreTheClassicalSumsWithTheOppositeSign) {
 TEST_P(ThickSingletTest, TheOpticalInvariantIsTheLagrangeInvariantOfTheTwoRays) {
   const LensSystem lens = ThickSinglet(GetParam().objectDistance, GetParam().objectSize);
   const StopsAndPupils rays = RaysWithStopOnSurfaceOne(lens);
-  const SeidelCoefficients seidel = ComputeSeidelCoefficients(lens, rays);
+  const SeidelCoefficients seidel = SeidelOf(lens, rays);
   // n (u ybar - ubar y) is the same in every space; evaluate it in image space, after surface 2.
   const double imageSpace =
       lens.nd[2] * (rays.marginalU[2] * rays.chiefY[2] - rays.chiefU[2] * rays.marginalY[2]);
@@ -115,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(Objects, ThickSingletTest,
 TEST(SeidelCoefficients, ObjectAtInfinityTakesTheInvariantFromFieldAngleAndMarginalHeight) {
   const LensSystem lens = ThickSinglet(1.0E10, 0.1);
   const StopsAndPupils rays = RaysWithStopOnSurfaceOne(lens);
-  const SeidelCoefficients seidel = ComputeSeidelCoefficients(lens, rays);
+  const SeidelCoefficients seidel = SeidelOf(lens, rays);
   // A parallel marginal ray at the stop rim (8) and a chief ray at the field angle 0.1 in air:
   // H = -n * angle * height.
   EXPECT_NEAR(seidel.opticalInvariant, -1.0 * 0.1 * 8.0, 1e-12);
@@ -123,10 +132,11 @@ TEST(SeidelCoefficients, ObjectAtInfinityTakesTheInvariantFromFieldAngleAndMargi
 
 TEST(SeidelCoefficients, ObjectAtInfinityWithTheProgramsStopsAndRays) {
   LensSystem lens = ThickSinglet(1.0E10, 0.1);
+  WriteImage(lens, LocateImage(lens));
   const StopsAndPupils rays = ComputeStopsAndPupils(lens);
   ASSERT_EQ(rays.check.status, ParaxialStatus::kOk);
   ASSERT_EQ(rays.apertureStop, 1);
-  const SeidelCoefficients seidel = ComputeSeidelCoefficients(lens, rays);
+  const SeidelCoefficients seidel = SeidelOf(lens, rays);
   // The marginal ray comes in parallel: the invariant is -n * chief angle * marginal height,
   // in size the field angle 0.1 times the stop radius 8.
   EXPECT_EQ(rays.marginalU[0], 0.0);
@@ -151,7 +161,7 @@ TEST(SeidelCoefficients, ThinLensSurfaceBetweenEqualMediaHasOnlyTheDistortionTer
   rays.marginalU = {0.05, 0.05 - 5.0 * 0.1};
   rays.chiefY = {-10.0, 2.0};
   rays.chiefU = {0.06, 0.06 - 2.0 * 0.1};
-  const SeidelCoefficients seidel = ComputeSeidelCoefficients(lens, rays);
+  const SeidelCoefficients seidel = SeidelOf(lens, rays);
   const SeidelRow& row = seidel.surface[1];
   EXPECT_EQ(row[kSeidelSpherical], 0.0);
   EXPECT_EQ(row[kSeidelComa], 0.0);
@@ -171,7 +181,7 @@ TEST(SeidelCoefficients, ThinLensBetweenDifferentDispersionsHasColour) {
   StopsAndPupils rays;
   rays.marginalY = {0.0, 5.0};
   rays.marginalU = {0.05, 0.05 - 5.0 * 0.1 / 1.5};
-  const SeidelCoefficients seidel = ComputeSeidelCoefficients(lens, rays);
+  const SeidelCoefficients seidel = SeidelOf(lens, rays);
   // AC = n y i (delta / n - delta' / n') with i = c y + u = 0.55.
   EXPECT_NEAR(seidel.surface[1][kSeidelAxialColour], 1.5 * 5.0 * 0.55 * (0.01 / 1.5), 1e-15);
   EXPECT_EQ(seidel.surface[1][kSeidelSpherical], 0.0);
@@ -180,7 +190,7 @@ TEST(SeidelCoefficients, ThinLensBetweenDifferentDispersionsHasColour) {
 TEST(SeidelCoefficients, NoDispersionMeansNoColour) {
   LensSystem lens = ThickSinglet(200.0, 10.0);
   for (int i = 0; i <= 3; ++i) SetGlass(lens, i, lens.nd[i], 0.0);
-  const SeidelCoefficients seidel = ComputeSeidelCoefficients(lens, RaysWithStopOnSurfaceOne(lens));
+  const SeidelCoefficients seidel = SeidelOf(lens, RaysWithStopOnSurfaceOne(lens));
   for (int j = 1; j <= 2; ++j) {
     EXPECT_EQ(seidel.surface[j][kSeidelAxialColour], 0.0);
     EXPECT_EQ(seidel.surface[j][kSeidelLateralColour], 0.0);
@@ -199,7 +209,7 @@ TEST(SeidelCoefficients, ImageSpaceAxialColourOfAThinSingletIsHeightOverAbbeValu
   lens.curv[1] = 0.01;
   lens.curv[2] = -0.01;
   lens.clrad[1] = 5.0;
-  const SeidelCoefficients seidel = ComputeSeidelCoefficients(lens, RaysWithStopOnSurfaceOne(lens));
+  const SeidelCoefficients seidel = SeidelOf(lens, RaysWithStopOnSurfaceOne(lens));
   ASSERT_FALSE(seidel.imageAtInfinity);
   // Exact in paraxial optics; the tolerance covers rounding only.
   EXPECT_NEAR(seidel.imageSpace[kSeidelAxialColour], -5.0 / 64.17, 1e-12);
@@ -209,7 +219,7 @@ TEST(SeidelCoefficients, ImageSpaceAxialColourOfAThinSingletIsHeightOverAbbeValu
 
 TEST(SeidelCoefficients, ImageAtInfinityLeavesTheImageSpaceValuesUndefined) {
   const LensSystem lens = testing_lenses::PlateFromInfinity();
-  const SeidelCoefficients seidel = ComputeSeidelCoefficients(lens, RaysWithStopOnSurfaceOne(lens));
+  const SeidelCoefficients seidel = SeidelOf(lens, RaysWithStopOnSurfaceOne(lens));
   EXPECT_TRUE(seidel.imageAtInfinity);
   for (int k = 0; k < kSeidelColumns; ++k) {
     EXPECT_TRUE(std::isfinite(seidel.sums[k]));
@@ -222,8 +232,8 @@ TEST(SeidelCoefficients, TheSameLensInAnotherUnitGivesTheSameAberrationsInThatUn
   // P is a curvature and shrinks 10 times; the image-space factors are slopes and stay.
   LensSystem lens = testing_lenses::SmallStopSinglet();
   LensSystem scaled = testing_lenses::SmallStopSinglet(10);
-  const SeidelCoefficients seidel = ComputeSeidelCoefficients(lens, ComputeStopsAndPupils(lens));
-  const SeidelCoefficients big = ComputeSeidelCoefficients(scaled, ComputeStopsAndPupils(scaled));
+  const SeidelCoefficients seidel = ComputeSeidelCoefficients(ImageSystem(lens));
+  const SeidelCoefficients big = ComputeSeidelCoefficients(ImageSystem(scaled));
   // A parallel marginal ray at the stop rim 0.25 and a chief ray at the field angle 0.5.
   EXPECT_NEAR(seidel.opticalInvariant, -0.125, 1e-12);
   EXPECT_NEAR(big.opticalInvariant, -1.25, 1e-11);
@@ -245,11 +255,12 @@ TEST(SeidelCoefficients, AnImageBeyondTheInfiniteDistanceIsAtInfinity) {
   // focus: the image lies 1.0E7 behind it, beyond 1.0E6, though the marginal ray still has a
   // slope.
   LensSystem lens = MakeLens(100.001, 1, {{0, 0, 5}, {0.01, 0, 50}});
+  WriteImage(lens, LocateImage(lens));
   const StopsAndPupils rays = ComputeStopsAndPupils(lens);
   ASSERT_EQ(CheckAperture(lens, rays).status, ParaxialStatus::kOk);
   ASSERT_GT(lens.separation[2], kInfinity);
   ASSERT_NE(rays.marginalU[2], 0.0);
-  const SeidelCoefficients seidel = ComputeSeidelCoefficients(lens, rays);
+  const SeidelCoefficients seidel = SeidelOf(lens, rays);
   EXPECT_TRUE(seidel.imageAtInfinity);
   for (int k = 0; k < kSeidelColumns; ++k) EXPECT_EQ(seidel.imageSpace[k], 0.0);
 }
@@ -259,10 +270,11 @@ TEST(SeidelCoefficients, AClosedStopDoesNotPutTheImageAtInfinity) {
   // image still lies at its finite distance.
   LensSystem lens = ThickSinglet(200.0, 10.0);
   lens.clrad[1] = 0;
+  WriteImage(lens, LocateImage(lens));
   const StopsAndPupils rays = ComputeStopsAndPupils(lens);
   ASSERT_EQ(CheckAperture(lens, rays).status, ParaxialStatus::kClosedApertureStop);
   ASSERT_LT(std::fabs(lens.separation[2]), kInfinity);
-  const SeidelCoefficients seidel = ComputeSeidelCoefficients(lens, rays);
+  const SeidelCoefficients seidel = SeidelOf(lens, rays);
   EXPECT_FALSE(seidel.imageAtInfinity);
   for (int k = 0; k < kSeidelColumns; ++k) EXPECT_TRUE(std::isfinite(seidel.imageSpace[k]));
 }

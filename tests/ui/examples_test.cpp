@@ -125,6 +125,7 @@ TEST_P(ExampleFileTest, HoldsThePublishedPrescription) {
 TEST_P(ExampleFileTest, TheNamedStopGivesThePublishedPupil) {
   const Example& example = GetParam();
   LensSystem lens = Load(example.file);
+  WriteImage(lens, LocateImage(lens));
   const StopsAndPupils stops = ComputeStopsAndPupils(lens);
   ASSERT_EQ(stops.check.status, ParaxialStatus::kOk);
   EXPECT_EQ(stops.apertureStop, example.stop);
@@ -206,7 +207,9 @@ TEST(ExampleFiguresTest, AgreeWithTheLensmakerFormulas) {
   EXPECT_NEAR(relay.rearFocalLength, 1 / (2 * p - gap * p * p), 1e-9);
   EXPECT_NEAR(relay.backFocalDistance, (1 - gap * p) / (2 * p - gap * p * p), 1e-9);
   LensSystem lens = Load("two-lens-relay.lens");
-  ASSERT_EQ(LocateImage(lens).status, ParaxialStatus::kOk);
+  const ImagePlane image = LocateImage(lens);
+  ASSERT_EQ(image.check.status, ParaxialStatus::kOk);
+  WriteImage(lens, image);
   EXPECT_NEAR(lens.separation[3], 300.0 / 11, 1e-9);
   EXPECT_NEAR(lens.clrad[4], -50.0 / 11, 1e-9);
   // The pupil of the worked example: the opening of radius 5, 20 behind a lens of focal length
@@ -268,8 +271,9 @@ TEST(ExamplesReadmeTest, ListsEveryFileWithTheFiguresTheProgramShows) {
     ASSERT_EQ(points.check.status, ParaxialStatus::kOk);
     EXPECT_EQ(row.focalLength, Shown(points.rearFocalLength));
     EXPECT_EQ(row.backFocalDistance, Shown(points.backFocalDistance));
-    ASSERT_EQ(LocateImage(lens).status, ParaxialStatus::kOk);
-    EXPECT_EQ(row.imageDistance, Shown(lens.separation[lens.lastSurface]));
+    const ImagePlane image = LocateImage(lens);
+    ASSERT_EQ(image.check.status, ParaxialStatus::kOk);
+    EXPECT_EQ(row.imageDistance, Shown(image.distance));
   }
   std::set<std::string> files;
   for (const auto& entry : fs::directory_iterator(ExamplesFolder()))

@@ -49,10 +49,10 @@ class PictureOfferTest : public UiTest {
 
   // A table on the screen with its printer question waiting, the script used up.
   void AskWithTheTable() {
-    TextTable table;
+    Table table;
     table.title = "TEST TABLE";
     table.Place(5, 4, "a row of the table");
-    table.PrintWithMargin("printed");
+    table.PrintText("printed");
     EXPECT_THROW(ShowAndOfferToPrint(ui, table, kQuestion, &offer), ScriptExhausted);
   }
 

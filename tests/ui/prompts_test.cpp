@@ -236,9 +236,9 @@ TEST_F(PromptsTest, EscAtCheckPrinterCancelsThePrintout) {
 
 // "PRINTER STOPPED" must be read before the next screen clears it: the printout's end waits.
 TEST_F(PromptsTest, APrintoutCutShortSaysSoAndWaitsForAKey) {
-  TextTable table;
+  Table table;
   table.title = "T";
-  for (const char* line : {"one", "two", "three"}) table.PrintWithMargin(line);
+  for (const char* line : {"one", "two", "three"}) table.PrintText(line);
   printer.failAfter = 2;
   console.Type("k");
   PrintTable(ui, table);

@@ -36,9 +36,8 @@ LensSystem Singlet(double aperture, bool stopBefore = false, bool finiteObject =
   return MakeLens(distance, size, {{1 / 51.68, 4, aperture, 1.5168, 64.17}, {0, 0, 20}});
 }
 
-SeidelCoefficients Seidel(LensSystem lens) {
-  const StopsAndPupils stops = ComputeStopsAndPupils(lens);
-  return ComputeSeidelCoefficients(lens, stops);
+SeidelCoefficients Seidel(const LensSystem& lens) {
+  return ComputeSeidelCoefficients(ImageSystem(lens));
 }
 
 double Wavelength() {
@@ -57,8 +56,8 @@ TEST(OpticalPathDifferences, SphericalAberrationIsTheSeidelCoefficientUpToHigher
     for (double aperture : {8.0, 4.0, 2.0}) {
       const LensSystem lens = Singlet(aperture, false, finite);
       const double w040 = -Seidel(lens).sums[kSeidelSpherical] / 8 / Wavelength();
-      const OpticalPathDifferences opd =
-          ComputeOpticalPathDifferences(lens, WaveSettings{}, {0, 0, 0, 0.6}, {0, 1, 0.5, -0.8});
+      const OpticalPathDifferences opd = ComputeOpticalPathDifferences(
+          ImageSystem(lens), WaveSettings{}, {0, 0, 0, 0.6}, {0, 1, 0.5, -0.8});
       ASSERT_EQ(opd.reference.status, WaveStatus::kOk);
       EXPECT_EQ(opd.opdWaves[0], 0.0) << "the chief ray's own difference";
       EXPECT_GT(w040, 0) << "an undercorrected singlet";
@@ -85,10 +84,11 @@ TEST(OpticalPathDifferences, TheExitPupilsPlaceHardlyMatters) {
                                      {{0, gap, 5}, {1 / 51.68, 4, 20, 1.5168, 64.17}, {0, 0, 20}});
     const double w040 = -Seidel(lens).sums[kSeidelSpherical] / 8 / Wavelength();
     const OpticalPathDifferences opd =
-        ComputeOpticalPathDifferences(lens, WaveSettings{}, {0}, {1});
+        ComputeOpticalPathDifferences(ImageSystem(lens), WaveSettings{}, {0}, {1});
     ASSERT_EQ(opd.reference.status, WaveStatus::kOk);
     EXPECT_NEAR(opd.opdWaves[0], w040, 0.02 * w040) << gap;
     LensSystem paraxial = lens;
+    WriteImage(paraxial, LocateImage(paraxial));
     const StopsAndPupils stops = ComputeStopsAndPupils(paraxial);
     EXPECT_NEAR(opd.reference.referenceRadius,
                 stops.exitPupilPos - paraxial.separation[paraxial.lastSurface], 1e-6)
@@ -112,6 +112,7 @@ TEST(OpticalPathDifferences, FansOffTheAxisHoldTheSeidelComaAndAstigmatism) {
     const LensSystem lens = Singlet(5, stopBefore, finite);
     const SeidelCoefficients seidel = Seidel(lens);
     LensSystem paraxial = lens;
+    WriteImage(paraxial, LocateImage(paraxial));
     const StopsAndPupils stops = ComputeStopsAndPupils(paraxial);
     const double paraxialSide = std::copysign(1.0, stops.chiefY[lens.lastSurface + 1]);
     const double lambda = Wavelength();
@@ -123,7 +124,7 @@ TEST(OpticalPathDifferences, FansOffTheAxisHoldTheSeidelComaAndAstigmatism) {
     const double w040 = -seidel.sums[kSeidelSpherical] / 8 / lambda;
     WaveSettings settings;
     settings.fieldFraction = 1;
-    const OpdFan fan = ComputeOpdFan(lens, settings, 5);  // pupil -1, -0.5, 0, 0.5, 1
+    const OpdFan fan = ComputeOpdFan(ImageSystem(lens), settings, 5);  // pupil -1, -0.5, 0, 0.5, 1
     const std::vector<double>& t = fan.tangential[1];
     const std::vector<double>& s = fan.sagittal[1];
     const double odd1 = (t[4] - t[0]) / 2, oddHalf = (t[3] - t[1]) / 2;
@@ -143,7 +144,7 @@ TEST(OpticalPathDifferences, FansOffTheAxisHoldTheSeidelComaAndAstigmatism) {
 // working f-number N, with dz of a thin lens f^2 (nF - nd) (c1 - c2).
 TEST(OpdFan, ThreeWavelengthsShowTheAxialColour) {
   const LensSystem lens = Singlet(5);
-  const OpdFan fan = ComputeOpdFan(lens, WaveSettings{}, 11);
+  const OpdFan fan = ComputeOpdFan(ImageSystem(lens), WaveSettings{}, 11);
   ASSERT_EQ(fan.pupil.size(), 11u);
   const double focal = 100, fNumber = 10;
   for (int b : {0, 2}) {
@@ -173,7 +174,8 @@ TEST(OpticalPathDifferences, TheLengthUnitScalesTheWavelength) {
   WaveSettings settings;
   settings.fieldFraction = 0.7;
   const std::vector<double> px = {0, 0.3, -0.6, 0.1}, py = {1, -0.4, 0.7, -0.95};
-  const OpticalPathDifferences mm = ComputeOpticalPathDifferences(lens, settings, px, py);
+  const OpticalPathDifferences mm =
+      ComputeOpticalPathDifferences(ImageSystem(lens), settings, px, py);
   for (auto [unit, size] : {std::pair{LengthUnit::kCentimetre, 10.0}, {LengthUnit::kInch, 25.4}}) {
     LensSystem scaled = lens;
     for (int i = 0; i <= scaled.lastSurface + 1; ++i) {
@@ -182,7 +184,8 @@ TEST(OpticalPathDifferences, TheLengthUnitScalesTheWavelength) {
       if (i > 0) scaled.clrad[i] /= size;  // clrad[0] at infinity is an angle
     }
     settings.unit = unit;
-    const OpticalPathDifferences other = ComputeOpticalPathDifferences(scaled, settings, px, py);
+    const OpticalPathDifferences other =
+        ComputeOpticalPathDifferences(ImageSystem(scaled), settings, px, py);
     for (size_t k = 0; k < px.size(); ++k)
       EXPECT_NEAR(other.opdWaves[k], mm.opdWaves[k], 1e-7 * std::fabs(mm.opdWaves[k]) + 1e-9);
   }
@@ -232,7 +235,7 @@ TEST(ComputeMtf, APerfectPupilGivesTheDiffractionLimit) {
 TEST(ComputeMtf, ASlowSingletIsDiffractionLimited) {
   WaveSettings settings;
   settings.gridSize = 128;
-  const WavefrontMap map = ComputeWavefrontMap(Singlet(1), settings);
+  const WavefrontMap map = ComputeWavefrontMap(ImageSystem(Singlet(1)), settings);
   ASSERT_EQ(map.reference.status, WaveStatus::kOk);
   EXPECT_LT(map.peakToValleyWaves, 0.001);
   EXPECT_NEAR(map.reference.workingFNumber, 50, 0.5);
@@ -244,7 +247,7 @@ TEST(ComputeMtf, ASlowSingletIsDiffractionLimited) {
   }
   // Spherical aberration of a fifth of a wave at f/10 lowers the middle frequencies.
   settings.gridSize = 64;
-  const ModulationTransfer aberrated = ComputeMtf(Singlet(5), settings);
+  const ModulationTransfer aberrated = ComputeMtf(ImageSystem(Singlet(5)), settings);
   EXPECT_LT(aberrated.tangential[32], aberrated.diffractionLimit[32] - 0.05);
 }
 
@@ -253,7 +256,7 @@ TEST(ComputeMtf, ASlowSingletIsDiffractionLimited) {
 // computed by the FFT, is the Strehl ratio computed over the pupil.
 TEST(WavefrontMap, TheStrehlRatioOfASmallAberrationFollowsMarechal) {
   for (double aperture : {4.0, 5.0}) {
-    const WavefrontMap map = ComputeWavefrontMap(Singlet(aperture), WaveSettings{});
+    const WavefrontMap map = ComputeWavefrontMap(ImageSystem(Singlet(aperture)), WaveSettings{});
     ASSERT_EQ(map.reference.status, WaveStatus::kOk);
     EXPECT_GT(map.rmsWaves, 0.02);
     EXPECT_LT(map.rmsWaves, 0.1);
@@ -295,7 +298,7 @@ TEST(ComputePsf, KeepsThePupilsEnergyAndCentresOnTheChiefRay) {
       WaveSettings settings;
       settings.fieldFraction = field;
       settings.gridSize = 32;
-      const WavefrontMap map = ComputeWavefrontMap(Singlet(5), settings);
+      const WavefrontMap map = ComputeWavefrontMap(ImageSystem(Singlet(5)), settings);
       const PointSpreadFunction psf = ComputePsf(map, padding);
       ASSERT_EQ(psf.size, 32 * padding);
       double amplitude = 0, energy = 0;
@@ -337,7 +340,7 @@ TEST(WavefrontMap, FailedRaysAreDarkPointsLeftOutOfEveryFigure) {
     SCOPED_TRACE(c.name);
     WaveSettings settings;
     settings.gridSize = 32;
-    const WavefrontMap map = ComputeWavefrontMap(c.lens, settings);
+    const WavefrontMap map = ComputeWavefrontMap(ImageSystem(c.lens), settings);
     ASSERT_EQ(map.reference.status, WaveStatus::kOk);
     int inside = 0, dark = 0;
     for (int j = 0; j < 32; ++j) {
@@ -383,12 +386,12 @@ TEST(WavefrontMap, FailedRaysAreDarkPointsLeftOutOfEveryFigure) {
     EXPECT_EQ(psf.rays.traced, inside);
     EXPECT_EQ(mtf.rays.failed, dark);
     EXPECT_EQ(mtf.rays.traced, inside);
-    const ModulationTransfer poly = ComputePolychromaticMtf(c.lens, settings);
+    const ModulationTransfer poly = ComputePolychromaticMtf(ImageSystem(c.lens), settings);
     EXPECT_EQ(poly.rays.traced, 3 * inside);
     EXPECT_GT(poly.rays.failed, 2 * dark);
 
     // The fans: a failed ray has no waves, and each fan counts its failures over F, d and C.
-    const OpdFan fan = ComputeOpdFan(c.lens, settings, 21);
+    const OpdFan fan = ComputeOpdFan(ImageSystem(c.lens), settings, 21);
     for (const bool tangential : {true, false}) {
       SCOPED_TRACE(tangential ? "tangential" : "sagittal");
       int failed = 0;
@@ -417,7 +420,8 @@ TEST(WavefrontMap, AFailedChiefRayLeavesNoWavefront) {
   WaveSettings settings;
   settings.gridSize = 32;
   settings.fieldFraction = 1;
-  const WavefrontMap none = ComputeWavefrontMap(exact_testing::StopBehindABall(), settings);
+  const WavefrontMap none =
+      ComputeWavefrontMap(ImageSystem(exact_testing::StopBehindABall()), settings);
   EXPECT_EQ(none.reference.status, WaveStatus::kChiefRayFailed);
   EXPECT_GT(none.reference.chiefTraceResult, 0);
   const ModulationTransfer mtf = ComputeMtf(none);
@@ -430,25 +434,25 @@ TEST(ComputePolychromaticMtf, WeighsTheBands) {
   const LensSystem lens = Singlet(5);
   WaveSettings settings;
   settings.gridSize = 32;
-  const ModulationTransfer d = ComputeMtf(lens, settings);
-  const ModulationTransfer onlyD = ComputePolychromaticMtf(lens, settings, {0, 1, 0});
+  const ModulationTransfer d = ComputeMtf(ImageSystem(lens), settings);
+  const ModulationTransfer onlyD = ComputePolychromaticMtf(ImageSystem(lens), settings, {0, 1, 0});
   ASSERT_EQ(onlyD.frequency.size(), d.frequency.size());
   for (size_t k = 0; k < d.frequency.size(); ++k) {
     EXPECT_NEAR(onlyD.frequency[k], d.frequency[k], 1e-9 * d.cutoffFrequency);
     EXPECT_NEAR(onlyD.tangential[k], d.tangential[k], 1e-12);
   }
-  const ModulationTransfer all = ComputePolychromaticMtf(lens, settings);
+  const ModulationTransfer all = ComputePolychromaticMtf(ImageSystem(lens), settings);
   settings.band = WavelengthBand::kShort;
-  EXPECT_DOUBLE_EQ(all.cutoffFrequency, ComputeMtf(lens, settings).cutoffFrequency);
+  EXPECT_DOUBLE_EQ(all.cutoffFrequency, ComputeMtf(ImageSystem(lens), settings).cutoffFrequency);
   EXPECT_LT(all.tangential[8], d.tangential[8]) << "axial colour blurs the mixture";
-  const std::vector<ModulationTransfer> set =
-      ComputeMtfSet(lens, settings, {0, 1}, {WavelengthBand::kMiddle, WavelengthBand::kLong});
+  const std::vector<ModulationTransfer> set = ComputeMtfSet(
+      ImageSystem(lens), settings, {0, 1}, {WavelengthBand::kMiddle, WavelengthBand::kLong});
   ASSERT_EQ(set.size(), 4u);
   settings.band = WavelengthBand::kMiddle;
   EXPECT_EQ(set[0].tangential, d.tangential);
   settings.band = WavelengthBand::kLong;
   settings.fieldFraction = 1;
-  EXPECT_EQ(set[3].sagittal, ComputeMtf(lens, settings).sagittal);
+  EXPECT_EQ(set[3].sagittal, ComputeMtf(ImageSystem(lens), settings).sagittal);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "core/analysis/analysis_parts.h"
 #include "core/analysis/exact_tables.h"
 #include "core/analysis/report_words.h"
+#include "core/analysis/settings_words.h"
 #include "core/exact/exact_analyses.h"
 #include "core/plot/lens_pictures.h"
 
@@ -20,16 +21,12 @@ struct Band {
 constexpr Band kBands[] = {
     {WavelengthBand::kMiddle, "d"}, {WavelengthBand::kLong, "C"}, {WavelengthBand::kShort, "F"}};
 
-std::string FieldRangeText() {
-  return "wavelength " + BandText(WavelengthBand::kMiddle) + ", relative field 0.0 to 1.0";
-}
-
 }  // namespace
 
 std::vector<AnalysisPart> LsaParts(const ImagedSystem& imaged, const AnalysisSettings& settings) {
   const LsaTable lsa = ComputeLsa(imaged);
   AnalysisPart part =
-      MakePart("lsa", AllBandsText() + ", axial object point, relative aperture 0.0 to 1.0",
+      MakePart("lsa", LsaSettings() + ", relative aperture 0.0 to 1.0",
                LsaDataTable(lsa));
   if (settings.pictures) part.pictures.push_back({"lsa", LsaPicture(lsa, settings.context)});
   return {std::move(part)};
@@ -43,7 +40,7 @@ std::vector<AnalysisPart> RayFanParts(const ImagedSystem& imaged,
     const RayFan fan = ComputeRayFan(imaged, f, tangential);
     const std::string kind = tangential ? "tangential" : "sagittal";
     AnalysisPart part = MakePart("fans-" + kind,
-                                 AllBandsText() + ", " + FieldWords(imaged.lens, f) +
+                                 RayFanSettings(f) + ", " + FieldExtent(imaged.lens, f) +
                                      ", relative pupil height " + (tangential ? "-1.0" : "0.0") +
                                      " to 1.0",
                                  RayFanTable(fan));
@@ -57,7 +54,7 @@ std::vector<AnalysisPart> RayFanParts(const ImagedSystem& imaged,
 std::vector<AnalysisPart> AstigmatismParts(const ImagedSystem& imaged,
                                            const AnalysisSettings& settings) {
   const AstigmatismTable astigmatism = ComputeAstigmatism(imaged);
-  AnalysisPart part = MakePart("astigmatism", FieldRangeText(), AstigmatismDataTable(astigmatism));
+  AnalysisPart part = MakePart("astigmatism", FieldTableSettings(), AstigmatismDataTable(astigmatism));
   if (settings.pictures)
     part.pictures.push_back({"field-curves", FieldCurvesPicture(astigmatism, settings.context)});
   return {std::move(part)};
@@ -66,7 +63,7 @@ std::vector<AnalysisPart> AstigmatismParts(const ImagedSystem& imaged,
 std::vector<AnalysisPart> DistortionParts(const ImagedSystem& imaged,
                                           const AnalysisSettings& settings) {
   const ZoneTable distortion = ComputeDistortion(imaged);
-  AnalysisPart part = MakePart("distortion", FieldRangeText(), DistortionDataTable(distortion));
+  AnalysisPart part = MakePart("distortion", FieldTableSettings(), DistortionDataTable(distortion));
   if (settings.pictures)
     part.pictures.push_back({"distortion", DistortionPicture(distortion, settings.context)});
   return {std::move(part)};
@@ -84,8 +81,8 @@ std::vector<AnalysisPart> SpotParts(const ImagedSystem& imaged, const AnalysisSe
       const SpotDiagram spot = ComputeSpotDiagram(imaged, f, rings, band.band);
       const std::string name = std::string(band.letter) + "-" + where;
       AnalysisPart part = MakePart("spots-" + name,
-                                   "wavelength " + BandText(band.band) + ", " +
-                                       FieldWords(imaged.lens, f) + ", " + RingsText(rings),
+                                   SpotSettings(band.band, f, rings) + RaysText(rings) + ", " +
+                                       FieldExtent(imaged.lens, f),
                                    SpotListTable(spot));
       if (settings.pictures)
         part.pictures.push_back(

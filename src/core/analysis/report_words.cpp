@@ -2,7 +2,9 @@
 
 #include <cmath>
 
+#include "core/analysis/settings_words.h"
 #include "core/text/number_format.h"
+#include "core/plot/wave_pictures.h"
 #include "core/wave/optical_path.h"
 
 namespace lumivane {
@@ -45,9 +47,15 @@ std::string FieldWords(const LensSystem& lens, double f) {
   return "relative object height " + Number(f) + " (height " + Number(f * lens.clrad[0]) + ")";
 }
 
-std::string RingsText(int rings) {
-  if (rings == 1) return "1 ring (1 ray)";
-  return std::to_string(rings) + " rings (" + std::to_string(rings * rings) + " rays)";
+std::string FieldExtent(const LensSystem& lens, double f) {
+  if (ObjectAtInfinityByMagnitude(lens))
+    return "field angle " + SettingNumber(HalfFieldDegrees(lens, f)) + " degrees";
+  return "object height " + SettingNumber(f * lens.clrad[0]);
+}
+
+std::string RaysText(int rings) {
+  if (rings == 1) return " (1 ray)";
+  return " (" + std::to_string(rings * rings) + " rays)";
 }
 
 std::string WaveSettingsText(const LensSystem& lens, const WaveSettings& settings) {

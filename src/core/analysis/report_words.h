@@ -21,8 +21,10 @@ std::string ParaxialText();
 double HalfFieldDegrees(const LensSystem& lens, double f);
 // The object point of relative size f in words, as the exact screens ask for it.
 std::string FieldWords(const LensSystem& lens, double f);
-// "4 rings (16 rays)".
-std::string RingsText(int rings);
+// What the exact analyses' settings lines leave to a report: the size of the object point
+// ("field angle 20.00 degrees", "object height 3.50") and the rays of a spot (" (16 rays)").
+std::string FieldExtent(const LensSystem& lens, double f);
+std::string RaysText(int rings);
 // The wave-optics settings: wavelength, field, pupil grid and unit.
 std::string WaveSettingsText(const LensSystem& lens, const WaveSettings& settings);
 

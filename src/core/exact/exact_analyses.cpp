@@ -61,7 +61,9 @@ struct StackRays {
 
 }  // namespace
 
-LsaTable ComputeLsa(const LensSystem& system, const EntrancePupil& pupil) {
+LsaTable ComputeLsa(const ImagedSystem& imaged) {
+  const LensSystem& system = imaged.lens;
+  const EntrancePupil& pupil = imaged.pupil;
   const bool atInfinity = ObjectAtInfinityBySign(system);
   const LensSystem lens = LensForTrace(system, atInfinity, pupil.entrancePupilPos);
   const int last = lens.lastSurface;
@@ -79,8 +81,9 @@ LsaTable ComputeLsa(const LensSystem& system, const EntrancePupil& pupil) {
   return table;
 }
 
-RayFan ComputeRayFan(const LensSystem& system, const EntrancePupil& pupil, double f,
-                     bool tangential) {
+RayFan ComputeRayFan(const ImagedSystem& imaged, double f, bool tangential) {
+  const LensSystem& system = imaged.lens;
+  const EntrancePupil& pupil = imaged.pupil;
   const bool atInfinity = ObjectAtInfinityByMagnitude(system);
   const LensSystem lens = LensForTrace(system, atInfinity, pupil.entrancePupilPos);
   const int last = lens.lastSurface;
@@ -107,7 +110,9 @@ RayFan ComputeRayFan(const LensSystem& system, const EntrancePupil& pupil, doubl
   return fan;
 }
 
-AstigmatismTable ComputeAstigmatism(const LensSystem& system, const EntrancePupil& pupil) {
+AstigmatismTable ComputeAstigmatism(const ImagedSystem& imaged) {
+  const LensSystem& system = imaged.lens;
+  const EntrancePupil& pupil = imaged.pupil;
   const bool atInfinity = ObjectAtInfinityBySign(system);
   const LensSystem lens = LensForTrace(system, atInfinity, pupil.entrancePupilPos);
   const int last = lens.lastSurface;
@@ -160,7 +165,9 @@ AstigmatismTable ComputeAstigmatism(const LensSystem& system, const EntrancePupi
   return table;
 }
 
-ZoneTable ComputeDistortion(const LensSystem& system, const EntrancePupil& pupil) {
+ZoneTable ComputeDistortion(const ImagedSystem& imaged) {
+  const LensSystem& system = imaged.lens;
+  const EntrancePupil& pupil = imaged.pupil;
   const bool atInfinity = ObjectAtInfinityBySign(system);
   const LensSystem lens = LensForTrace(system, atInfinity, pupil.entrancePupilPos);
   const int last = lens.lastSurface;
@@ -195,8 +202,10 @@ PupilPoint SpotPupilPoint(double entrancePupilRadius, int ringCount, int ring, i
   return {r * std::sin(theta), r * std::cos(theta)};
 }
 
-SpotDiagram ComputeSpotDiagram(const LensSystem& system, const EntrancePupil& pupil, double f,
-                               int ringCount, WavelengthBand band) {
+SpotDiagram ComputeSpotDiagram(const ImagedSystem& imaged, double f, int ringCount,
+                               WavelengthBand band) {
+  const LensSystem& system = imaged.lens;
+  const EntrancePupil& pupil = imaged.pupil;
   const bool atInfinity = ObjectAtInfinityByMagnitude(system);
   const LensSystem lens = LensForTrace(system, atInfinity, pupil.entrancePupilPos);
   const int last = lens.lastSurface;

@@ -1,20 +1,16 @@
 #pragma once
 // The analyses built on the exact trace: longitudinal spherical aberration, the tangential and
 // sagittal ray fans, astigmatism, distortion and the spot diagram.  Each traces its rays from
-// the entrance pupil data of the paraxial core through a copy of the lens (LensForTrace) and
-// returns what the rays gave: numbers, and for each failed ray how and where it failed.
+// the entrance pupil of the imaged system through a copy of its lens (LensForTrace) to the
+// paraxial image plane, and returns what the rays gave: numbers, and for each failed ray how
+// and where it failed.
 
 #include <array>
 
 #include "core/exact/exact_trace.h"
+#include "core/paraxial/imaged_system.h"
 
 namespace lumivane {
-
-// Where the entrance pupil lies (from surface 1, positive to the right) and its radius.
-struct EntrancePupil {
-  double entrancePupilPos = 0;
-  double entrancePupilRadius = 0;
-};
 
 // A number worked out from the rays of one zone or field, or how the ray that spoilt it failed
 // (then `value` is 0 and `surface` the surface that stopped the ray).
@@ -39,7 +35,7 @@ enum TableLine { kLineD, kLineC, kLineF, kTableLines };
 struct LsaTable {
   std::array<ZoneTable, kTableLines> lsa{};  // lsa[line][zone]
 };
-LsaTable ComputeLsa(const LensSystem& lens, const EntrancePupil& pupil);
+LsaTable ComputeLsa(const ImagedSystem& imaged);
 
 // A tangential or sagittal ray fan of one object point at d, C and F.  hits[line][k] is the
 // ray of relative pupil height (k - 10)/10: the tangential fan runs from -1.0 to 1.0 in the
@@ -52,7 +48,7 @@ struct RayFan {
   std::array<std::array<RayHit, kFanRays>, kTableLines> hits{};
 };
 // The fan of the object point of relative size f.
-RayFan ComputeRayFan(const LensSystem& lens, const EntrancePupil& pupil, double f, bool tangential);
+RayFan ComputeRayFan(const ImagedSystem& imaged, double f, bool tangential);
 
 // Tangential and sagittal focus of each field (axial distances from the image plane), from the
 // chief ray and two close rays at 0.0001 of the pupil radius, at the line d.
@@ -60,12 +56,12 @@ struct AstigmatismTable {
   ZoneTable tangentialFocus{};
   ZoneTable sagittalFocus{};
 };
-AstigmatismTable ComputeAstigmatism(const LensSystem& lens, const EntrancePupil& pupil);
+AstigmatismTable ComputeAstigmatism(const ImagedSystem& imaged);
 
 // Distortion of each field in percent: the real chief-ray height against the paraxial image
 // height clrad[N+1]*f.  Where the paraxial height is 0 the percentage has no value (NaN,
 // shown as UNDEFINED) unless the real height is 0 too (then 0).
-ZoneTable ComputeDistortion(const LensSystem& lens, const EntrancePupil& pupil);
+ZoneTable ComputeDistortion(const ImagedSystem& imaged);
 
 // The most rings a spot diagram can have: R rings trace R^2 rays.
 inline constexpr int kMaxRings = 10;
@@ -92,7 +88,7 @@ struct SpotDiagram {
 };
 // The object point of relative size f at the line `band`; ringCount is taken within
 // 1..kMaxRings.
-SpotDiagram ComputeSpotDiagram(const LensSystem& lens, const EntrancePupil& pupil, double f,
-                               int ringCount, WavelengthBand band);
+SpotDiagram ComputeSpotDiagram(const ImagedSystem& imaged, double f, int ringCount,
+                               WavelengthBand band);
 
 }  // namespace lumivane

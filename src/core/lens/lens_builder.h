@@ -20,7 +20,7 @@ struct Surface {
 // The object at `objectDistance` before surface 1 (1.0E6 or more: at infinity) in a medium of
 // index `objectIndex`, with height `objectSize` (at infinity: the field value, the tangent of
 // the half-field angle); then the surfaces in order.  The last surface's separation is the
-// image distance, which LocateImage fills in.  Every glass goes through SetGlass, so the
+// image distance, which WriteImage fills in.  Every glass goes through SetGlass, so the
 // derived indices are right.  At most kMaxLastSurface surfaces are taken.
 LensSystem MakeLens(double objectDistance, double objectSize, std::span<const Surface> surfaces,
                     double objectIndex = 1.0, double objectAbbe = 0.0);

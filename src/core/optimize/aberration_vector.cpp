@@ -1,7 +1,7 @@
 #include "core/optimize/aberration_vector.h"
 
 #include "core/exact/exact_trace.h"
-#include "core/paraxial/paraxial_core.h"
+#include "core/paraxial/imaged_system.h"
 #include "core/seidel/seidel.h"
 
 namespace lumivane {
@@ -17,10 +17,10 @@ struct RayAim {
 // infinity a copy whose object surface lies on the entrance pupil plane).
 class RayTracer {
  public:
-  RayTracer(const LensSystem& lens, const StopsAndPupils& stops)
-      : atInfinity_(ObjectAtInfinityBySign(lens)),
-        pupilPos_(stops.entrancePupilPos),
-        lens_(LensForTrace(lens, atInfinity_, pupilPos_)) {}
+  explicit RayTracer(const ImagedSystem& imaged)
+      : atInfinity_(ObjectAtInfinityBySign(imaged.lens)),
+        pupilPos_(imaged.stops.entrancePupilPos),
+        lens_(LensForTrace(imaged.lens, atInfinity_, pupilPos_)) {}
 
   // The image-plane point of the ray traced with `indexSet`.
   RayHit Trace(const RayAim& aim, const SurfaceArray& indexSet) {
@@ -48,8 +48,10 @@ class RayTracer {
 bool ComputeAberrationVector(LensSystem& lens, const OptimizationSettings& settings,
                              Vector30& aberrationVector, int16_t& aberrationCount) {
   aberrationCount = 0;
-  ParaxialWork work;
-  const StopsAndPupils stops = ComputeStopsAndPupils(lens, work);
+  const ImagedSystem imaged = ImageSystem(lens);
+  // Measuring leaves the lens with its image located, as the optimizer's base system is shown.
+  WriteImage(lens, imaged.image);
+  const StopsAndPupils& stops = imaged.stops;
   // A closed aperture stop admits no rays: the system cannot be measured.
   if (CheckAperture(lens, stops).status != ParaxialStatus::kOk) return false;
 
@@ -62,7 +64,7 @@ bool ComputeAberrationVector(LensSystem& lens, const OptimizationSettings& setti
   const RayAim marginal{0, 0, r}, chief{1, 0, 0}, upper{1, 0, r}, sagittal{1, r, 0},
       lower{1, 0, -r};
   double yM = 0, yC = 0, yU = 0, xS = 0, yL = 0;
-  RayTracer tracer(lens, stops);
+  RayTracer tracer(imaged);
   if (on(kSphericalAberration) || on(kSagittalAstigmatism) || on(kTangentialAstigmatism))
     yM = tracer.TraceY(marginal, lens.nd);
   if (on(kTangentialComa) || on(kDistortion)) yC = tracer.TraceY(chief, lens.nd);
@@ -79,7 +81,7 @@ bool ComputeAberrationVector(LensSystem& lens, const OptimizationSettings& setti
   if (on(kAxialColor) || on(kLateralColor)) {
     // The first-order colour sums of the Seidel table, turned into image-side lengths by
     // -1 / (n' u'); with the image at infinity there is no such length and the entries are 0.
-    const SeidelCoefficients seidel = ComputeSeidelCoefficients(lens, stops);
+    const SeidelCoefficients seidel = ComputeSeidelCoefficients(imaged);
     const double toLength = seidel.imageAtInfinity ? 0.0 : seidel.kColour;
     if (on(kAxialColor)) append((w[kAxialColor] * seidel.sums[kSeidelAxialColour]) * toLength);
     if (on(kLateralColor))
@@ -93,7 +95,7 @@ bool ComputeAberrationVector(LensSystem& lens, const OptimizationSettings& setti
   }
 
   if (settings.focalLengthWeight != 0.0) {
-    const CardinalPoints cardinal = ComputeCardinalPoints(lens, work);
+    const CardinalPoints cardinal = ComputeCardinalPoints(lens);
     append((cardinal.rearFocalLength - settings.targetFocalLength) * settings.focalLengthWeight);
   }
   return true;

@@ -12,9 +12,9 @@
 namespace lumivane {
 
 // Fills entries 1..aberrationCount from five real rays traced to the paraxial image plane and
-// from the paraxial colour sums of the Seidel table.  Runs the paraxial core first, so it
-// WRITES the paraxial image distance into separation[N] and the image height into clrad[N+1];
-// nothing else of the lens changes (the rays of an object at infinity run through a copy).
+// from the paraxial colour sums of the Seidel table.  Measures the imaged system (ImageSystem)
+// and WRITES its image into the lens (WriteImage): the paraxial image distance into
+// separation[N] and the image height into clrad[N+1]; nothing else of the lens changes.
 //
 // A ray that misses a surface or is totally reflected counts with the failure marker (1024 or
 // -1024) as its image-plane coordinate, so a failing system measures far worse than a working

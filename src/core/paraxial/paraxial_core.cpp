@@ -78,9 +78,10 @@ void TraceBackward(const LensSystem& lens, ParaxialWork& work, int first, int la
   }
 }
 
-ParaxialCheck LocateImage(LensSystem& lens, ParaxialWork& work) {
-  const ParaxialCheck check = CheckParaxialSystem(lens);
-  if (check.status != ParaxialStatus::kOk) return check;
+ImagePlane LocateImage(const LensSystem& lens, ParaxialWork& work) {
+  ImagePlane image;
+  image.check = CheckParaxialSystem(lens);
+  if (image.check.status != ParaxialStatus::kOk) return image;
   const int n = lens.lastSurface;
   const auto& nd = lens.nd;
   SetUpReducedData(lens, work);
@@ -88,10 +89,10 @@ ParaxialCheck LocateImage(LensSystem& lens, ParaxialWork& work) {
   // The image lies where the axial ray crosses the axis after the last surface.
   auto setImageDistance = [&] {
     if (work.rayU[n] == 0)
-      lens.separation[n] = kInfiniteDistance;
+      image.distance = kInfiniteDistance;
     else
-      lens.separation[n] = -work.rayY[n] / work.rayU[n];
-    work.tau[n] = lens.separation[n] / nd[n];
+      image.distance = -work.rayY[n] / work.rayU[n];
+    work.tau[n] = image.distance / nd[n];
   };
 
   if (!ObjectAtInfinityByMagnitude(lens)) {
@@ -101,17 +102,17 @@ ParaxialCheck LocateImage(LensSystem& lens, ParaxialWork& work) {
     work.rayNu[0] = kTrialSlope * nd[0];
     TraceForward(lens, work, 0, n - 1);
     setImageDistance();
-    if (BeyondInfinity(lens.separation[n])) {
+    if (BeyondInfinity(image.distance)) {
       // Image at infinity: its size is the angle of the ray from the top of the object that
       // enters parallel to the axis.
       work.rayY[0] = lens.clrad[0];
       work.rayU[0] = 0;
       work.rayNu[0] = 0;
       TraceForward(lens, work, 0, n - 1);
-      lens.clrad[n + 1] = work.rayU[n];
+      image.size = work.rayU[n];
     } else {
       // Optical invariant: n y u is the same in object and image.
-      lens.clrad[n + 1] = lens.clrad[0] * work.rayNu[0] / work.rayNu[n];
+      image.size = lens.clrad[0] * work.rayNu[0] / work.rayNu[n];
     }
   } else {
     // Object at infinity: the axial ray enters parallel to the axis.
@@ -127,17 +128,23 @@ ParaxialCheck LocateImage(LensSystem& lens, ParaxialWork& work) {
     work.rayNu[1] = lens.clrad[0] * nd[0];
     work.rayU[1] = work.rayNu[1] / nd[1];
     TraceForward(lens, work, 1, n - 1);
-    if (BeyondInfinity(lens.separation[n]))
-      lens.clrad[n + 1] = work.rayU[n];
+    if (BeyondInfinity(image.distance))
+      image.size = work.rayU[n];
     else
-      lens.clrad[n + 1] = work.rayY[n] + (lens.separation[n] / nd[n]) * work.rayNu[n];
+      image.size = work.rayY[n] + (image.distance / nd[n]) * work.rayNu[n];
   }
-  return check;
+  return image;
 }
 
-ParaxialCheck LocateImage(LensSystem& lens) {
+ImagePlane LocateImage(const LensSystem& lens) {
   ParaxialWork work;
   return LocateImage(lens, work);
+}
+
+void WriteImage(LensSystem& lens, const ImagePlane& image) {
+  if (image.check.status != ParaxialStatus::kOk) return;
+  lens.separation[lens.lastSurface] = image.distance;
+  lens.clrad[lens.lastSurface + 1] = image.size;
 }
 
 ParaxialRay TraceParaxialRay(const LensSystem& lens, int startSurface, double height,
@@ -186,10 +193,15 @@ LimitingSurface FindLimitingSurface(const LensSystem& lens, const ParaxialWork& 
   return result;
 }
 
-StopsAndPupils ComputeStopsAndPupils(LensSystem& lens, ParaxialWork& work) {
+StopsAndPupils ComputeStopsAndPupils(const LensSystem& original, ParaxialWork& work) {
   StopsAndPupils result;
-  result.check = LocateImage(lens, work);
+  const ImagePlane image = LocateImage(original, work);
+  result.check = image.check;
   if (result.check.status != ParaxialStatus::kOk) return result;
+  // The image takes part as a surface: its size may limit the field, and the chief and window
+  // rays run to its plane.
+  LensSystem lens = original;
+  WriteImage(lens, image);
   const int n = lens.lastSurface;
   const auto& nd = lens.nd;
   const auto& clrad = lens.clrad;
@@ -305,7 +317,7 @@ StopsAndPupils ComputeStopsAndPupils(LensSystem& lens, ParaxialWork& work) {
   return result;
 }
 
-StopsAndPupils ComputeStopsAndPupils(LensSystem& lens) {
+StopsAndPupils ComputeStopsAndPupils(const LensSystem& lens) {
   ParaxialWork work;
   return ComputeStopsAndPupils(lens, work);
 }

@@ -63,13 +63,28 @@ void TraceForward(const LensSystem& lens, ParaxialWork& work, int first, int las
 // first < last).  rayY[first] and rayNu[first] must be set.
 void TraceBackward(const LensSystem& lens, ParaxialWork& work, int first, int last);
 
-// Finds the paraxial image and WRITES IT INTO THE LENS DATA: separation[N] becomes the image
-// distance from the last surface (kInfiniteDistance for an afocal system) and clrad[N+1] the
-// image size (height, or emerging slope angle when the image is at infinity), so that later
-// traces end on the image plane.  Also sets tau[N].  When the check fails the lens is left
-// unchanged and the failed check is returned.
-ParaxialCheck LocateImage(LensSystem& lens, ParaxialWork& work);
-ParaxialCheck LocateImage(LensSystem& lens);
+// The paraxial image plane of a lens: where the axial ray crosses the axis after the last
+// surface and how large the image of the object is there.
+struct ImagePlane {
+  ParaxialCheck check;  // status kOk when distance and size were found
+  // From the last surface, the value separation[N] takes (kInfiniteDistance for an afocal
+  // system).
+  double distance = 0;
+  // The value clrad[N+1] takes: the image height, or the emerging slope angle when the image
+  // is at infinity.
+  double size = 0;
+};
+
+// Finds the paraxial image of `lens`, which is not changed (its separation[N] and clrad[N+1]
+// play no part).  Afterwards tau[N] holds the reduced image distance.  When the check fails
+// the failed check is returned with distance and size 0.
+ImagePlane LocateImage(const LensSystem& lens, ParaxialWork& work);
+ImagePlane LocateImage(const LensSystem& lens);
+
+// WRITES THE IMAGE INTO THE LENS DATA: separation[N] becomes the image distance and
+// clrad[N+1] the image size, so that later traces end on the image plane and the system data
+// list it.  Writes nothing when the image could not be located.
+void WriteImage(LensSystem& lens, const ImagePlane& image);
 
 // One paraxial ray given by its height and slope on a start surface, traced forward to the
 // image plane and back to the object.
@@ -81,7 +96,7 @@ struct ParaxialRay {
 };
 
 // Traces the ray of height `height` on surface `startSurface` (0..N) and slope `slope` after
-// it.  The lens must be usable (CheckParaxialSystem) and its image located (LocateImage): the
+// it.  The lens must be usable (CheckParaxialSystem) and carry its image (WriteImage): the
 // last step runs to the image plane at separation[N].
 ParaxialRay TraceParaxialRay(const LensSystem& lens, int startSurface, double height, double slope);
 
@@ -122,11 +137,12 @@ struct StopsAndPupils {
   double exitWindowRadius = 0;
 };
 
-// Runs LocateImage (so it too WRITES separation[N] and clrad[N+1]), then finds the stops, the
-// marginal and chief rays, the pupils and the windows.  Radii keep their sign: a negative one is
-// an inverted image of the stop.  Afterwards the work arrays hold the window ray.
-StopsAndPupils ComputeStopsAndPupils(LensSystem& lens, ParaxialWork& work);
-StopsAndPupils ComputeStopsAndPupils(LensSystem& lens);
+// Finds the stops, the marginal and chief rays, the pupils and the windows of `lens` with its
+// paraxial image located (on a copy: the image size may limit the field, and the rays end on
+// the image plane); `lens` itself is not changed.  Radii keep their sign: a negative one is an
+// inverted image of the stop.  Afterwards the work arrays hold the window ray.
+StopsAndPupils ComputeStopsAndPupils(const LensSystem& lens, ParaxialWork& work);
+StopsAndPupils ComputeStopsAndPupils(const LensSystem& lens);
 
 // Whether the aperture found in `stops` lets light through: stops.check when that failed,
 // kClosedApertureStop (with the stop's surface number) when the stop of `lens` has a clear

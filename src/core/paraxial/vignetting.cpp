@@ -53,15 +53,17 @@ void SumCommonArea(const LensSystem& lens, Vignetting& result) {
 
 }  // namespace
 
-Vignetting ComputeVignetting(const LensSystem& original, ParaxialWork& work) {
+Vignetting ComputeVignetting(const ImagedSystem& imaged) {
   Vignetting result;
-  result.lastSurface = original.lastSurface;
-  LensSystem lens = original;  // the image distance and size go into this copy
-  result.stops = ComputeStopsAndPupils(lens, work);
+  const LensSystem& lens = imaged.lens;
+  result.lastSurface = lens.lastSurface;
+  result.stops = imaged.stops;
   result.check = CheckAperture(lens, result.stops);
   if (result.check.status != ParaxialStatus::kOk) return result;
   const StopsAndPupils& stops = result.stops;
   const int n = lens.lastSurface;
+  ParaxialWork work;
+  SetUpReducedData(lens, work);
   const bool atInfinity = ObjectAtInfinityBySign(lens);
   const double s0 = lens.separation[0];  // object distance before surface 1
   const double h = lens.clrad[0];        // object height
@@ -124,11 +126,6 @@ Vignetting ComputeVignetting(const LensSystem& original, ParaxialWork& work) {
   }
   SumCommonArea(lens, result);
   return result;
-}
-
-Vignetting ComputeVignetting(const LensSystem& lens) {
-  ParaxialWork work;
-  return ComputeVignetting(lens, work);
 }
 
 }  // namespace lumivane

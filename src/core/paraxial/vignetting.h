@@ -6,7 +6,7 @@
 #include <array>
 
 #include "core/lens/lens_system.h"
-#include "core/paraxial/paraxial_core.h"
+#include "core/paraxial/imaged_system.h"
 
 namespace lumivane {
 
@@ -15,7 +15,7 @@ struct Vignetting {
   // kClosedApertureStop (CheckAperture) when no light passes the stop.
   ParaxialCheck check;
   int16_t lastSurface = 0;  // the surfaces 1..lastSurface below belong to
-  StopsAndPupils stops;     // of the lens with its image located
+  StopsAndPupils stops;     // of the imaged lens
   // Per lens surface 1..N: radius of the projected opening (signed: negative when the opening
   // is imaged inverted) and the distance of its centre from the axis in the meridional plane.
   // With the entrance pupil at infinity (and the object not) both are angles in radians, as
@@ -32,11 +32,8 @@ struct Vignetting {
   bool factorDefined = false;
 };
 
-// Finds the stops and pupils of `lens` with its paraxial image located (on a copy: the lens
-// itself is not changed; a screen that wants the image in the lens data runs LocateImage), then
-// projects the openings and sums the common area in 50 strips across the smallest one.  Radii
-// enter the area by their magnitude.
-Vignetting ComputeVignetting(const LensSystem& lens, ParaxialWork& work);
-Vignetting ComputeVignetting(const LensSystem& lens);
+// Projects the openings of the imaged lens with its stops and pupils and sums the common area
+// in 50 strips across the smallest one.  Radii enter the area by their magnitude.
+Vignetting ComputeVignetting(const ImagedSystem& imaged);
 
 }  // namespace lumivane

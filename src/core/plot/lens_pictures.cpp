@@ -133,8 +133,9 @@ std::vector<PlotPoint> SurfaceProfile(double vertexZ, double curv, double clearR
   return profile;
 }
 
-Picture LayoutPicture(const LensSystem& lens, const EntrancePupil& pupil,
-                      const PictureContext& context) {
+Picture LayoutPicture(const ImagedSystem& imaged, const PictureContext& context) {
+  const LensSystem& lens = imaged.lens;
+  const EntrancePupil& pupil = imaged.pupil;
   const int last = std::clamp<int>(lens.lastSurface, 0, kMaxLastSurface);
   Picture picture;
   picture.title = "Lens layout";
@@ -271,11 +272,7 @@ Picture LayoutPicture(const LensSystem& lens, const EntrancePupil& pupil,
 }
 
 Picture BuildLayoutPicture(const LensSystem& lens, const PictureContext& context) {
-  LensSystem imaged = lens;
-  const StopsAndPupils stops = ComputeStopsAndPupils(imaged);  // the image distance, on the copy
-  EntrancePupil pupil{stops.entrancePupilPos, stops.entrancePupilRadius};
-  if (stops.check.status != ParaxialStatus::kOk) pupil = {};
-  return LayoutPicture(imaged, pupil, context);
+  return LayoutPicture(ImageSystem(lens), context);
 }
 
 // ---- spot diagram ----
@@ -318,10 +315,9 @@ Picture SpotPicture(const SpotDiagram& spot, double f, int ringCount, Wavelength
   return picture;
 }
 
-Picture BuildSpotPicture(const LensSystem& lens, const EntrancePupil& pupil, double f,
-                         int ringCount, WavelengthBand band, const PictureContext& context) {
-  return SpotPicture(ComputeSpotDiagram(lens, pupil, f, ringCount, band), f, ringCount, band,
-                     context);
+Picture BuildSpotPicture(const ImagedSystem& imaged, double f, int ringCount, WavelengthBand band,
+                         const PictureContext& context) {
+  return SpotPicture(ComputeSpotDiagram(imaged, f, ringCount, band), f, ringCount, band, context);
 }
 
 // ---- ray fans ----
@@ -366,9 +362,9 @@ Picture RayFanPicture(const RayFan& fan, double f, const PictureContext& context
   return picture;
 }
 
-Picture BuildRayFanPicture(const LensSystem& lens, const EntrancePupil& pupil, double f,
-                           char fanDirection, const PictureContext& context) {
-  return RayFanPicture(ComputeRayFan(lens, pupil, f, fanDirection == 't'), f, context);
+Picture BuildRayFanPicture(const ImagedSystem& imaged, double f, char fanDirection,
+                           const PictureContext& context) {
+  return RayFanPicture(ComputeRayFan(imaged, f, fanDirection == 't'), f, context);
 }
 
 // ---- pictures against zone or field ----
@@ -407,9 +403,8 @@ Picture LsaPicture(const LsaTable& table, const PictureContext& context) {
   return picture;
 }
 
-Picture BuildLsaPicture(const LensSystem& lens, const EntrancePupil& pupil,
-                        const PictureContext& context) {
-  return LsaPicture(ComputeLsa(lens, pupil), context);
+Picture BuildLsaPicture(const ImagedSystem& imaged, const PictureContext& context) {
+  return LsaPicture(ComputeLsa(imaged), context);
 }
 
 Picture FieldCurvesPicture(const AstigmatismTable& table, const PictureContext& context) {
@@ -428,9 +423,8 @@ Picture FieldCurvesPicture(const AstigmatismTable& table, const PictureContext& 
   return picture;
 }
 
-Picture BuildFieldCurvesPicture(const LensSystem& lens, const EntrancePupil& pupil,
-                                const PictureContext& context) {
-  return FieldCurvesPicture(ComputeAstigmatism(lens, pupil), context);
+Picture BuildFieldCurvesPicture(const ImagedSystem& imaged, const PictureContext& context) {
+  return FieldCurvesPicture(ComputeAstigmatism(imaged), context);
 }
 
 Picture DistortionPicture(const ZoneTable& distortionPercent, const PictureContext& context) {
@@ -445,9 +439,8 @@ Picture DistortionPicture(const ZoneTable& distortionPercent, const PictureConte
   return picture;
 }
 
-Picture BuildDistortionPicture(const LensSystem& lens, const EntrancePupil& pupil,
-                               const PictureContext& context) {
-  return DistortionPicture(ComputeDistortion(lens, pupil), context);
+Picture BuildDistortionPicture(const ImagedSystem& imaged, const PictureContext& context) {
+  return DistortionPicture(ComputeDistortion(imaged), context);
 }
 
 }  // namespace lumivane

@@ -32,43 +32,38 @@ std::vector<PlotPoint> SurfaceProfile(double vertexZ, double curv, double clearR
 
 // The lens layout: every surface as its profile, the glasses shaded and their edges joined,
 // the object and image planes, the axial beam (pupil -1, 0, +1) and the full-field beam
-// (upper rim, chief, lower rim) traced exactly at the middle wavelength.  The rays end on the
-// image surface, so the image distance must be in separation[N] (ComputeStopsAndPupils puts it
-// there).
-Picture LayoutPicture(const LensSystem& lens, const EntrancePupil& pupil,
-                      const PictureContext& context);
-// The same for the lens as given: the paraxial image and pupil are found on a copy.  A system
-// without a paraxial image gives a picture of the surfaces alone.
+// (upper rim, chief, lower rim) traced exactly at the middle wavelength, from the imaged
+// system's pupil to its image surface.  A system without a paraxial image gives a picture of
+// the surfaces alone.
+Picture LayoutPicture(const ImagedSystem& imaged, const PictureContext& context);
+// The same for the lens as given (ImageSystem).
 Picture BuildLayoutPicture(const LensSystem& lens, const PictureContext& context);
 
 // The spot diagram: the points of the rays that arrived, the centre and the rms circle, at
 // equal scale.
 Picture SpotPicture(const SpotDiagram& spot, double f, int ringCount, WavelengthBand band,
                     const PictureContext& context);
-Picture BuildSpotPicture(const LensSystem& lens, const EntrancePupil& pupil, double f,
-                         int ringCount, WavelengthBand band, const PictureContext& context);
+Picture BuildSpotPicture(const ImagedSystem& imaged, double f, int ringCount, WavelengthBand band,
+                         const PictureContext& context);
 
 // A ray fan: for each relative pupil height the image point minus that of the reference
 // (chief) ray at d, in Y for the tangential fan and in X for the sagittal fan, at F, d and C.
 Picture RayFanPicture(const RayFan& fan, double f, const PictureContext& context);
-Picture BuildRayFanPicture(const LensSystem& lens, const EntrancePupil& pupil, double f,
-                           char fanDirection, const PictureContext& context);
+Picture BuildRayFanPicture(const ImagedSystem& imaged, double f, char fanDirection,
+                           const PictureContext& context);
 
 // Longitudinal spherical aberration: the relative zone against the axial crossing from the
 // image plane, at F, d and C.
 Picture LsaPicture(const LsaTable& table, const PictureContext& context);
-Picture BuildLsaPicture(const LensSystem& lens, const EntrancePupil& pupil,
-                        const PictureContext& context);
+Picture BuildLsaPicture(const ImagedSystem& imaged, const PictureContext& context);
 
 // Field curves: the relative field against the tangential and sagittal foci (from the image
 // plane), at d.
 Picture FieldCurvesPicture(const AstigmatismTable& table, const PictureContext& context);
-Picture BuildFieldCurvesPicture(const LensSystem& lens, const EntrancePupil& pupil,
-                                const PictureContext& context);
+Picture BuildFieldCurvesPicture(const ImagedSystem& imaged, const PictureContext& context);
 
 // Distortion: the relative field against the distortion in percent, at d.
 Picture DistortionPicture(const ZoneTable& distortionPercent, const PictureContext& context);
-Picture BuildDistortionPicture(const LensSystem& lens, const EntrancePupil& pupil,
-                               const PictureContext& context);
+Picture BuildDistortionPicture(const ImagedSystem& imaged, const PictureContext& context);
 
 }  // namespace lumivane

@@ -594,8 +594,7 @@ LensRead BuildLens(const ZmxSystem& system) {
   // as the stop.  Give it the margin too.  One that cannot open further (its hemisphere is
   // narrower than the axial beam) is the aperture stop in place of the file's.
   for (int attempt = 0; attempt < n; ++attempt) {
-    LensSystem check = lens;
-    const StopsAndPupils found = ComputeStopsAndPupils(check);
+    const StopsAndPupils found = ComputeStopsAndPupils(lens);
     if (found.check.status != ParaxialStatus::kOk) return ReadFailure(TraceProblem(found.check));
     if (found.apertureStop == stop) break;
     if (lens.clrad[found.apertureStop] < WidestOpening(lens, found.apertureStop)) {
@@ -645,8 +644,7 @@ std::string GlasLine(double nd, double abbe, bool byName, std::set<std::string>&
 
 std::string Compose(const LensSystem& lens, bool glassesByName) {
   const int n = lens.lastSurface;
-  LensSystem copy = lens;
-  const StopsAndPupils stops = ComputeStopsAndPupils(copy);
+  const StopsAndPupils stops = ComputeStopsAndPupils(lens);
   // The aperture is the entrance pupil where there is one of some size; else (no stop the
   // program can find, a pupil at infinity, a closed stop) the stop's own size.
   const bool traced = stops.check.status == ParaxialStatus::kOk;

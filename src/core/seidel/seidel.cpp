@@ -5,7 +5,9 @@
 
 namespace lumivane {
 
-SeidelCoefficients ComputeSeidelCoefficients(const LensSystem& lens, const StopsAndPupils& rays) {
+SeidelCoefficients ComputeSeidelCoefficients(const ImagedSystem& imaged) {
+  const LensSystem& lens = imaged.lens;
+  const StopsAndPupils& rays = imaged.stops;
   SeidelCoefficients result;
   const int last = std::clamp<int>(lens.lastSurface, 0, kMaxLastSurface);
   result.lastSurface = static_cast<int16_t>(last);

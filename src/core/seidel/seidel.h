@@ -13,7 +13,7 @@
 #include <cstdint>
 
 #include "core/lens/lens_system.h"
-#include "core/paraxial/paraxial_core.h"
+#include "core/paraxial/imaged_system.h"
 
 namespace lumivane {
 
@@ -50,9 +50,9 @@ struct SeidelCoefficients {
   SeidelRow imageSpace{};
 };
 
-// The coefficients of surfaces 1..N of `lens` from the rays of ComputeStopsAndPupils.  Reads
-// curv, nd, dispersion and the image distance separation[N] that ComputeStopsAndPupils wrote;
-// rays must be those of this lens.
-SeidelCoefficients ComputeSeidelCoefficients(const LensSystem& lens, const StopsAndPupils& rays);
+// The coefficients of surfaces 1..N of the imaged lens from its marginal and chief rays
+// (imaged.stops, which must have been found).  Reads curv, nd, dispersion and the image
+// distance separation[N].
+SeidelCoefficients ComputeSeidelCoefficients(const ImagedSystem& imaged);
 
 }  // namespace lumivane

@@ -1,10 +1,31 @@
 #include "core/table/table.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/text/number_format.h"
 
 namespace lumivane {
+namespace {
+
+// A number with a blank before it whatever its size: fixed point while it fits the column,
+// then the scientific form of the same width.
+std::string Spaced(double value, int width, int decimals) {
+  const std::string fixed = Fixed(value, width - 1, decimals);
+  if (static_cast<int>(fixed.size()) <= width - 1) return ' ' + fixed;
+  return ' ' + Scientific(value, width - 1);
+}
+
+// `decimals` below 10, one fewer for each further digit before the point: the limits are where
+// the value would round up to the next power of ten.
+int DecimalsForDigits(double value, int decimals) {
+  const double size = std::fabs(value);
+  for (int d = decimals; d > 0; --d)
+    if (size < std::pow(10.0, decimals - d + 1) - 0.5 * std::pow(10.0, -d)) return d;
+  return 0;
+}
+
+}  // namespace
 
 std::string FormatNumber(double value, const NumberFormat& format, bool infinite) {
   switch (format.style) {
@@ -17,6 +38,10 @@ std::string FormatNumber(double value, const NumberFormat& format, bool infinite
       return Integer(static_cast<long long>(value), format.width);
     case NumberFormat::Style::kDistance:
       return infinite ? DistanceField(value, true) : DistanceField(value);
+    case NumberFormat::Style::kSpaced:
+      return Spaced(value, format.width, format.decimals);
+    case NumberFormat::Style::kSpacedDigits:
+      return Spaced(value, format.width, DecimalsForDigits(value, format.decimals));
   }
   return {};
 }
@@ -76,46 +101,94 @@ int WidthOf(const Column& column, Medium medium) {
 
 }  // namespace
 
-std::string CellText(const Table& table, const TableCell& cell, int column, Medium medium) {
+namespace {
+
+std::string CellTextIn(const std::vector<Column>& columns, const TableCell& cell, int column,
+                       Medium medium) {
   switch (cell.kind) {
     case CellKind::kEmpty:
       return {};
     case CellKind::kNumber:
       if (!cell.written.empty()) return cell.written;
-      if (column < 0 || column >= static_cast<int>(table.columns.size())) return {};
-      return FormatNumber(cell.value, FormatOf(table.columns[column], medium), cell.infinite);
+      if (cell.ownFormat) {
+        NumberFormat format = cell.format;
+        if (medium == Medium::kPrint && cell.printWidth > 0) format.width = cell.printWidth;
+        return FormatNumber(cell.value, format, cell.infinite);
+      }
+      if (column < 0 || column >= static_cast<int>(columns.size())) return {};
+      return FormatNumber(cell.value, FormatOf(columns[column], medium), cell.infinite);
     case CellKind::kText:
-    case CellKind::kOutcome:
       return cell.text;
+    case CellKind::kOutcome:
+      return cell.written.empty() ? cell.text : cell.written;
   }
   return {};
 }
 
-std::string RowText(const Table& table, const Row& row, Medium medium) {
+// A label with its dot leader in `width` columns: the dots on every other column from the same
+// one, so that the leaders of the lines above each other line up.
+std::string Leader(std::string text, int width) {
+  text += ' ';
+  if (text.size() % 2 == 1) text += ' ';
+  while (static_cast<int>(text.size()) + 2 <= width) text += ". ";
+  text.resize(static_cast<size_t>(std::max(0, width)), ' ');
+  return text;
+}
+
+std::string RowTextIn(const std::vector<Column>& columns, const Row& row, Medium medium) {
   // The cells up to the last that holds something.
   size_t count = row.cells.size();
-  while (count > 0 && row.cells[count - 1].kind == CellKind::kEmpty) --count;
+  if (!row.fullWidth)
+    while (count > 0 && row.cells[count - 1].kind == CellKind::kEmpty) --count;
   std::string text;
   int column = 0;
   for (size_t k = 0; k < count; ++k) {
     const TableCell& cell = row.cells[k];
     int width = 0;
     for (int c = column; c < column + std::max(1, cell.span); ++c)
-      if (c < static_cast<int>(table.columns.size())) width += WidthOf(table.columns[c], medium);
-    std::string written = CellText(table, cell, column, medium);
+      if (c < static_cast<int>(columns.size())) width += WidthOf(columns[c], medium);
+    if (cell.kind == CellKind::kNumber && cell.ownFormat)
+      width = medium == Medium::kPrint && cell.printWidth > 0 ? cell.printWidth : cell.format.width;
+    const Column* own = column < static_cast<int>(columns.size()) ? &columns[column] : nullptr;
+    std::string written = CellTextIn(columns, cell, column, medium);
+    if (own != nullptr && own->leader && cell.kind == CellKind::kText)
+      written = Leader(written, width);
     const int pad = width - static_cast<int>(written.size());
     if (pad > 0) {
-      // Numbers stand right-aligned in their columns; texts and outcomes left-aligned, with
-      // nothing after the last cell of the row.
-      if (cell.kind == CellKind::kNumber || cell.kind == CellKind::kEmpty)
+      // Numbers (and the markers written in their place) stand right-aligned in their
+      // columns; texts and outcomes left-aligned, with nothing after the last cell of the row.
+      if (cell.kind == CellKind::kNumber || cell.kind == CellKind::kEmpty || cell.rightAligned ||
+          !cell.written.empty()) {
         written.insert(0, static_cast<size_t>(pad), ' ');
-      else if (k + 1 < count)
-        written.append(static_cast<size_t>(pad), ' ');
+      } else if (k + 1 < count) {
+        const bool leader = own != nullptr && own->dotLeader;
+        // The dots stand on every second place counted from the cell's start, so that the
+        // leaders of the labels above one another line up.
+        for (size_t p = written.size(); p < static_cast<size_t>(width); ++p)
+          written += leader && p % 2 == 1 ? '.' : ' ';
+      }
     }
+    if (own != nullptr && own->gap > 0 && cell.kind != CellKind::kEmpty)
+      written.insert(0, static_cast<size_t>(own->gap), ' ');
     text += written;
     column += std::max(1, cell.span);
   }
   return text;
+}
+
+}  // namespace
+
+std::string CellText(const Table& table, const TableCell& cell, int column, Medium medium) {
+  return CellTextIn(table.columns, cell, column, medium);
+}
+
+std::string RowText(const Table& table, const Row& row, Medium medium) {
+  return RowTextIn(table.columns, row, medium);
+}
+
+std::string NoteText(const Table& table, const TableNote& note, Medium medium) {
+  if (!note.IsRow()) return note.text;
+  return RowTextIn(table.noteColumns.empty() ? table.columns : table.noteColumns, note.row, medium);
 }
 
 std::string PieceText(const Table& table, const TablePiece& piece, Medium medium) {
@@ -124,10 +197,8 @@ std::string PieceText(const Table& table, const TablePiece& piece, Medium medium
       return piece.text;
     case TablePiece::Kind::kRow:
       return piece.lead + RowText(table, table.rows.at(piece.index), medium);
-    case TablePiece::Kind::kNote: {
-      const TableNote& note = table.notes.at(piece.index);
-      return piece.lead + (note.IsRow() ? RowText(table, note.row, medium) : note.text);
-    }
+    case TablePiece::Kind::kNote:
+      return piece.lead + NoteText(table, table.notes.at(piece.index), medium);
   }
   return {};
 }

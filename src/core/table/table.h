@@ -31,6 +31,12 @@ struct NumberFormat {
     kScientific,  // Scientific(value, width)
     kInteger,     // Integer(value, width)
     kDistance,    // DistanceField: INFINITY at a magnitude of 1.0E6 or more (13 columns)
+    // A blank kept before the number whatever its size: Fixed(value, width - 1, decimals)
+    // while that fits, else Scientific(value, width - 1).
+    kSpaced,
+    // kSpaced with `decimals` decimals below 10 and one fewer for each further digit before
+    // the point, so that a narrow column keeps the digits that matter.
+    kSpacedDigits,
   };
   Style style = Style::kFixed;
   int width = 13;
@@ -44,6 +50,12 @@ inline constexpr NumberFormat ScientificFormat(int width) {
 }
 inline constexpr NumberFormat IntegerFormat(int width) {
   return {NumberFormat::Style::kInteger, width, 0};
+}
+inline constexpr NumberFormat SpacedFormat(int width, int decimals) {
+  return {NumberFormat::Style::kSpaced, width, decimals};
+}
+inline constexpr NumberFormat SpacedDigitsFormat(int width, int decimals) {
+  return {NumberFormat::Style::kSpacedDigits, width, decimals};
 }
 inline constexpr NumberFormat kLensFormat = FixedFormat(13, 6);
 inline constexpr NumberFormat kDistanceFormat = {NumberFormat::Style::kDistance, 13, 6};
@@ -68,8 +80,17 @@ struct TableCell {
   // it replaces.
   int span = 1;
   // The cell as written, when it is not its column's format of its value: a number that its
-  // table writes its own way (the marked values of a zone table), kept with its value.
+  // table writes its own way, kept with its value, or an outcome that its table writes as a
+  // marker where the value would stand (a failed ray of a zone table).  Right-aligned.
   std::string written;
+  // kOutcome: right-aligned in its column, as the numbers it stands among ("failed" in a fan).
+  bool rightAligned = false;
+  // A number in its own format instead of its column's, aligned in that format's width (and in
+  // `printWidth` on paper, when given): a list of quantities whose one value column holds a
+  // surface number or an iteration count among lengths.
+  bool ownFormat = false;
+  NumberFormat format;
+  int printWidth = 0;
 
   static TableCell Empty() { return {}; }
   static TableCell Number(double value, bool infinite = false) {
@@ -85,6 +106,13 @@ struct TableCell {
     cell.written = std::move(written);
     return cell;
   }
+  static TableCell Formatted(double value, NumberFormat format, int printWidth = 0) {
+    TableCell cell = Number(value);
+    cell.ownFormat = true;
+    cell.format = format;
+    cell.printWidth = printWidth;
+    return cell;
+  }
   static TableCell Text(std::string text) {
     TableCell cell;
     cell.kind = CellKind::kText;
@@ -96,6 +124,19 @@ struct TableCell {
     cell.kind = CellKind::kOutcome;
     cell.text = std::move(text);
     cell.span = span;
+    return cell;
+  }
+  // An outcome in the place of one number, right-aligned as the numbers are.
+  static TableCell OutcomeInPlace(std::string text) {
+    TableCell cell = Outcome(std::move(text));
+    cell.rightAligned = true;
+    return cell;
+  }
+  // An outcome written as `written` in the place of its value (the same characters the
+  // column's width holds), `text` saying what happened.
+  static TableCell MarkedOutcome(std::string text, std::string written) {
+    TableCell cell = Outcome(std::move(text));
+    cell.written = std::move(written);
     return cell;
   }
 };
@@ -110,6 +151,16 @@ struct Column {
   // The width and format of the printout, where it writes the column narrower than the screen.
   int printWidth = 0;
   int printDecimals = -1;
+  // A text cell filled out to the width with a dot leader, as the menus write their labels.
+  bool leader = false;
+  // Blanks written before a cell that holds something (the two between a value and its unit).
+  int gap = 0;
+  // A text shorter than the column is followed by a dot leader (" . . .") to the column's end,
+  // as a list of settings leads its labels to their values.
+  bool dotLeader = false;
+  // A column of row labels (the stub of a list of quantities): its heading names it in data,
+  // and stands blank over it where the table is drawn.
+  bool stub = false;
 
   int ScreenWidth() const { return width > 0 ? width : format.width; }
 };
@@ -120,7 +171,10 @@ struct Row {
   // coefficients.  Its label stands in the first column in reports (the screen shows it
   // unnamed).
   bool total = false;
-  std::string label;
+  std::string label{};
+  // Empty cells after the last that holds something still written as blanks: a grid whose
+  // printed rows all keep its full width.
+  bool fullWidth = false;
 };
 
 // Where a row's text is wanted: the screen or the printer (which may write some columns
@@ -135,7 +189,7 @@ struct TablePiece {
   int index = 0;
   std::string text;
   // Text written before the piece (an indent) in the printout.
-  std::string lead;
+  std::string lead{};
 };
 
 // A piece at a screen position (1-based column and row).
@@ -184,6 +238,9 @@ struct Table {
   std::vector<Column> columns;
   std::vector<Row> rows;
   std::vector<TableNote> notes;
+  // The columns the note rows stand under when they are not the table's own: the summary
+  // lines (a quantity, its value, its unit) above a grid of values.
+  std::vector<Column> noteColumns;
   // The screen: pages shown in turn, with `pauseText` between two pages.
   std::vector<TablePage> pages;
   std::string pauseText;
@@ -210,6 +267,8 @@ struct Table {
 // The text of a row: its cells side by side in their columns (numbers right-aligned, texts
 // left-aligned), an empty cell as blanks, nothing after the last cell that holds something.
 std::string RowText(const Table& table, const Row& row, Medium medium = Medium::kScreen);
+// The text of a note: its sentence, or its row under the note columns.
+std::string NoteText(const Table& table, const TableNote& note, Medium medium = Medium::kScreen);
 // The text of a piece: a literal, a row, or a note (its sentence or its row).
 std::string PieceText(const Table& table, const TablePiece& piece, Medium medium);
 // The written form of one cell in column `column`, without the blanks that align it.

@@ -42,8 +42,8 @@ ModulationTransfer ComputeMtf(const WavefrontMap& map) {
   return mtf;
 }
 
-ModulationTransfer ComputeMtf(const LensSystem& lens, const WaveSettings& settings) {
-  return ComputeMtf(ComputeWavefrontMap(lens, settings));
+ModulationTransfer ComputeMtf(const ImagedSystem& imaged, const WaveSettings& settings) {
+  return ComputeMtf(ComputeWavefrontMap(imaged, settings));
 }
 
 namespace {
@@ -72,13 +72,13 @@ MtfSample SampleMtf(const ModulationTransfer& mtf, double frequency) {
           Interpolate(mtf.frequency, mtf.diffractionLimit, frequency)};
 }
 
-ModulationTransfer ComputePolychromaticMtf(const LensSystem& lens, const WaveSettings& settings,
+ModulationTransfer ComputePolychromaticMtf(const ImagedSystem& imaged, const WaveSettings& settings,
                                            const BandWeights& weights) {
   std::array<ModulationTransfer, 3> band;
   SharedWorkerPool().Run(3, settings.threads, [&](int b) {
     WaveSettings one = settings;
     one.band = kBands[b];
-    band[b] = ComputeMtf(lens, one);
+    band[b] = ComputeMtf(imaged, one);
   });
   ModulationTransfer poly;
   poly.reference = band[1].reference;
@@ -113,7 +113,8 @@ ModulationTransfer ComputePolychromaticMtf(const LensSystem& lens, const WaveSet
   return poly;
 }
 
-std::vector<ModulationTransfer> ComputeMtfSet(const LensSystem& lens, const WaveSettings& settings,
+std::vector<ModulationTransfer> ComputeMtfSet(const ImagedSystem& imaged,
+                                              const WaveSettings& settings,
                                               const std::vector<double>& fields,
                                               const std::vector<WavelengthBand>& bands) {
   std::vector<ModulationTransfer> result(fields.size() * bands.size());
@@ -121,7 +122,7 @@ std::vector<ModulationTransfer> ComputeMtfSet(const LensSystem& lens, const Wave
     WaveSettings one = settings;
     one.fieldFraction = fields[c / bands.size()];
     one.band = bands[c % bands.size()];
-    result[c] = ComputeMtf(lens, one);
+    result[c] = ComputeMtf(imaged, one);
   });
   return result;
 }

@@ -41,7 +41,7 @@ MtfSample SampleMtf(const ModulationTransfer& mtf, double frequency);
 ModulationTransfer ComputeMtf(const WavefrontMap& map);
 
 // Traces the wavefront of `settings` and takes its MTF.
-ModulationTransfer ComputeMtf(const LensSystem& lens, const WaveSettings& settings);
+ModulationTransfer ComputeMtf(const ImagedSystem& imaged, const WaveSettings& settings);
 
 // The three bands, short, middle, long, and how much each counts.
 using BandWeights = std::array<double, 3>;
@@ -50,12 +50,13 @@ inline constexpr BandWeights kEqualWeights = {1, 1, 1};
 // The polychromatic MTF: each band's MTF (at its own cutoff) weighted over the three
 // wavelengths, on frequencies 0 .. the largest cutoff (that of the shortest wavelength with any
 // weight); the diffraction limit weighted the same way.  settings.band is not read.
-ModulationTransfer ComputePolychromaticMtf(const LensSystem& lens, const WaveSettings& settings,
+ModulationTransfer ComputePolychromaticMtf(const ImagedSystem& imaged, const WaveSettings& settings,
                                            const BandWeights& weights = kEqualWeights);
 
 // The MTF of each field of `fields` at each band of `bands` (field-major), the cases spread
 // over the threads (settings.threads of them at most).
-std::vector<ModulationTransfer> ComputeMtfSet(const LensSystem& lens, const WaveSettings& settings,
+std::vector<ModulationTransfer> ComputeMtfSet(const ImagedSystem& imaged,
+                                              const WaveSettings& settings,
                                               const std::vector<double>& fields,
                                               const std::vector<WavelengthBand>& bands);
 

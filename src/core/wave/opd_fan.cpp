@@ -4,7 +4,7 @@
 
 namespace lumivane {
 
-OpdFan ComputeOpdFan(const LensSystem& lens, const WaveSettings& settings, int points) {
+OpdFan ComputeOpdFan(const ImagedSystem& imaged, const WaveSettings& settings, int points) {
   OpdFan fan;
   points = std::max(points, 3);
   for (int k = 0; k < points; ++k) fan.pupil.push_back(-1 + 2.0 * k / (points - 1));
@@ -19,7 +19,7 @@ OpdFan ComputeOpdFan(const LensSystem& lens, const WaveSettings& settings, int p
   for (int b = 0; b < 3; ++b) {
     WaveSettings one = settings;
     one.band = bands[b];
-    const OpticalPathDifferences opd = ComputeOpticalPathDifferences(lens, one, px, py);
+    const OpticalPathDifferences opd = ComputeOpticalPathDifferences(imaged, one, px, py);
     fan.reference[b] = opd.reference;
     fan.tangential[b].assign(opd.opdWaves.begin(), opd.opdWaves.begin() + points);
     fan.sagittal[b].assign(opd.opdWaves.begin() + points, opd.opdWaves.end());

@@ -27,6 +27,6 @@ struct OpdFan {
 
 // The fans of settings.fieldFraction over `points` pupil points (at least 3) across the
 // diameter; settings.band and gridSize are not read.
-OpdFan ComputeOpdFan(const LensSystem& lens, const WaveSettings& settings, int points = 21);
+OpdFan ComputeOpdFan(const ImagedSystem& imaged, const WaveSettings& settings, int points = 21);
 
 }  // namespace lumivane

@@ -30,7 +30,7 @@ double WavelengthInLensUnits(WavelengthBand band, LengthUnit unit) {
   }
 }
 
-OpticalPathDifferences ComputeOpticalPathDifferences(const LensSystem& original,
+OpticalPathDifferences ComputeOpticalPathDifferences(const ImagedSystem& imaged,
                                                      const WaveSettings& settings,
                                                      const std::vector<double>& px,
                                                      const std::vector<double>& py) {
@@ -41,27 +41,27 @@ OpticalPathDifferences ComputeOpticalPathDifferences(const LensSystem& original,
   result.opdWaves.assign(count, NAN);
   result.traceResult.assign(count, 0);
 
-  LensSystem lens = original;
-  const StopsAndPupils stops = ComputeStopsAndPupils(lens);
+  const LensSystem& located = imaged.lens;
+  const StopsAndPupils& stops = imaged.stops;
   if (stops.check.status != ParaxialStatus::kOk) {
     ref.status = WaveStatus::kParaxialFailure;
     ref.check = stops.check;
     return result;
   }
-  const int last = lens.lastSurface;
-  if (std::fabs(lens.separation[last]) >= kInfinity) {
+  const int last = located.lastSurface;
+  if (std::fabs(located.separation[last]) >= kInfinity) {
     ref.status = WaveStatus::kImageAtInfinity;
     return result;
   }
-  const SurfaceArray& index = IndexArray(lens, settings.band);
-  ref.objectAtInfinity = ObjectAtInfinityByMagnitude(lens);
+  ref.objectAtInfinity = ObjectAtInfinityByMagnitude(located);
   ref.entrancePupilPos = stops.entrancePupilPos;
   ref.entrancePupilRadius = std::fabs(stops.entrancePupilRadius);
   ref.exitPupilPos = stops.exitPupilPos;
-  ref.imageIndex = index[last];
-  ref.workingFNumber = 1 / (2 * std::fabs(lens.nd[last] * stops.marginalU[last]));
+  ref.imageIndex = IndexArray(located, settings.band)[last];
+  ref.workingFNumber = 1 / (2 * std::fabs(located.nd[last] * stops.marginalU[last]));
   // For an object at infinity the rays start on the entrance pupil plane.
-  lens = LensForTrace(lens, ref.objectAtInfinity, stops.entrancePupilPos);
+  const LensSystem lens = LensForTrace(located, ref.objectAtInfinity, stops.entrancePupilPos);
+  const SurfaceArray& index = IndexArray(lens, settings.band);
 
   // The chief ray, through the centre of the entrance pupil.
   ExactRay chief;

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/lens/lens_system.h"
-#include "core/paraxial/paraxial_core.h"
+#include "core/paraxial/imaged_system.h"
 
 namespace lumivane {
 
@@ -98,9 +98,8 @@ struct OpticalPathDifferences {
 // `settings.fieldFraction` at `settings.band`, and refers their optical paths to the reference
 // sphere.  The optical path of a ray starts on a common wavefront: the object point itself,
 // or for an object at infinity the plane through the centre of the entrance pupil square to
-// the parallel rays.  The lens is not changed: the trace runs on a copy, to the paraxial image
-// plane that LocateImage puts there.
-OpticalPathDifferences ComputeOpticalPathDifferences(const LensSystem& lens,
+// the parallel rays.  The rays run through the imaged lens to its paraxial image plane.
+OpticalPathDifferences ComputeOpticalPathDifferences(const ImagedSystem& imaged,
                                                      const WaveSettings& settings,
                                                      const std::vector<double>& px,
                                                      const std::vector<double>& py);

@@ -9,7 +9,7 @@ namespace lumivane {
 
 double GridPupilCoordinate(int index, int size) { return (2.0 * index + 1 - size) / size; }
 
-WavefrontMap ComputeWavefrontMap(const LensSystem& lens, const WaveSettings& settings) {
+WavefrontMap ComputeWavefrontMap(const ImagedSystem& imaged, const WaveSettings& settings) {
   WavefrontMap map;
   const int n = std::clamp(settings.gridSize, kMinGridSize, kMaxGridSize);
   map.gridSize = n;
@@ -26,7 +26,7 @@ WavefrontMap ComputeWavefrontMap(const LensSystem& lens, const WaveSettings& set
       where.push_back(static_cast<size_t>(j) * n + i);
     }
   }
-  const OpticalPathDifferences opd = ComputeOpticalPathDifferences(lens, settings, px, py);
+  const OpticalPathDifferences opd = ComputeOpticalPathDifferences(imaged, settings, px, py);
   map.reference = opd.reference;
   if (opd.reference.status != WaveStatus::kOk) return map;
   map.rays = opd.rays;

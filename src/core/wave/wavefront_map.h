@@ -33,7 +33,7 @@ struct WavefrontMap {
 
 // The wavefront of settings.fieldFraction at settings.band on a grid of settings.gridSize
 // points across (taken within kMinGridSize..kMaxGridSize).
-WavefrontMap ComputeWavefrontMap(const LensSystem& lens, const WaveSettings& settings);
+WavefrontMap ComputeWavefrontMap(const ImagedSystem& imaged, const WaveSettings& settings);
 
 // Fills rmsWaves, peakToValleyWaves and strehlRatio from opdWaves and amplitude.
 void ComputeWavefrontStatistics(WavefrontMap& map);

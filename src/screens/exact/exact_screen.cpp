@@ -1,7 +1,9 @@
 #include <optional>
 #include <string>
 
+#include "core/paraxial/imaged_system.h"
 #include "core/paraxial/paraxial_core.h"
+#include "screens/analysis_screens.h"
 #include "screens/exact/exact_dialogue.h"
 #include "screens/exact/exact_screens.h"
 #include "screens/wave/wave_screens.h"
@@ -15,9 +17,11 @@ void ExactRayMenu(Session& session) {
   Ui& ui = session.ui;
   ExactState& exact = session.exact;
   exact.exactMenuChoice = 1;
-  // Fixes the pupils and writes the paraxial image distance into separation[N], so every exact
-  // trace from this menu ends on the paraxial image plane of the middle wavelength.
-  const StopsAndPupils stops = ComputeStopsAndPupils(session.lens);
+  // Fixes the pupils and writes the paraxial image into the lens data, so every exact trace
+  // from this menu ends on the paraxial image plane of the middle wavelength.
+  exact.imaged = ImageSystem(session.lens);
+  WriteImage(session.lens, exact.imaged.image);
+  const StopsAndPupils& stops = exact.imaged.stops;
   // A system the paraxial core refuses, or whose aperture stop has no opening, has no rays.
   const ParaxialCheck aperture = CheckAperture(session.lens, stops);
   if (aperture.status != ParaxialStatus::kOk) {
@@ -26,12 +30,7 @@ void ExactRayMenu(Session& session) {
     WaitForKey(ui);
     return;
   }
-  exact.pupil = {stops.entrancePupilPos, stops.entrancePupilRadius};
 
-  using Screen = void (*)(Session&);
-  static constexpr Screen screens[] = {AbsoluteRayScreen,  RelativeRayScreen, LsaScreen,
-                                       RayInterceptScreen, AstigmatismScreen, DistortionScreen,
-                                       SpotDiagramScreen};
   // F3 opens the wave-optics analyses of the same system; row 25 says so.
   static constexpr uint8_t kWaveOpticsKey = kF1Code + 2;
   static constexpr uint8_t functionKeys[] = {kWaveOpticsKey};
@@ -45,7 +44,7 @@ void ExactRayMenu(Session& session) {
       continue;
     }
     if (exact.exactMenuChoice == exactMenu.count) return;
-    screens[exact.exactMenuChoice - 1](session);
+    RunAnalysisScreen(session, *AnalysesOfMenu(AnalysisMenu::kExact)[exact.exactMenuChoice - 1]);
   }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// What the exact ray screens keep while the exact menu is open: the pupil found on entry, the
+// What the exact ray screens keep while the exact menu is open: the imaged system (lens,
+// image and pupil) found on entry, the
 // ray of the single-ray screens (its entry 0 the typed start) and the values typed on the
 // screens.  Each screen
 // sets its own starting values when it is entered.
@@ -9,6 +10,7 @@
 
 #include "core/exact/exact_analyses.h"
 #include "core/exact/exact_trace.h"
+#include "core/paraxial/imaged_system.h"
 
 namespace lumivane {
 
@@ -22,7 +24,7 @@ inline constexpr std::string_view kSagittalLabel = "     sagittal";
 
 struct ExactState {
   int16_t exactMenuChoice = 1;
-  EntrancePupil pupil;  // from the paraxial core, on entry to the exact menu
+  ImagedSystem imaged;  // of the session's lens, on entry to the exact menu
   ExactRay ray;
 
   double relPupilHeight = 1;  // h, a fraction of the entrance pupil radius

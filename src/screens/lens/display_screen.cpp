@@ -1,6 +1,7 @@
 #include <string>
 
 #include "core/analysis/system_tables.h"
+#include "core/paraxial/imaged_system.h"
 #include "core/paraxial/paraxial_core.h"
 #include "core/plot/lens_pictures.h"
 #include "screens/lens/lens_screens.h"
@@ -13,13 +14,14 @@ namespace lumivane {
 void DisplaySystemData(Session& session) {
   Ui& ui = session.ui;
   // The last separation and the image surface's clear radius list the paraxial image.
-  const ParaxialCheck image = LocateImage(session.lens);
+  const ImagedSystem imaged = ImageSystem(session.lens);
+  WriteImage(session.lens, imaged.image);
   const Table table = SystemDataTable(session.lens);
   ShowTable(ui, table);
-  if (image.status != ParaxialStatus::kOk)
-    Message(ui, "NO PARAXIAL IMAGE: " + ParaxialProblemText(image));
+  if (imaged.image.check.status != ParaxialStatus::kOk)
+    Message(ui, "NO PARAXIAL IMAGE: " + ParaxialProblemText(imaged.image.check));
   const PictureOffer layout =
-      OfferPicture(BuildLayoutPicture(session.lens, {}), "layout", session.startDirectory);
+      OfferPicture(LayoutPicture(imaged, {}), "layout", session.startDirectory);
   if (AskToPrint(ui, "Send system data to printer?", &layout)) PrintTable(ui, table);
 }
 

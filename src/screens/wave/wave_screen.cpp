@@ -113,7 +113,7 @@ bool Accepted(Ui& ui, std::string_view title, const WaveReference& reference) {
 // The table of the result on the screen, then its printer question.
 // The table of the result on the screen, then its printer question, where F2 shows the
 // result's pictures.
-void ShowResult(Session& session, WaveAnalysis analysis, const TextTable& table,
+void ShowResult(Session& session, WaveAnalysis analysis, const Table& table,
                 std::string_view question) {
   static constexpr std::string_view kNames[] = {"", "opd-fan", "wavefront", "psf", "mtf"};
   WaveResult& result = session.wave.last;
@@ -139,7 +139,7 @@ WaveResult& StartResult(Session& session) {
 void PerformOpdFan(Session& session) {
   Ui& ui = session.ui;
   WaveResult& result = StartResult(session);
-  result.fan = ComputeOpdFan(session.lens, result.settings);
+  result.fan = ComputeOpdFan(ImageSystem(session.lens), result.settings);
   for (const WaveReference& reference : result.fan.reference)
     if (!Accepted(ui, "OPTICAL PATH DIFFERENCE FAN", reference)) return;
   ShowResult(session, WaveAnalysis::kOpdFan, OpdFanTable(result.fan, result.settings),
@@ -150,7 +150,7 @@ void PerformOpdFan(Session& session) {
 void PerformWavefrontAndPsf(Session& session) {
   Ui& ui = session.ui;
   WaveResult& result = StartResult(session);
-  result.map = ComputeWavefrontMap(session.lens, result.settings);
+  result.map = ComputeWavefrontMap(ImageSystem(session.lens), result.settings);
   if (!Accepted(ui, "WAVEFRONT", result.map.reference)) return;
   result.psf = ComputePsf(result.map);
   ShowResult(session, WaveAnalysis::kWavefront, WavefrontTable(result.map, result.settings),
@@ -162,8 +162,9 @@ void PerformWavefrontAndPsf(Session& session) {
 void PerformMtf(Session& session) {
   Ui& ui = session.ui;
   WaveResult& result = StartResult(session);
-  result.mtf = result.polychromatic ? ComputePolychromaticMtf(session.lens, result.settings)
-                                    : ComputeMtf(session.lens, result.settings);
+  const ImagedSystem imaged = ImageSystem(session.lens);
+  result.mtf = result.polychromatic ? ComputePolychromaticMtf(imaged, result.settings)
+                                    : ComputeMtf(imaged, result.settings);
   if (!Accepted(ui, "MODULATION TRANSFER FUNCTION", result.mtf.reference)) return;
   ShowResult(session, WaveAnalysis::kMtf,
              MtfTable(result.mtf, result.settings, result.polychromatic),
