@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "screens/analysis_screens.h"
 #include "screens/exact/exact_screens.h"
 #include "screens/files/file_screens.h"
 #include "screens/lens/lens_screens.h"
@@ -66,14 +67,8 @@ void RunProgram(Session& session, const ProgramStart& start) {
       case kFiles:
         FileHandling(session);
         break;
-      case kDisplay:
-        DisplaySystemData(session);
-        break;
       case kParaxial:
         ParaxialRayTracing(session);
-        break;
-      case kThirdOrder:
-        ShowSeidelCoefficients(session);
         break;
       case kExact:
         ExactRayMenu(session);
@@ -83,6 +78,13 @@ void RunProgram(Session& session, const ProgramStart& start) {
         break;
       case kQuit:
         QuitProgram(session);
+        break;
+      default:
+        // The analyses the main menu offers (the system data, the Seidel coefficients), by
+        // their items.
+        for (const Analysis* analysis : AnalysesOfMenu(AnalysisMenu::kMain))
+          if (analysis->menuItem == mainMenu.items[session.mainMenuChoice - 1])
+            RunAnalysisScreen(session, *analysis);
         break;
     }
   } while (session.mainMenuChoice != kQuit);

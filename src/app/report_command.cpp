@@ -88,14 +88,14 @@ bool TakePdf(ReportRequest& request, const std::string& value, std::string& prob
 }
 
 bool TakeRings(ReportRequest& request, const std::string& value, std::string& problem) {
-  int& rings = request.options.rings;
+  int& rings = request.options.settings.rings;
   if (ParseWhole(value, rings) && rings >= 1 && rings <= kMaxRings) return true;
   problem = "the number of rings must be from 1 to 10";
   return false;
 }
 
 bool TakeField(ReportRequest& request, const std::string& value, std::string& problem) {
-  double& field = request.options.field;
+  double& field = request.options.settings.field;
   if (!ParseReal(value, field)) {
     problem = "not a number";
     return false;
@@ -107,7 +107,7 @@ bool TakeField(ReportRequest& request, const std::string& value, std::string& pr
 }
 
 bool TakeGrid(ReportRequest& request, const std::string& value, std::string& problem) {
-  int& grid = request.options.grid;
+  int& grid = request.options.settings.grid;
   if (ParseWhole(value, grid) && grid >= kMinGridSize && grid <= kMaxGridSize) return true;
   problem = "the pupil grid must be from 4 to 256";
   return false;
@@ -117,7 +117,7 @@ bool TakeUnit(ReportRequest& request, const std::string& value, std::string& pro
   for (const LengthUnit unit :
        {LengthUnit::kMillimetre, LengthUnit::kCentimetre, LengthUnit::kInch})
     if (value == LengthUnitName(unit)) {
-      request.options.unit = unit;
+      request.options.settings.unit = unit;
       return true;
     }
   problem = "the unit must be mm, cm or in";
@@ -125,25 +125,25 @@ bool TakeUnit(ReportRequest& request, const std::string& value, std::string& pro
 }
 
 bool TakeOnly(ReportRequest& request, const std::string& value, std::string& problem) {
-  std::vector<ReportSection>& only = request.options.only;
+  std::vector<const Analysis*>& only = request.options.only;
   only.clear();
   size_t start = 0;
   for (;;) {
     const size_t comma = std::min(value.find(',', start), value.size());
     const std::string section = value.substr(start, comma - start);
-    const std::optional<ReportSection> known = ReportSectionOfName(section);
-    if (!known) {
+    const Analysis* known = FindAnalysis(section);
+    if (!known || !known->parts) {
       problem = "unknown section '" + section + "'";
       return false;
     }
-    only.push_back(*known);
+    only.push_back(known);
     if (comma == value.size()) return true;
     start = comma + 1;
   }
 }
 
 // An option of the report: its name, what its value stands for, what it does (as the usage
-// describes it; for --only the sections follow, from kReportSections) and how it takes its
+// describes it; for --only the sections follow, from the list of analyses) and how it takes its
 // value.  A new option is one line here.
 struct ReportOption {
   std::string_view name;
@@ -215,8 +215,9 @@ std::string MakeUsage() {
     std::string description(option.description);
     if (option.take == TakeOnly) {
       std::string_view separator = " ";
-      for (const ReportSectionName& section : kReportSections) {
-        description += std::string(separator) + std::string(section.name);
+      for (const Analysis& analysis : Analyses()) {
+        if (!analysis.parts) continue;
+        description += std::string(separator) + std::string(analysis.name);
         separator = ", ";
       }
     }
@@ -227,6 +228,13 @@ std::string MakeUsage() {
       usage += head + text + "\n";
       head.assign(kDescriptionColumn, ' ');
     }
+  }
+  usage += "\nSections, in the order of the report:\n";
+  for (const Analysis& analysis : Analyses()) {
+    if (!analysis.parts) continue;
+    std::string head = "  " + std::string(analysis.name);
+    head.resize(kDescriptionColumn, ' ');
+    usage += head + std::string(analysis.summary) + "\n";
   }
   usage +=
       "\n"
@@ -368,7 +376,7 @@ int RunReport(const std::vector<std::string>& args, std::ostream& out, std::ostr
   for (const std::string& note : notes) Complain(err, "report", file + ": " + note);
   ReportOptions& options = request.options;
   options.date = Now();
-  options.pictures = request.html || request.svgDirectory || request.pngDirectory || request.pdf;
+  options.settings.pictures = request.html || request.svgDirectory || request.pngDirectory || request.pdf;
   Report report;
   if (!BuildReport(file, lens, options, report, error)) {
     Complain(err, "report", file + ": " + error);
@@ -376,7 +384,7 @@ int RunReport(const std::vector<std::string>& args, std::ostream& out, std::ostr
   }
 
   const std::vector<SvgFile> svgs =
-      options.pictures ? ReportSvgFiles(report) : std::vector<SvgFile>{};
+      options.settings.pictures ? ReportSvgFiles(report) : std::vector<SvgFile>{};
   const std::vector<ReportFile> outputs = ReportFiles(request, svgs);
   // Nothing is written when one of the files would take the place of the system file.
   for (const ReportFile& output : outputs) {

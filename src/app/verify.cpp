@@ -11,7 +11,7 @@
 #include "core/paraxial/paraxial_core.h"
 #include "core/seidel/seidel.h"
 #include "platform/files.h"
-#include "ui/format.h"
+#include "core/text/number_format.h"
 
 namespace lumivane {
 namespace {

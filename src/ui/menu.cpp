@@ -63,4 +63,19 @@ void WriteMenuValues(Ui& ui, int column, std::span<const MenuValue> values) {
   }
 }
 
+std::vector<const Analysis*> AnalysesOfMenu(AnalysisMenu menu) {
+  std::vector<const Analysis*> analyses;
+  for (const Analysis& analysis : Analyses())
+    if (analysis.menu == menu) analyses.push_back(&analysis);
+  return analyses;
+}
+
+MenuTable AnalysisMenuTable(AnalysisMenu menu, MenuItem quit) {
+  std::vector<MenuItem> items;
+  for (const Analysis* analysis : AnalysesOfMenu(menu))
+    items.push_back({analysis->menuItem, analysis->menuKey});
+  items.push_back(quit);
+  return MakeMenu(items);
+}
+
 }  // namespace lumivane

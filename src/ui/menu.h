@@ -7,7 +7,9 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "core/analysis/analysis.h"
 #include "ui/ui.h"
 
 namespace lumivane {
@@ -136,14 +138,6 @@ inline constexpr MenuTable surfaceMenuInfinite = MakeMenu({
     "Quit (return to previous menu)"});
 inline constexpr int surfaceMenuInfiniteColumn = 20;
 
-inline constexpr MenuTable paraxialMenu = MakeMenu({
-    "Table set-up",
-    "Image size and location",
-    "Arbitrary Ray Trace",
-    "Cardinal points",
-    "Stops, pupils and windows",
-    "Vignetting",
-    "Quit (return to main menu)"});
 inline constexpr int paraxialMenuColumn = 25;
 
 inline constexpr MenuTable arbitraryRayMenu = MakeMenu({
@@ -154,15 +148,6 @@ inline constexpr MenuTable arbitraryRayMenu = MakeMenu({
     "Quit (return to paraxial menu)"});
 inline constexpr int arbitraryRayMenuColumn = 20;
 
-inline constexpr MenuTable exactMenu = MakeMenu({
-    "absolute Coordinate ray trace",
-    "Relative coordinate ray trace",
-    "Longitudinal spherical aberration",
-    "ray Intercept plot",
-    "Astigmatism plot",
-    "Distortion plot",
-    "Spot diagram",
-    "Quit (return to main menu)"});
 inline constexpr int exactMenuColumn = 25;
 
 inline constexpr MenuTable absoluteRayFiniteMenu = MakeMenu({
@@ -275,5 +260,16 @@ inline constexpr MenuTable controlMenuTable = MakeMenu({
 inline constexpr int controlMenuTableColumn = 20;
 
 // clang-format on
+
+// The analyses that `menu` offers, in the order of the one list of analyses.
+std::vector<const Analysis*> AnalysesOfMenu(AnalysisMenu menu);
+// The menu of those analyses, each under its item text, then `quit`.
+MenuTable AnalysisMenuTable(AnalysisMenu menu, MenuItem quit);
+
+// The menus made of analyses only.
+inline const MenuTable paraxialMenu =
+    AnalysisMenuTable(AnalysisMenu::kParaxial, "Quit (return to main menu)");
+inline const MenuTable exactMenu =
+    AnalysisMenuTable(AnalysisMenu::kExact, "Quit (return to main menu)");
 
 }  // namespace lumivane

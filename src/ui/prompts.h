@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/table/table.h"
 #include "ui/ui.h"
 
 namespace lumivane {
@@ -61,13 +62,6 @@ std::optional<std::string> ReadLine(Ui& ui, size_t maxLength);
 uint8_t ReadSingleKey(Ui& ui);
 // Writes `text` at (1, 23) and waits for one key.
 void WaitForKey(Ui& ui, std::string_view text = kContinueText);
-
-// Long tables page every eight surfaces (or sixteen rays): true after the item counted `index`
-// (from 0) fills a page while items up to `last` follow.  The caller then waits for a key and
-// writes the page head again.
-constexpr bool PageFull(int index, int last, int perPage) {
-  return (index + 1) % perPage == 0 && index < last;
-}
 
 // Sends an empty line to the printer; while it is not accepted, shows "CHECK PRINTER " and
 // waits for a key: Esc gives up the printout (false, "PRINTOUT CANCELLED" on row 22), any other

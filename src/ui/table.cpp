@@ -4,22 +4,12 @@
 
 namespace lumivane {
 
-std::string TableRow::Text() const {
-  std::string text;
-  for (const std::string& cell : cells) text += cell;
-  return text;
-}
-
-void Table::Place(int column, int row, std::string text) {
-  if (pages.empty()) NewPage();
-  pages.back().texts.push_back({column, row, std::move(text)});
-}
-
 void ShowTable(Ui& ui, const Table& table) {
-  for (size_t p = 0; p < table.pages.size(); ++p) {
-    if (p > 0) WaitForKey(ui, table.pauseText);
+  const std::vector<std::vector<PlacedText>> pages = ScreenPages(table);
+  for (size_t p = 0; p < pages.size(); ++p) {
+    if (p > 0) WaitForKey(ui, table.pauseText.empty() ? kContinueText : table.pauseText);
     ShowTitle(ui, table.title);
-    for (const PlacedText& placed : table.pages[p].texts) {
+    for (const PlacedText& placed : pages[p]) {
       ui.console.MoveCursor(placed.column, placed.row);
       ui.console.Write(placed.text);
     }
@@ -30,7 +20,7 @@ void PrintTable(Ui& ui, const Table& table) {
   Printout printout(ui);
   printout.Line(table.title);
   if (!table.settings.empty()) printout.Line(table.settings);
-  for (const PrintLine& line : table.print) {
+  for (const PrintLine& line : PrintLines(table)) {
     if (line.margin)
       printout.Line(line.text);
     else

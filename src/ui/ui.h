@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "core/table/table.h"
 #include "platform/console.h"
 #include "platform/printer.h"
 
@@ -22,10 +23,5 @@ inline constexpr int kMessageRow = 22;  // errors and warnings
 inline constexpr int kPromptRow = 23;   // prompts, questions, "Hit any key to continue"
 inline constexpr int kHintRow = 25;     // quiet hints of what a function key does here
 
-// The one text of a key wait; some screens write it with a trailing blank, most without.
-inline constexpr char kContinueTextBlankChars[] = "Hit any key to continue ";
-inline constexpr std::string_view kContinueTextBlank = kContinueTextBlankChars;
-inline constexpr std::string_view kContinueText =
-    kContinueTextBlank.substr(0, kContinueTextBlank.size() - 1);
 
 }  // namespace lumivane

@@ -74,7 +74,10 @@ TEST(ReportCommand, EveryOptionAndSectionTheReadmeNamesIsTakenAndInTheUsage) {
        it != std::sregex_iterator(); ++it)
     sections.push_back((*it)[1]);
   ASSERT_GE(documented.size(), 9u);
-  ASSERT_EQ(sections.size(), std::size(kReportSections));
+  std::vector<std::string> reported;
+  for (const Analysis& analysis : Analyses())
+    if (analysis.parts) reported.emplace_back(analysis.name);
+  EXPECT_EQ(sections, reported) << "the README's table of sections, in the report's order";
 
   TempDirectory dir;
   // A value to try for each option; where the README spells the choices out (mm|cm|in), each.
@@ -115,8 +118,7 @@ TEST(ReportCommand, EveryOptionAndSectionTheReadmeNamesIsTakenAndInTheUsage) {
 
   // --only lists the sections of the report, in its order.
   std::string list;
-  for (const ReportSectionName& section : kReportSections)
-    list += (list.empty() ? "" : ", ") + std::string(section.name);
+  for (const std::string& section : reported) list += (list.empty() ? "" : ", ") + section;
   const size_t colon = usage.find("separated by commas:");
   ASSERT_NE(colon, std::string::npos);
   std::string listed = usage.substr(colon + 21, usage.find("\n\n", colon) - colon - 21);
@@ -343,7 +345,7 @@ TEST_F(ReportFilesTest, PngImagesAndAPdfPageForEveryPicture) {
   LensSystem system;
   ASSERT_TRUE(LoadReportSystem(dir / "c.lens", system, error)) << error;
   ReportOptions options;
-  options.pictures = true;
+  options.settings.pictures = true;
   ASSERT_TRUE(BuildReport("c.lens", system, options, report, error)) << error;
   std::vector<std::pair<double, double>> sizes;
   for (const SvgFile& svg : ReportSvgFiles(report)) {

@@ -20,6 +20,7 @@
 #include "app/program.h"
 #include "app/report_command.h"
 #include "app/run_command.h"
+#include "core/analysis/exact_tables.h"
 #include "core/exact/exact_analyses.h"
 #include "core/files/system_file.h"
 #include "core/lens/lens_builder.h"
@@ -60,7 +61,8 @@ std::vector<std::filesystem::path> SampleFiles() {
 
 std::string Printed(const Table& table) {
   std::string text;
-  for (const PrintLine& line : table.print) text += (line.margin ? "     " : "") + line.text + "\n";
+  for (const PrintLine& line : PrintLines(table))
+    text += (line.margin ? "     " : "") + line.text + "\n";
   return text;
 }
 
@@ -106,11 +108,12 @@ std::vector<Table> ScreenTables(LensSystem lens, double f, int rings) {
 std::string ReportPrinted(const Table& table) {
   std::string printed = Printed(table);
   if (table.title != "SEIDEL ABERRATION COEFFICIENTS") return printed;
-  const std::string sums = "     " + table.notes[1] + "\n";
+  const std::string sumsText = NoteText(table, table.notes[1], Medium::kPrint);
+  const std::string sums = "     " + sumsText + "\n";
   const size_t at = printed.find(sums);
   EXPECT_NE(at, std::string::npos) << "the printout holds the row of sums unnamed";
   if (at != std::string::npos)
-    printed.replace(at, sums.size(), "    Sum" + table.notes[1].substr(2) + "\n");
+    printed.replace(at, sums.size(), "    Sum" + sumsText.substr(2) + "\n");
   return printed;
 }
 
@@ -192,7 +195,7 @@ void ExpectBlocksInOrder(const std::vector<std::string>& lines, const std::vecto
   size_t at = 0;
   for (const Table& table : tables) {
     std::vector<std::string> block;
-    for (const PrintLine& line : table.print)
+    for (const PrintLine& line : PrintLines(table))
       block.push_back((line.margin ? "     " : "") + line.text);
     const auto found = std::search(lines.begin() + at, lines.end(), block.begin(), block.end());
     ASSERT_NE(found, lines.end()) << table.title << " not printed after line " << at;
@@ -223,6 +226,12 @@ TEST(Report, FieldAndRingsReachTheFansAndSpots) {
   ExpectTablesInOrder(run.out, ScreenTables(lens, 0.5, 7));
   EXPECT_NE(run.out.find("relative field angle 0.500000"), std::string::npos);
   EXPECT_NE(run.out.find("7 rings (49 rays)"), std::string::npos);
+  // The fans and spots name the field in the words of their printouts, the angle after them.
+  EXPECT_NE(run.out.find("Settings: F, d and C, relative field 0.50, field angle "),
+            std::string::npos);
+  EXPECT_NE(
+      run.out.find("Settings: d 587.6 nm, relative field 0.50, 7 rings (49 rays), field angle "),
+      std::string::npos);
 
   // At field 0 the off-axis spot diagrams would repeat the on-axis ones: three, not six.
   const Outcome axis = Lumivane({"report", "--field", "0", "--only", "spots", file});
@@ -460,10 +469,11 @@ TEST(Report, TheSeidelSumsAreNamedInTheTextAndThePage) {
     ASSERT_EQ(LoadSystemFile(file.string(), lens, error), LoadResult::kLoaded) << error;
     const SeidelCoefficients seidel = ComputeSeidelCoefficients(ImageSystem(lens));
     const Table screen = SeidelTable(seidel);
-    const std::string unnamed = "     " + screen.notes[1];
-    EXPECT_NE(std::find_if(screen.print.begin(), screen.print.end(),
+    const std::vector<PrintLine> printed = PrintLines(screen);
+    const std::string unnamed = "     " + NoteText(screen, screen.notes[1], Medium::kPrint);
+    EXPECT_NE(std::find_if(printed.begin(), printed.end(),
                            [&](const PrintLine& line) { return "     " + line.text == unnamed; }),
-              screen.print.end());
+              printed.end());
 
     const Outcome text = Lumivane({"report", "--only", "seidel", file.string()});
     ASSERT_EQ(text.status, 0) << text.err;
@@ -479,7 +489,8 @@ TEST(Report, TheSeidelSumsAreNamedInTheTextAndThePage) {
     for (int k = 0; k < kSeidelColumns; ++k)
       EXPECT_NEAR(std::stod(named[0].substr(7 + 10 * k, 10)), seidel.sums[k], 5e-7) << k;
     // The image-space row below it as the screen prints it.
-    EXPECT_NE(text.out.find(named[0] + "\n\n     " + screen.notes[2] + "\n"), std::string::npos);
+    EXPECT_NE(text.out.find(named[0] + "\n\n     " + NoteText(screen, screen.notes[2], Medium::kPrint) + "\n"),
+              std::string::npos);
 
     const Outcome html = Lumivane({"report", "--html", "-", "--only", "seidel", file.string()});
     ASSERT_EQ(html.status, 0) << html.err;
@@ -506,53 +517,58 @@ TEST(Report, TheSeidelSumsAreNamedInTheTextAndThePage) {
 
 // ---- cells under columns ----
 
-TEST(ReportCells, SparseRowsFallUnderTheirColumns) {
-  // The display alternates surface lines (curv, clrad) and gap lines (separation, nd, V).
-  LensSystem lens = MakeLens(kInfiniteDistance, 0.1, {{0.02, 5, 10, 1.5, 60}, {-0.02, 50, 10}});
-  WriteImage(lens, LocateImage(lens));
-  const Table system = SystemDataTable(lens);
-  const auto rows = PlaceCells(system);
-  ASSERT_EQ(rows.size(), system.rows.size());
-  auto columns = [](const std::vector<PlacedCell>& row) {
-    std::map<int, std::string> byColumn;
-    for (const PlacedCell& cell : row) byColumn[cell.column] = cell.text;
-    return byColumn;
-  };
-  EXPECT_EQ(columns(rows[2]),
-            (std::map<int, std::string>{{0, "1"}, {1, "0.020000"}, {3, "10.000000"}}));
-  EXPECT_EQ(columns(rows[3]),
-            (std::map<int, std::string>{{2, "5.000000"}, {4, "1.500000"}, {5, "60.000000"}}));
-  EXPECT_EQ(columns(rows[1]),
-            (std::map<int, std::string>{{2, "INFINITY"}, {4, "1.000000"}, {5, "0.000000"}}));
-
-  // The y-nu table: the reduced separation under Tau, between the surface lines.
-  const auto ynu = PlaceCells(ParaxialTable(lens));
-  EXPECT_EQ(columns(ynu[3]), (std::map<int, std::string>{{2, "3.333333"}}));
-  EXPECT_EQ(columns(ynu[4]), (std::map<int, std::string>{{0, "2"}, {1, "-0.010000"}}));
+// The body rows of the first HTML table of `html`: each row's cells in order, an empty cell
+// as "", an outcome's cell with its span in front ("2|Ray missed surface.").
+std::vector<std::vector<std::string>> BodyRows(const std::string& html) {
+  const ParsedXml page = ParseXml(html);
+  EXPECT_EQ(page.error, "");
+  std::vector<std::vector<std::string>> rows;
+  size_t lastRow = std::string::npos;
+  for (const Element& e : page.elements) {
+    if (e.name != "td" || e.ancestors.size() < 2) continue;
+    const size_t row = e.ancestors.back();
+    if (page.elements[e.ancestors[e.ancestors.size() - 2]].name != "tbody") continue;
+    if (row != lastRow) rows.emplace_back();
+    lastRow = row;
+    const auto span = e.attributes.find("colspan");
+    rows.back().push_back(span == e.attributes.end() ? e.text : span->second + "|" + e.text);
+  }
+  return rows;
 }
 
-TEST(ReportCells, AMessageSpansTheColumnsAndSumsBecomeAFooterRow) {
+TEST(ReportCells, EveryCellStandsUnderItsColumnAndEmptyCellsStay) {
+  // The display alternates surface lines (curv, clrad) and gap lines (separation, nd, V): each
+  // value must land under its own heading, with the cells between left empty.
+  TempDirectory dir;
+  const std::string path = dir / "two.lens";
+  LensSystem lens = MakeLens(kInfiniteDistance, 0.1, {{0.02, 5, 10, 1.5, 60}, {-0.02, 50, 10}});
+  std::string error;
+  ASSERT_TRUE(SaveSystemFile(path, lens, error)) << error;
+  const Outcome html = Lumivane({"report", "--html", "-", "--only", "system", path});
+  ASSERT_EQ(html.status, 0) << html.err;
+  const auto rows = BodyRows(html.out);
+  ASSERT_GE(rows.size(), 4u);
+  using Cells = std::vector<std::string>;
+  EXPECT_EQ(rows[1], (Cells{"", "", "INFINITY", "", "1.000000", "0.000000"}));
+  EXPECT_EQ(rows[2], (Cells{"1", "0.020000", "", "10.000000", "", ""}));
+  EXPECT_EQ(rows[3], (Cells{"", "", "5.000000", "", "1.500000", "60.000000"}));
+}
+
+TEST(ReportCells, AMessageSpansTheColumnsItReplaces) {
   SpotDiagram spot;
   spot.rayCount = 2;
   spot.hits[0] = {RayOutcome::kReached, 0, 0.5, -0.25};
   spot.hits[1].outcome = RayOutcome::kMissed;
-  const auto rows = PlaceCells(SpotListTable(spot));
+  Report report;
+  AnalysisPart part;
+  part.id = "spots";
+  part.table = SpotListTable(spot);
+  report.parts.push_back(std::move(part));
+  const auto rows = BodyRows(ReportHtml(report));
   ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0], (std::vector<std::string>{"1", "0.500000", "-0.250000"}));
   ASSERT_EQ(rows[1].size(), 2u);
-  EXPECT_EQ(rows[1][1].text, "Ray missed surface.");
-  EXPECT_EQ(rows[1][1].column, 1);
-  EXPECT_EQ(rows[1][1].span, 2);
-
-  LensSystem lens = MakeLens(kInfiniteDistance, 0.1, {{0.02, 5, 10, 1.5, 60}, {-0.02, 50, 10}});
-  const SeidelCoefficients seidel = ComputeSeidelCoefficients(ImageSystem(lens));
-  const Table table = SeidelTable(seidel);
-  const std::vector<PlacedCell> sums = PlaceNote(table, table.notes[1]);
-  ASSERT_EQ(sums.size(), 7u);
-  for (int k = 0; k < 7; ++k) {
-    EXPECT_EQ(sums[k].column, k + 1);
-    EXPECT_NEAR(std::stod(sums[k].text), seidel.sums[k], 1e-6);
-  }
-  EXPECT_TRUE(PlaceNote(table, table.notes[0]).empty());  // the invariant is a sentence
+  EXPECT_EQ(rows[1][1], "2|Ray missed surface.");
 }
 
 // ---- HTML and SVG ----
@@ -606,13 +622,18 @@ TEST(ReportHtml, EveryTableAndPictureInAWellFormedPage) {
   for (size_t t = 0; t < tables.size(); ++t) {
     SCOPED_TRACE(tables[t].title);
     EXPECT_EQ(headings[t]->text, tables[t].title);
+    // Every cell that holds something, as the screen writes it, trimmed.
     std::vector<std::string> expected;
-    for (const TableRow& row : tables[t].rows)
-      for (const std::string& cell : row.cells)
-        if (cell.find_first_not_of(' ') != std::string::npos)
-          expected.push_back(
-              cell.substr(cell.find_first_not_of(' '),
-                          cell.find_last_not_of(' ') - cell.find_first_not_of(' ') + 1));
+    for (const Row& row : tables[t].rows) {
+      int column = 0;
+      for (const TableCell& cell : row.cells) {
+        const std::string text = CellText(tables[t], cell, column);
+        column += std::max(1, cell.span);
+        const size_t first = text.find_first_not_of(' ');
+        if (first != std::string::npos)
+          expected.push_back(text.substr(first, text.find_last_not_of(' ') - first + 1));
+      }
+    }
     EXPECT_EQ(rowsOfTable[t], expected);
   }
 

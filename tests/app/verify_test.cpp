@@ -137,8 +137,8 @@ TEST(Verify, ShowsTheScreensValuesAndTheConventionOfThePublishedFigure) {
   const SeidelCoefficients seidel = ComputeSeidelCoefficients(ImageSystem(lens));
   // The screen's own texts: "The Optical Invariant is = -2.274814" and the row of sums.
   const Table screen = SeidelTable(seidel);
-  const std::string invariant = Words(screen.notes[0]).back();
-  const std::vector<std::string> sums = Words(screen.notes[1]);
+  const std::string invariant = Words(screen.notes[0].text).back();
+  const std::vector<std::string> sums = Words(RowText(screen, screen.notes[1].row));
   ASSERT_EQ(sums.size(), 7u);
   const double h = seidel.opticalInvariant;
 

@@ -6,7 +6,7 @@
 
 #include "core/exact/exact_analyses.h"
 #include "exact/exact_screen_fixture.h"
-#include "ui/format.h"
+#include "core/text/number_format.h"
 #include "ui/menu.h"
 
 namespace lumivane::exact_testing {

@@ -7,17 +7,35 @@
 #include <limits>
 #include <string>
 
-#include "screens/exact/exact_screens.h"
-#include "ui/format.h"
+#include "core/analysis/exact_tables.h"
+#include "core/text/number_format.h"
 
 namespace lumivane {
 namespace {
 
 // All texts placed on page `page`, with their positions, for lookups.
 std::string TextAt(const Table& table, size_t page, int column, int row) {
-  for (const PlacedText& placed : table.pages.at(page).texts)
+  const std::vector<std::vector<PlacedText>> pages = ScreenPages(table);
+  for (const PlacedText& placed : pages.at(page))
     if (placed.column == column && placed.row == row) return placed.text;
   return "(nothing)";
+}
+
+std::string RowAt(const Table& table, size_t k) { return RowText(table, table.rows.at(k)); }
+std::string NoteAt(const Table& table, size_t k) {
+  const TableNote& note = table.notes.at(k);
+  return note.IsRow() ? RowText(table, note.row) : note.text;
+}
+PrintLine PrintedAt(const Table& table, size_t k) { return PrintLines(table).at(k); }
+
+// The rows of a ray listing that hold a surface's point (the others hold the direction after
+// the surface): the surface number stands in their first cell.
+std::vector<std::string> PointRowTexts(const Table& table) {
+  std::vector<std::string> texts;
+  for (const Row& row : table.rows)
+    if (!row.cells.empty() && row.cells[0].kind == CellKind::kNumber)
+      texts.push_back(RowText(table, row));
+  return texts;
 }
 
 const RayHit kMissAt2{RayOutcome::kMissed, 2, 0, 0};
@@ -34,22 +52,21 @@ TEST(RayFanTable, ShowsFailedRaysWithTheirMarkersOnTwoPagesAndOnePrintout) {
 
   EXPECT_EQ(table.title, "TANGENTIAL RAY INTERCEPT DATA");
   ASSERT_EQ(table.rows.size(), 21u);
-  EXPECT_EQ(table.rows[0].Text(),
+  EXPECT_EQ(RowAt(table, 0),
             "    -1.0  " + Fixed(-10, 13, 6) + "  1024.000000" + Fixed(-10, 13, 6));
-  EXPECT_EQ(table.rows[20].Text(),
-            "     1.0  " + Fixed(10, 13, 6) + Fixed(10, 13, 6) + " -1024.000000");
+  EXPECT_EQ(RowAt(table, 20), "     1.0  " + Fixed(10, 13, 6) + Fixed(10, 13, 6) + " -1024.000000");
   // Heights -1.0 to 0.0, then 0.0 to 1.0, each page on rows 6 to 16 under the header.
   ASSERT_EQ(table.pages.size(), 2u);
   EXPECT_EQ(table.pauseText, "Hit any key to continue ");
   EXPECT_EQ(TextAt(table, 0, 20, 4), "Rel Aperture     d-Y          C-Y          F-Y");
-  EXPECT_EQ(TextAt(table, 0, 20, 6), table.rows[0].Text());
-  EXPECT_EQ(TextAt(table, 0, 20, 16), table.rows[10].Text());
-  EXPECT_EQ(TextAt(table, 1, 20, 6), table.rows[10].Text());
-  EXPECT_EQ(TextAt(table, 1, 20, 16), table.rows[20].Text());
+  EXPECT_EQ(TextAt(table, 0, 20, 6), RowAt(table, 0));
+  EXPECT_EQ(TextAt(table, 0, 20, 16), RowAt(table, 10));
+  EXPECT_EQ(TextAt(table, 1, 20, 6), RowAt(table, 10));
+  EXPECT_EQ(TextAt(table, 1, 20, 16), RowAt(table, 20));
   // Printed: the header and the 21 rows, nothing after them.
   ASSERT_EQ(table.print.size(), 22u);
-  EXPECT_EQ(table.print[0].text, "Rel Aperture     d-Y          C-Y          F-Y");
-  EXPECT_EQ(table.print[21].text, table.rows[20].Text());
+  EXPECT_EQ(PrintedAt(table, 0).text, "Rel Aperture     d-Y          C-Y          F-Y");
+  EXPECT_EQ(PrintedAt(table, 21).text, RowAt(table, 20));
 
   // The sagittal fan shows x, from height 0.0 only, on one page.
   fan.tangential = false;
@@ -57,9 +74,9 @@ TEST(RayFanTable, ShowsFailedRaysWithTheirMarkersOnTwoPagesAndOnePrintout) {
   EXPECT_EQ(sagittal.title, "SAGITTAL RAY INTERCEPT DATA");
   ASSERT_EQ(sagittal.rows.size(), 11u);
   EXPECT_EQ(sagittal.pages.size(), 1u);
-  EXPECT_EQ(sagittal.rows[0].Text(),
+  EXPECT_EQ(RowAt(sagittal, 0),
             "     0.0  " + Fixed(0.5, 13, 6) + Fixed(0.5, 13, 6) + Fixed(0.5, 13, 6));
-  EXPECT_EQ(sagittal.rows[10].Text().substr(36), " -1024.000000");
+  EXPECT_EQ(RowAt(sagittal, 10).substr(36), " -1024.000000");
   EXPECT_EQ(sagittal.print.size(), 12u);
 }
 
@@ -74,25 +91,25 @@ TEST(SpotListTable, NamesEachFailureAndKeepsTheNotesForTheLastPage) {
   const Table table = SpotListTable(spot);
 
   ASSERT_EQ(table.rows.size(), 17u);
-  EXPECT_EQ(table.rows[0].Text(), "  1" + Fixed(0, 13, 6) + Fixed(-0.0, 13, 6));
-  EXPECT_EQ(table.rows[1].Text(), "  2Total internal reflection.");
-  EXPECT_EQ(table.rows[16].Text(), " 17Ray missed surface.");
+  EXPECT_EQ(RowAt(table, 0), "  1" + Fixed(0, 13, 6) + Fixed(-0.0, 13, 6));
+  EXPECT_EQ(RowAt(table, 1), "  2Total internal reflection.");
+  EXPECT_EQ(RowAt(table, 16), " 17Ray missed surface.");
   ASSERT_EQ(table.notes.size(), 2u);
-  EXPECT_EQ(table.notes[0], "The spot center is at Y = " + Fixed(-0.0125, 13, 6));
-  EXPECT_EQ(table.notes[1], "The rms spot size is = " + Fixed(0.0375, 13, 6));
+  EXPECT_EQ(NoteAt(table, 0), "The spot center is at Y = " + Fixed(-0.0125, 13, 6));
+  EXPECT_EQ(NoteAt(table, 1), "The rms spot size is = " + Fixed(0.0375, 13, 6));
   // Sixteen rays on the first page, ray 17 and the notes on the second.
   ASSERT_EQ(table.pages.size(), 2u);
-  EXPECT_EQ(TextAt(table, 0, 1, 21), table.rows[15].Text());
+  EXPECT_EQ(TextAt(table, 0, 1, 21), RowAt(table, 15));
   EXPECT_EQ(TextAt(table, 0, 32, 6), "(nothing)");
-  EXPECT_EQ(TextAt(table, 1, 1, 6), table.rows[16].Text());
-  EXPECT_EQ(TextAt(table, 1, 32, 6), table.notes[0]);
-  EXPECT_EQ(TextAt(table, 1, 32, 8), table.notes[1]);
+  EXPECT_EQ(TextAt(table, 1, 1, 6), RowAt(table, 16));
+  EXPECT_EQ(TextAt(table, 1, 32, 6), NoteAt(table, 0));
+  EXPECT_EQ(TextAt(table, 1, 32, 8), NoteAt(table, 1));
   // Printed: header, 17 rays, an empty line, the two notes, two empty lines.
   ASSERT_EQ(table.print.size(), 1u + 17 + 1 + 2 + 2);
-  EXPECT_EQ(table.print[0].text, "Ray      X          Y");
-  EXPECT_EQ(table.print[18].text, "");
-  EXPECT_FALSE(table.print[18].margin);
-  EXPECT_EQ(table.print[19].text, table.notes[0]);
+  EXPECT_EQ(PrintedAt(table, 0).text, "Ray      X          Y");
+  EXPECT_EQ(PrintedAt(table, 18).text, "");
+  EXPECT_FALSE(PrintedAt(table, 18).margin);
+  EXPECT_EQ(PrintedAt(table, 19).text, NoteAt(table, 0));
 }
 
 TEST(ZoneTables, FailedRaysShowTheirMarkerAndUndefinedDistortionItsWord) {
@@ -102,27 +119,27 @@ TEST(ZoneTables, FailedRaysShowTheirMarkerAndUndefinedDistortionItsWord) {
   lsa.lsa[kLineC][5] = {RayOutcome::kReached, 3, 2.0E6};  // leaves parallel to the axis
   const Table table = LsaDataTable(lsa);
   ASSERT_EQ(table.rows.size(), 11u);
-  EXPECT_EQ(table.rows[3].Text(),
+  EXPECT_EQ(RowAt(table, 3),
             "     0.3  " + DistanceField(-1024) + DistanceField(0) + DistanceField(0));
-  EXPECT_EQ(table.rows[10].Text().substr(36), DistanceField(1024));
-  EXPECT_EQ(table.rows[5].Text().substr(23, 13), DistanceField(2.0E6));
-  EXPECT_EQ(TextAt(table, 0, 20, 8), table.rows[3].Text());
+  EXPECT_EQ(RowAt(table, 10).substr(36), DistanceField(1024));
+  EXPECT_EQ(RowAt(table, 5).substr(23, 13), DistanceField(2.0E6));
+  EXPECT_EQ(TextAt(table, 0, 20, 8), RowAt(table, 3));
   EXPECT_EQ(table.print.size(), 1u + 11 + 2);
 
   ZoneTable distortion{};
   distortion[4] = {RayOutcome::kReached, 3, std::numeric_limits<double>::quiet_NaN()};
   distortion[9] = {RayOutcome::kMissed, 1, 0};
   const Table distortionTable = DistortionDataTable(distortion);
-  EXPECT_EQ(distortionTable.rows[4].Text(), "     0.4      UNDEFINED");
-  EXPECT_EQ(distortionTable.rows[9].Text(), "     0.9    1024.000000");
+  EXPECT_EQ(RowAt(distortionTable, 4), "     0.4      UNDEFINED");
+  EXPECT_EQ(RowAt(distortionTable, 9), "     0.9    1024.000000");
 
   AstigmatismTable astigmatism;
   astigmatism.sagittalFocus[7] = {RayOutcome::kReflected, 2, 0};
   const Table astigmatismTable = AstigmatismDataTable(astigmatism);
-  EXPECT_EQ(astigmatismTable.rows[7].Text().substr(23), DistanceField(-1024));
+  EXPECT_EQ(RowAt(astigmatismTable, 7).substr(23), DistanceField(-1024));
   // The screen and the printout have their own headers.
   EXPECT_EQ(TextAt(astigmatismTable, 0, 20, 4), "Rel Field     tangential     sagittal");
-  EXPECT_EQ(astigmatismTable.print[0].text, "Rel Field     tangential    sagittal");
+  EXPECT_EQ(PrintedAt(astigmatismTable, 0).text, "Rel Field     tangential    sagittal");
 }
 
 // A ray that fails lists the surfaces before the failing one, then the message in place of
@@ -132,21 +149,21 @@ TEST(ExactRayTable, EndsWithTheFailureInsteadOfTheImagePoint) {
   for (int i = 0; i <= 4; ++i) ray.exactY[i] = i;
   ray.traceResult = -3;
   const Table table = ExactRayTable(ray, 4);
-  ASSERT_EQ(table.rows.size(), 3u);  // surfaces 0, 1 and 2
+  ASSERT_EQ(PointRowTexts(table).size(), 3u);  // surfaces 0, 1 and 2
   ASSERT_EQ(table.notes.size(), 1u);
-  EXPECT_EQ(table.notes[0], "Total internal reflection at surface 3.  Ray trace terminated.");
+  EXPECT_EQ(NoteAt(table, 0), "Total internal reflection at surface 3.  Ray trace terminated.");
   ASSERT_EQ(table.pages.size(), 1u);
-  EXPECT_EQ(TextAt(table, 0, 1, 12), table.notes[0]);
+  EXPECT_EQ(TextAt(table, 0, 1, 12), NoteAt(table, 0));
   EXPECT_EQ(TextAt(table, 0, 1, 10), " 2" + Fixed(0, 13, 6) + Fixed(2, 13, 6) + Fixed(0, 13, 6));
   // Header, empty line, two lines for each of the three surfaces, the message, two empty lines.
   ASSERT_EQ(table.print.size(), 2u + 6 + 1 + 2);
-  EXPECT_EQ(table.print[8].text, table.notes[0]);
+  EXPECT_EQ(PrintedAt(table, 8).text, NoteAt(table, 0));
 
   ray.traceResult = 0;
   const Table arrived = ExactRayTable(ray, 4);
-  ASSERT_EQ(arrived.rows.size(), 6u);  // surfaces 0..4 and the image point
+  ASSERT_EQ(PointRowTexts(arrived).size(), 6u);  // surfaces 0..4 and the image point
   EXPECT_TRUE(arrived.notes.empty());
-  EXPECT_EQ(arrived.rows[5].Text(), " 5" + Fixed(0, 13, 6) + Fixed(0, 13, 6) + Fixed(0, 13, 6));
+  EXPECT_EQ(PointRowTexts(arrived)[5], " 5" + Fixed(0, 13, 6) + Fixed(0, 13, 6) + Fixed(0, 13, 6));
 }
 
 }  // namespace

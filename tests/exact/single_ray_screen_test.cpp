@@ -6,7 +6,7 @@
 
 #include "core/exact/exact_trace.h"
 #include "exact/exact_screen_fixture.h"
-#include "ui/format.h"
+#include "core/text/number_format.h"
 
 namespace lumivane::exact_testing {
 namespace {

@@ -4,7 +4,7 @@
 #include "screen_fixture.h"
 #include "screens/lens/glass_entry.h"
 #include "screens/lens/lens_screens.h"
-#include "ui/format.h"
+#include "core/text/number_format.h"
 #include "ui/menu.h"
 
 namespace lumivane {

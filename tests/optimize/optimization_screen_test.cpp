@@ -9,7 +9,7 @@
 #include "screen_fixture.h"
 #include "screens/optimize/optimization_run.h"
 #include "screens/optimize/optimization_screens.h"
-#include "ui/format.h"
+#include "core/text/number_format.h"
 
 namespace lumivane {
 
@@ -308,10 +308,11 @@ TEST_F(OptimizationScreenTest, StatusTableHoldsTheScreenAndTheErrorFunctionBlock
   EXPECT_EQ(RowText(8), "");  // no change and no damping before an iteration
   EXPECT_EQ(RowText(10), "");
   EXPECT_EQ(At(20, 12, 39), "Initial error function . . . .  4.1E+00");
-  ASSERT_EQ(before.print.size(), 3u);
-  EXPECT_EQ(before.print[1].text, "Initial error function . .  4.06250000E+00");
-  EXPECT_FALSE(before.print[2].margin);  // the closing line is truly empty
-  EXPECT_EQ(before.print[2].text, "");
+  const std::vector<PrintLine> beforePrint = PrintLines(before);
+  ASSERT_EQ(beforePrint.size(), 3u);
+  EXPECT_EQ(beforePrint[1].text, "Initial error function . .  4.06250000E+00");
+  EXPECT_FALSE(beforePrint[2].margin);  // the closing line is truly empty
+  EXPECT_EQ(beforePrint[2].text, "");
 
   const Table after = OptimizationStatusTable({true, {3, 0.5, -0.25, 10.0}, 2.0});
   ShowTable(session.ui, after);
@@ -321,7 +322,7 @@ TEST_F(OptimizationScreenTest, StatusTableHoldsTheScreenAndTheErrorFunctionBlock
   EXPECT_EQ(At(20, 10, 39), "Damping factor . . . . . . . .  1.0E+01");
   EXPECT_EQ(At(20, 12, 39), "Initial error function . . . .  2.0E+00");
   std::vector<std::string> printed;
-  for (const PrintLine& line : after.print) printed.push_back(line.text);
+  for (const PrintLine& line : PrintLines(after)) printed.push_back(line.text);
   const std::vector<std::string> block = {"Iteration number . . . . .               3",
                                           "Aberration function. . . .  5.00000000E-01",
                                           "Aberration function change -2.50000000E-01",

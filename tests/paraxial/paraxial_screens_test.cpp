@@ -483,7 +483,8 @@ TEST_F(ParaxialScreenTest, EveryPageAndThePrintoutAreTheTables) {
 
 // The text a page places on `row`, from column 20 (the tables' column) or 1.
 std::string PlacedOnRow(const Table& table, size_t page, int row) {
-  for (const PlacedText& placed : table.pages.at(page).texts)
+  const std::vector<std::vector<PlacedText>> pages = ScreenPages(table);
+  for (const PlacedText& placed : pages.at(page))
     if (placed.row == row) return placed.text;
   return "";
 }
@@ -502,7 +503,7 @@ TEST_F(ParaxialScreenTest, TheThirdPagesOfLongTables) {
   ASSERT_EQ(ray.pages.size(), 3u);
   EXPECT_EQ(PlacedOnRow(ray, 1, 6).substr(0, 2), " 8");
   EXPECT_EQ(PlacedOnRow(ray, 1, 20).substr(0, 2), "15");
-  EXPECT_EQ(ray.pages[2].texts.size(), 2u);  // the header and the image line
+  EXPECT_EQ(ray.pages[2].pieces.size(), 2u);  // the header and the image line
   EXPECT_EQ(PlacedOnRow(ray, 2, 6).substr(0, 2), "16");
 
   // Surfaces 1..7, 8..15, then 16 with the factor one empty row below it.

@@ -9,7 +9,7 @@
 #include "screen_fixture.h"
 #include "screens/seidel/seidel_screens.h"
 #include "seidel/seidel_lenses.h"
-#include "ui/format.h"
+#include "core/text/number_format.h"
 
 namespace lumivane {
 namespace {

@@ -18,7 +18,7 @@
 #include "core/files/system_file.h"
 #include "core/lens/lens_system.h"
 #include "core/paraxial/paraxial_core.h"
-#include "ui/format.h"
+#include "core/text/number_format.h"
 
 namespace lumivane {
 namespace {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
+
 #include "ui_fixture.h"
 
 namespace lumivane {
@@ -170,6 +173,40 @@ TEST(MenuTables, ItemsWithoutOrSharingAKeyAreRefused) {
   EXPECT_ANY_THROW(MakeMenu(tooMany));
   const MenuItem fine[] = {"Red", "Green", "bLue", {"Rose", 'o'}};
   EXPECT_EQ(MakeMenu(fine).Keys(), "rgloRGLO");
+}
+
+}  // namespace
+}  // namespace lumivane
+
+namespace lumivane {
+namespace {
+
+// The one list of analyses: names unique (they are `--only`'s words), every analysis a report
+// holds has a title and a line of help, and every item a menu offers for an analysis is the
+// item that menu shows.
+TEST(AnalysisList, NamesAreUniqueAndEveryMenuShowsItsAnalyses) {
+  std::set<std::string_view> names;
+  for (const Analysis& analysis : Analyses()) {
+    SCOPED_TRACE(analysis.name);
+    EXPECT_TRUE(names.insert(analysis.name).second) << "two analyses share a name";
+    EXPECT_EQ(FindAnalysis(analysis.name), &analysis);
+    EXPECT_FALSE(analysis.title.empty());
+    if (analysis.parts) EXPECT_FALSE(analysis.summary.empty());
+    if (analysis.menu == AnalysisMenu::kMain) {
+      const auto end = mainMenu.items.begin() + mainMenu.count;
+      EXPECT_NE(std::find(mainMenu.items.begin(), end, analysis.menuItem), end);
+    }
+  }
+  EXPECT_EQ(FindAnalysis("no-such-analysis"), nullptr);
+  // The menus made of analyses: one item each, in the list's order, then Quit.
+  for (const auto& [menu, table] : {std::pair{AnalysisMenu::kParaxial, &paraxialMenu},
+                                    std::pair{AnalysisMenu::kExact, &exactMenu}}) {
+    const std::vector<const Analysis*> analyses = AnalysesOfMenu(menu);
+    ASSERT_EQ(table->count, static_cast<int>(analyses.size()) + 1);
+    for (size_t k = 0; k < analyses.size(); ++k)
+      EXPECT_EQ(table->items[k], analyses[k]->menuItem);
+    EXPECT_EQ(table->items[analyses.size()].substr(0, 4), "Quit");
+  }
 }
 
 }  // namespace

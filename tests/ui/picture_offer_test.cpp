@@ -52,7 +52,7 @@ class PictureOfferTest : public UiTest {
     Table table;
     table.title = "TEST TABLE";
     table.Place(5, 4, "a row of the table");
-    table.PrintWithMargin("printed");
+    table.PrintText("printed");
     EXPECT_THROW(ShowAndOfferToPrint(ui, table, kQuestion, &offer), ScriptExhausted);
   }
 

@@ -238,7 +238,7 @@ TEST_F(PromptsTest, EscAtCheckPrinterCancelsThePrintout) {
 TEST_F(PromptsTest, APrintoutCutShortSaysSoAndWaitsForAKey) {
   Table table;
   table.title = "T";
-  for (const char* line : {"one", "two", "three"}) table.PrintWithMargin(line);
+  for (const char* line : {"one", "two", "three"}) table.PrintText(line);
   printer.failAfter = 2;
   console.Type("k");
   PrintTable(ui, table);

@@ -22,7 +22,7 @@
 #include "sample_lenses.h"
 #include "screen_fixture.h"
 #include "screens/wave/wave_screens.h"
-#include "ui/format.h"
+#include "core/text/number_format.h"
 #include "wave/wave_lenses.h"
 
 namespace lumivane {
@@ -381,42 +381,46 @@ TEST(WaveTables, PagesOfSixteenRowsWithinEightyColumns) {
   fan.tangential[1][3] = NAN;
   fan.tangentialResult[0][4] = 2;
   const Table table = OpdFanTable(fan, WaveSettings{});
-  ASSERT_EQ(table.pages.size(), 3u);  // 16, 16 and 1 rows
+  const std::vector<std::vector<PlacedText>> pages = ScreenPages(table);
+  ASSERT_EQ(pages.size(), 3u);  // 16, 16 and 1 rows
   EXPECT_EQ(table.pauseText, "Hit any key to continue ");
   EXPECT_EQ(table.rows.size(), 33u);
-  for (const TablePage& page : table.pages) {
+  for (const std::vector<PlacedText>& page : pages) {
     int dataRows = 0;
-    for (const PlacedText& text : page.texts) {
+    for (const PlacedText& text : page) {
       EXPECT_LE(text.column - 1 + text.text.size(), 80u) << text.text;
       EXPECT_LE(text.row, 21);
       EXPECT_EQ(text.text.find("nan"), std::string::npos);
       EXPECT_EQ(text.text.find("inf"), std::string::npos);
       dataRows += text.row >= 6;
     }
-    EXPECT_EQ(dataRows, &page == &table.pages.back() ? 1 : 16);
+    EXPECT_EQ(dataRows, &page == &pages.back() ? 1 : 16);
   }
   // Every number keeps a blank before it: seven tokens a row.
-  for (const TableRow& row : table.rows) {
-    std::istringstream in(row.Text());
+  for (const Row& row : table.rows) {
+    std::istringstream in(RowText(table, row));
     int tokens = 0;
     for (std::string token; in >> token;) ++tokens;
-    EXPECT_EQ(tokens, 7) << row.Text();
+    EXPECT_EQ(tokens, 7) << RowText(table, row);
   }
-  EXPECT_NE(table.rows[3].Text().find("UNDEFINED"), std::string::npos);
-  EXPECT_NE(table.rows[4].Text().find("failed"), std::string::npos);
+  EXPECT_NE(RowText(table, table.rows[3]).find("UNDEFINED"), std::string::npos);
+  EXPECT_NE(RowText(table, table.rows[4]).find("failed"), std::string::npos);
   // The printout: the title and settings (which the printer echo writes first), then a blank,
   // the note, the heads, a blank, the rows and two blanks.
   EXPECT_EQ(table.title, "OPTICAL PATH DIFFERENCE FAN");
   EXPECT_FALSE(table.settings.empty());
-  ASSERT_EQ(table.print.size(), 4u + 33 + 2);
-  EXPECT_EQ(table.print[4].text, table.rows[0].Text());
+  ASSERT_EQ(PrintLines(table).size(), 4u + 33 + 2);
+  EXPECT_EQ(PrintLines(table)[4].text, RowText(table, table.rows[0]));
 }
 
-// The value of the summary row `label` of a table, or -1 when it has none.
+// The value of the summary line `label` of a table (a row, or a note row above a grid), or -1
+// when it has none.
 double SummaryValue(const Table& table, const std::string& label) {
-  for (const TableRow& row : table.rows)
-    if (row.cells.size() >= 2 && row.cells[0].rfind(label + " ", 0) == 0)
-      return std::stod(row.cells[1]);
+  std::vector<const Row*> lines;
+  for (const Row& row : table.rows) lines.push_back(&row);
+  for (const TableNote& note : table.notes) lines.push_back(&note.row);
+  for (const Row* row : lines)
+    if (row->cells.size() >= 2 && row->cells[0].text == label) return row->cells[1].value;
   return -1;
 }
 
@@ -443,11 +447,12 @@ TEST(WaveTables, EveryTableAndPictureCountsTheFailedRays) {
     EXPECT_EQ(SummaryValue(table, "Failed rays (left out)"), map.rays.failed) << table.title;
     EXPECT_EQ(SummaryValue(table, "Grid points in the pupil"), map.rays.traced) << table.title;
   }
-  EXPECT_NE(MtfTable(mtf, settings, false).notes[1].find("; " + count), std::string::npos);
-  EXPECT_NE(MtfTable(poly, settings, true).notes[1].find("; " + countOf(poly.rays)),
+  EXPECT_NE(MtfTable(mtf, settings, false).notes[1].text.find("; " + count), std::string::npos);
+  EXPECT_NE(MtfTable(poly, settings, true).notes[1].text.find("; " + countOf(poly.rays)),
             std::string::npos);
-  EXPECT_NE(MtfTable(mtf, settings, false).notes[1].find("Cutoff frequency"), std::string::npos);
-  EXPECT_NE(OpdFanTable(fan, settings).notes[1].find(countOf(fanRays)), std::string::npos);
+  EXPECT_NE(MtfTable(mtf, settings, false).notes[1].text.find("Cutoff frequency"),
+            std::string::npos);
+  EXPECT_NE(OpdFanTable(fan, settings).notes[1].text.find(countOf(fanRays)), std::string::npos);
 
   const Picture pictures[] = {WavefrontPicture(map, settings, {}), PsfPicture(psf, settings, {}),
                               MtfPicture(mtf, settings, false, {})};
@@ -462,7 +467,7 @@ TEST(WaveTables, EveryTableAndPictureCountsTheFailedRays) {
   const WavefrontMap clear = ComputeWavefrontMap(ImageSystem(Cooke()), settings);
   ASSERT_EQ(clear.rays.failed, 0);
   EXPECT_EQ(SummaryValue(WavefrontTable(clear, settings), "Failed rays (left out)"), 0);
-  EXPECT_EQ(MtfTable(ComputeMtf(clear), settings, false).notes[1].find("failed"),
+  EXPECT_EQ(MtfTable(ComputeMtf(clear), settings, false).notes[1].text.find("failed"),
             std::string::npos);
   EXPECT_EQ(WavefrontPicture(clear, settings, {}).caption.find("failed"), std::string::npos);
 }
@@ -501,30 +506,34 @@ TEST(WaveTables, MtfRowsAreRoundFrequenciesBelowTheCutoff) {
     EXPECT_GE(table.rows.size(), 12u);
     EXPECT_LE(table.rows.size(), 30u);
     EXPECT_EQ(table.pages.size(), c.rows > 16 ? 2u : 1u);
-    std::istringstream second(table.rows[1].cells[0]);
+    // The cells as the row writes them.
+    auto cell = [&](size_t r, int column) {
+      return CellText(table, table.rows[r].cells[column], column);
+    };
+    std::istringstream second(cell(1, 0));
     std::string word;
     second >> word;
     EXPECT_EQ(word, c.second);
     for (size_t r = 0; r < table.rows.size(); ++r) {
       const double f = c.step * r;
-      EXPECT_NEAR(std::stod(table.rows[r].cells[0]), f, 1e-9 * c.cutoff);
-      EXPECT_NEAR(std::stod(table.rows[r].cells[1]), 1 - f / c.cutoff, 0.5e-6 + 1e-12);
-      EXPECT_NEAR(std::stod(table.rows[r].cells[3]), DiffractionLimitedMtf(f / c.cutoff), 1e-4);
+      EXPECT_NEAR(std::stod(cell(r, 0)), f, 1e-9 * c.cutoff);
+      EXPECT_NEAR(std::stod(cell(r, 1)), 1 - f / c.cutoff, 0.5e-6 + 1e-12);
+      EXPECT_NEAR(std::stod(cell(r, 3)), DiffractionLimitedMtf(f / c.cutoff), 1e-4);
       // From the sample before half the cutoff on, the sagittal curve is not finite: a word,
       // never inf or nan.
       if (f > c.cutoff * 127 / 256) {
-        EXPECT_EQ(table.rows[r].cells[2].find_first_of("0123456789"), std::string::npos);
+        EXPECT_EQ(cell(r, 2).find_first_of("0123456789"), std::string::npos);
       } else {
-        EXPECT_EQ(std::stod(table.rows[r].cells[2]), 0.5);
+        EXPECT_EQ(std::stod(cell(r, 2)), 0.5);
       }
-      EXPECT_EQ(table.rows[r].Text().find("inf"), std::string::npos);
-      EXPECT_EQ(table.rows[r].Text().find("nan"), std::string::npos);
+      EXPECT_EQ(RowText(table, table.rows[r]).find("inf"), std::string::npos);
+      EXPECT_EQ(RowText(table, table.rows[r]).find("nan"), std::string::npos);
     }
     EXPECT_LT(c.step * (c.rows - 1), c.cutoff);
     EXPECT_GE(c.step * c.rows, c.cutoff);
-    EXPECT_EQ(table.notes[0], "d 587.6 nm, field 0.00, lengths in inches");
-    EXPECT_NE(table.notes[1].find("Cutoff frequency"), std::string::npos);
-    EXPECT_NE(table.notes[1].find("cycles/in"), std::string::npos);
+    EXPECT_EQ(table.notes[0].text, "d 587.6 nm, field 0.00, lengths in inches");
+    EXPECT_NE(table.notes[1].text.find("Cutoff frequency"), std::string::npos);
+    EXPECT_NE(table.notes[1].text.find("cycles/in"), std::string::npos);
   }
 }
 
@@ -554,15 +563,15 @@ TEST(WaveTables, EveryTableFitsTheScreenAtEveryGridAndUnit) {
           MtfTable(ComputeMtf(map), settings, false),
           MtfTable(ComputePolychromaticMtf(ImageSystem(lens), settings), settings, true)};
       for (const Table& table : tables) {
-        for (const TablePage& page : table.pages) {
-          for (const PlacedText& text : page.texts) {
+        for (const std::vector<PlacedText>& page : ScreenPages(table)) {
+          for (const PlacedText& text : page) {
             EXPECT_LE(text.column - 1 + text.text.size(), 80u) << table.title << ": " << text.text;
             EXPECT_LT(text.row, kMessageRow) << table.title;
             EXPECT_EQ(text.text.find("nan"), std::string::npos) << table.title;
             EXPECT_EQ(text.text.find("inf"), std::string::npos) << table.title;
           }
         }
-        EXPECT_NE(table.notes[0].find(unit == LengthUnit::kInch ? "inches" : "lengths in "),
+        EXPECT_NE(table.notes[0].text.find(unit == LengthUnit::kInch ? "inches" : "lengths in "),
                   std::string::npos);
       }
     }

@@ -37,14 +37,6 @@ std::string ValueText(double value);
 // Writes the key-wait text of the exact screens (with its blank) on row 23 and waits for a key.
 void PauseForKey(Ui& ui);
 
-// The settings line of a printout: "d 587.6 nm" for a wavelength band, and "relative field
-// 0.70".  A value there has at least two decimals, more when it has them, up to six.
-std::string WavelengthSetting(WavelengthBand band);
-std::string SettingNumber(double value);
-std::string FieldSetting(double relativeField);
-// What the analyses traced at all three wavelengths say.
-inline constexpr std::string_view kThreeWavelengthsSetting = "F, d and C";
-
 void AbsoluteRayScreen(Session& session);
 void RelativeRayScreen(Session& session);
 void LsaScreen(Session& session);

@@ -3,7 +3,7 @@
 
 #include "core/exact/exact_trace.h"
 #include "screens/exact/exact_dialogue.h"
-#include "ui/format.h"
+#include "core/text/number_format.h"
 #include "ui/prompts.h"
 #include "ui/table.h"
 
@@ -49,30 +49,5 @@ std::optional<double> EnterValue(Ui& ui, std::string_view prompt) {
 std::string ValueText(double value) { return Fixed(value, 13, 6); }
 
 void PauseForKey(Ui& ui) { WaitForKey(ui, kContinueTextBlank); }
-
-std::string WavelengthSetting(WavelengthBand band) {
-  switch (band) {
-    case WavelengthBand::kShort:
-      return "F " + Fixed(kShortWavelength, 1, 1) + " nm";
-    case WavelengthBand::kMiddle:
-      break;
-    case WavelengthBand::kLong:
-      return "C " + Fixed(kLongWavelength, 1, 1) + " nm";
-  }
-  return "d " + Fixed(kMiddleWavelength, 1, 1) + " nm";
-}
-
-std::string SettingNumber(double value) {
-  std::string text = Fixed(value, 1, 6);
-  // Trailing zeros beyond the second decimal say nothing.
-  const size_t point = text.find('.');
-  if (point != std::string::npos && text.find('E') == std::string::npos)
-    while (text.size() > point + 3 && text.back() == '0') text.pop_back();
-  return text;
-}
-
-std::string FieldSetting(double relativeField) {
-  return "relative field " + SettingNumber(relativeField);
-}
 
 }  // namespace lumivane

@@ -3,10 +3,11 @@
 
 #include "core/paraxial/imaged_system.h"
 #include "core/paraxial/paraxial_core.h"
+#include "screens/analysis_screens.h"
 #include "screens/exact/exact_dialogue.h"
 #include "screens/exact/exact_screens.h"
 #include "screens/wave/wave_screens.h"
-#include "ui/format.h"
+#include "core/text/number_format.h"
 #include "ui/menu.h"
 #include "ui/prompts.h"
 
@@ -30,10 +31,6 @@ void ExactRayMenu(Session& session) {
     return;
   }
 
-  using Screen = void (*)(Session&);
-  static constexpr Screen screens[] = {AbsoluteRayScreen,  RelativeRayScreen, LsaScreen,
-                                       RayInterceptScreen, AstigmatismScreen, DistortionScreen,
-                                       SpotDiagramScreen};
   // F3 opens the wave-optics analyses of the same system; row 25 says so.
   static constexpr uint8_t kWaveOpticsKey = kF1Code + 2;
   static constexpr uint8_t functionKeys[] = {kWaveOpticsKey};
@@ -47,7 +44,7 @@ void ExactRayMenu(Session& session) {
       continue;
     }
     if (exact.exactMenuChoice == exactMenu.count) return;
-    screens[exact.exactMenuChoice - 1](session);
+    RunAnalysisScreen(session, *AnalysesOfMenu(AnalysisMenu::kExact)[exact.exactMenuChoice - 1]);
   }
 }
 

@@ -3,11 +3,12 @@
 
 #include <string>
 
+#include "core/analysis/exact_tables.h"
+#include "core/analysis/settings_words.h"
 #include "core/exact/exact_analyses.h"
 #include "core/plot/lens_pictures.h"
 #include "screens/exact/exact_dialogue.h"
 #include "screens/exact/exact_screens.h"
-#include "ui/format.h"
 #include "ui/menu.h"
 #include "ui/picture_offer.h"
 #include "ui/prompts.h"
@@ -15,8 +16,6 @@
 
 namespace lumivane {
 namespace {
-
-constexpr int kTableColumn = 20;
 
 void ChooseFanDirection(Session& session) {
   static constexpr LetterChoice directions[] = {{'s', kSagittalLabel}, {'t', kTangentialLabel}};
@@ -27,44 +26,7 @@ void ChooseFanDirection(Session& session) {
   session.exact.fanLabel = direction->label;
 }
 
-// A table row: the relative pupil height of fan ray k, then its image-plane coordinate (a
-// failed ray with its marker) at d, C and F.
-TableRow FanRow(const RayFan& fan, int k) {
-  TableRow row{{"    " + Fixed((k - kFanCentre) / 10.0, 4, 1) + "  "}};
-  for (int line = 0; line < kTableLines; ++line) {
-    const RayHit& hit = fan.hits[line][k];
-    row.cells.push_back(Fixed(fan.tangential ? MarkedY(hit) : MarkedX(hit), 13, 6));
-  }
-  return row;
-}
-
 }  // namespace
-
-Table RayFanTable(const RayFan& fan) {
-  Table table;
-  table.title = fan.tangential ? "TANGENTIAL RAY INTERCEPT DATA" : "SAGITTAL RAY INTERCEPT DATA";
-  const std::string header = fan.tangential ? "Rel Aperture     d-Y          C-Y          F-Y"
-                                            : "Rel Aperture     d-X          C-X          F-X";
-  table.columns = fan.tangential ? std::vector<std::string>{"Rel Aperture", "d-Y", "C-Y", "F-Y"}
-                                 : std::vector<std::string>{"Rel Aperture", "d-X", "C-X", "F-X"};
-  table.pauseText = std::string(kContinueTextBlank);
-  // The tangential fan runs from -1.0 to 1.0, the sagittal one from 0.0.
-  const int first = fan.tangential ? 0 : kFanCentre;
-  for (int k = first; k < kFanRays; ++k) table.rows.push_back(FanRow(fan, k));
-
-  // Eleven rows a page on rows 6 to 16: the tangential fan shows -1.0 to 0.0, then 0.0 to 1.0.
-  for (int pageFirst = first; pageFirst + 10 < kFanRays; pageFirst += 10) {
-    table.NewPage();
-    table.Place(kTableColumn, 4, header);
-    for (int k = 0; k <= 10; ++k)
-      table.Place(kTableColumn, k + 6, table.rows[pageFirst - first + k].Text());
-  }
-
-  // The printout: the header and every row, with no empty lines after them.
-  table.PrintWithMargin(header);
-  for (const TableRow& row : table.rows) table.PrintWithMargin(row.Text());
-  return table;
-}
 
 void RayInterceptScreen(Session& session) {
   Ui& ui = session.ui;
@@ -92,8 +54,7 @@ void RayInterceptScreen(Session& session) {
         const bool tangential = exact.fanDirection == 't';
         const RayFan fan = ComputeRayFan(exact.imaged, exact.relObjectSize, tangential);
         Table table = RayFanTable(fan);
-        table.settings =
-            std::string(kThreeWavelengthsSetting) + ", " + FieldSetting(exact.relObjectSize);
+        table.settings = RayFanSettings(exact.relObjectSize);
         const PictureOffer picture =
             OfferPicture(RayFanPicture(fan, exact.relObjectSize, {}),
                          tangential ? "tangential-fan" : "sagittal-fan", session.startDirectory);

@@ -1,13 +1,14 @@
 // The absolute and the relative exact ray trace: one ray, listed surface by surface.
 
-#include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <string>
+#include <utility>
 
+#include "core/analysis/exact_tables.h"
+#include "core/analysis/settings_words.h"
+#include "core/exact/exact_trace.h"
 #include "screens/exact/exact_dialogue.h"
 #include "screens/exact/exact_screens.h"
-#include "ui/format.h"
 #include "ui/menu.h"
 #include "ui/prompts.h"
 #include "ui/table.h"
@@ -15,112 +16,21 @@
 namespace lumivane {
 namespace {
 
-constexpr int kSurfacesPerPage = 8;
-constexpr std::string_view kScreenHeader =
-    "Surf     X            Y            Z     "
-    "       L            M            N";
-constexpr std::string_view kPrintHeader =
-    "Surf     X          Y          Z   "
-    "       L          M          N";
-constexpr std::string_view kDirectionIndent = "                                         ";  // 41
-constexpr std::string_view kPrintDirectionIndent = "                                   ";   // 35
-
-// The row of surface i's point; its direction row follows.
-int SurfaceRow(int i) { return 2 * (i % kSurfacesPerPage) + 6; }
-
-// The cells of surface i's point and of its direction, in columns of `width`.
-TableRow PointRow(const ExactRay& ray, int i, int width) {
-  return {{Integer(i, 2), Fixed(ray.exactX[i], width, 6), Fixed(ray.exactY[i], width, 6),
-           Fixed(ray.exactZ[i], width, 6)}};
+WavelengthBand BandOf(const Session& session) {
+  return BandOfLetter(session.exact.wavelengthLetter);
 }
-TableRow DirectionRow(const ExactRay& ray, int i, int width) {
-  return {{Fixed(ray.exactL[i], width, 6), Fixed(ray.exactM[i], width, 6),
-           Fixed(ray.exactN[i], width, 6)}};
-}
-
-std::string FailureText(int16_t traceResult) {
-  return std::string(traceResult > 0 ? "Ray missed surface "
-                                     : "Total internal reflection at surface ") +
-         Integer(std::abs(traceResult)) + ".  Ray trace terminated.";
-}
-
-// Opens a page of the listing with the header on row 4.  The pages after the first carry the
-// longer title, written over the one the pager puts on every page.
-void StartListingPage(Table& table, bool first) {
-  table.NewPage();
-  if (!first) table.Place(1, 1, "ARBITRARY EXACT RAY TRACE");
-  table.Place(1, 4, std::string(kScreenHeader));
-}
-
-}  // namespace
-
-Table ExactRayTable(const ExactRay& ray, int lastSurface) {
-  const int last = std::clamp(lastSurface, 0, kMaxLastSurface);
-  const int16_t result = ray.traceResult;
-  const int failing = std::abs(result);
-  Table table;
-  table.title = "EXACT RAY TRACE";
-  table.columns = {"Surf", "X", "Y", "Z", "L", "M", "N"};
-  table.pauseText = std::string(kContinueTextBlank);
-
-  // Surfaces 0..listed-1 are lens surfaces listed with their directions; the image point
-  // follows them when the ray arrived.
-  const int listed = result != 0 ? failing : last + 1;
-  for (int i = 0; i < listed; ++i) {
-    TableRow row = PointRow(ray, i, 13);
-    for (std::string& cell : DirectionRow(ray, i, 13).cells) row.cells.push_back(std::move(cell));
-    table.rows.push_back(std::move(row));
-  }
-  if (result == 0) table.rows.push_back(PointRow(ray, last + 1, 13));
-  if (result != 0) table.notes.push_back(FailureText(result));
-
-  // The screen: eight surfaces a page.  The failure message goes on the line after the last
-  // row written.
-  StartListingPage(table, true);
-  int nextRow = 5;
-  for (int i = 0; i <= last + 1; ++i) {
-    if (i > 0 && i % kSurfacesPerPage == 0) {
-      StartListingPage(table, false);
-      nextRow = 5;
-    }
-    if (i != 0 && i == failing) {
-      table.Place(1, nextRow, FailureText(result));
-      break;
-    }
-    table.Place(1, SurfaceRow(i), PointRow(ray, i, 13).Text());
-    if (i <= last) {
-      table.Place(1, SurfaceRow(i) + 1,
-                  std::string(kDirectionIndent) + DirectionRow(ray, i, 13).Text());
-      nextRow = SurfaceRow(i) + 2;
-    }
-  }
-
-  // The printout, in narrower columns.
-  table.PrintWithMargin(std::string(kPrintHeader));
-  table.PrintRaw();
-  for (int i = 0; i < listed; ++i) {
-    table.PrintWithMargin(PointRow(ray, i, 11).Text());
-    table.PrintWithMargin(std::string(kPrintDirectionIndent) + DirectionRow(ray, i, 11).Text());
-  }
-  table.PrintWithMargin(result != 0 ? FailureText(result) : PointRow(ray, last + 1, 11).Text());
-  table.PrintRaw();
-  table.PrintRaw();
-  return table;
-}
-
-namespace {
 
 // The listing of the last traced ray, with its printout.  The printout's settings line names
-// the wavelength, and `more` (the relative field and pupil point of a relative trace; an
-// absolute ray's start is the listing's first line).
-void ShowExactRayResult(Session& session, const std::string& more = {}) {
+// the wavelength, and for a relative trace the relative field and pupil point (an absolute
+// ray's start is the listing's first line).
+void ShowExactRayResult(Session& session, std::string settings) {
   Table table = ExactRayTable(session.exact.ray, session.lens.lastSurface);
-  table.settings = WavelengthSetting(BandOfLetter(session.exact.wavelengthLetter)) + more;
+  table.settings = std::move(settings);
   ShowAndOfferToPrint(session.ui, table, "Send exact ray trace data to printer?");
 }
 
 const SurfaceArray& IndexSetOf(const Session& session) {
-  return IndexArray(session.lens, BandOfLetter(session.exact.wavelengthLetter));
+  return IndexArray(session.lens, BandOf(session));
 }
 
 double DegreesToRadians(double degrees) { return kPi * degrees / 180.0; }
@@ -140,7 +50,7 @@ void TraceTypedRay(Session& session) {
     return;
   }
   TraceExactRay(session.lens, IndexSetOf(session), session.exact.ray);
-  ShowExactRayResult(session);
+  ShowExactRayResult(session, ExactRaySettings(BandOf(session)));
 }
 
 // Object at infinity: the ray starts on the entrance pupil plane at the typed pupil point and
@@ -160,7 +70,7 @@ void TraceRayFromInfinity(Session& session) {
   ray.exactX[0] = 0;
   ray.exactY[0] = exact.absFieldAngle;
   ray.exactZ[0] = 0;
-  ShowExactRayResult(session);
+  ShowExactRayResult(session, ExactRaySettings(BandOf(session)));
 }
 
 // Both single-ray screens start at the middle wavelength with the ray through the top of the
@@ -299,9 +209,8 @@ void RelativeRayScreen(Session& session) {
           ray.exactY[0] = f * lens.clrad[0];
           ray.exactZ[0] = 0;
         }
-        ShowExactRayResult(session, ", " + FieldSetting(f) + ", relative pupil height " +
-                                        SettingNumber(exact.relPupilHeight) + " at " +
-                                        SettingNumber(exact.pupilAngle * 180.0 / kPi) + " deg");
+        ShowExactRayResult(session, RelativeRaySettings(BandOf(session), f, exact.relPupilHeight,
+                                                        exact.pupilAngle));
         break;
       }
       default:

@@ -6,7 +6,7 @@
 #include "screens/files/file_screens.h"
 #include "screens/lens/glass_entry.h"
 #include "screens/lens/lens_screens.h"
-#include "ui/format.h"
+#include "core/text/number_format.h"
 #include "ui/menu.h"
 #include "ui/prompts.h"
 

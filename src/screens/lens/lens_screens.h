@@ -1,6 +1,7 @@
 #pragma once
 // The lens model's screens: create, edit, modify and display.
 
+#include "core/analysis/system_tables.h"
 #include "screens/session.h"
 #include "ui/table.h"
 
@@ -14,8 +15,5 @@ void EditSurface(Session& session, int s);
 void ModifySystem(Session& session);
 // Lists the prescription with the paraxial image distance and size, and offers a printout.
 void DisplaySystemData(Session& session);
-// The prescription as the display shows and prints it (the lens as it stands: write the image
-// into it first for the image distance and size).
-Table SystemDataTable(const LensSystem& lens);
 
 }  // namespace lumivane

@@ -3,7 +3,7 @@
 
 #include "core/lens/lens_edits.h"
 #include "screens/lens/lens_screens.h"
-#include "ui/format.h"
+#include "core/text/number_format.h"
 #include "ui/menu.h"
 #include "ui/prompts.h"
 

@@ -5,19 +5,11 @@
 #include "core/optimize/damped_least_squares.h"
 #include "screens/optimize/optimization_run.h"
 #include "screens/optimize/optimization_screens.h"
-#include "ui/format.h"
+#include "core/text/number_format.h"
 #include "ui/prompts.h"
 
 namespace lumivane {
 namespace {
-
-constexpr int kStatusColumn = 20;
-constexpr int kIterationRow = 4;
-constexpr int kErrorRow = 6;
-constexpr int kChangeRow = 8;
-constexpr int kDampingRow = 10;
-// Below the rows of the iteration, so that nothing of them moves.
-constexpr int kInitialErrorRow = 12;
 
 // Heads of the modified-vector blocks and labels of the parameter lines, by parameter kind.
 std::string_view ChangedHead(ParameterKind kind) {
@@ -150,7 +142,7 @@ class OptimizationReport : public OptimizationObserver {
     if (printout_.Failed()) Message(ui_, kPrinterStoppedText);
     if (On(kErrorFunctionOutput)) {
       // Through the run's one printout, so that a stopped printer is reported once.
-      for (const PrintLine& line : table.print) {
+      for (const PrintLine& line : PrintLines(table)) {
         if (line.margin)
           printout_.Line(line.text);
         else
@@ -170,33 +162,6 @@ class OptimizationReport : public OptimizationObserver {
 };
 
 }  // namespace
-
-Table OptimizationStatusTable(const OptimizationStatus& status) {
-  const IterationSummary& s = status.iteration;
-  Table table;
-  table.title = "OPTIMIZATION OUTPUT";
-  table.Place(kStatusColumn, kIterationRow,
-              "Iteration number . . . . . . . " + Integer(s.iterationNumber, 13));
-  table.Place(kStatusColumn, kErrorRow, "Aberration function. . . . . . " + Scientific(s.error, 6));
-  table.Place(kStatusColumn, kInitialErrorRow,
-              "Initial error function . . . . " + Scientific(status.initialError, 6));
-  table.PrintWithMargin("Iteration number . . . . . " + Integer(s.iterationNumber, 15));
-  if (!status.afterIteration) {
-    table.PrintWithMargin("Initial error function . . " + Scientific(s.error, 15));
-    table.PrintRaw();
-    return table;
-  }
-  table.Place(kStatusColumn, kChangeRow,
-              "Aberration function change . . " + Scientific(s.change, 6));
-  table.Place(kStatusColumn, kDampingRow,
-              "Damping factor . . . . . . . . " + Scientific(s.dampingFactor, 6));
-  table.PrintWithMargin("Aberration function. . . . " + Scientific(s.error, 15));
-  table.PrintWithMargin("Aberration function change " + Scientific(s.change, 15));
-  table.PrintWithMargin("Damping factor . . . . . . " + Scientific(s.dampingFactor, 15));
-  table.PrintRaw();
-  table.PrintRaw();
-  return table;
-}
 
 OptimizationResult RunOptimizationScreen(Session& session, const AberrationEvaluator& evaluate) {
   Ui& ui = session.ui;

@@ -5,7 +5,7 @@
 
 #include "core/optimize/glass_boundary.h"
 #include "screens/optimize/optimization_screens.h"
-#include "ui/format.h"
+#include "core/text/number_format.h"
 #include "ui/menu.h"
 #include "ui/prompts.h"
 

@@ -19,7 +19,4 @@ void ShowVignetting(Session& session);
 // then shows nothing else.
 bool RefuseSystem(Ui& ui, const ParaxialCheck& check);
 
-// Column of every paraxial table.
-inline constexpr int kTableColumn = 20;
-
 }  // namespace lumivane

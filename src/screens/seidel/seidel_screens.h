@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/analysis/seidel_tables.h"
 #include "core/seidel/seidel.h"
 #include "screens/session.h"
 #include "ui/table.h"
@@ -8,10 +9,5 @@ namespace lumivane {
 
 // The Seidel aberration coefficients screen.
 void ShowSeidelCoefficients(Session& session);
-
-// The coefficients as the screen shows them (up to 11 surfaces on one screen, a longer table in
-// pages of 8 surfaces, each under the invariant and the column head) and as they are printed
-// (never paged).
-Table SeidelTable(const SeidelCoefficients& seidel);
 
 }  // namespace lumivane

@@ -9,7 +9,7 @@
 #include "screens/exact/exact_dialogue.h"
 #include "screens/exact/exact_state.h"
 #include "screens/wave/wave_screens.h"
-#include "ui/format.h"
+#include "core/text/number_format.h"
 #include "ui/picture_offer.h"
 #include "ui/prompts.h"
 

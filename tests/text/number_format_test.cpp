@@ -1,4 +1,4 @@
-#include "ui/format.h"
+#include "core/text/number_format.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,104 @@
+// The report's sections: the system loaded, its head, and the parts of every analysis chosen,
+// in the order of the one list of analyses.
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/report.h"
+#include "core/analysis/report_words.h"
+#include "core/analysis/settings_words.h"
+#include "core/paraxial/imaged_system.h"
+#include "core/prescription/lens_disk.h"
+#include "core/text/number_format.h"
+#include "core/text/utf8_text.h"
+
+namespace lumivane {
+
+bool LoadReportSystem(const std::string& path, LensSystem& lens, std::string& error,
+                      std::vector<std::string>* notes) {
+  // Any lens file the program loads: a system file, a text prescription or a .zmx file.
+  const LensFileLoad load = LoadLensFile(path);
+  if (load.result != LoadResult::kLoaded) {
+    error =
+        load.result == LoadResult::kMissing ? path + ": no such file" : path + ": " + load.error;
+    return false;
+  }
+  lens = load.lens;
+  if (notes) *notes = load.notes;
+  return true;
+}
+
+namespace {
+
+std::string Number(double value) { return Fixed(value, 1, 6); }
+
+std::string ObjectWords(const LensSystem& lens) {
+  if (ObjectAtInfinityByMagnitude(lens))
+    return "at infinity, half-field " + Number(HalfFieldDegrees(lens, 1)) + " degrees";
+  return "height " + Number(lens.clrad[0]) + " at " + Number(lens.separation[0]) +
+         " before surface 1";
+}
+
+std::string ApertureWords(const ImagedSystem& imaged, const ParaxialCheck& aperture) {
+  if (aperture.status != ParaxialStatus::kOk) return "none: " + ParaxialProblemText(aperture);
+  const LensSystem& lens = imaged.lens;
+  const StopsAndPupils& stops = imaged.stops;
+  std::string text = "stop on surface " + std::to_string(stops.apertureStop) +
+                     ", entrance pupil radius " + Number(stops.entrancePupilRadius);
+  // The working f-number 1 / (2 n' |u'|) of the marginal ray in image space, for an image at a
+  // finite distance.
+  const int n = lens.lastSurface;
+  const double slope = lens.nd[n] * stops.marginalU[n];
+  if (std::fabs(lens.separation[n]) < kInfinity && slope != 0 && std::isfinite(slope))
+    text += ", working f-number " + Number(1 / (2 * std::fabs(slope)));
+  else
+    text += ", image at infinity (no working f-number)";
+  return text;
+}
+
+std::string BaseName(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool Chosen(const ReportOptions& options, const Analysis& analysis) {
+  return options.only.empty() ||
+         std::find(options.only.begin(), options.only.end(), &analysis) != options.only.end();
+}
+
+}  // namespace
+
+bool BuildReport(const std::string& fileName, const LensSystem& loaded,
+                 const ReportOptions& options, Report& report, std::string& error) {
+  // The image located and the pupils found once, as every analysis screen has them.
+  const ImagedSystem imaged = ImageSystem(loaded);
+  const ParaxialCheck aperture = CheckAperture(imaged.lens, imaged.stops);
+  bool needsAperture = false;
+  for (const Analysis& analysis : Analyses())
+    needsAperture |= analysis.parts && analysis.needsAperture && Chosen(options, analysis);
+  if (needsAperture && aperture.status != ParaxialStatus::kOk) {
+    error = ParaxialProblemText(aperture);
+    return false;
+  }
+
+  report = Report{};
+  report.fileName = ValidUtf8(fileName);
+  report.head = {{"File", report.fileName},
+                 {"Date", options.date},
+                 {"Surfaces", std::to_string(loaded.lastSurface)},
+                 {"Object", ObjectWords(imaged.lens)},
+                 {"Aperture", ApertureWords(imaged, aperture)}};
+
+  AnalysisSettings settings = options.settings;
+  settings.context = {ValidUtf8(BaseName(fileName))};
+  for (const Analysis& analysis : Analyses()) {
+    if (!analysis.parts || !Chosen(options, analysis)) continue;
+    for (AnalysisPart& part : analysis.parts(imaged, settings)) {
+      part.section = analysis.name;
+      report.parts.push_back(std::move(part));
+    }
+  }
+  return true;
+}
+
+}  // namespace lumivane

@@ -1,0 +1,32 @@
+#pragma once
+// The parts each analysis gives a report, one function an analysis: the list of analyses
+// (analysis_list.cpp) names them.
+
+#include <vector>
+
+#include "core/analysis/analysis.h"
+#include "core/paraxial/imaged_system.h"
+
+namespace lumivane {
+
+using PartsOf = std::vector<AnalysisPart>(const ImagedSystem&, const AnalysisSettings&);
+
+PartsOf SystemDataParts;
+PartsOf ParaxialTableParts;
+PartsOf ImageParts;
+PartsOf CardinalParts;
+PartsOf StopsParts;
+PartsOf VignettingParts;
+PartsOf SeidelParts;
+PartsOf LsaParts;
+PartsOf RayFanParts;
+PartsOf AstigmatismParts;
+PartsOf DistortionParts;
+PartsOf SpotParts;
+PartsOf WavefrontParts;
+PartsOf MtfParts;
+
+// A part of one table: its id, settings and table (the section is set from the list).
+AnalysisPart MakePart(std::string id, std::string settings, Table table);
+
+}  // namespace lumivane

@@ -1,0 +1,96 @@
+// The report's parts of the exact analyses: spherical aberration, the ray fans, the field
+// curves and distortion, and the spot diagrams.
+
+#include <algorithm>
+
+#include "core/analysis/analysis_parts.h"
+#include "core/analysis/exact_tables.h"
+#include "core/analysis/report_words.h"
+#include "core/analysis/settings_words.h"
+#include "core/exact/exact_analyses.h"
+#include "core/plot/lens_pictures.h"
+
+namespace lumivane {
+namespace {
+
+// In the order the tables trace them.
+struct Band {
+  WavelengthBand band;
+  const char* letter;
+};
+constexpr Band kBands[] = {
+    {WavelengthBand::kMiddle, "d"}, {WavelengthBand::kLong, "C"}, {WavelengthBand::kShort, "F"}};
+
+}  // namespace
+
+std::vector<AnalysisPart> LsaParts(const ImagedSystem& imaged, const AnalysisSettings& settings) {
+  const LsaTable lsa = ComputeLsa(imaged);
+  AnalysisPart part =
+      MakePart("lsa", LsaSettings() + ", relative aperture 0.0 to 1.0",
+               LsaDataTable(lsa));
+  if (settings.pictures) part.pictures.push_back({"lsa", LsaPicture(lsa, settings.context)});
+  return {std::move(part)};
+}
+
+std::vector<AnalysisPart> RayFanParts(const ImagedSystem& imaged,
+                                      const AnalysisSettings& settings) {
+  const double f = settings.field;
+  std::vector<AnalysisPart> parts;
+  for (const bool tangential : {true, false}) {
+    const RayFan fan = ComputeRayFan(imaged, f, tangential);
+    const std::string kind = tangential ? "tangential" : "sagittal";
+    AnalysisPart part = MakePart("fans-" + kind,
+                                 RayFanSettings(f) + ", " + FieldExtent(imaged.lens, f) +
+                                     ", relative pupil height " + (tangential ? "-1.0" : "0.0") +
+                                     " to 1.0",
+                                 RayFanTable(fan));
+    if (settings.pictures)
+      part.pictures.push_back({"fan-" + kind, RayFanPicture(fan, f, settings.context)});
+    parts.push_back(std::move(part));
+  }
+  return parts;
+}
+
+std::vector<AnalysisPart> AstigmatismParts(const ImagedSystem& imaged,
+                                           const AnalysisSettings& settings) {
+  const AstigmatismTable astigmatism = ComputeAstigmatism(imaged);
+  AnalysisPart part = MakePart("astigmatism", FieldTableSettings(), AstigmatismDataTable(astigmatism));
+  if (settings.pictures)
+    part.pictures.push_back({"field-curves", FieldCurvesPicture(astigmatism, settings.context)});
+  return {std::move(part)};
+}
+
+std::vector<AnalysisPart> DistortionParts(const ImagedSystem& imaged,
+                                          const AnalysisSettings& settings) {
+  const ZoneTable distortion = ComputeDistortion(imaged);
+  AnalysisPart part = MakePart("distortion", FieldTableSettings(), DistortionDataTable(distortion));
+  if (settings.pictures)
+    part.pictures.push_back({"distortion", DistortionPicture(distortion, settings.context)});
+  return {std::move(part)};
+}
+
+// On axis, then at the chosen field (unless that is the axis too), each at d, C and F.
+std::vector<AnalysisPart> SpotParts(const ImagedSystem& imaged, const AnalysisSettings& settings) {
+  const int rings = std::clamp(settings.rings, 1, kMaxRings);
+  std::vector<std::pair<double, std::string>> fields = {{0.0, "axis"}};
+  if (settings.field != 0)
+    fields.push_back({settings.field, settings.field == 1 ? "full" : "field"});
+  std::vector<AnalysisPart> parts;
+  for (const auto& [f, where] : fields) {
+    for (const Band& band : kBands) {
+      const SpotDiagram spot = ComputeSpotDiagram(imaged, f, rings, band.band);
+      const std::string name = std::string(band.letter) + "-" + where;
+      AnalysisPart part = MakePart("spots-" + name,
+                                   SpotSettings(band.band, f, rings) + RaysText(rings) + ", " +
+                                       FieldExtent(imaged.lens, f),
+                                   SpotListTable(spot));
+      if (settings.pictures)
+        part.pictures.push_back(
+            {"spot-" + name, SpotPicture(spot, f, rings, band.band, settings.context)});
+      parts.push_back(std::move(part));
+    }
+  }
+  return parts;
+}
+
+}  // namespace lumivane

@@ -1,0 +1,68 @@
+#include "core/analysis/report_words.h"
+
+#include <cmath>
+
+#include "core/analysis/settings_words.h"
+#include "core/text/number_format.h"
+#include "core/plot/wave_pictures.h"
+#include "core/wave/optical_path.h"
+
+namespace lumivane {
+namespace {
+
+std::string Number(double value) { return Fixed(value, 1, 6); }
+
+const char* Letter(WavelengthBand band) {
+  switch (band) {
+    case WavelengthBand::kShort:
+      return "F";
+    case WavelengthBand::kLong:
+      return "C";
+    default:
+      return "d";
+  }
+}
+
+}  // namespace
+
+std::string BandText(WavelengthBand band) {
+  return std::string(Letter(band)) + " " + Fixed(WavelengthNanometres(band), 1, 4) + " nm";
+}
+
+std::string AllBandsText() {
+  return "wavelengths " + BandText(WavelengthBand::kMiddle) + ", " +
+         BandText(WavelengthBand::kLong) + " and " + BandText(WavelengthBand::kShort);
+}
+
+std::string ParaxialText() { return "paraxial, wavelength " + BandText(WavelengthBand::kMiddle); }
+
+double HalfFieldDegrees(const LensSystem& lens, double f) {
+  return std::atan(f * lens.clrad[0]) * 180.0 / kPi;
+}
+
+std::string FieldWords(const LensSystem& lens, double f) {
+  if (ObjectAtInfinityByMagnitude(lens))
+    return "relative field angle " + Number(f) + " (" + Number(HalfFieldDegrees(lens, f)) +
+           " degrees)";
+  return "relative object height " + Number(f) + " (height " + Number(f * lens.clrad[0]) + ")";
+}
+
+std::string FieldExtent(const LensSystem& lens, double f) {
+  if (ObjectAtInfinityByMagnitude(lens))
+    return "field angle " + SettingNumber(HalfFieldDegrees(lens, f)) + " degrees";
+  return "object height " + SettingNumber(f * lens.clrad[0]);
+}
+
+std::string RaysText(int rings) {
+  if (rings == 1) return " (1 ray)";
+  return " (" + std::to_string(rings * rings) + " rays)";
+}
+
+std::string WaveSettingsText(const LensSystem& lens, const WaveSettings& settings) {
+  return "wavelength " + BandText(WavelengthBand::kMiddle) + ", " +
+         FieldWords(lens, settings.fieldFraction) + ", pupil grid " +
+         std::to_string(settings.gridSize) + " x " + std::to_string(settings.gridSize) +
+         ", lengths in " + std::string(LengthUnitName(settings.unit));
+}
+
+}  // namespace lumivane

@@ -1,0 +1,31 @@
+#pragma once
+// The words with which a report heads the parts of the analyses: what each was computed with,
+// in full (the wavelengths in nanometres, a field angle in degrees, the rays of a spot).
+
+#include <string>
+
+#include "core/lens/lens_system.h"
+
+namespace lumivane {
+
+struct WaveSettings;
+
+// "d 587.5618 nm".
+std::string BandText(WavelengthBand band);
+// "wavelengths d 587.5618 nm, C 656.2725 nm and F 486.1327 nm".
+std::string AllBandsText();
+// "paraxial, wavelength d 587.5618 nm".
+std::string ParaxialText();
+// The half-field of an object at infinity, whose clear radius holds the tangent of the angle
+// as the exact trace reads it, at relative field f.
+double HalfFieldDegrees(const LensSystem& lens, double f);
+// The object point of relative size f in words, as the exact screens ask for it.
+std::string FieldWords(const LensSystem& lens, double f);
+// What the exact analyses' settings lines leave to a report: the size of the object point
+// ("field angle 20.00 degrees", "object height 3.50") and the rays of a spot (" (16 rays)").
+std::string FieldExtent(const LensSystem& lens, double f);
+std::string RaysText(int rings);
+// The wave-optics settings: wavelength, field, pupil grid and unit.
+std::string WaveSettingsText(const LensSystem& lens, const WaveSettings& settings);
+
+}  // namespace lumivane

@@ -1,0 +1,79 @@
+// The report's parts of the wave optics: the wavefront with its point spread function, and the
+// modulation transfer function, on axis and at the field.
+
+#include <algorithm>
+
+#include "core/analysis/analysis_parts.h"
+#include "core/analysis/report_words.h"
+#include "core/analysis/wave_tables.h"
+#include "core/plot/wave_pictures.h"
+#include "core/wave/mtf.h"
+#include "core/wave/psf.h"
+#include "core/wave/wavefront_map.h"
+
+namespace lumivane {
+namespace {
+
+// The wave-optics settings at relative field f, middle wavelength.
+WaveSettings WaveSettingsAt(const AnalysisSettings& options, double f) {
+  WaveSettings settings;
+  settings.fieldFraction = f;
+  settings.band = WavelengthBand::kMiddle;
+  settings.unit = options.unit;
+  settings.gridSize = std::clamp(options.grid, kMinGridSize, kMaxGridSize);
+  return settings;
+}
+
+// On axis, then the chosen field unless that is the axis.
+std::vector<std::pair<double, std::string>> WaveFields(const AnalysisSettings& options) {
+  std::vector<std::pair<double, std::string>> fields = {{0.0, "axis"}};
+  if (options.field != 0) fields.push_back({options.field, options.field == 1 ? "full" : "field"});
+  return fields;
+}
+
+}  // namespace
+
+std::vector<AnalysisPart> WavefrontParts(const ImagedSystem& imaged,
+                                         const AnalysisSettings& options) {
+  std::vector<AnalysisPart> parts;
+  for (const auto& [f, where] : WaveFields(options)) {
+    const WaveSettings settings = WaveSettingsAt(options, f);
+    const WavefrontMap map = ComputeWavefrontMap(imaged, settings);
+    const std::string words = WaveSettingsText(imaged.lens, settings);
+    AnalysisPart part = MakePart("wavefront-" + where, words, WavefrontTable(map, settings));
+    if (map.reference.status != WaveStatus::kOk) {
+      part.remarks.push_back(WaveStatusText(map.reference));
+      parts.push_back(std::move(part));
+      continue;
+    }
+    if (options.pictures)
+      part.pictures.push_back(
+          {"wavefront-" + where, WavefrontPicture(map, settings, options.context)});
+    parts.push_back(std::move(part));
+    const PointSpreadFunction psf = ComputePsf(map);
+    AnalysisPart psfPart = MakePart("psf-" + where, words, PsfTable(psf, settings));
+    if (options.pictures)
+      psfPart.pictures.push_back({"psf-" + where, PsfPicture(psf, settings, options.context)});
+    parts.push_back(std::move(psfPart));
+  }
+  return parts;
+}
+
+std::vector<AnalysisPart> MtfParts(const ImagedSystem& imaged, const AnalysisSettings& options) {
+  std::vector<AnalysisPart> parts;
+  for (const auto& [f, where] : WaveFields(options)) {
+    const WaveSettings settings = WaveSettingsAt(options, f);
+    const ModulationTransfer mtf = ComputeMtf(imaged, settings);
+    AnalysisPart part = MakePart("mtf-" + where, WaveSettingsText(imaged.lens, settings),
+                                 MtfTable(mtf, settings, false));
+    if (mtf.reference.status != WaveStatus::kOk) {
+      part.remarks.push_back(WaveStatusText(mtf.reference));
+    } else if (options.pictures) {
+      part.pictures.push_back({"mtf-" + where, MtfPicture(mtf, settings, false, options.context)});
+    }
+    parts.push_back(std::move(part));
+  }
+  return parts;
+}
+
+}  // namespace lumivane

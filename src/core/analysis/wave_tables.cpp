@@ -1,0 +1,392 @@
+// The tables of the wave-optics analyses, as typed tables: the same pages and printout for all
+// four, a settings line, a note and a head over each section of rows.
+
+#include "core/analysis/wave_tables.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/lens/lens_system.h"
+#include "core/plot/picture.h"
+#include "core/plot/wave_pictures.h"
+#include "core/text/number_format.h"
+
+namespace lumivane {
+namespace {
+
+// The layout of every page: the title on row 1, the settings on row 2, a note on row 3, the
+// column heads on row 4 and sixteen rows from row 6.
+constexpr int kSettingsRow = 2;
+constexpr int kNoteRow = 3;
+constexpr int kHeadRow = 4;
+constexpr int kFirstRow = 6;
+constexpr int kRowsPerPage = 16;
+// The width of the labels of a summary, with their dot leaders.
+constexpr int kLabelWidth = 34;
+// The note every table's settings line is.
+constexpr int kSettingsNote = 0;
+
+// Lines under one note and one line of column heads, each a row of the table or a note row; a
+// section starts on a page of its own.
+struct Section {
+  int note = -1;
+  std::string head;
+  std::vector<TablePiece> lines;
+};
+
+TablePiece Line(TablePiece::Kind kind, int index) {
+  TablePiece piece;
+  piece.kind = kind;
+  piece.index = index;
+  return piece;
+}
+TablePiece RowLine(int index) { return Line(TablePiece::Kind::kRow, index); }
+TablePiece NoteLine(int index) { return Line(TablePiece::Kind::kNote, index); }
+
+Row RowOf(std::vector<TableCell> cells) {
+  Row row;
+  row.cells = std::move(cells);
+  return row;
+}
+
+// A table with its title and settings line (note 0), before its content.
+Table StartTable(std::string title, const std::string& settings) {
+  Table table;
+  table.title = std::move(title);
+  table.pauseText = std::string(kContinueTextBlank);
+  table.settings = settings;  // the printout's head: the title, then this
+  table.AddNote(settings);
+  return table;
+}
+
+// The pages and the printout of `sections`.
+void LayOut(Table& table, const std::vector<Section>& sections) {
+  table.PrintEmpty();
+  for (const Section& section : sections) {
+    const size_t count = section.lines.size();
+    const size_t pages = std::max<size_t>(1, (count + kRowsPerPage - 1) / kRowsPerPage);
+    for (size_t page = 0; page < pages; ++page) {
+      table.NewPage();
+      table.PlaceNote(1, kSettingsRow, kSettingsNote);
+      if (section.note >= 0) table.PlaceNote(1, kNoteRow, section.note);
+      if (!section.head.empty()) table.Place(1, kHeadRow, section.head);
+      const size_t end = std::min(count, (page + 1) * kRowsPerPage);
+      for (size_t k = page * kRowsPerPage; k < end; ++k) {
+        const TablePiece& line = section.lines[k];
+        const int row = kFirstRow + static_cast<int>(k % kRowsPerPage);
+        if (line.kind == TablePiece::Kind::kRow)
+          table.PlaceRow(1, row, line.index);
+        else
+          table.PlaceNote(1, row, line.index);
+      }
+    }
+    if (section.note >= 0) table.PrintNote(section.note);
+    if (!section.head.empty()) table.PrintText(section.head);
+    if (section.note >= 0 || !section.head.empty()) table.PrintEmpty();
+    for (const TablePiece& line : section.lines) {
+      if (line.kind == TablePiece::Kind::kRow)
+        table.PrintRow(line.index);
+      else
+        table.PrintNote(line.index);
+    }
+    table.PrintEmpty();
+  }
+  table.PrintEmpty();
+}
+
+// `text` right-aligned in `width` columns.
+std::string RightAligned(std::string_view text, size_t width) {
+  std::string cell(text);
+  if (cell.size() < width) cell.insert(0, width - cell.size(), ' ');
+  return cell;
+}
+
+std::string Plain(double value, int decimals) { return Fixed(value, 1, decimals); }
+
+struct BandName {
+  WavelengthBand band;
+  char line;
+};
+constexpr BandName kBands[3] = {
+    {WavelengthBand::kShort, 'F'}, {WavelengthBand::kMiddle, 'd'}, {WavelengthBand::kLong, 'C'}};
+
+// "d 587.6 nm"
+std::string BandText(WavelengthBand band) {
+  for (const BandName& name : kBands)
+    if (name.band == band)
+      return std::string(1, name.line) + ' ' + Plain(WavelengthNanometres(band), 1) + " nm";
+  return "";
+}
+
+std::string UnitText(const WaveSettings& settings) {
+  return std::string(LengthUnitName(settings.unit));
+}
+
+// "d 587.6 nm, field 0.70, lengths in mm"
+std::string SettingsLine(const std::string& wavelengths, const WaveSettings& settings) {
+  const std::string unit =
+      settings.unit == LengthUnit::kInch ? std::string("inches") : UnitText(settings);
+  return wavelengths + ", field " + Plain(settings.fieldFraction, 2) + ", lengths in " + unit;
+}
+
+std::string ThreeBandsText() {
+  return "F " + Plain(WavelengthNanometres(WavelengthBand::kShort), 1) + ", d " +
+         Plain(WavelengthNanometres(WavelengthBand::kMiddle), 1) + ", C " +
+         Plain(WavelengthNanometres(WavelengthBand::kLong), 1) + " nm";
+}
+
+// The columns of a summary line: the quantity with its dot leader, its value, its unit two
+// blanks after it.
+std::vector<Column> SummaryColumns() {
+  Column quantity{"quantity", "", kLensFormat, kLabelWidth};
+  quantity.leader = true;
+  Column value{"value", "", kLensFormat};
+  Column unit{"unit", "", kLensFormat};
+  unit.gap = 2;
+  return {quantity, value, unit};
+}
+
+// A summary line: label, value, unit (an empty cell for a quantity without one).
+Row SummaryLine(std::string label, TableCell value, std::string_view unit = {}) {
+  return RowOf({TableCell::Text(std::move(label)), std::move(value),
+                unit.empty() ? TableCell::Empty() : TableCell::Text(std::string(unit))});
+}
+
+// A value of the summary's value column (six decimals in 13 columns).
+TableCell Value(double value) { return TableCell::Number(value); }
+// A distance that may be at infinity: the word INFINITY at 1.0E6 or more.
+TableCell Distance(double value) { return TableCell::Number(value, std::fabs(value) >= kInfinity); }
+// A count, and a length that may be far below a unit (a PSF sample in inches) with seven
+// significant digits: written their own way in the value column.
+TableCell Count(int count) {
+  return TableCell::Written(count, FormatNumber(count, IntegerFormat(13)));
+}
+TableCell SmallLength(double value) {
+  return TableCell::Written(value, FormatNumber(value, ScientificFormat(13)));
+}
+
+// The OPD fan's columns: the pupil coordinate, then tangential and sagittal at F, d, C.
+constexpr int kPupilWidth = 7;
+constexpr int kWavesWidth = 11;
+
+TableCell FanCell(const std::vector<double>& opd, const std::vector<int16_t>& result, size_t k) {
+  if (k < result.size() && result[k] != 0) return TableCell::OutcomeInPlace("failed");
+  return TableCell::Number(k < opd.size() ? opd[k] : NAN);
+}
+
+// The coarse map: 11 x 11 pupil points at steps of 0.2, each the grid point nearest it.
+constexpr int kMapSamples = 11;
+constexpr int kMapLabelWidth = 6;
+// A map value in waves in six columns, a blank first: two decimals, fewer as it grows.
+constexpr NumberFormat kMapFormat = SpacedDigitsFormat(6, 2);
+constexpr NumberFormat kMapCoordinateFormat = SpacedFormat(6, 1);
+
+// The grid index nearest the relative pupil coordinate `p` on a grid of `size` points.
+int NearestGridIndex(double p, int size) {
+  const int index = static_cast<int>(std::lround((p * size + size - 1) / 2));
+  return std::clamp(index, 0, size - 1);
+}
+
+double MapX(int column) { return -1 + 0.2 * column; }
+double MapY(int row) { return 1 - 0.2 * row; }  // the top of the pupil first
+
+// The sampled wavefront as the table's own content: a column for the pupil y, one for each
+// pupil x, a row for each y.
+Section WavefrontMapSection(Table& table, const WavefrontMap& map) {
+  table.columns = {{"y", "", kMapCoordinateFormat}};
+  for (int column = 0; column < kMapSamples; ++column)
+    table.columns.push_back({Plain((column - 5) / 5.0, 1), "waves", kMapFormat});
+  Section section;
+  section.note =
+      table.AddNote("Wavefront in waves at 11 x 11 points of the pupil (px across, py down)");
+  section.head = RightAligned("py\\px", kMapLabelWidth);
+  for (int column = 0; column < kMapSamples; ++column)
+    section.head += FormatNumber(MapX(column), kMapCoordinateFormat);
+  const int n = map.gridSize;
+  for (int row = 0; row < kMapSamples; ++row) {
+    const double py = MapY(row);
+    Row line = RowOf({TableCell::Number(py)});
+    // Every row prints the grid's full width, as the printout always has.
+    line.fullWidth = true;
+    for (int column = 0; column < kMapSamples; ++column) {
+      const double px = MapX(column);
+      const int i = NearestGridIndex(px, n), j = NearestGridIndex(py, n);
+      const size_t k = static_cast<size_t>(j) * n + i;
+      // Outside the pupil, or where no light passes, there is no value: the cell is empty.
+      const bool lit =
+          px * px + py * py <= 1 + 1e-9 && k < map.amplitude.size() && map.amplitude[k] != 0;
+      line.cells.push_back(lit ? TableCell::Number(map.opdWaves[k]) : TableCell::Empty());
+    }
+    section.lines.push_back(RowLine(table.AddRow(std::move(line))));
+  }
+  return section;
+}
+
+// A note with the count of failed rays after it, when any failed.
+std::string WithFailedRays(std::string note, RayCount rays) {
+  const std::string failed = FailedRaysText(rays);
+  return failed.empty() ? note : note + "; " + failed;
+}
+
+// The MTF's columns, and the most rows of round frequencies below the cutoff.
+constexpr int kFrequencyWidth = 14;
+constexpr int kMtfWidth = 14;
+constexpr int kMaxMtfRows = 30;
+
+}  // namespace
+
+Table OpdFanTable(const OpdFan& fan, const WaveSettings& settings) {
+  Table table = StartTable("OPTICAL PATH DIFFERENCE FAN", SettingsLine(ThreeBandsText(), settings));
+  table.columns = {{"pupil", "", SpacedFormat(kPupilWidth, 2)}};
+  Section section;
+  RayCount rays = fan.tangentialRays;
+  rays += fan.sagittalRays;
+  // Shorter where the count has to follow.
+  section.note = table.AddNote(
+      rays.failed > 0 ? WithFailedRays("OPD in waves, tangential (py) and sagittal (px) fans", rays)
+                      : "OPD in waves of each wavelength, tangential (py) and sagittal (px) fans");
+  section.head = RightAligned("Pupil", kPupilWidth);
+  for (const char* direction : {"tan", "sag"}) {
+    for (const BandName& name : kBands) {
+      const std::string heading = std::string(direction) + ' ' + name.line;
+      table.columns.push_back({heading, "waves", SpacedFormat(kWavesWidth, 4)});
+      section.head += RightAligned(heading, kWavesWidth);
+    }
+  }
+  for (size_t k = 0; k < fan.pupil.size(); ++k) {
+    Row row = RowOf({TableCell::Number(fan.pupil[k])});
+    for (int b = 0; b < 3; ++b)
+      row.cells.push_back(FanCell(fan.tangential[b], fan.tangentialResult[b], k));
+    for (int b = 0; b < 3; ++b)
+      row.cells.push_back(FanCell(fan.sagittal[b], fan.sagittalResult[b], k));
+    section.lines.push_back(RowLine(table.AddRow(std::move(row))));
+  }
+  LayOut(table, {section});
+  return table;
+}
+
+Table WavefrontTable(const WavefrontMap& map, const WaveSettings& settings) {
+  Table table = StartTable("WAVEFRONT", SettingsLine(BandText(settings.band), settings));
+  const std::string unit = UnitText(settings);
+  const WaveReference& ref = map.reference;
+  // The summary stands above the grid as note rows, with columns of its own.
+  table.noteColumns = SummaryColumns();
+  Section summary;
+  summary.note =
+      table.AddNote("Against the sphere about the chief ray's image point, through the exit pupil");
+  const Row lines[] = {
+      SummaryLine("RMS wavefront error", Value(map.rmsWaves), "waves"),
+      SummaryLine("Peak-to-valley error", Value(map.peakToValleyWaves), "waves"),
+      SummaryLine("Strehl ratio", Value(map.strehlRatio)),
+      SummaryLine("Grid (points across the pupil)", Count(map.gridSize)),
+      SummaryLine("Grid points in the pupil", Count(map.rays.traced)),
+      SummaryLine("Failed rays (left out)", Count(map.rays.failed)),
+      SummaryLine("Working F-number", Value(ref.workingFNumber)),
+      SummaryLine("Exit pupil from last surface", Distance(ref.exitPupilPos), unit),
+      SummaryLine("Reference sphere radius", Distance(ref.referenceRadius), unit),
+      SummaryLine("Chief ray on the image plane, Y", Value(ref.chiefY), unit),
+  };
+  for (const Row& line : lines) summary.lines.push_back(NoteLine(table.AddNote(line)));
+  const Section grid = WavefrontMapSection(table, map);
+  LayOut(table, {summary, grid});
+  return table;
+}
+
+Table PsfTable(const PointSpreadFunction& psf, const WaveSettings& settings) {
+  Table table =
+      StartTable("POINT SPREAD FUNCTION", SettingsLine(BandText(settings.band), settings));
+  table.columns = SummaryColumns();
+  const std::string unit = UnitText(settings);
+  const int m = psf.size;
+  double peak = 0;
+  int peakI = m / 2, peakJ = m / 2;
+  for (int j = 0; j < m; ++j) {
+    for (int i = 0; i < m; ++i) {
+      const double value = psf.intensity[static_cast<size_t>(j) * m + i];
+      if (value > peak) peak = value, peakI = i, peakJ = j;
+    }
+  }
+  const WaveReference& ref = psf.reference;
+  Section summary;
+  summary.note = table.AddNote("Intensity against the peak of the same pupil without aberration");
+  const Row lines[] = {
+      SummaryLine("Peak intensity", Value(peak)),
+      SummaryLine("Peak from the chief ray, X", SmallLength((peakI - m / 2) * psf.sampleSpacing),
+                  unit),
+      SummaryLine("Peak from the chief ray, Y", SmallLength((peakJ - m / 2) * psf.sampleSpacing),
+                  unit),
+      SummaryLine("Points across the image", Count(m)),
+      SummaryLine("Sample spacing", SmallLength(psf.sampleSpacing), unit),
+      SummaryLine("Width of the sampled image", SmallLength(m * psf.sampleSpacing), unit),
+      SummaryLine("Airy disc radius 1.22 lambda N",
+                  SmallLength(1.22 * ref.wavelength * ref.workingFNumber), unit),
+      SummaryLine("Energy of the pupil function", Value(psf.pupilEnergy)),
+      SummaryLine("Energy of the PSF", Value(psf.psfEnergy)),
+      SummaryLine("Grid points in the pupil", Count(psf.rays.traced)),
+      SummaryLine("Failed rays (left out)", Count(psf.rays.failed)),
+  };
+  for (const Row& line : lines) summary.lines.push_back(RowLine(table.AddRow(line)));
+  LayOut(table, {summary});
+  return table;
+}
+
+Table MtfTable(const ModulationTransfer& mtf, const WaveSettings& settings, bool polychromatic) {
+  const std::string bands = polychromatic ? "F, d, C weighted equally" : BandText(settings.band);
+  Table table = StartTable("MODULATION TRANSFER FUNCTION", SettingsLine(bands, settings));
+  const std::string unit = UnitText(settings);
+  Section section;
+  const std::string cutoff =
+      "Cutoff frequency " + Plain(mtf.cutoffFrequency, 3) + " cycles/" + unit;
+  section.note = table.AddNote(mtf.rays.failed > 0 ? WithFailedRays(cutoff, mtf.rays)
+                                                   : cutoff + ", where the MTF ends");
+  section.head = RightAligned("cycles/" + unit, kFrequencyWidth) +
+                 RightAligned("Tangential", kMtfWidth) + RightAligned("Sagittal", kMtfWidth) +
+                 RightAligned("Diffraction", kMtfWidth);
+  // Round frequencies, a step of 1, 2 or 5 times a power of ten, the finest that keeps to
+  // kMaxMtfRows below the cutoff (at least 12 then); the cutoff itself, where every curve is
+  // 0, is left to the note.
+  const double cutoffFrequency = mtf.cutoffFrequency;
+  const bool sampled =
+      cutoffFrequency > 0 && std::isfinite(cutoffFrequency) && !mtf.frequency.empty();
+  const double step = sampled ? NiceNumber(cutoffFrequency / kMaxMtfRows, false) : 1;
+  const int decimals =
+      sampled ? std::max(0, static_cast<int>(std::ceil(-std::log10(step) - 1e-9))) : 0;
+  table.columns = {{"frequency", "cycles/" + unit, SpacedFormat(kFrequencyWidth, decimals)},
+                   {"tangential", "", SpacedFormat(kMtfWidth, 6)},
+                   {"sagittal", "", SpacedFormat(kMtfWidth, 6)},
+                   {"diffraction limit", "", SpacedFormat(kMtfWidth, 6)}};
+  if (sampled) {
+    for (int k = 0; k * step < cutoffFrequency; ++k) {
+      const MtfSample sample = SampleMtf(mtf, k * step);
+      section.lines.push_back(RowLine(table.AddRow(
+          {TableCell::Number(sample.frequency), TableCell::Number(sample.tangential),
+           TableCell::Number(sample.sagittal), TableCell::Number(sample.diffractionLimit)})));
+    }
+  }
+  LayOut(table, {section});
+  return table;
+}
+
+std::string WaveStatusText(const WaveReference& reference) {
+  switch (reference.status) {
+    case WaveStatus::kOk:
+      return "";
+    case WaveStatus::kParaxialFailure:
+      return ParaxialProblemText(reference.check);
+    case WaveStatus::kImageAtInfinity:
+      return "THE IMAGE IS AT INFINITY: AN AFOCAL SYSTEM HAS NO IMAGE PLANE";
+    case WaveStatus::kChiefRayFailed: {
+      const int surface = std::abs(reference.chiefTraceResult);
+      return reference.chiefTraceResult < 0
+                 ? "THE CHIEF RAY IS TOTALLY REFLECTED AT SURFACE " + std::to_string(surface)
+                 : "THE CHIEF RAY MISSED SURFACE " + std::to_string(surface);
+    }
+  }
+  return "";
+}
+
+}  // namespace lumivane

@@ -1,0 +1,33 @@
+#pragma once
+// The tables of the wave-optics analyses: the optical path difference fans, the wavefront, the
+// point spread function and the MTF at the field and wavelength they were computed at.
+//
+// Every table says on its second row the wavelength(s), the field and the length unit it was
+// computed with, pages every 16 rows and writes its numbers with the program's formatter.
+
+#include "core/table/table.h"
+#include "core/wave/mtf.h"
+#include "core/wave/opd_fan.h"
+#include "core/wave/psf.h"
+#include "core/wave/wavefront_map.h"
+
+namespace lumivane {
+
+Table OpdFanTable(const OpdFan& fan, const WaveSettings& settings);
+// Each table counts the rays that failed (missed a surface or were totally reflected), which
+// pass no light and are left out of its numbers.
+// The rms and peak-to-valley error, the Strehl ratio, the grid and its failed rays, then on a
+// page of its own the wavefront sampled at 11 x 11 points of the pupil.  The summary lines are
+// note rows (a quantity, its value, its unit) under the table's note columns; the rows of the
+// table are the sampled wavefront, one column for each pupil x, an Empty cell where the point
+// lies outside the pupil or passes no light.
+Table WavefrontTable(const WavefrontMap& map, const WaveSettings& settings);
+Table PsfTable(const PointSpreadFunction& psf, const WaveSettings& settings);
+// Round frequencies from 0 to below the cutoff, 12 to 30 of them, read off the computed
+// curves.
+Table MtfTable(const ModulationTransfer& mtf, const WaveSettings& settings, bool polychromatic);
+
+// Why a wave-optics analysis could not be made, as row 22 says it; empty when it could.
+std::string WaveStatusText(const WaveReference& reference);
+
+}  // namespace lumivane

@@ -1,0 +1,277 @@
+// The wave-optics tables as typed values: the cells hold the analyses' own numbers, a failed
+// ray is an outcome, and the wavefront grid keeps every value under the column of its pupil x.
+
+#include "core/paraxial/imaged_system.h"
+#include "core/analysis/wave_tables.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "core/wave/mtf.h"
+#include "core/wave/opd_fan.h"
+#include "core/wave/psf.h"
+#include "core/wave/wavefront_map.h"
+#include "sample_lenses.h"
+#include "wave/wave_lenses.h"
+
+namespace lumivane {
+namespace {
+
+using testing_samples::LoadSample;
+
+// The grid indices whose pupil coordinate is nearest `p`: two where p lies halfway between
+// grid points (0 on an even grid), else one.
+std::vector<int> NearestIndices(double p, int size) {
+  double best = INFINITY;
+  for (int i = 0; i < size; ++i) best = std::min(best, std::fabs(GridPupilCoordinate(i, size) - p));
+  std::vector<int> nearest;
+  for (int i = 0; i < size; ++i)
+    if (std::fabs(GridPupilCoordinate(i, size) - p) <= best + 1e-12) nearest.push_back(i);
+  return nearest;
+}
+
+struct GridCase {
+  const char* name;
+  LensSystem lens;
+  double field;
+  int gridSize;
+};
+
+std::vector<GridCase> GridCases() {
+  return {{"Cooke triplet on axis, even grid", LoadSample("cooke-triplet.lens"), 0, 64},
+          {"Cooke triplet at full field, odd grid", LoadSample("cooke-triplet.lens"), 1, 33},
+          // Most of its rays fail: points inside the pupil without light.
+          {"overfilled singlet", wave_testing::OverfilledSinglet(), 0, 64}};
+}
+
+// The 11 x 11 grid: a column for y and one for each x from -1.0 to 1.0, and in each row the
+// map's own value at the grid point nearest (x, y) in the column of that x; a point outside
+// the pupil, or one where no light passes, an Empty cell in its place.
+TEST(WaveTables, EveryWavefrontSampleStandsInTheColumnOfItsX) {
+  const char* const headings[] = {"y",   "-1.0", "-0.8", "-0.6", "-0.4", "-0.2",
+                                  "0.0", "0.2",  "0.4",  "0.6",  "0.8",  "1.0"};
+  for (const GridCase& c : GridCases()) {
+    SCOPED_TRACE(c.name);
+    WaveSettings settings;
+    settings.fieldFraction = c.field;
+    settings.gridSize = c.gridSize;
+    const WavefrontMap map = ComputeWavefrontMap(ImageSystem(c.lens), settings);
+    ASSERT_EQ(map.reference.status, WaveStatus::kOk);
+    ASSERT_EQ(map.gridSize, c.gridSize);
+    const Table table = WavefrontTable(map, settings);
+
+    ASSERT_EQ(table.columns.size(), 12u);
+    for (size_t k = 0; k < table.columns.size(); ++k)
+      EXPECT_EQ(table.columns[k].heading, headings[k]);
+    ASSERT_EQ(table.rows.size(), 11u);
+    int values = 0, outside = 0, dark = 0, darkWithin = 0;
+    for (size_t r = 0; r < table.rows.size(); ++r) {
+      const Row& row = table.rows[r];
+      ASSERT_EQ(row.cells.size(), 12u);
+      ASSERT_EQ(row.cells[0].kind, CellKind::kNumber);
+      const double y = row.cells[0].value;
+      EXPECT_NEAR(y, 1 - 0.2 * r, 1e-12);  // the top of the pupil first
+      for (size_t k = 1; k < row.cells.size(); ++k) {
+        const TableCell& cell = row.cells[k];
+        EXPECT_EQ(cell.span, 1);
+        const double x = std::stod(table.columns[k].heading);
+        SCOPED_TRACE("x " + table.columns[k].heading + ", y " + std::to_string(y));
+        if (x * x + y * y > 1 + 1e-6) {
+          EXPECT_EQ(cell.kind, CellKind::kEmpty);
+          ++outside;
+          continue;
+        }
+        // The value of one of the nearest grid points (the two of a halfway point pass alike
+        // only when both are lit, which the check of the amplitude below needs).
+        bool matched = false, lit = false;
+        for (const int j : NearestIndices(y, map.gridSize)) {
+          for (const int i : NearestIndices(x, map.gridSize)) {
+            const size_t point = static_cast<size_t>(j) * map.gridSize + i;
+            if (map.amplitude[point] == 0) continue;
+            lit = true;
+            matched =
+                matched || (cell.kind == CellKind::kNumber && cell.value == map.opdWaves[point]);
+          }
+        }
+        if (cell.kind == CellKind::kEmpty) {
+          ++dark;
+          // Off the rim of the pupil, where the nearest grid point may lie just outside it.
+          darkWithin += x * x + y * y < 1 - 1e-6;
+          EXPECT_FALSE(lit && NearestIndices(x, map.gridSize).size() == 1 &&
+                       NearestIndices(y, map.gridSize).size() == 1)
+              << "a lit point left empty";
+        } else {
+          ++values;
+          EXPECT_TRUE(matched) << "value " << cell.value << " is not the map's";
+        }
+      }
+    }
+    // Of the 121 points, those of the four corners beyond the unit circle are outside: 7 in
+    // each corner, as the rows from y = 1.0 down hold 1, 5, 7, 9, 9, 11, ... points.
+    EXPECT_EQ(outside, 121 - 81);
+    EXPECT_EQ(values + dark, 81);
+    if (map.rays.failed == 0) {
+      EXPECT_EQ(darkWithin, 0);
+    } else {
+      EXPECT_GT(dark, 0);
+      EXPECT_GT(values, 0);
+    }
+  }
+}
+
+// The summary above the grid: note rows of a quantity, its value and its unit under columns of
+// their own, with the analysis' exact values (not the digits shown).
+TEST(WaveTables, TheWavefrontSummaryHoldsTheMapsValues) {
+  WaveSettings settings;
+  const WavefrontMap map = ComputeWavefrontMap(ImageSystem(wave_testing::OverfilledSinglet()), settings);
+  ASSERT_GT(map.rays.failed, 0);
+  const Table table = WavefrontTable(map, settings);
+  ASSERT_EQ(table.noteColumns.size(), 3u);
+  struct Line {
+    const char* label;
+    double value;
+    const char* unit;
+  };
+  const Line lines[] = {
+      {"RMS wavefront error", map.rmsWaves, "waves"},
+      {"Peak-to-valley error", map.peakToValleyWaves, "waves"},
+      {"Strehl ratio", map.strehlRatio, ""},
+      {"Grid points in the pupil", static_cast<double>(map.rays.traced), ""},
+      {"Failed rays (left out)", static_cast<double>(map.rays.failed), ""},
+      {"Reference sphere radius", map.reference.referenceRadius, "mm"},
+  };
+  for (const Line& line : lines) {
+    SCOPED_TRACE(line.label);
+    const TableNote* found = nullptr;
+    for (const TableNote& note : table.notes)
+      if (note.IsRow() && note.row.cells[0].text == line.label) found = &note;
+    ASSERT_NE(found, nullptr);
+    ASSERT_EQ(found->row.cells.size(), 3u);
+    EXPECT_EQ(found->row.cells[1].kind, CellKind::kNumber);
+    EXPECT_EQ(found->row.cells[1].value, line.value);
+    EXPECT_EQ(found->row.cells[2].text, line.unit);
+  }
+}
+
+// A failed ray of a fan is an outcome in the place of its value; every other cell is the fan's
+// own number.
+TEST(WaveTables, FanCellsAreTheFansValuesOrTheOutcomeOfAFailedRay) {
+  WaveSettings settings;
+  const OpdFan fan = ComputeOpdFan(ImageSystem(wave_testing::OverfilledSinglet()), settings);
+  const Table table = OpdFanTable(fan, settings);
+  ASSERT_EQ(table.rows.size(), fan.pupil.size());
+  int failed = 0;
+  for (size_t k = 0; k < fan.pupil.size(); ++k) {
+    const Row& row = table.rows[k];
+    ASSERT_EQ(row.cells.size(), 7u);
+    EXPECT_EQ(row.cells[0].value, fan.pupil[k]);
+    for (int b = 0; b < 3; ++b) {
+      const std::pair<const TableCell&, double> cells[] = {
+          {row.cells[1 + b], fan.tangentialResult[b][k] != 0 ? NAN : fan.tangential[b][k]},
+          {row.cells[4 + b], fan.sagittalResult[b][k] != 0 ? NAN : fan.sagittal[b][k]}};
+      const bool failures[] = {fan.tangentialResult[b][k] != 0, fan.sagittalResult[b][k] != 0};
+      for (int d = 0; d < 2; ++d) {
+        const TableCell& cell = cells[d].first;
+        if (failures[d]) {
+          ++failed;
+          EXPECT_EQ(cell.kind, CellKind::kOutcome);
+          EXPECT_EQ(cell.text, "failed");
+        } else if (std::isnan(cells[d].second)) {
+          EXPECT_TRUE(cell.kind == CellKind::kNumber && std::isnan(cell.value));
+        } else {
+          EXPECT_EQ(cell.kind, CellKind::kNumber);
+          EXPECT_EQ(cell.value, cells[d].second);
+        }
+      }
+    }
+  }
+  EXPECT_GT(failed, 0);
+  // Written right-aligned, where the numbers end.
+  for (const Row& row : table.rows)
+    for (size_t k = 1; k < row.cells.size(); ++k) {
+      if (row.cells[k].kind == CellKind::kOutcome) {
+        EXPECT_EQ(RowText(table, row).substr(7 + 11 * (k - 1), 11), "     failed");
+      }
+    }
+}
+
+// The MTF rows hold the curves read off at each frequency, to the last bit.
+TEST(WaveTables, MtfCellsAreTheCurvesExactValues) {
+  WaveSettings settings;
+  const ModulationTransfer mtf = ComputeMtf(ImageSystem(LoadSample("cooke-triplet.lens")), settings);
+  const Table table = MtfTable(mtf, settings, false);
+  ASSERT_GE(table.rows.size(), 12u);
+  for (const Row& row : table.rows) {
+    ASSERT_EQ(row.cells.size(), 4u);
+    const MtfSample sample = SampleMtf(mtf, row.cells[0].value);
+    EXPECT_EQ(row.cells[1].value, sample.tangential);
+    EXPECT_EQ(row.cells[2].value, sample.sagittal);
+    EXPECT_EQ(row.cells[3].value, sample.diffractionLimit);
+  }
+  EXPECT_EQ(table.columns[0].unit, "cycles/mm");
+}
+
+// Every table of the wave optics: real headings, and no row (nor note row) with more or fewer
+// cells than its columns, so that a reader of the cells puts each under its heading.
+TEST(WaveTables, EveryRowFillsItsColumnsExactly) {
+  for (const GridCase& c : GridCases()) {
+    SCOPED_TRACE(c.name);
+    WaveSettings settings;
+    settings.fieldFraction = c.field;
+    settings.gridSize = c.gridSize;
+    const WavefrontMap map = ComputeWavefrontMap(ImageSystem(c.lens), settings);
+    const Table tables[] = {OpdFanTable(ComputeOpdFan(ImageSystem(c.lens), settings), settings),
+                            WavefrontTable(map, settings), PsfTable(ComputePsf(map), settings),
+                            MtfTable(ComputeMtf(map), settings, false)};
+    for (const Table& table : tables) {
+      SCOPED_TRACE(table.title);
+      ASSERT_FALSE(table.columns.empty());
+      for (const Column& column : table.columns) EXPECT_FALSE(column.heading.empty());
+      for (const Column& column : table.noteColumns) EXPECT_FALSE(column.heading.empty());
+      auto span = [](const Row& row) {
+        int total = 0;
+        for (const TableCell& cell : row.cells) total += cell.span;
+        return total;
+      };
+      for (const Row& row : table.rows)
+        EXPECT_EQ(span(row), static_cast<int>(table.columns.size()));
+      const size_t noteColumns =
+          table.noteColumns.empty() ? table.columns.size() : table.noteColumns.size();
+      for (const TableNote& note : table.notes) {
+        if (note.IsRow()) {
+          EXPECT_EQ(span(note.row), static_cast<int>(noteColumns));
+        }
+      }
+    }
+  }
+}
+
+// The two number styles of the wave tables, worked by hand: a blank kept before every number,
+// and in the map's six columns two decimals that give way to the digits before the point.
+TEST(WaveTables, SpacedNumbersKeepABlankBeforeThem) {
+  struct Case {
+    double value;
+    NumberFormat format;
+    const char* written;
+  };
+  const Case cases[] = {
+      {0.125, SpacedFormat(11, 4), "     0.1250"},
+      // Too wide for ten columns with a blank: decimals give way.
+      {-123456.0, SpacedFormat(11, 4), "  -123456.0"},
+      {1.434, SpacedDigitsFormat(6, 2), "  1.43"},
+      {-9.99, SpacedDigitsFormat(6, 2), " -9.99"},
+      {9.996, SpacedDigitsFormat(6, 2), "  10.0"},  // rounds to 10: one decimal fewer
+      {12.345, SpacedDigitsFormat(6, 2), "  12.3"},
+      {-12.34, SpacedDigitsFormat(6, 2), " -12.3"},
+      {99.96, SpacedDigitsFormat(6, 2), "   100"},
+      {123.4, SpacedDigitsFormat(6, 2), "   123"},
+      {-0.0, SpacedDigitsFormat(6, 2), "  0.00"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FormatNumber(c.value, c.format), c.written) << c.value;
+}
+
+}  // namespace
+}  // namespace lumivane
