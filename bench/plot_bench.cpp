@@ -7,11 +7,11 @@
 #include <string>
 
 #include "bench_lenses.h"
-#include "render_picture.h"
 #include "core/paraxial/paraxial_core.h"
 #include "core/plot/cell_picture.h"
 #include "core/plot/lens_pictures.h"
 #include "core/plot/svg_picture.h"
+#include "render_picture.h"
 
 namespace lumivane {
 namespace {

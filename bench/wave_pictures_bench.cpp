@@ -8,10 +8,10 @@
 #include <string>
 
 #include "bench_lenses.h"
-#include "render_picture.h"
 #include "core/plot/cell_picture.h"
 #include "core/plot/svg_picture.h"
 #include "core/plot/wave_pictures.h"
+#include "render_picture.h"
 
 namespace lumivane {
 namespace {

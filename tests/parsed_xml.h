@@ -14,7 +14,7 @@ namespace lumivane {
 struct Element {
   std::string name;
   std::map<std::string, std::string> attributes;
-  std::string text;                // its own character data
+  std::string text;               // its own character data
   std::vector<size_t> ancestors;  // the elements it stands in, outermost first
 };
 

@@ -376,7 +376,8 @@ int RunReport(const std::vector<std::string>& args, std::ostream& out, std::ostr
   for (const std::string& note : notes) Complain(err, "report", file + ": " + note);
   ReportOptions& options = request.options;
   options.date = Now();
-  options.settings.pictures = request.html || request.svgDirectory || request.pngDirectory || request.pdf;
+  options.settings.pictures =
+      request.html || request.svgDirectory || request.pngDirectory || request.pdf;
   Report report;
   if (!BuildReport(file, lens, options, report, error)) {
     Complain(err, "report", file + ": " + error);

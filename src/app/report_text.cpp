@@ -17,8 +17,8 @@ constexpr std::string_view kPrintMargin = "     ";
 // shows unnamed under the surfaces, is named in the report: its label right-aligned where the
 // first column ends, in the blanks that stand there.
 std::string ReportLine(const Table& table, const PrintItem& item) {
-  std::string text = (item.margin ? std::string(kPrintMargin) : "") +
-                     PieceText(table, item.piece, Medium::kPrint);
+  std::string text =
+      (item.margin ? std::string(kPrintMargin) : "") + PieceText(table, item.piece, Medium::kPrint);
   if (item.piece.kind != TablePiece::Kind::kNote || table.columns.empty()) return text;
   const TableNote& note = table.notes.at(item.piece.index);
   if (!note.IsRow() || note.row.label.empty() || note.row.cells.front().kind != CellKind::kEmpty)

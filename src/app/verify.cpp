@@ -10,8 +10,8 @@
 #include "core/paraxial/imaged_system.h"
 #include "core/paraxial/paraxial_core.h"
 #include "core/seidel/seidel.h"
-#include "platform/files.h"
 #include "core/text/number_format.h"
+#include "platform/files.h"
 
 namespace lumivane {
 namespace {

@@ -19,7 +19,8 @@ void CellGrid::ClearScreen() {
 }
 
 void CellGrid::ClearLineEnd() {
-  for (int c = column_; c <= kColumns; ++c) cells_[row_ - 1][c - 1] = GridCell{' ', text_, background_};
+  for (int c = column_; c <= kColumns; ++c)
+    cells_[row_ - 1][c - 1] = GridCell{' ', text_, background_};
   Changed();
 }
 

@@ -61,9 +61,9 @@ void ShowAnalysis(Session& session, const Analysis& analysis) {
   settings.field = 0;
   settings.pictures = true;
   const std::vector<AnalysisPart> parts = analysis.parts(imaged, settings);
-  const std::string question =
-      analysis.question.empty() ? "Send " + std::string(analysis.name) + " data to printer?"
-                                : std::string(analysis.question);
+  const std::string question = analysis.question.empty()
+                                   ? "Send " + std::string(analysis.name) + " data to printer?"
+                                   : std::string(analysis.question);
   for (const AnalysisPart& part : parts) {
     Table table = part.table;
     table.settings = part.settings;

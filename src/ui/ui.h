@@ -23,5 +23,4 @@ inline constexpr int kMessageRow = 22;  // errors and warnings
 inline constexpr int kPromptRow = 23;   // prompts, questions, "Hit any key to continue"
 inline constexpr int kHintRow = 25;     // quiet hints of what a function key does here
 
-
 }  // namespace lumivane

@@ -1,7 +1,6 @@
 // The wave-optics tables as typed values: the cells hold the analyses' own numbers, a failed
 // ray is an outcome, and the wavefront grid keeps every value under the column of its pupil x.
 
-#include "core/paraxial/imaged_system.h"
 #include "core/analysis/wave_tables.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/paraxial/imaged_system.h"
 #include "core/wave/mtf.h"
 #include "core/wave/opd_fan.h"
 #include "core/wave/psf.h"
@@ -126,7 +126,8 @@ TEST(WaveTables, EveryWavefrontSampleStandsInTheColumnOfItsX) {
 // their own, with the analysis' exact values (not the digits shown).
 TEST(WaveTables, TheWavefrontSummaryHoldsTheMapsValues) {
   WaveSettings settings;
-  const WavefrontMap map = ComputeWavefrontMap(ImageSystem(wave_testing::OverfilledSinglet()), settings);
+  const WavefrontMap map =
+      ComputeWavefrontMap(ImageSystem(wave_testing::OverfilledSinglet()), settings);
   ASSERT_GT(map.rays.failed, 0);
   const Table table = WavefrontTable(map, settings);
   ASSERT_EQ(table.noteColumns.size(), 3u);
@@ -201,7 +202,8 @@ TEST(WaveTables, FanCellsAreTheFansValuesOrTheOutcomeOfAFailedRay) {
 // The MTF rows hold the curves read off at each frequency, to the last bit.
 TEST(WaveTables, MtfCellsAreTheCurvesExactValues) {
   WaveSettings settings;
-  const ModulationTransfer mtf = ComputeMtf(ImageSystem(LoadSample("cooke-triplet.lens")), settings);
+  const ModulationTransfer mtf =
+      ComputeMtf(ImageSystem(LoadSample("cooke-triplet.lens")), settings);
   const Table table = MtfTable(mtf, settings, false);
   ASSERT_GE(table.rows.size(), 12u);
   for (const Row& row : table.rows) {

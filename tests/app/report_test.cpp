@@ -489,7 +489,8 @@ TEST(Report, TheSeidelSumsAreNamedInTheTextAndThePage) {
     for (int k = 0; k < kSeidelColumns; ++k)
       EXPECT_NEAR(std::stod(named[0].substr(7 + 10 * k, 10)), seidel.sums[k], 5e-7) << k;
     // The image-space row below it as the screen prints it.
-    EXPECT_NE(text.out.find(named[0] + "\n\n     " + NoteText(screen, screen.notes[2], Medium::kPrint) + "\n"),
+    EXPECT_NE(text.out.find(named[0] + "\n\n     " +
+                            NoteText(screen, screen.notes[2], Medium::kPrint) + "\n"),
               std::string::npos);
 
     const Outcome html = Lumivane({"report", "--html", "-", "--only", "seidel", file.string()});

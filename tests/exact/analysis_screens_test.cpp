@@ -5,8 +5,8 @@
 #include <string>
 
 #include "core/exact/exact_analyses.h"
-#include "exact/exact_screen_fixture.h"
 #include "core/text/number_format.h"
+#include "exact/exact_screen_fixture.h"
 #include "ui/menu.h"
 
 namespace lumivane::exact_testing {

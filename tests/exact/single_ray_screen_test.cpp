@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "core/exact/exact_trace.h"
-#include "exact/exact_screen_fixture.h"
 #include "core/text/number_format.h"
+#include "exact/exact_screen_fixture.h"
 
 namespace lumivane::exact_testing {
 namespace {

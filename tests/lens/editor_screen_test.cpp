@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "core/text/number_format.h"
 #include "platform/memory_console.h"
 #include "screen_fixture.h"
 #include "screens/lens/glass_entry.h"
 #include "screens/lens/lens_screens.h"
-#include "core/text/number_format.h"
 #include "ui/menu.h"
 
 namespace lumivane {

@@ -121,8 +121,11 @@ TEST(MoveGlassWithinBoundary, BothValuesLeavingThroughEdgeOneFollowTheStraightPa
 
 TEST(MoveGlassWithinBoundary, NeverLeavesAGlassOutside) {
   // Candidates all round the region, from glasses inside, on an edge and outside.
-  const GlassPoint starts[] = {{64.17, 1.5168}, {47.4, 1.66}, {EdgeStart(2).abbe, 1.6},
-                               {60.0, EdgeOneAt(60.0)}, {40.0, 1.9}};
+  const GlassPoint starts[] = {{64.17, 1.5168},
+                               {47.4, 1.66},
+                               {EdgeStart(2).abbe, 1.6},
+                               {60.0, EdgeOneAt(60.0)},
+                               {40.0, 1.9}};
   for (const GlassPoint& start : starts) {
     for (int k = 0; k < 72; ++k) {
       const double angle = k * 5.0 * M_PI / 180.0;

@@ -59,7 +59,10 @@ const SolveCase kCases[] = {
      {3, 1, 6},
      SolveStatus::kSolved,
      {1, 2, 1}},
-    {"three by three", {{2, 1, 1}, {1, 3, 2}, {1, 0, 0}}, {4, 5, 6}, SolveStatus::kSolved,
+    {"three by three",
+     {{2, 1, 1}, {1, 3, 2}, {1, 0, 0}},
+     {4, 5, 6},
+     SolveStatus::kSolved,
      {6, 15, -23}},
     {"zero last pivot", {{1, 1}, {1, 1}}, {1, 1}, SolveStatus::kSingular, {}},
     // No row can replace the zero first pivot: the elimination stops at once.

@@ -5,11 +5,11 @@
 #include <string>
 
 #include "core/optimize/aberration_vector.h"
+#include "core/text/number_format.h"
 #include "optimize/optimizer_fixtures.h"
 #include "screen_fixture.h"
 #include "screens/optimize/optimization_run.h"
 #include "screens/optimize/optimization_screens.h"
-#include "core/text/number_format.h"
 
 namespace lumivane {
 

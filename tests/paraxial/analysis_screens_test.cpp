@@ -16,8 +16,13 @@ namespace {
 class AnalysisScreenTest : public ScreenTest {};
 
 // An analysis as a new one would be: parts, a title, a question, and no screen of its own.
-constexpr Analysis kNewAnalysis = {"new-cardinal", "CARDINAL POINT LOCATIONS", "a new analysis",
-                                   AnalysisMenu::kNone, "", 0, "Send new data to printer?",
+constexpr Analysis kNewAnalysis = {"new-cardinal",
+                                   "CARDINAL POINT LOCATIONS",
+                                   "a new analysis",
+                                   AnalysisMenu::kNone,
+                                   "",
+                                   0,
+                                   "Send new data to printer?",
                                    CardinalParts};
 
 TEST_F(AnalysisScreenTest, ShowsTheTableOfItsPartsAndPrintsItOnYes) {

@@ -112,7 +112,8 @@ TEST_F(ParaxialScreenTest, ImageSizeAndLocationOfTheWorkedExample) {
   EXPECT_EQ(TableRow(6), "Image Size Is:           -4.545455");
   EXPECT_TRUE(session.unsavedChanges);
   EXPECT_EQ(printer.lines,
-            (std::vector<std::string>{"", "     IMAGE SIZE AND LOCATION", "     Image Is Located at:     27.272727",
+            (std::vector<std::string>{"", "     IMAGE SIZE AND LOCATION",
+                                      "     Image Is Located at:     27.272727",
                                       "     Image Size Is:           -4.545455", "", ""}));
 }
 
@@ -308,11 +309,12 @@ TEST_F(ParaxialScreenTest, VignettingOfTheWorkedExample) {
   EXPECT_EQ(TableRow(10), " 2     8.333333     0.000000");  // the stop: the entrance pupil
   EXPECT_EQ(TableRow(12), " 3   222.222222     5.555556");
   EXPECT_EQ(RowText(14), "Vignetting factor = 1.000");
-  EXPECT_EQ(printer.lines, (std::vector<std::string>{"", "     VIGNETTING", "     Surf   radius       displacement",
-                                                     "", "      1   133.333333    -3.333333", "",
-                                                     "      2     8.333333     0.000000", "",
-                                                     "      3   222.222222     5.555556", "",
-                                                     "     Vignetting factor = 1.000", "", ""}));
+  EXPECT_EQ(
+      printer.lines,
+      (std::vector<std::string>{
+          "", "     VIGNETTING", "     Surf   radius       displacement", "",
+          "      1   133.333333    -3.333333", "", "      2     8.333333     0.000000", "",
+          "      3   222.222222     5.555556", "", "     Vignetting factor = 1.000", "", ""}));
 }
 
 TEST_F(ParaxialScreenTest, VignettingPagesAfterSurfaceSeven) {

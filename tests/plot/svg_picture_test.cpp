@@ -85,7 +85,9 @@ TEST(RenderSvg, TextIsEscapedAndReadsBackUnchanged) {
   ASSERT_EQ(parsed.error, "");
   const std::vector<std::string> texts = parsed.Texts("text");
   EXPECT_TRUE(Contains(texts, picture.title));
-  EXPECT_TRUE(Contains(texts, "a\xEF\xBF\xBD" "b"));  // U+FFFD stands for it
+  EXPECT_TRUE(Contains(texts,
+                       "a\xEF\xBF\xBD"
+                       "b"));  // U+FFFD stands for it
   EXPECT_TRUE(Contains(texts, "x < 1 & y > 2"));
   EXPECT_TRUE(Contains(texts, "F & d"));
   ExpectNoNumberNotFinite(parsed);
@@ -93,8 +95,8 @@ TEST(RenderSvg, TextIsEscapedAndReadsBackUnchanged) {
 
 // `text` escaped as the character data and an attribute value of one element, parsed back.
 ParsedXml EscapedDocument(const std::string& text) {
-  return ParseXml("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<t a=\"" + EscapeXml(text) +
-                  "\">" + EscapeXml(text) + "</t>");
+  return ParseXml("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<t a=\"" + EscapeXml(text) + "\">" +
+                  EscapeXml(text) + "</t>");
 }
 
 // A file name reaches the pictures' captions and the report as it is: whatever its bytes, the
@@ -114,7 +116,10 @@ TEST(EscapeXml, AnyBytesGiveWellFormedXml) {
       {"non-character U+FFFE", "\xEF\xBF\xBE", fffd},
       {"non-character U+FFFF", "\xEF\xBF\xBF.lens", fffd + ".lens"},
       {"stray bytes", "bad\xff\xc3.lens", "bad" + fffd + fffd + ".lens"},
-      {"C0 control", "a\x01" "b", "a" + fffd + "b"},
+      {"C0 control",
+       "a\x01"
+       "b",
+       "a" + fffd + "b"},
       {"escape", "\x1b[2J", fffd + "[2J"},
       {"tab and line feed", "a\tb\nc", "a\tb\nc"},
       {"carriage return", "a\rb", "a\rb"},

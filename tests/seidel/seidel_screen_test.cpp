@@ -5,11 +5,11 @@
 
 #include "core/paraxial/paraxial_core.h"
 #include "core/seidel/seidel.h"
+#include "core/text/number_format.h"
 #include "paraxial/table_pages.h"
 #include "screen_fixture.h"
 #include "screens/seidel/seidel_screens.h"
 #include "seidel/seidel_lenses.h"
-#include "core/text/number_format.h"
 
 namespace lumivane {
 namespace {

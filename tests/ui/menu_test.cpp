@@ -203,8 +203,7 @@ TEST(AnalysisList, NamesAreUniqueAndEveryMenuShowsItsAnalyses) {
                                     std::pair{AnalysisMenu::kExact, &exactMenu}}) {
     const std::vector<const Analysis*> analyses = AnalysesOfMenu(menu);
     ASSERT_EQ(table->count, static_cast<int>(analyses.size()) + 1);
-    for (size_t k = 0; k < analyses.size(); ++k)
-      EXPECT_EQ(table->items[k], analyses[k]->menuItem);
+    for (size_t k = 0; k < analyses.size(); ++k) EXPECT_EQ(table->items[k], analyses[k]->menuItem);
     EXPECT_EQ(table->items[analyses.size()].substr(0, 4), "Quit");
   }
 }

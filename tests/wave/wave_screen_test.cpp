@@ -15,6 +15,7 @@
 #include "core/files/system_file.h"
 #include "core/lens/lens_builder.h"
 #include "core/plot/wave_pictures.h"
+#include "core/text/number_format.h"
 #include "core/wave/mtf.h"
 #include "core/wave/opd_fan.h"
 #include "core/wave/psf.h"
@@ -22,7 +23,6 @@
 #include "sample_lenses.h"
 #include "screen_fixture.h"
 #include "screens/wave/wave_screens.h"
-#include "core/text/number_format.h"
 #include "wave/wave_lenses.h"
 
 namespace lumivane {

@@ -51,7 +51,7 @@ struct NamedPicture {
 // lines its screen shows as messages beside it (an afocal system, say), and the pictures drawn
 // from the same results.
 struct AnalysisPart {
-  std::string id;  // unique in a report: "system", "fans-tangential", "spots-d-axis"
+  std::string id;            // unique in a report: "system", "fans-tangential", "spots-d-axis"
   std::string_view section;  // the name of the analysis that made it
   std::string settings;
   Table table;
@@ -60,8 +60,8 @@ struct AnalysisPart {
 };
 
 struct Analysis {
-  std::string_view name;   // the report's section, `--only`'s word ("lsa")
-  std::string_view title;  // of its table, as its screen writes it
+  std::string_view name;     // the report's section, `--only`'s word ("lsa")
+  std::string_view title;    // of its table, as its screen writes it
   std::string_view summary;  // a line of `--help`
   AnalysisMenu menu = AnalysisMenu::kNone;
   std::string_view menuItem;  // the item's text there; its first capital is its key

@@ -26,8 +26,7 @@ constexpr Band kBands[] = {
 std::vector<AnalysisPart> LsaParts(const ImagedSystem& imaged, const AnalysisSettings& settings) {
   const LsaTable lsa = ComputeLsa(imaged);
   AnalysisPart part =
-      MakePart("lsa", LsaSettings() + ", relative aperture 0.0 to 1.0",
-               LsaDataTable(lsa));
+      MakePart("lsa", LsaSettings() + ", relative aperture 0.0 to 1.0", LsaDataTable(lsa));
   if (settings.pictures) part.pictures.push_back({"lsa", LsaPicture(lsa, settings.context)});
   return {std::move(part)};
 }
@@ -39,11 +38,11 @@ std::vector<AnalysisPart> RayFanParts(const ImagedSystem& imaged,
   for (const bool tangential : {true, false}) {
     const RayFan fan = ComputeRayFan(imaged, f, tangential);
     const std::string kind = tangential ? "tangential" : "sagittal";
-    AnalysisPart part = MakePart("fans-" + kind,
-                                 RayFanSettings(f) + ", " + FieldExtent(imaged.lens, f) +
-                                     ", relative pupil height " + (tangential ? "-1.0" : "0.0") +
-                                     " to 1.0",
-                                 RayFanTable(fan));
+    AnalysisPart part =
+        MakePart("fans-" + kind,
+                 RayFanSettings(f) + ", " + FieldExtent(imaged.lens, f) +
+                     ", relative pupil height " + (tangential ? "-1.0" : "0.0") + " to 1.0",
+                 RayFanTable(fan));
     if (settings.pictures)
       part.pictures.push_back({"fan-" + kind, RayFanPicture(fan, f, settings.context)});
     parts.push_back(std::move(part));
@@ -54,7 +53,8 @@ std::vector<AnalysisPart> RayFanParts(const ImagedSystem& imaged,
 std::vector<AnalysisPart> AstigmatismParts(const ImagedSystem& imaged,
                                            const AnalysisSettings& settings) {
   const AstigmatismTable astigmatism = ComputeAstigmatism(imaged);
-  AnalysisPart part = MakePart("astigmatism", FieldTableSettings(), AstigmatismDataTable(astigmatism));
+  AnalysisPart part =
+      MakePart("astigmatism", FieldTableSettings(), AstigmatismDataTable(astigmatism));
   if (settings.pictures)
     part.pictures.push_back({"field-curves", FieldCurvesPicture(astigmatism, settings.context)});
   return {std::move(part)};
@@ -80,10 +80,10 @@ std::vector<AnalysisPart> SpotParts(const ImagedSystem& imaged, const AnalysisSe
     for (const Band& band : kBands) {
       const SpotDiagram spot = ComputeSpotDiagram(imaged, f, rings, band.band);
       const std::string name = std::string(band.letter) + "-" + where;
-      AnalysisPart part = MakePart("spots-" + name,
-                                   SpotSettings(band.band, f, rings) + RaysText(rings) + ", " +
-                                       FieldExtent(imaged.lens, f),
-                                   SpotListTable(spot));
+      AnalysisPart part = MakePart(
+          "spots-" + name,
+          SpotSettings(band.band, f, rings) + RaysText(rings) + ", " + FieldExtent(imaged.lens, f),
+          SpotListTable(spot));
       if (settings.pictures)
         part.pictures.push_back(
             {"spot-" + name, SpotPicture(spot, f, rings, band.band, settings.context)});

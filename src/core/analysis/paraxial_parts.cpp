@@ -15,13 +15,15 @@ std::vector<AnalysisPart> SystemDataParts(const ImagedSystem& imaged,
                                           const AnalysisSettings& settings) {
   // The display lists the lens with the image located; without one, the lens as given.
   const bool located = imaged.image.check.status == ParaxialStatus::kOk;
-  AnalysisPart part =
-      MakePart("system", "the paraxial image located at wavelength " + BandText(WavelengthBand::kMiddle),
-               SystemDataTable(imaged.lens));
-  if (!located) part.remarks.push_back("NO PARAXIAL IMAGE: " + ParaxialProblemText(imaged.image.check));
+  AnalysisPart part = MakePart(
+      "system", "the paraxial image located at wavelength " + BandText(WavelengthBand::kMiddle),
+      SystemDataTable(imaged.lens));
+  if (!located)
+    part.remarks.push_back("NO PARAXIAL IMAGE: " + ParaxialProblemText(imaged.image.check));
   if (settings.pictures)
-    part.pictures.push_back({"layout", located ? LayoutPicture(imaged, settings.context)
-                                               : BuildLayoutPicture(imaged.lens, settings.context)});
+    part.pictures.push_back({"layout", located
+                                           ? LayoutPicture(imaged, settings.context)
+                                           : BuildLayoutPicture(imaged.lens, settings.context)});
   return {std::move(part)};
 }
 

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "core/analysis/settings_words.h"
-#include "core/text/number_format.h"
 #include "core/plot/wave_pictures.h"
+#include "core/text/number_format.h"
 #include "core/wave/optical_path.h"
 
 namespace lumivane {

@@ -52,9 +52,8 @@ Table SeidelTable(const SeidelCoefficients& seidel) {
   const int invariant = table.AddNote(std::string(kInvariantText) +
                                       FormatNumber(seidel.opticalInvariant, kValueFormat));
   const int sums = table.AddNote(TotalRow(seidel.sums, "Sum"));
-  const int imageSpace = seidel.imageAtInfinity
-                             ? table.AddNote(std::string(kImageAtInfinityText))
-                             : table.AddNote(TotalRow(seidel.imageSpace, ""));
+  const int imageSpace = seidel.imageAtInfinity ? table.AddNote(std::string(kImageAtInfinityText))
+                                                : table.AddNote(TotalRow(seidel.imageSpace, ""));
 
   // Every page: the invariant and the column head above its surface rows.
   int row = kFirstSurfaceRow;

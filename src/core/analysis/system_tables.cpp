@@ -19,8 +19,8 @@ Row SurfaceLine(const LensSystem& lens, int i) {
 // Line B: the gap after the surface and its medium.  The test is on the signed value.
 Row GapLine(const LensSystem& lens, int i) {
   return {{TableCell::Empty(), TableCell::Empty(),
-           TableCell::Number(lens.separation[i], lens.separation[i] >= kInfinity), TableCell::Empty(),
-           TableCell::Number(lens.nd[i]), TableCell::Number(lens.abbe[i])}};
+           TableCell::Number(lens.separation[i], lens.separation[i] >= kInfinity),
+           TableCell::Empty(), TableCell::Number(lens.nd[i]), TableCell::Number(lens.abbe[i])}};
 }
 
 }  // namespace
@@ -29,7 +29,7 @@ Table SystemDataTable(const LensSystem& lens) {
   Table table;
   table.title = "SYSTEM DATA";
   // The clear radius stands two columns right of the separation's column end.
-  table.columns = {{"surf", "", IntegerFormat(2)},   {"curv", "", kLensFormat},
+  table.columns = {{"surf", "", IntegerFormat(2)},  {"curv", "", kLensFormat},
                    {"separation", "", kLensFormat}, {"clrad", "", kLensFormat, 15},
                    {"nd", "", kLensFormat},         {"V", "", kLensFormat}};
   const int n = lens.lastSurface;

@@ -45,7 +45,7 @@ struct OptimizationSettings {
   SurfaceFlags ndVariable{};
   SurfaceFlags abbeVariable{};
   std::array<double, kAberrationKinds + 1> aberrationWeight{};  // 1..8
-  double focalLengthWeight = 0.0;  // 0.0: no focal-length entry
+  double focalLengthWeight = 0.0;                               // 0.0: no focal-length entry
   double targetFocalLength = 0.0;
   std::array<bool, kOutputSwitches + 1> outputSwitch{};  // 1..8
   double errorChangeLimit = 1.0E-8;

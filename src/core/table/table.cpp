@@ -208,8 +208,7 @@ std::vector<std::vector<PlacedText>> ScreenPages(const Table& table) {
   for (const TablePage& page : table.pages) {
     std::vector<PlacedText>& texts = pages.emplace_back();
     for (const PlacedPiece& placed : page.pieces)
-      texts.push_back(
-          {placed.column, placed.row, PieceText(table, placed.piece, Medium::kScreen)});
+      texts.push_back({placed.column, placed.row, PieceText(table, placed.piece, Medium::kScreen)});
   }
   return pages;
 }

@@ -73,9 +73,9 @@ enum class CellKind : uint8_t {
 
 struct TableCell {
   CellKind kind = CellKind::kEmpty;
-  double value = 0;      // kNumber (the exact value, not the digits shown)
+  double value = 0;       // kNumber (the exact value, not the digits shown)
   bool infinite = false;  // kNumber: shown as INFINITY (a distance at infinity)
-  std::string text;      // kText, kOutcome
+  std::string text;       // kText, kOutcome
   // Columns the cell covers from its own: an outcome written across the columns of the values
   // it replaces.
   int span = 1;
@@ -258,7 +258,9 @@ struct Table {
   void PlaceRow(int column, int screenRow, int index);
   void PlaceNote(int column, int screenRow, int index);
   void NewPage() { pages.emplace_back(); }
-  void PrintText(std::string text) { print.push_back({{TablePiece::Kind::kText, 0, std::move(text)}}); }
+  void PrintText(std::string text) {
+    print.push_back({{TablePiece::Kind::kText, 0, std::move(text)}});
+  }
   void PrintRow(int index, std::string lead = {});
   void PrintNote(int index);
   void PrintEmpty() { print.push_back({{}, false}); }

@@ -2,8 +2,8 @@
 #include <cmath>
 
 #include "core/exact/exact_trace.h"
-#include "screens/exact/exact_dialogue.h"
 #include "core/text/number_format.h"
+#include "screens/exact/exact_dialogue.h"
 #include "ui/prompts.h"
 #include "ui/table.h"
 

@@ -3,11 +3,11 @@
 
 #include "core/paraxial/imaged_system.h"
 #include "core/paraxial/paraxial_core.h"
+#include "core/text/number_format.h"
 #include "screens/analysis_screens.h"
 #include "screens/exact/exact_dialogue.h"
 #include "screens/exact/exact_screens.h"
 #include "screens/wave/wave_screens.h"
-#include "core/text/number_format.h"
 #include "ui/menu.h"
 #include "ui/prompts.h"
 

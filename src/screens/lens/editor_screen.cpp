@@ -3,10 +3,10 @@
 #include <string>
 
 #include "core/exact/exact_analyses.h"
+#include "core/text/number_format.h"
 #include "screens/files/file_screens.h"
 #include "screens/lens/glass_entry.h"
 #include "screens/lens/lens_screens.h"
-#include "core/text/number_format.h"
 #include "ui/menu.h"
 #include "ui/prompts.h"
 

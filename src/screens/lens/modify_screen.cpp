@@ -2,8 +2,8 @@
 #include <string>
 
 #include "core/lens/lens_edits.h"
-#include "screens/lens/lens_screens.h"
 #include "core/text/number_format.h"
+#include "screens/lens/lens_screens.h"
 #include "ui/menu.h"
 #include "ui/prompts.h"
 

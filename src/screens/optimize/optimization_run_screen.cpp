@@ -3,9 +3,9 @@
 
 #include "core/optimize/aberration_vector.h"
 #include "core/optimize/damped_least_squares.h"
+#include "core/text/number_format.h"
 #include "screens/optimize/optimization_run.h"
 #include "screens/optimize/optimization_screens.h"
-#include "core/text/number_format.h"
 #include "ui/prompts.h"
 
 namespace lumivane {

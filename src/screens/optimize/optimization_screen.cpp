@@ -4,8 +4,8 @@
 #include <string_view>
 
 #include "core/optimize/glass_boundary.h"
-#include "screens/optimize/optimization_screens.h"
 #include "core/text/number_format.h"
+#include "screens/optimize/optimization_screens.h"
 #include "ui/menu.h"
 #include "ui/prompts.h"
 

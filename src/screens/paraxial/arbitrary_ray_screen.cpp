@@ -1,9 +1,9 @@
 #include <optional>
 #include <string>
 
+#include "core/text/number_format.h"
 #include "screens/paraxial/paraxial_screen_parts.h"
 #include "screens/paraxial/paraxial_screens.h"
-#include "core/text/number_format.h"
 #include "ui/menu.h"
 #include "ui/prompts.h"
 

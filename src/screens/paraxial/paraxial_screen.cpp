@@ -9,9 +9,7 @@
 #include "ui/prompts.h"
 
 namespace lumivane {
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 bool RefuseSystem(Ui& ui, const ParaxialCheck& check) {
   if (check.status == ParaxialStatus::kOk) return false;

@@ -6,10 +6,10 @@
 #include <string_view>
 
 #include "core/plot/wave_pictures.h"
+#include "core/text/number_format.h"
 #include "screens/exact/exact_dialogue.h"
 #include "screens/exact/exact_state.h"
 #include "screens/wave/wave_screens.h"
-#include "core/text/number_format.h"
 #include "ui/picture_offer.h"
 #include "ui/prompts.h"
 

@@ -36,7 +36,6 @@ inline constexpr int waveOpticsMenuColumn = 20;
 // The values stand after the 34 characters of the items.
 inline constexpr int waveOpticsValueColumn = 54;
 
-
 // The pictures of the analysis `result` holds: the tangential and the sagittal fan for the
 // OPD fan, one picture for the others, none when nothing was shown.
 std::vector<Picture> WavePicturesOf(const WaveResult& result, const PictureContext& context);
