@@ -13,7 +13,7 @@ namespace {
 Table StatusList() {
   Table table;
   Column label{"quantity", "", {}, 11, 9};
-  label.dotLeader = true;
+  label.leader = DotLeader::kClose;
   table.columns = {label, {"value", "", ScientificFormat(6), 0, 10}};
   table.AddRow({TableCell::Text("Count"), TableCell::Formatted(12, IntegerFormat(4), 6)});
   table.AddRow({TableCell::Text("Error"), TableCell::Number(0.25)});
@@ -40,6 +40,28 @@ TEST(TableLayout, LabelsLeadWithDotsAndNumbersKeepTheirOwnFormat) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(RowText(table, table.rows[c.row], c.medium), c.text);
+  }
+}
+
+// The spaced leader of the wave-optics summaries: a blank after the label, then ". " from an
+// even place of the cell, so labels of odd and even length lead alike.
+TEST(TableLayout, SpacedLeadersStartAfterABlankOnAnEvenPlace) {
+  Table table;
+  Column label{"quantity", "", {}, 11};
+  label.leader = DotLeader::kSpaced;
+  table.columns = {label, {"value", "", ScientificFormat(6)}};
+  const struct {
+    const char* label;
+    const char* text;
+  } cases[] = {
+      {"Peak", "Peak  . .   2.5E-01"},
+      {"Count", "Count . .   2.5E-01"},
+      {"Width", "Width . .   2.5E-01"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const int row = table.AddRow({TableCell::Text(c.label), TableCell::Number(0.25)});
+    EXPECT_EQ(RowText(table, table.rows[row]), c.text);
   }
 }
 

@@ -35,7 +35,7 @@ Table OptimizationStatusTable(const OptimizationStatus& status) {
   Table table;
   table.title = "OPTIMIZATION OUTPUT";
   Column label{"quantity", "", {}, kLabelWidth, kPrintedLabelWidth};
-  label.dotLeader = true;
+  label.leader = DotLeader::kClose;
   label.stub = true;
   table.columns = {label, {"value", "", ScientificFormat(6), 0, kPrintedValueWidth}};
   const int iteration = table.AddRow(StatusLine(

@@ -143,7 +143,7 @@ std::string ThreeBandsText() {
 // blanks after it.
 std::vector<Column> SummaryColumns() {
   Column quantity{"quantity", "", kLensFormat, kLabelWidth};
-  quantity.leader = true;
+  quantity.leader = DotLeader::kSpaced;
   Column value{"value", "", kLensFormat};
   Column unit{"unit", "", kLensFormat};
   unit.gap = 2;

@@ -151,8 +151,9 @@ std::string RowTextIn(const std::vector<Column>& columns, const Row& row, Medium
       width = medium == Medium::kPrint && cell.printWidth > 0 ? cell.printWidth : cell.format.width;
     const Column* own = column < static_cast<int>(columns.size()) ? &columns[column] : nullptr;
     std::string written = CellTextIn(columns, cell, column, medium);
-    if (own != nullptr && own->leader && cell.kind == CellKind::kText)
-      written = Leader(written, width);
+    const DotLeader leader =
+        own != nullptr && cell.kind == CellKind::kText ? own->leader : DotLeader::kNone;
+    if (leader == DotLeader::kSpaced) written = Leader(written, width);
     const int pad = width - static_cast<int>(written.size());
     if (pad > 0) {
       // Numbers (and the markers written in their place) stand right-aligned in their
@@ -161,11 +162,8 @@ std::string RowTextIn(const std::vector<Column>& columns, const Row& row, Medium
           !cell.written.empty()) {
         written.insert(0, static_cast<size_t>(pad), ' ');
       } else if (k + 1 < count) {
-        const bool leader = own != nullptr && own->dotLeader;
-        // The dots stand on every second place counted from the cell's start, so that the
-        // leaders of the labels above one another line up.
         for (size_t p = written.size(); p < static_cast<size_t>(width); ++p)
-          written += leader && p % 2 == 1 ? '.' : ' ';
+          written += leader == DotLeader::kClose && p % 2 == 1 ? '.' : ' ';
       }
     }
     if (own != nullptr && own->gap > 0 && cell.kind != CellKind::kEmpty)

@@ -141,6 +141,14 @@ struct TableCell {
   }
 };
 
+// A dot leader from a label to its value.  Either way the dots stand on every other column
+// counted from the cell's start, so that the leaders of labels above one another line up.
+enum class DotLeader : uint8_t {
+  kNone,
+  kSpaced,  // a blank after the label, then ". " pairs: "Peak intensity  . . . ."
+  kClose,   // the dots from the label's end on ("Maximum iterations. . . "), a cell before others
+};
+
 struct Column {
   std::string heading;
   std::string unit;  // of the lens data's lengths, "waves", "%", or empty
@@ -151,13 +159,10 @@ struct Column {
   // The width and format of the printout, where it writes the column narrower than the screen.
   int printWidth = 0;
   int printDecimals = -1;
-  // A text cell filled out to the width with a dot leader, as the menus write their labels.
-  bool leader = false;
+  // How a label of the column leads to the value after it.
+  DotLeader leader = DotLeader::kNone;
   // Blanks written before a cell that holds something (the two between a value and its unit).
   int gap = 0;
-  // A text shorter than the column is followed by a dot leader (" . . .") to the column's end,
-  // as a list of settings leads its labels to their values.
-  bool dotLeader = false;
   // A column of row labels (the stub of a list of quantities): its heading names it in data,
   // and stands blank over it where the table is drawn.
   bool stub = false;
