@@ -124,6 +124,18 @@ TEST(ReportCommand, EveryOptionAndSectionTheReadmeNamesIsTakenAndInTheUsage) {
   std::string listed = usage.substr(colon + 21, usage.find("\n\n", colon) - colon - 21);
   listed = std::regex_replace(listed, std::regex(R"(\s+)"), " ");
   EXPECT_EQ(listed, list);
+  // Below the options, each section on a line of its own with what it holds, in the same order.
+  size_t at = usage.find("\nSections, in the order of the report:\n");
+  ASSERT_NE(at, std::string::npos);
+  for (const Analysis& analysis : Analyses()) {
+    if (!analysis.parts) continue;
+    std::string line = "  " + std::string(analysis.name);
+    line.resize(19, ' ');
+    line += std::string(analysis.summary) + "\n";
+    const size_t found = usage.find("\n" + line, at);
+    EXPECT_NE(found, std::string::npos) << analysis.name;
+    if (found != std::string::npos) at = found + 1;
+  }
   std::istringstream lines(usage);
   for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
 }

@@ -580,3 +580,20 @@ TEST(WaveTables, EveryTableFitsTheScreenAtEveryGridAndUnit) {
 
 }  // namespace
 }  // namespace lumivane
+
+namespace lumivane {
+namespace {
+
+// The wave-optics analyses of the one list are offered by the wave-optics menu under their
+// items.
+TEST(WaveMenu, OffersEveryWaveAnalysisOfTheList) {
+  const auto end = waveOpticsMenu.items.begin() + waveOpticsMenu.count;
+  const std::vector<const Analysis*> analyses = AnalysesOfMenu(AnalysisMenu::kWave);
+  EXPECT_FALSE(analyses.empty());
+  for (const Analysis* analysis : analyses)
+    EXPECT_NE(std::find(waveOpticsMenu.items.begin(), end, analysis->menuItem), end)
+        << analysis->name;
+}
+
+}  // namespace
+}  // namespace lumivane
