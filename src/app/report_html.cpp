@@ -27,6 +27,7 @@ p.settings { color: #555; margin: 0.2em 0 0.8em; font-size: 0.92em; }
 p.remark { font-weight: bold; color: #9b1c1c; margin: 0.2em 0; }
 div.body { display: flex; flex-wrap: wrap; gap: 20px; align-items: flex-start; }
 div.table { overflow-x: auto; }
+table.summary { margin-bottom: 0.8em; }
 table { border-collapse: collapse; font-family: "DejaVu Sans Mono", Menlo, Consolas, monospace;
         font-size: 0.82em; }
 th, td { padding: 0.12em 0.7em; white-space: pre; }
@@ -56,17 +57,17 @@ std::string Trim(const std::string& text) {
   return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
-// One row's cells, every column of the table in its place: an empty cell stays an empty cell,
-// an outcome spans the columns it stands for.  A label names a row of values whose first
+// One row's cells under `columns`, every column in its place: an empty cell stays an empty
+// cell, an outcome spans the columns it stands for.  A label names a row of values whose first
 // column is empty (the sums under the surfaces).
-std::string CellsHtml(const Table& table, const Row& row) {
-  const int columns = static_cast<int>(table.columns.size());
+std::string CellsHtml(const std::vector<Column>& columns, const Row& row) {
+  const int count = static_cast<int>(columns.size());
   std::string html;
   int column = 0;
   for (size_t k = 0; k < row.cells.size(); ++k) {
     const TableCell& cell = row.cells[k];
     const int span = std::max(1, cell.span);
-    std::string text = Trim(CellText(table, cell, column, Medium::kScreen));
+    std::string text = Trim(CellTextIn(columns, cell, column, Medium::kScreen));
     std::string kind = cell.kind == CellKind::kNumber    ? "num"
                        : cell.kind == CellKind::kOutcome ? "text outcome"
                                                          : "text";
@@ -79,16 +80,16 @@ std::string CellsHtml(const Table& table, const Row& row) {
     html += ">" + EscapeXml(text) + "</td>";
     column += span;
   }
-  for (; column < columns; ++column) html += "<td class=\"text\"></td>";
+  for (; column < count; ++column) html += "<td class=\"text\"></td>";
   return html;
 }
 
-// Whether the cells of column `column` are numbers: its head then stands on the right, above
-// them.
-bool NumberColumn(const Table& table, int column) {
-  for (const Row& row : table.rows) {
+// Whether the cells of column `column` of `rows` are numbers: its head then stands on the
+// right, above them.
+bool NumberColumn(const std::vector<const Row*>& rows, int column) {
+  for (const Row* row : rows) {
     int at = 0;
-    for (const TableCell& cell : row.cells) {
+    for (const TableCell& cell : row->cells) {
       if (at == column && cell.span <= 1 && cell.kind == CellKind::kNumber) return true;
       at += std::max(1, cell.span);
       if (at > column) break;
@@ -98,30 +99,49 @@ bool NumberColumn(const Table& table, int column) {
 }
 
 std::string HeadingHtml(const Column& column) {
-  std::string html = EscapeXml(column.heading);
+  std::string html = column.stub ? "" : EscapeXml(column.heading);
   if (!column.unit.empty()) html += " <small>(" + EscapeXml(column.unit) + ")</small>";
   return html;
 }
 
+std::string HeadHtml(const std::vector<Column>& columns, const std::vector<const Row*>& rows) {
+  std::string html = "<thead><tr>";
+  for (int k = 0; k < static_cast<int>(columns.size()); ++k)
+    html += std::string("<th class=\"") + (NumberColumn(rows, k) ? "num" : "text") + "\">" +
+            HeadingHtml(columns[k]) + "</th>";
+  return html + "</tr></thead>\n";
+}
+
+// The table, with the rows of values among its notes: under its own columns in its foot (the
+// Seidel sums), or as a table of their own where the notes have columns of their own (the
+// summary of a wavefront above its grid of values).  The sentences follow as paragraphs.
 std::string TableHtml(const Table& table) {
-  const int columns = static_cast<int>(table.columns.size());
-  std::string html = "<div class=\"table\"><table>\n<thead><tr>";
-  for (int k = 0; k < columns; ++k)
-    html += std::string("<th class=\"") + (NumberColumn(table, k) ? "num" : "text") + "\">" +
-            HeadingHtml(table.columns[k]) + "</th>";
-  html += "</tr></thead>\n";
-  std::string notes;
-  std::string footer;
+  std::vector<const Row*> body;
+  for (const Row& row : table.rows) body.push_back(&row);
+  std::vector<const Row*> noteRows;
+  std::string sentences;
   for (const TableNote& note : table.notes) {
     if (note.IsRow())
-      footer += "<tr>" + CellsHtml(table, note.row) + "</tr>\n";
+      noteRows.push_back(&note.row);
     else
-      notes += "<p class=\"note\">" + EscapeXml(Trim(note.text)) + "</p>\n";
+      sentences += "<p class=\"note\">" + EscapeXml(Trim(note.text)) + "</p>\n";
   }
-  if (!footer.empty()) html += "<tfoot>\n" + footer + "</tfoot>\n";
+  std::string html = "<div class=\"table\">";
+  const bool ownColumns = !table.noteColumns.empty();
+  if (ownColumns && !noteRows.empty()) {
+    html += "<table class=\"summary\">\n" + HeadHtml(table.noteColumns, noteRows) + "<tbody>\n";
+    for (const Row* row : noteRows) html += "<tr>" + CellsHtml(table.noteColumns, *row) + "</tr>\n";
+    html += "</tbody>\n</table>\n";
+  }
+  html += "<table>\n" + HeadHtml(table.columns, body);
+  if (!ownColumns && !noteRows.empty()) {
+    html += "<tfoot>\n";
+    for (const Row* row : noteRows) html += "<tr>" + CellsHtml(table.columns, *row) + "</tr>\n";
+    html += "</tfoot>\n";
+  }
   html += "<tbody>\n";
-  for (const Row& row : table.rows) html += "<tr>" + CellsHtml(table, row) + "</tr>\n";
-  html += "</tbody>\n</table>\n" + notes + "</div>\n";
+  for (const Row* row : body) html += "<tr>" + CellsHtml(table.columns, *row) + "</tr>\n";
+  html += "</tbody>\n</table>\n" + sentences + "</div>\n";
   return html;
 }
 

@@ -97,7 +97,8 @@ TEST(HtmlReportInABrowser, RendersEveryTableAndPicture) {
   ASSERT_EQ(dom.status, 0) << ReadText(dir / "dom.log");
   // The rendered document: all of the page, nothing the parser had to move or drop.
   EXPECT_NE(dom.out.find("</html>"), std::string::npos);
-  EXPECT_EQ(Count(dom.out, "<table"), 24u);
+  // A table for each of the 24 parts, and the summary above each of the two wavefront grids.
+  EXPECT_EQ(Count(dom.out, "<table"), 26u);
   EXPECT_EQ(Count(dom.out, "<table"), Count(written, "<table"));
   EXPECT_EQ(Count(dom.out, "<tr"), Count(written, "<tr"));
   EXPECT_EQ(Count(dom.out, "<td"), Count(written, "<td"));

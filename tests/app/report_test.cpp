@@ -28,6 +28,7 @@
 #include "core/paraxial/vignetting.h"
 #include "core/prescription/lens_disk.h"
 #include "core/seidel/seidel.h"
+#include "core/text/number_format.h"
 #include "core/wave/mtf.h"
 #include "core/wave/psf.h"
 #include "core/wave/wavefront_map.h"
@@ -555,6 +556,54 @@ TEST(ReportCells, EveryCellStandsUnderItsColumnAndEmptyCellsStay) {
   EXPECT_EQ(rows[3], (Cells{"", "", "5.000000", "", "1.500000", "60.000000"}));
 }
 
+// The wavefront's 11 x 11 grid: a head for y and each x, and every row with a cell for each of
+// them, so that a value outside the pupil's middle stays under its own x; the summary above it
+// is a table of its own, quantity, value and unit.
+TEST(ReportCells, TheWavefrontGridKeepsEveryValueUnderItsX) {
+  const Outcome html = Lumivane({"report", "--html", "-", "--only", "wavefront", "--field", "0",
+                                 (SourceDir() / "examples" / "cooke-triplet.lens").string()});
+  ASSERT_EQ(html.status, 0) << html.err;
+  const ParsedXml page = ParseXml(html.out);
+  ASSERT_EQ(page.error, "");
+  // Each table's heads (their own text, the unit standing apart) and its body rows.
+  struct HtmlTable {
+    std::vector<std::string> heads;
+    std::vector<std::vector<std::string>> rows;
+  };
+  std::map<size_t, HtmlTable> tables;
+  std::map<size_t, size_t> lastRow;
+  for (const Element& e : page.elements) {
+    if ((e.name != "th" && e.name != "td") || e.ancestors.size() < 3) continue;
+    const size_t table = e.ancestors[e.ancestors.size() - 3];
+    const std::string text = e.text.substr(0, e.text.find_last_not_of(' ') + 1);
+    if (e.name == "th") {
+      tables[table].heads.push_back(text);
+    } else if (page.elements[e.ancestors[e.ancestors.size() - 2]].name == "tbody") {
+      if (!lastRow.count(table) || lastRow[table] != e.ancestors.back())
+        tables[table].rows.emplace_back();
+      lastRow[table] = e.ancestors.back();
+      tables[table].rows.back().push_back(text);
+    }
+  }
+  ASSERT_GE(tables.size(), 2u);
+  const HtmlTable& summary = tables.begin()->second;
+  const HtmlTable& wavefront = std::next(tables.begin())->second;
+  EXPECT_EQ(summary.heads, (std::vector<std::string>{"quantity", "value", "unit"}));
+  EXPECT_EQ(summary.rows.front().front(), "RMS wavefront error");
+  std::vector<std::string> grid = {"y"};
+  for (int k = -5; k <= 5; ++k) grid.push_back(Fixed(k / 5.0, 1, 1));
+  EXPECT_EQ(wavefront.heads, grid);
+  const auto& rows = wavefront.rows;
+  ASSERT_EQ(rows.size(), 11u);
+  for (const auto& row : rows) EXPECT_EQ(row.size(), 12u) << row[0];
+  // At y = 0.8 the pupil spans x = -0.4 ... 0.4: the cells of x = -1.0 ... -0.6 are empty.
+  EXPECT_EQ(rows[1][0], "0.8");
+  EXPECT_EQ(rows[1][1], "");
+  EXPECT_EQ(rows[1][3], "");
+  EXPECT_NE(rows[1][4], "");
+  EXPECT_EQ(rows[1][4], rows[1][8]);  // the wavefront on axis is symmetric in x
+}
+
 TEST(ReportCells, AMessageSpansTheColumnsItReplaces) {
   SpotDiagram spot;
   spot.rayCount = 2;
@@ -603,7 +652,10 @@ TEST(ReportHtml, EveryTableAndPictureInAWellFormedPage) {
   std::string error;
   ASSERT_EQ(LoadSystemFile(file, lens, error), LoadResult::kLoaded);
   const std::vector<Table> tables = ScreenTables(lens, 1.0, 4);
-  const auto htmlTables = page.All("table");
+  // The table of each part; a wavefront's summary stands in a table of its own above it.
+  std::vector<const Element*> htmlTables;
+  for (const Element* table : page.All("table"))
+    if (!table->attributes.count("class")) htmlTables.push_back(table);
   ASSERT_EQ(htmlTables.size(), tables.size());
   const auto headings = page.All("h2");
   ASSERT_EQ(headings.size(), tables.size());

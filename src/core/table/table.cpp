@@ -103,28 +103,6 @@ int WidthOf(const Column& column, Medium medium) {
 
 namespace {
 
-std::string CellTextIn(const std::vector<Column>& columns, const TableCell& cell, int column,
-                       Medium medium) {
-  switch (cell.kind) {
-    case CellKind::kEmpty:
-      return {};
-    case CellKind::kNumber:
-      if (!cell.written.empty()) return cell.written;
-      if (cell.ownFormat) {
-        NumberFormat format = cell.format;
-        if (medium == Medium::kPrint && cell.printWidth > 0) format.width = cell.printWidth;
-        return FormatNumber(cell.value, format, cell.infinite);
-      }
-      if (column < 0 || column >= static_cast<int>(columns.size())) return {};
-      return FormatNumber(cell.value, FormatOf(columns[column], medium), cell.infinite);
-    case CellKind::kText:
-      return cell.text;
-    case CellKind::kOutcome:
-      return cell.written.empty() ? cell.text : cell.written;
-  }
-  return {};
-}
-
 // A label with its dot leader in `width` columns: the dots on every other column from the same
 // one, so that the leaders of the lines above each other line up.
 std::string Leader(std::string text, int width) {
@@ -175,6 +153,28 @@ std::string RowTextIn(const std::vector<Column>& columns, const Row& row, Medium
 }
 
 }  // namespace
+
+std::string CellTextIn(const std::vector<Column>& columns, const TableCell& cell, int column,
+                       Medium medium) {
+  switch (cell.kind) {
+    case CellKind::kEmpty:
+      return {};
+    case CellKind::kNumber:
+      if (!cell.written.empty()) return cell.written;
+      if (cell.ownFormat) {
+        NumberFormat format = cell.format;
+        if (medium == Medium::kPrint && cell.printWidth > 0) format.width = cell.printWidth;
+        return FormatNumber(cell.value, format, cell.infinite);
+      }
+      if (column < 0 || column >= static_cast<int>(columns.size())) return {};
+      return FormatNumber(cell.value, FormatOf(columns[column], medium), cell.infinite);
+    case CellKind::kText:
+      return cell.text;
+    case CellKind::kOutcome:
+      return cell.written.empty() ? cell.text : cell.written;
+  }
+  return {};
+}
 
 std::string CellText(const Table& table, const TableCell& cell, int column, Medium medium) {
   return CellTextIn(table.columns, cell, column, medium);

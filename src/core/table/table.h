@@ -282,6 +282,10 @@ std::string PieceText(const Table& table, const TablePiece& piece, Medium medium
 std::string CellText(const Table& table, const TableCell& cell, int column,
                      Medium medium = Medium::kScreen);
 
+// The same for a cell under `columns` (the table's own, or its note columns).
+std::string CellTextIn(const std::vector<Column>& columns, const TableCell& cell, int column,
+                       Medium medium = Medium::kScreen);
+
 // The one layout: the texts of each screen page, and the printed lines.
 std::vector<std::vector<PlacedText>> ScreenPages(const Table& table);
 std::vector<PrintLine> PrintLines(const Table& table);
