@@ -14,7 +14,7 @@ namespace {
 
 void Run(benchmark::State& state, const LensSystem& lens, bool html) {
   ReportOptions options;
-  options.pictures = html;
+  options.settings.pictures = html;
   options.date = "bench";
   for (auto _ : state) {
     Report report;

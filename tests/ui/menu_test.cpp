@@ -191,7 +191,9 @@ TEST(AnalysisList, NamesAreUniqueAndEveryMenuShowsItsAnalyses) {
     EXPECT_TRUE(names.insert(analysis.name).second) << "two analyses share a name";
     EXPECT_EQ(FindAnalysis(analysis.name), &analysis);
     EXPECT_FALSE(analysis.title.empty());
-    if (analysis.parts) EXPECT_FALSE(analysis.summary.empty());
+    if (analysis.parts) {
+      EXPECT_FALSE(analysis.summary.empty());
+    }
     if (analysis.menu == AnalysisMenu::kMain) {
       const auto end = mainMenu.items.begin() + mainMenu.count;
       EXPECT_NE(std::find(mainMenu.items.begin(), end, analysis.menuItem), end);

@@ -60,14 +60,14 @@ struct AnalysisPart {
 };
 
 struct Analysis {
-  std::string_view name;     // the report's section, `--only`'s word ("lsa")
-  std::string_view title;    // of its table, as its screen writes it
-  std::string_view summary;  // a line of `--help`
+  std::string_view name{};     // the report's section, `--only`'s word ("lsa")
+  std::string_view title{};    // of its table, as its screen writes it
+  std::string_view summary{};  // a line of `--help`
   AnalysisMenu menu = AnalysisMenu::kNone;
-  std::string_view menuItem;  // the item's text there; its first capital is its key
-  char menuKey = 0;           // the key, where it is not that capital
+  std::string_view menuItem{};  // the item's text there; its first capital is its key
+  char menuKey = 0;             // the key, where it is not that capital
   // The question that offers its printout on screen.
-  std::string_view question;
+  std::string_view question{};
   // The parts for a report; nullptr for an analysis that only its screen makes (a single ray
   // needs the ray the user gives).
   std::vector<AnalysisPart> (*parts)(const ImagedSystem& system,
