@@ -3,12 +3,13 @@
 namespace lumivane {
 
 ImagedSystem ImageSystem(const LensSystem& lens) {
-  ImagedSystem imaged;
   ParaxialWork work;
-  imaged.lens = lens;
-  imaged.image = LocateImage(lens, work);
+  ImagedSystem imaged{lens, LocateImage(lens, work), {}, {}};
   WriteImage(imaged.lens, imaged.image);
-  imaged.stops = ComputeStopsAndPupils(lens, work);
+  if (imaged.image.check.status == ParaxialStatus::kOk)
+    imaged.stops = paraxial_detail::StopsOfImagedLens(imaged.lens, work);
+  else
+    imaged.stops.check = imaged.image.check;
   if (imaged.stops.check.status == ParaxialStatus::kOk)
     imaged.pupil = {imaged.stops.entrancePupilPos, imaged.stops.entrancePupilRadius};
   return imaged;

@@ -193,15 +193,25 @@ LimitingSurface FindLimitingSurface(const LensSystem& lens, const ParaxialWork& 
   return result;
 }
 
-StopsAndPupils ComputeStopsAndPupils(const LensSystem& original, ParaxialWork& work) {
-  StopsAndPupils result;
-  const ImagePlane image = LocateImage(original, work);
-  result.check = image.check;
-  if (result.check.status != ParaxialStatus::kOk) return result;
+StopsAndPupils ComputeStopsAndPupils(const LensSystem& lens, ParaxialWork& work) {
+  const ImagePlane image = LocateImage(lens, work);
+  if (image.check.status != ParaxialStatus::kOk) {
+    StopsAndPupils refused;
+    refused.check = image.check;
+    return refused;
+  }
   // The image takes part as a surface: its size may limit the field, and the chief and window
   // rays run to its plane.
-  LensSystem lens = original;
-  WriteImage(lens, image);
+  LensSystem imaged = lens;
+  WriteImage(imaged, image);
+  return paraxial_detail::StopsOfImagedLens(imaged, work);
+}
+
+StopsAndPupils paraxial_detail::StopsOfImagedLens(const LensSystem& lens, ParaxialWork& work) {
+  StopsAndPupils result;
+  result.check = CheckParaxialSystem(lens);
+  if (result.check.status != ParaxialStatus::kOk) return result;
+  SetUpReducedData(lens, work);  // tau[N] from the image distance
   const int n = lens.lastSurface;
   const auto& nd = lens.nd;
   const auto& clrad = lens.clrad;

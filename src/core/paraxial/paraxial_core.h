@@ -144,6 +144,12 @@ struct StopsAndPupils {
 StopsAndPupils ComputeStopsAndPupils(const LensSystem& lens, ParaxialWork& work);
 StopsAndPupils ComputeStopsAndPupils(const LensSystem& lens);
 
+namespace paraxial_detail {
+// The same for a lens that already carries its located image (WriteImage), without locating
+// it again on another copy.  Only ImageSystem calls it, on the copy it has just imaged.
+StopsAndPupils StopsOfImagedLens(const LensSystem& imagedLens, ParaxialWork& work);
+}  // namespace paraxial_detail
+
 // Whether the aperture found in `stops` lets light through: stops.check when that failed,
 // kClosedApertureStop (with the stop's surface number) when the stop of `lens` has a clear
 // radius of 0, else kOk.  With a closed stop every ray of the aperture is the axis and every
