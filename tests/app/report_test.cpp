@@ -670,6 +670,7 @@ TEST(ReportHtml, EveryTableAndPictureInAWellFormedPage) {
     const size_t table = e.ancestors[e.ancestors.size() - 3];
     const Element& section = page.elements[e.ancestors[e.ancestors.size() - 2]];
     if (section.name != "tbody") continue;
+    if (tableIndex[table] == SIZE_MAX) continue;  // a summary's table
     if (!e.text.empty()) rowsOfTable[tableIndex[table]].push_back(e.text);
   }
   for (size_t t = 0; t < tables.size(); ++t) {
