@@ -128,7 +128,7 @@ const std::vector<Glass>& GlassCatalogue() {
     glasses.reserve(kGlassTableSize);
     for (size_t k = 0; k < kGlassTableSize; ++k) {
       const CatalogueEntry& e = kGlassTable[k];
-      glasses.push_back({e.name, e.maker, e.nd, e.vd});
+      glasses.push_back({e.name, e.maker, e.nd, e.vd, &kFormulaTable[k]});
     }
     return glasses;
   }();

@@ -13,11 +13,15 @@
 
 namespace lumivane {
 
+struct FormulaEntry;
+
 struct Glass {
   std::string_view name;   // as the maker writes it; "AIR" for air
   std::string_view maker;  // empty for air
   double nd = 1.0;
   double vd = 0.0;  // Abbe value; 0 for air (no dispersion)
+  // The maker's dispersion formula (core/prescription/glass_formulas.h); none for air.
+  const FormulaEntry* formula = nullptr;
 };
 
 // Every catalogue glass, in the order of data/glasses.csv (air is not among them).
