@@ -172,13 +172,10 @@ TEST(FindGlass, AnOlderNameOffersItsLeadFreeSuccessorsFirst) {
               c.first)
         << c.typed;
   }
-  // A prefix is one step from the bare name: BK7's other prefixed glasses come before K7, a
-  // letter away.
-  const std::vector<std::string> bk7 = FindGlass("BK7").suggestions;
-  const auto at = [&](const char* name) { return std::find(bk7.begin(), bk7.end(), name); };
-  ASSERT_NE(at("K7"), bk7.end());
-  EXPECT_LT(at("P-BK7"), at("K7"));
-  EXPECT_LT(at("K-BK7"), at("K7"));
+  // A name no maker renamed keeps the close names docs/prescription-format.md shows for it:
+  // P-SF69, a prefix and a letter from SF99, comes after those two letters from it.
+  EXPECT_EQ(FindGlass("SF99").suggestions,
+            (std::vector<std::string>{"SF1", "SF10", "SF11", "SF2", "SF4"}));
   EXPECT_EQ(GlassLookupProblem("BK7", FindGlass("BK7"))
                 .rfind("glass BK7 is not in the catalogue (close names: N-BK7, ", 0),
             0u);

@@ -129,23 +129,23 @@ size_t EditDistance(std::string_view a, std::string_view b, size_t limit) {
   return row[b.size()];
 }
 
-// How far the typed `key` is from the catalogue name of `entry`, in half typing slips, when at
-// most `limit` slips, else more.  A maker prefix added, dropped or changed counts as half a
-// slip, since it names the same kind of glass: BK7 is that close to P-BK7 and K-BK7, closer
-// than to K7.  A prefix typed without its hyphen is the prefix (NBK7 is N-BK7).
+// How many typing slips the typed `key` is from the catalogue name of `entry` when at most
+// `limit`, else more, with the maker prefix seen as one thing: adding, dropping or changing it
+// is one slip (BK7 is one from N-BK7, not two), and a prefix typed without its hyphen is the
+// prefix (NBK7 is N-BK7).
 size_t NameDistance(std::string_view key, const IndexedGlass& entry, size_t limit) {
-  size_t halves = 2 * EditDistance(key, entry.key, limit);
+  size_t distance = EditDistance(key, entry.key, limit);
   const std::string_view entryPrefix = std::string_view(entry.key).substr(0, entry.prefixLength);
   const MakerPrefix* typed = PrefixOf(key);
   const std::string_view typedPrefix = typed ? typed->prefix : std::string_view();
   if (typedPrefix != entryPrefix)
-    halves =
-        std::min(halves, 2 * EditDistance(key.substr(typedPrefix.size()), entry.Stem(), limit) + 1);
+    distance =
+        std::min(distance, 1 + EditDistance(key.substr(typedPrefix.size()), entry.Stem(), limit));
   const std::string_view letters =
       entryPrefix.substr(0, entryPrefix.empty() ? 0 : entryPrefix.size() - 1);
   if (!typed && !letters.empty() && key.starts_with(letters))
-    halves = std::min(halves, 2 * EditDistance(key.substr(letters.size()), entry.Stem(), limit));
-  return halves;
+    distance = std::min(distance, EditDistance(key.substr(letters.size()), entry.Stem(), limit));
+  return distance;
 }
 
 // Up to five names close to `key`: the lead-free successors of a glass of that older name
@@ -156,14 +156,16 @@ std::vector<std::string> Suggestions(const std::string& key) {
   struct Scored {
     Kind kind;
     size_t score;
+    size_t letters = 0;  // of slips: the letter edits, which break a tie of slips (SF99 is
+                         // nearer SF1 than P-SF69)
     std::string name;
   };
   std::vector<Scored> scored;
-  // Roughly one slip in three letters, at least two: "SF99" still finds SF9, "NBK7" N-BK7.
+  // Roughly one slip in three letters, at least two: "SF99" still finds SF1, "NBK7" N-BK7.
   const size_t allowed = std::max<size_t>(2, key.size() / 3);
   for (const IndexedGlass& entry : Index()) {
     Kind kind;
-    size_t score = 0;
+    size_t score = 0, letters = 0;
     if (IsSuccessorOf(entry, key, "")) {
       kind = Kind::kSuccessor;
     } else if (!key.empty() && entry.key.starts_with(key)) {
@@ -171,16 +173,18 @@ std::vector<std::string> Suggestions(const std::string& key) {
       score = entry.key.size() - key.size();
     } else {
       score = NameDistance(key, entry, allowed);
-      if (score > 2 * allowed) continue;
+      if (score > allowed) continue;
+      letters = EditDistance(key, entry.key, key.size() + entry.key.size());
       kind = Kind::kSlip;
     }
     const std::string name(entry.glass.name);
     const bool seen = std::any_of(scored.begin(), scored.end(),
                                   [&](const Scored& s) { return Normalized(s.name) == entry.key; });
-    if (!seen) scored.push_back({kind, score, name});
+    if (!seen) scored.push_back({kind, score, letters, name});
   }
   std::stable_sort(scored.begin(), scored.end(), [](const Scored& a, const Scored& b) {
-    return a.kind != b.kind ? a.kind < b.kind : a.score < b.score;
+    if (a.kind != b.kind) return a.kind < b.kind;
+    return a.score != b.score ? a.score < b.score : a.letters < b.letters;
   });
   std::vector<std::string> names;
   for (size_t k = 0; k < scored.size() && names.size() < kMaxGlassSuggestions; ++k)

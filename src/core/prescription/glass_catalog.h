@@ -55,7 +55,7 @@ GlassLookup FindGlass(std::string_view name);
 std::optional<Glass> LeadFreeSuccessor(std::string_view name);
 
 // The one-line explanation of a lookup that found no single glass, e.g.
-//   glass SF99 is not in the catalogue (close names: SF9, SF1, SF2, SF4, SF5)
+//   glass SF99 is not in the catalogue (close names: SF1, SF10, SF11, SF2, SF4)
 //   glass F2 is made by several makers: name one of CDGM:F2, SCHOTT:F2
 //   glass NBK7NBK7NBK7NBK7NBK7N... is not in the catalogue: its name has 1000000 characters,
 //     no catalogue name more than 13
