@@ -78,12 +78,13 @@ TEST(FindGlass, AnUnknownNameOffersUpToFiveCloseNames) {
     const char* expectedAmongSuggestions;
   };
   const Case cases[] = {
-      {"SF99", "SF1"},        // two slips from SF1 (there is no SF9 or SF99)
-      {"NBK7", "N-BK7"},      // the hyphen forgotten
-      {"N-BK", "N-BK7"},      // the start of a name
-      {"N-LAK99", "N-LAK9"},  // one letter too many
-      {"SF-2",
-       "SF2"},  // a hyphen too many {"HOYA:N-BK7", "N-BK7"},  // a maker that does not make it
+      {"SF99", "SF1"},          // two slips from SF1 (there is no SF9 or SF99)
+      {"NBK7", "N-BK7"},        // the hyphen forgotten
+      {"N-BK", "N-BK7"},        // the start of a name
+      {"N-LAK99", "N-LAK9"},    // one letter too many
+      {"SF-2", "SF2"},          // a hyphen too many
+      {"HOYA:N-BK7", "N-BK7"},  // a maker that does not make it
+      {"TAF105", "MC-TAF105"},  // a maker prefix of three letters is still one step away
   };
   for (const Case& c : cases) {
     const GlassLookup lookup = FindGlass(c.typed);
@@ -102,6 +103,82 @@ TEST(FindGlass, AnUnknownNameOffersUpToFiveCloseNames) {
             "glass QQQQQQQQQQQQ is not in the catalogue");
   const std::string problem = GlassLookupProblem("SF99", FindGlass("SF99"));
   EXPECT_EQ(problem.rfind("glass SF99 is not in the catalogue (close names: ", 0), 0u) << problem;
+}
+
+// Lead- and arsenic-free glasses kept the older names behind a prefix of their maker's.  Every
+// pair below is a line of data/glasses.csv whose name without the prefix is on no line, and no
+// other maker lists the same name behind its own lead-free prefix.
+TEST(LeadFreeSuccessor, IsTheOlderNameBehindItsMakersPrefix) {
+  const FoundCase cases[] = {
+      {"BK7", "N-BK7", "SCHOTT", 1.51680, 64.17},    // SUMITA's K-BK7 is no renaming
+      {" bk7 ", "N-BK7", "SCHOTT", 1.51680, 64.17},  // typed as any name may be
+      {"BAL35", "S-BAL35", "OHARA", 1.58913, 61.20},
+      {"BAL 35", "S-BAL35", "OHARA", 1.58913, 61.20},  // OHARA's way with spaces
+      {"FD1", "E-FD1", "HOYA", 1.71736, 29.50},
+      {"ZK9A", "H-ZK9A", "CDGM", 1.62041, 60.34},
+      {"LAK11", "H-LaK11", "CDGM", 1.66461, 54.61},  // not SUMITA's K-LaK11
+      {"LASF016", "J-LASF016", "HIKARI", 1.77250, 49.62},
+      // SCHOTT and HIKARI both renamed SF8: the maker says which.
+      {"SCHOTT:SF8", "N-SF8", "SCHOTT", 1.68894, 31.31},
+      {"hikari:sf8", "J-SF8", "HIKARI", 1.68893, 31.16},
+  };
+  for (const FoundCase& c : cases) {
+    ASSERT_EQ(FindGlass(c.typed).match, GlassMatch::kUnknown) << c.typed;
+    const std::optional<Glass> successor = LeadFreeSuccessor(c.typed);
+    ASSERT_TRUE(successor.has_value()) << c.typed;
+    EXPECT_EQ(successor->name, c.name) << c.typed;
+    EXPECT_EQ(successor->maker, c.maker) << c.typed;
+    EXPECT_DOUBLE_EQ(successor->nd, c.nd) << c.typed;
+    EXPECT_DOUBLE_EQ(successor->vd, c.vd) << c.typed;
+  }
+}
+
+TEST(LeadFreeSuccessor, IsNoneWhereTheNameNamesNoOneRenamedGlass) {
+  const char* const names[] = {
+      "SF11",      // SCHOTT still lists SF11 beside N-SF11: the name is that glass
+      "F2",        // SCHOTT and CDGM list F2 (H-F2, E-F2, J-F2 and N-F2 notwithstanding)
+      "N-BK7",     // a catalogue glass itself
+      "SF8",       // SCHOTT N-SF8 and HIKARI J-SF8: whose SF8 is not said
+      "HOYA:BK7",  // the maker named renamed no BK7
+      "SK57",      // SCHOTT's P-SK57 is a glass for moulding, not a renaming
+      "PBK40",     // SUMITA's K- stands before all its names
+      "NBK7",      // N-BK7 with its hyphen forgotten is a slip, not an older name
+      "SF99",      // no glass of that name, old or new
+      "",
+  };
+  for (const char* name : names) EXPECT_FALSE(LeadFreeSuccessor(name).has_value()) << name;
+  const std::string huge(1000000, 'K');
+  EXPECT_FALSE(LeadFreeSuccessor(huge).has_value());
+}
+
+TEST(FindGlass, AnOlderNameOffersItsLeadFreeSuccessorsFirst) {
+  struct Case {
+    const char* typed;
+    std::vector<std::string> first;  // the first suggestions, in order
+  };
+  const Case cases[] = {
+      {"BK7", {"N-BK7"}},          {"bal35", {"S-BAL35"}}, {"FD1", {"E-FD1"}},
+      {"SF8", {"J-SF8", "N-SF8"}},  // both makers' successors, ahead of closer spellings
+      {"NBK7", {"N-BK7"}},          // the hyphen of the prefix forgotten
+      {"SBAL35", {"S-BAL35"}},
+  };
+  for (const Case& c : cases) {
+    const GlassLookup lookup = FindGlass(c.typed);
+    ASSERT_EQ(lookup.match, GlassMatch::kUnknown) << c.typed;
+    ASSERT_GE(lookup.suggestions.size(), c.first.size()) << c.typed;
+    EXPECT_LE(lookup.suggestions.size(), 5u) << c.typed;
+    EXPECT_EQ(std::vector<std::string>(lookup.suggestions.begin(),
+                                       lookup.suggestions.begin() + c.first.size()),
+              c.first)
+        << c.typed;
+  }
+  // A name no maker renamed keeps the close names docs/prescription-format.md shows for it:
+  // P-SF69, a prefix and a letter from SF99, comes after those two letters from it.
+  EXPECT_EQ(FindGlass("SF99").suggestions,
+            (std::vector<std::string>{"SF1", "SF10", "SF11", "SF2", "SF4"}));
+  EXPECT_EQ(GlassLookupProblem("BK7", FindGlass("BK7"))
+                .rfind("glass BK7 is not in the catalogue (close names: N-BK7, ", 0),
+            0u);
 }
 
 // A name longer than every catalogue name (13 letters at most, MP-TAF101-100) cannot be one of

@@ -257,6 +257,8 @@ TEST(TextPrescription, RefusesTheFirstFaultWithItsLine) {
       {"object inf field 5\n50 5 N-BK7 10\n\n# a comment\n-50 5 AIR 10\n 40 3 SF99 8\n",
        "line 6: glass SF99 is not in the catalogue"},
       {"object inf field 5\n50 5 F2 10\n", "line 2: glass F2 is made by several makers"},
+      {"object inf field 5\n50 5 BK7 10\n",
+       "line 2: glass BK7 is not in the catalogue (close names: N-BK7, "},
       {"object inf field 5\n0 5 N-BK7 10\n", "line 2: radius 0: write inf for a plane surface"},
       {"object inf field 5\n5O 5 N-BK7 10\n", "line 2: radius 5O is not a number or inf"},
       {"object inf field 5\n1e-320 5 N-BK7 10\n", "line 2: radius 1e-320 is too small"},

@@ -242,6 +242,78 @@ TEST(ZmxFile, AGlassMissingFromTheCatalogueIsTakenFromItsModelValues) {
   EXPECT_EQ(code.lens->abbe[3], 32.2);
 }
 
+// Files from before the makers' lead-free glasses name the older glass, often by name alone.
+// Values from data/glasses.csv: N-BK7 nd 1.51680 V 64.17, N-SF8 1.68894 31.31, J-SF8 1.68893
+// 31.16.
+TEST(ZmxFile, AnOlderGlassNameWithoutModelValuesIsReadAsItsLeadFreeSuccessor) {
+  struct Case {
+    const char* gcat;  // the file's catalogue line
+    const char* glas;  // surface 3's glass line
+    double nd, vd;
+    const char* note;
+  };
+  const Case cases[] = {
+      {"GCAT SCHOTT", "GLAS BK7", 1.5168, 64.17,
+       "surface 3: glass BK7 is not in the catalogue; read as its lead-free successor N-BK7 "
+       "(SCHOTT)"},
+      {"GCAT SCHOTT", "GLAS BK7 1 0 0 0 0 0 0 0 0 0", 1.5168, 64.17,  // model values of zero
+       "surface 3: glass BK7 is not in the catalogue; read as its lead-free successor N-BK7 "
+       "(SCHOTT)"},
+      // Two makers renamed SF8: the file's catalogue list says whose it is.
+      {"GCAT SCHOTT", "GLAS SF8", 1.68894, 31.31,
+       "surface 3: glass SF8 is not in the catalogue; read as its lead-free successor N-SF8 "
+       "(SCHOTT)"},
+      {"GCAT OHARA HIKARI SCHOTT", "GLAS SF8", 1.68893, 31.16,
+       "surface 3: glass SF8 is not in the catalogue; read as its lead-free successor J-SF8 "
+       "(HIKARI)"},
+  };
+  for (const Case& c : cases) {
+    std::string text = kCookeTriplet;
+    text.replace(text.find("GCAT SCHOTT"), 11, c.gcat);
+    const std::string sf5 = "GLAS N-SF5 1 0 1.67271 32.25 0 0 0 0 0 0";
+    text.replace(text.find(sf5), sf5.size(), c.glas);
+    const LensRead read = ReadZmxFile(Ascii(text));
+    ASSERT_TRUE(read.ok()) << c.glas << ": " << read.error;
+    EXPECT_EQ(read.lens->nd[3], c.nd) << c.glas;
+    EXPECT_EQ(read.lens->abbe[3], c.vd) << c.glas;
+    EXPECT_EQ(read.notes.size(), 3u) << c.glas;  // the triplet's two and this one
+    EXPECT_TRUE(HasNote(read, c.note)) << c.glas;
+  }
+}
+
+TEST(ZmxFile, AnOlderGlassNameIsReadAsBeforeWhereTheFileGivesValuesOrNoOneSuccessor) {
+  // Model values are the file's glass: taken, with the note of any glass not in the catalogue.
+  std::string text = kCookeTriplet;
+  const std::string sf5 = "GLAS N-SF5 1 0 1.67271 32.25";
+  text.replace(text.find(sf5), sf5.size(), "GLAS BK7 1 0 1.5168 64.2");
+  const LensRead model = ReadZmxFile(Ascii(text));
+  ASSERT_TRUE(model.ok()) << model.error;
+  EXPECT_EQ(model.lens->nd[3], 1.5168);
+  EXPECT_EQ(model.lens->abbe[3], 64.2);
+  EXPECT_TRUE(HasNote(model,
+                      "surface 3: glass BK7 is not in the catalogue; the file's model values "
+                      "nd 1.5168, V 64.2 are used"));
+  // A glass the catalogue lists under its old name is that glass (SCHOTT SF2, nd 1.64769).
+  text = kAchromat;
+  text.replace(text.find("GLAS SF2 0 0 1.64769 33.85"), 26, "GLAS SF2");
+  const LensRead listed = ReadZmxFile(Ascii(text));
+  ASSERT_TRUE(listed.ok()) << listed.error;
+  EXPECT_EQ(listed.lens->nd[2], 1.64769);
+  EXPECT_EQ(listed.lens->abbe[2], 33.85);
+  EXPECT_EQ(listed.notes, ReadZmxFile(Ascii(kAchromat)).notes);  // none about the glass
+  // SF8 of SCHOTT or of HIKARI, in a file without a catalogue list and without values: refused,
+  // with both successors first among the close names.
+  text = kAchromat;
+  text.replace(text.find("GLAS SF2 0 0 1.64769 33.85"), 26, "GLAS SF8");
+  const LensRead refused = ReadZmxFile(Ascii(text));
+  EXPECT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error.rfind(
+                "surface 2: glass SF8 is not in the catalogue (close names: J-SF8, N-SF8, ", 0),
+            0u)
+      << refused.error;
+  EXPECT_TRUE(refused.error.ends_with(", and the file gives no model nd and V")) << refused.error;
+}
+
 TEST(ZmxFile, AParaxialSurfaceIsAThinLensAndACurvedSurfaceInAirAPlane) {
   // Two ideal lenses of focal length 50 and an opening between them: the worked example of
   // the paraxial core (image distance 27.272727, entrance pupil radius 8.333333).

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include "core/prescription/glass_table.h"
 
@@ -31,20 +32,64 @@ std::string_view Trimmed(std::string_view text) {
   return text;
 }
 
+// The prefixes the makers put before their glass names (normalized makers, as the index holds
+// them).  When lead and arsenic left the melts the makers kept the names of the reformulated
+// glasses behind a prefix of their own: SCHOTT's BK7 became N-BK7, OHARA's BAL35 S-BAL35, HOYA's
+// FD1 E-FD1, CDGM's ZF1 H-ZF1, HIKARI's SF8 J-SF8.  The other prefixes mark glasses made for
+// precision moulding (SCHOTT P-, HOYA M-, MC-, MP-, CDGM D-, HIKARI Q-), and SUMITA writes K-
+// before every name of its catalogue, old or new: they name no successor of an older glass, but
+// they are prefixes all the same when names are compared.
+struct MakerPrefix {
+  std::string_view maker;
+  std::string_view prefix;
+  bool leadFree;  // the prefix of the maker's lead- and arsenic-free versions of older glasses
+};
+
+constexpr MakerPrefix kMakerPrefixes[] = {
+    {"SCHOTT", "N-", true},  {"SCHOTT", "P-", false}, {"OHARA", "S-", true},
+    {"HOYA", "E-", true},    {"HOYA", "M-", false},   {"HOYA", "MC-", false},
+    {"HOYA", "MP-", false},  {"CDGM", "H-", true},    {"CDGM", "D-", false},
+    {"SUMITA", "K-", false}, {"HIKARI", "J-", true},  {"HIKARI", "Q-", false},
+};
+
+// The maker prefix `key` begins with (any maker's, for a name as typed; `maker`'s own, for a
+// catalogue name), or none.
+const MakerPrefix* PrefixOf(std::string_view key, std::string_view maker = {}) {
+  for (const MakerPrefix& p : kMakerPrefixes)
+    if ((maker.empty() || p.maker == maker) && key.starts_with(p.prefix)) return &p;
+  return nullptr;
+}
+
 struct IndexedGlass {
   std::string key;    // normalized name
   std::string maker;  // normalized maker
   Glass glass;
+  size_t prefixLength = 0;  // of the maker's prefix that `key` begins with
+  bool leadFree = false;    // that prefix marks a lead-free successor of the name after it
+
+  std::string_view Stem() const { return std::string_view(key).substr(prefixLength); }
 };
 
 const std::vector<IndexedGlass>& Index() {
   static const std::vector<IndexedGlass> index = [] {
     std::vector<IndexedGlass> entries;
-    for (const Glass& glass : GlassCatalogue())
-      entries.push_back({Normalized(glass.name), Normalized(glass.maker), glass});
+    for (const Glass& glass : GlassCatalogue()) {
+      IndexedGlass entry{Normalized(glass.name), Normalized(glass.maker), glass};
+      if (const MakerPrefix* prefix = PrefixOf(entry.key, entry.maker)) {
+        entry.prefixLength = prefix->prefix.size();
+        entry.leadFree = prefix->leadFree;
+      }
+      entries.push_back(std::move(entry));
+    }
     return entries;
   }();
   return index;
+}
+
+// `entry` is the lead-free successor of the glass once called `key` (normalized), of `maker`
+// when that is not empty.
+bool IsSuccessorOf(const IndexedGlass& entry, std::string_view key, std::string_view maker) {
+  return entry.leadFree && entry.Stem() == key && (maker.empty() || entry.maker == maker);
 }
 
 // The length of the longest normalized catalogue name.
@@ -84,36 +129,76 @@ size_t EditDistance(std::string_view a, std::string_view b, size_t limit) {
   return row[b.size()];
 }
 
-// Up to five names close to `key`: names that begin with it first (shortest first), then those
-// a few typing slips away.  A name two makers share is offered once.
+// How many typing slips the typed `key` is from the catalogue name of `entry` when at most
+// `limit`, else more, with the maker prefix seen as one thing: adding, dropping or changing it
+// is one slip (BK7 is one from N-BK7, not two), and a prefix typed without its hyphen is the
+// prefix (NBK7 is N-BK7).
+size_t NameDistance(std::string_view key, const IndexedGlass& entry, size_t limit) {
+  size_t distance = EditDistance(key, entry.key, limit);
+  const std::string_view entryPrefix = std::string_view(entry.key).substr(0, entry.prefixLength);
+  const MakerPrefix* typed = PrefixOf(key);
+  const std::string_view typedPrefix = typed ? typed->prefix : std::string_view();
+  if (typedPrefix != entryPrefix)
+    distance =
+        std::min(distance, 1 + EditDistance(key.substr(typedPrefix.size()), entry.Stem(), limit));
+  const std::string_view letters =
+      entryPrefix.substr(0, entryPrefix.empty() ? 0 : entryPrefix.size() - 1);
+  if (!typed && !letters.empty() && key.starts_with(letters))
+    distance = std::min(distance, EditDistance(key.substr(letters.size()), entry.Stem(), limit));
+  return distance;
+}
+
+// Up to five names close to `key`: the lead-free successors of a glass of that older name
+// first, then names that begin with it (shortest first), then those a few typing slips away.
+// A name two makers share is offered once.
 std::vector<std::string> Suggestions(const std::string& key) {
+  enum class Kind { kSuccessor, kCompletion, kSlip };  // in the order they are offered
   struct Scored {
+    Kind kind;
     size_t score;
+    size_t letters = 0;  // of slips: the letter edits, which break a tie of slips (SF99 is
+                         // nearer SF1 than P-SF69)
     std::string name;
   };
   std::vector<Scored> scored;
-  // Roughly one slip in three letters, at least two: "SF99" still finds SF9, "NBK7" N-BK7.
+  // Roughly one slip in three letters, at least two: "SF99" still finds SF1, "NBK7" N-BK7.
   const size_t allowed = std::max<size_t>(2, key.size() / 3);
   for (const IndexedGlass& entry : Index()) {
-    size_t score;
-    if (!key.empty() && entry.key.starts_with(key))
-      score = entry.key.size() - key.size();  // the completion of a prefix comes first
-    else {
-      const size_t distance = EditDistance(key, entry.key, allowed);
-      if (distance > allowed) continue;
-      score = 1000 + distance;
+    Kind kind;
+    size_t score = 0, letters = 0;
+    if (IsSuccessorOf(entry, key, "")) {
+      kind = Kind::kSuccessor;
+    } else if (!key.empty() && entry.key.starts_with(key)) {
+      kind = Kind::kCompletion;
+      score = entry.key.size() - key.size();
+    } else {
+      score = NameDistance(key, entry, allowed);
+      if (score > allowed) continue;
+      letters = EditDistance(key, entry.key, key.size() + entry.key.size());
+      kind = Kind::kSlip;
     }
     const std::string name(entry.glass.name);
     const bool seen = std::any_of(scored.begin(), scored.end(),
                                   [&](const Scored& s) { return Normalized(s.name) == entry.key; });
-    if (!seen) scored.push_back({score, name});
+    if (!seen) scored.push_back({kind, score, letters, name});
   }
-  std::stable_sort(scored.begin(), scored.end(),
-                   [](const Scored& a, const Scored& b) { return a.score < b.score; });
+  std::stable_sort(scored.begin(), scored.end(), [](const Scored& a, const Scored& b) {
+    if (a.kind != b.kind) return a.kind < b.kind;
+    return a.score != b.score ? a.score < b.score : a.letters < b.letters;
+  });
   std::vector<std::string> names;
   for (size_t k = 0; k < scored.size() && names.size() < kMaxGlassSuggestions; ++k)
     names.push_back(scored[k].name);
   return names;
+}
+
+// A name as typed, "NAME" or "MAKER:NAME", as the normalized maker (empty when not given) and
+// the normalized name.
+std::pair<std::string, std::string> MakerAndKey(std::string_view name) {
+  name = Trimmed(name);
+  if (const size_t colon = name.find(':'); colon != std::string_view::npos)
+    return {Normalized(name.substr(0, colon)), Normalized(name.substr(colon + 1))};
+  return {"", Normalized(name)};
 }
 
 bool Close(double a, double b, double relativeTolerance) {
@@ -137,15 +222,7 @@ const std::vector<Glass>& GlassCatalogue() {
 
 GlassLookup FindGlass(std::string_view name) {
   GlassLookup result;
-  name = Trimmed(name);
-  std::string maker;
-  std::string key;
-  if (const size_t colon = name.find(':'); colon != std::string_view::npos) {
-    maker = Normalized(name.substr(0, colon));
-    key = Normalized(name.substr(colon + 1));
-  } else {
-    key = Normalized(name);
-  }
+  const auto [maker, key] = MakerAndKey(name);
   if (key.size() > LongestKey()) {
     result.match = GlassMatch::kTooLong;
     return result;
@@ -170,6 +247,18 @@ GlassLookup FindGlass(std::string_view name) {
     result.suggestions = Suggestions(key);
   }
   return result;
+}
+
+std::optional<Glass> LeadFreeSuccessor(std::string_view name) {
+  if (FindGlass(name).match != GlassMatch::kUnknown) return std::nullopt;
+  const auto [maker, key] = MakerAndKey(name);
+  std::optional<Glass> successor;
+  for (const IndexedGlass& entry : Index()) {
+    if (!IsSuccessorOf(entry, key, maker)) continue;
+    if (successor) return std::nullopt;  // two makers renamed a glass of that name
+    successor = entry.glass;
+  }
+  return successor;
 }
 
 std::string GlassNameInMessage(std::string_view name) {

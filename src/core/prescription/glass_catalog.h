@@ -38,7 +38,9 @@ struct GlassLookup {
   GlassMatch match = GlassMatch::kUnknown;
   Glass glass;                           // for kFound
   std::vector<Glass> candidates;         // for kAmbiguous
-  std::vector<std::string> suggestions;  // for kUnknown, closest first, as they can be typed
+  // For kUnknown, closest first, as they can be typed; the lead-free successors of a glass of
+  // that older name (N-BK7 for BK7) before all others.
+  std::vector<std::string> suggestions;
 };
 
 inline constexpr int kMaxGlassSuggestions = 5;
@@ -48,8 +50,16 @@ inline constexpr int kMaxGlassSuggestions = 5;
 // longer than every catalogue name is kTooLong at once.
 GlassLookup FindGlass(std::string_view name);
 
+// The lead- and arsenic-free glass that took the place of the glass once called `name`: the
+// catalogue glass of the same name behind its maker's prefix for those glasses (SCHOTT N-,
+// OHARA S-, HOYA E-, CDGM H-, HIKARI J-), as BK7 became N-BK7 and BAL35 S-BAL35.  Empty when
+// the catalogue lists `name` itself (SCHOTT still makes F2 and SF2), when no maker renamed a
+// glass of that name, or when several did (SF8 became SCHOTT N-SF8 and HIKARI J-SF8), unless
+// "MAKER:NAME" says whose glass it was.
+std::optional<Glass> LeadFreeSuccessor(std::string_view name);
+
 // The one-line explanation of a lookup that found no single glass, e.g.
-//   glass SF99 is not in the catalogue (close names: SF9, SF1, SF2, SF4, SF5)
+//   glass SF99 is not in the catalogue (close names: SF1, SF10, SF11, SF2, SF4)
 //   glass F2 is made by several makers: name one of CDGM:F2, SCHOTT:F2
 //   glass NBK7NBK7NBK7NBK7NBK7N... is not in the catalogue: its name has 1000000 characters,
 //     no catalogue name more than 13

@@ -351,6 +351,20 @@ std::optional<std::string> ResolveGlass(const ZmxSystem& system, const ZmxSurfac
       medium = {*surface.modelNd, *surface.modelVd};
     return std::nullopt;
   }
+  if (!model) {
+    // An older name the maker has since given a prefix to (BK7, now N-BK7): the glass that
+    // replaced it, where the name or the file's catalogue list says whose it was.
+    std::optional<Glass> successor = LeadFreeSuccessor(name);
+    for (size_t k = 0; !successor && k < system.catalogs.size(); ++k)
+      successor = LeadFreeSuccessor(system.catalogs[k] + ":" + name);
+    if (successor) {
+      medium = {successor->nd, successor->vd};
+      notes.push_back(where + ": glass " + GlassNameInMessage(name) +
+                      " is not in the catalogue; read as its lead-free successor " +
+                      std::string(successor->name) + " (" + std::string(successor->maker) + ")");
+      return std::nullopt;
+    }
+  }
   if (model) {
     medium = {*surface.modelNd, *surface.modelVd};
     notes.push_back(where + ": glass " + GlassNameInMessage(name) +
