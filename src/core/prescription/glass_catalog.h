@@ -36,8 +36,8 @@ enum class GlassMatch {
 
 struct GlassLookup {
   GlassMatch match = GlassMatch::kUnknown;
-  Glass glass;                           // for kFound
-  std::vector<Glass> candidates;         // for kAmbiguous
+  Glass glass;                    // for kFound
+  std::vector<Glass> candidates;  // for kAmbiguous
   // For kUnknown, closest first, as they can be typed; the lead-free successors of a glass of
   // that older name (N-BK7 for BK7) before all others.
   std::vector<std::string> suggestions;
