@@ -131,12 +131,4 @@ const Analysis* FindAnalysis(std::string_view name) {
   return nullptr;
 }
 
-AnalysisPart MakePart(std::string id, std::string settings, Table table) {
-  AnalysisPart part;
-  part.id = std::move(id);
-  part.settings = std::move(settings);
-  part.table = std::move(table);
-  return part;
-}
-
 }  // namespace lumivane

@@ -29,4 +29,13 @@ PartsOf MtfParts;
 // A part of one table: its id, settings and table (the section is set from the list).
 AnalysisPart MakePart(std::string id, std::string settings, Table table);
 
+// The fields of the analyses a report gives on axis and at its field: the axis, then the chosen
+// field unless that is the axis too, each with the word that names its parts ("axis", "full"
+// for the edge of the field, "field" for any other).
+struct PartField {
+  double field;
+  std::string name;
+};
+std::vector<PartField> PartFields(const AnalysisSettings& settings);
+
 }  // namespace lumivane

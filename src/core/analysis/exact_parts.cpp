@@ -14,12 +14,8 @@ namespace lumivane {
 namespace {
 
 // In the order the tables trace them.
-struct Band {
-  WavelengthBand band;
-  const char* letter;
-};
-constexpr Band kBands[] = {
-    {WavelengthBand::kMiddle, "d"}, {WavelengthBand::kLong, "C"}, {WavelengthBand::kShort, "F"}};
+constexpr WavelengthBand kBands[] = {WavelengthBand::kMiddle, WavelengthBand::kLong,
+                                     WavelengthBand::kShort};
 
 }  // namespace
 
@@ -72,21 +68,18 @@ std::vector<AnalysisPart> DistortionParts(const ImagedSystem& imaged,
 // On axis, then at the chosen field (unless that is the axis too), each at d, C and F.
 std::vector<AnalysisPart> SpotParts(const ImagedSystem& imaged, const AnalysisSettings& settings) {
   const int rings = std::clamp(settings.rings, 1, kMaxRings);
-  std::vector<std::pair<double, std::string>> fields = {{0.0, "axis"}};
-  if (settings.field != 0)
-    fields.push_back({settings.field, settings.field == 1 ? "full" : "field"});
   std::vector<AnalysisPart> parts;
-  for (const auto& [f, where] : fields) {
-    for (const Band& band : kBands) {
-      const SpotDiagram spot = ComputeSpotDiagram(imaged, f, rings, band.band);
-      const std::string name = std::string(band.letter) + "-" + where;
+  for (const auto& [f, where] : PartFields(settings)) {
+    for (const WavelengthBand band : kBands) {
+      const SpotDiagram spot = ComputeSpotDiagram(imaged, f, rings, band);
+      const std::string name = std::string(1, BandLetter(band)) + "-" + where;
       AnalysisPart part = MakePart(
           "spots-" + name,
-          SpotSettings(band.band, f, rings) + RaysText(rings) + ", " + FieldExtent(imaged.lens, f),
+          SpotSettings(band, f, rings) + RaysText(rings) + ", " + FieldExtent(imaged.lens, f),
           SpotListTable(spot));
       if (settings.pictures)
         part.pictures.push_back(
-            {"spot-" + name, SpotPicture(spot, f, rings, band.band, settings.context)});
+            {"spot-" + name, SpotPicture(spot, f, rings, band, settings.context)});
       parts.push_back(std::move(part));
     }
   }

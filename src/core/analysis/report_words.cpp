@@ -12,21 +12,10 @@ namespace {
 
 std::string Number(double value) { return Fixed(value, 1, 6); }
 
-const char* Letter(WavelengthBand band) {
-  switch (band) {
-    case WavelengthBand::kShort:
-      return "F";
-    case WavelengthBand::kLong:
-      return "C";
-    default:
-      return "d";
-  }
-}
-
 }  // namespace
 
 std::string BandText(WavelengthBand band) {
-  return std::string(Letter(band)) + " " + Fixed(WavelengthNanometres(band), 1, 4) + " nm";
+  return std::string(1, BandLetter(band)) + " " + Fixed(WavelengthNanometres(band), 1, 4) + " nm";
 }
 
 std::string AllBandsText() {

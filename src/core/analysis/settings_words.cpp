@@ -1,19 +1,23 @@
 #include "core/analysis/settings_words.h"
 
 #include "core/text/number_format.h"
+#include "core/wave/optical_path.h"
 
 namespace lumivane {
 
-std::string WavelengthSetting(WavelengthBand band) {
+char BandLetter(WavelengthBand band) {
   switch (band) {
     case WavelengthBand::kShort:
-      return "F " + Fixed(kShortWavelength, 1, 1) + " nm";
-    case WavelengthBand::kMiddle:
-      break;
+      return 'F';
     case WavelengthBand::kLong:
-      return "C " + Fixed(kLongWavelength, 1, 1) + " nm";
+      return 'C';
+    default:
+      return 'd';
   }
-  return "d " + Fixed(kMiddleWavelength, 1, 1) + " nm";
+}
+
+std::string WavelengthSetting(WavelengthBand band) {
+  return std::string(1, BandLetter(band)) + " " + Fixed(WavelengthNanometres(band), 1, 1) + " nm";
 }
 
 std::string SettingNumber(double value) {

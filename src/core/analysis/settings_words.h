@@ -10,6 +10,8 @@
 
 namespace lumivane {
 
+// The Fraunhofer line of a band: 'F', 'd' or 'C'.
+char BandLetter(WavelengthBand band);
 // A wavelength band by its line and wavelength: "d 587.6 nm".
 std::string WavelengthSetting(WavelengthBand band);
 // A value in a settings line: at least two decimals, more when it has them, up to six.

@@ -24,19 +24,12 @@ WaveSettings WaveSettingsAt(const AnalysisSettings& options, double f) {
   return settings;
 }
 
-// On axis, then the chosen field unless that is the axis.
-std::vector<std::pair<double, std::string>> WaveFields(const AnalysisSettings& options) {
-  std::vector<std::pair<double, std::string>> fields = {{0.0, "axis"}};
-  if (options.field != 0) fields.push_back({options.field, options.field == 1 ? "full" : "field"});
-  return fields;
-}
-
 }  // namespace
 
 std::vector<AnalysisPart> WavefrontParts(const ImagedSystem& imaged,
                                          const AnalysisSettings& options) {
   std::vector<AnalysisPart> parts;
-  for (const auto& [f, where] : WaveFields(options)) {
+  for (const auto& [f, where] : PartFields(options)) {
     const WaveSettings settings = WaveSettingsAt(options, f);
     const WavefrontMap map = ComputeWavefrontMap(imaged, settings);
     const std::string words = WaveSettingsText(imaged.lens, settings);
@@ -61,7 +54,7 @@ std::vector<AnalysisPart> WavefrontParts(const ImagedSystem& imaged,
 
 std::vector<AnalysisPart> MtfParts(const ImagedSystem& imaged, const AnalysisSettings& options) {
   std::vector<AnalysisPart> parts;
-  for (const auto& [f, where] : WaveFields(options)) {
+  for (const auto& [f, where] : PartFields(options)) {
     const WaveSettings settings = WaveSettingsAt(options, f);
     const ModulationTransfer mtf = ComputeMtf(imaged, settings);
     AnalysisPart part = MakePart("mtf-" + where, WaveSettingsText(imaged.lens, settings),

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/analysis/settings_words.h"
 #include "core/lens/lens_system.h"
 #include "core/plot/picture.h"
 #include "core/plot/wave_pictures.h"
@@ -107,20 +108,9 @@ std::string RightAligned(std::string_view text, size_t width) {
 
 std::string Plain(double value, int decimals) { return Fixed(value, 1, decimals); }
 
-struct BandName {
-  WavelengthBand band;
-  char line;
-};
-constexpr BandName kBands[3] = {
-    {WavelengthBand::kShort, 'F'}, {WavelengthBand::kMiddle, 'd'}, {WavelengthBand::kLong, 'C'}};
-
-// "d 587.6 nm"
-std::string BandText(WavelengthBand band) {
-  for (const BandName& name : kBands)
-    if (name.band == band)
-      return std::string(1, name.line) + ' ' + Plain(WavelengthNanometres(band), 1) + " nm";
-  return "";
-}
+// The fans' order of the bands.
+constexpr WavelengthBand kBands[3] = {WavelengthBand::kShort, WavelengthBand::kMiddle,
+                                      WavelengthBand::kLong};
 
 std::string UnitText(const WaveSettings& settings) {
   return std::string(LengthUnitName(settings.unit));
@@ -251,8 +241,8 @@ Table OpdFanTable(const OpdFan& fan, const WaveSettings& settings) {
                       : "OPD in waves of each wavelength, tangential (py) and sagittal (px) fans");
   section.head = RightAligned("Pupil", kPupilWidth);
   for (const char* direction : {"tan", "sag"}) {
-    for (const BandName& name : kBands) {
-      const std::string heading = std::string(direction) + ' ' + name.line;
+    for (const WavelengthBand band : kBands) {
+      const std::string heading = std::string(direction) + ' ' + BandLetter(band);
       table.columns.push_back({heading, "waves", SpacedFormat(kWavesWidth, 4)});
       section.head += RightAligned(heading, kWavesWidth);
     }
@@ -270,7 +260,7 @@ Table OpdFanTable(const OpdFan& fan, const WaveSettings& settings) {
 }
 
 Table WavefrontTable(const WavefrontMap& map, const WaveSettings& settings) {
-  Table table = StartTable("WAVEFRONT", SettingsLine(BandText(settings.band), settings));
+  Table table = StartTable("WAVEFRONT", SettingsLine(WavelengthSetting(settings.band), settings));
   const std::string unit = UnitText(settings);
   const WaveReference& ref = map.reference;
   // The summary stands above the grid as note rows, with columns of its own.
@@ -298,7 +288,7 @@ Table WavefrontTable(const WavefrontMap& map, const WaveSettings& settings) {
 
 Table PsfTable(const PointSpreadFunction& psf, const WaveSettings& settings) {
   Table table =
-      StartTable("POINT SPREAD FUNCTION", SettingsLine(BandText(settings.band), settings));
+      StartTable("POINT SPREAD FUNCTION", SettingsLine(WavelengthSetting(settings.band), settings));
   table.columns = SummaryColumns();
   const std::string unit = UnitText(settings);
   const int m = psf.size;
@@ -335,7 +325,8 @@ Table PsfTable(const PointSpreadFunction& psf, const WaveSettings& settings) {
 }
 
 Table MtfTable(const ModulationTransfer& mtf, const WaveSettings& settings, bool polychromatic) {
-  const std::string bands = polychromatic ? "F, d, C weighted equally" : BandText(settings.band);
+  const std::string bands =
+      polychromatic ? "F, d, C weighted equally" : WavelengthSetting(settings.band);
   Table table = StartTable("MODULATION TRANSFER FUNCTION", SettingsLine(bands, settings));
   const std::string unit = UnitText(settings);
   Section section;

@@ -136,7 +136,7 @@ std::string RowTextIn(const std::vector<Column>& columns, const Row& row, Medium
     if (pad > 0) {
       // Numbers (and the markers written in their place) stand right-aligned in their
       // columns; texts and outcomes left-aligned, with nothing after the last cell of the row.
-      if (cell.kind == CellKind::kNumber || cell.kind == CellKind::kEmpty || cell.rightAligned ||
+      if (cell.kind == CellKind::kNumber || cell.kind == CellKind::kEmpty ||
           !cell.written.empty()) {
         written.insert(0, static_cast<size_t>(pad), ' ');
       } else if (k + 1 < count) {

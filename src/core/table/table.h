@@ -83,8 +83,6 @@ struct TableCell {
   // table writes its own way, kept with its value, or an outcome that its table writes as a
   // marker where the value would stand (a failed ray of a zone table).  Right-aligned.
   std::string written;
-  // kOutcome: right-aligned in its column, as the numbers it stands among ("failed" in a fan).
-  bool rightAligned = false;
   // A number in its own format instead of its column's, aligned in that format's width (and in
   // `printWidth` on paper, when given): a list of quantities whose one value column holds a
   // surface number or an iteration count among lengths.
@@ -126,11 +124,11 @@ struct TableCell {
     cell.span = span;
     return cell;
   }
-  // An outcome in the place of one number, right-aligned as the numbers are.
+  // An outcome in the place of one number, written as its words and right-aligned as the
+  // numbers are ("failed" in a fan).
   static TableCell OutcomeInPlace(std::string text) {
-    TableCell cell = Outcome(std::move(text));
-    cell.rightAligned = true;
-    return cell;
+    std::string written = text;
+    return MarkedOutcome(std::move(text), std::move(written));
   }
   // An outcome written as `written` in the place of its value (the same characters the
   // column's width holds), `text` saying what happened.
