@@ -2,14 +2,11 @@
 // in the order of the one list of analyses.
 
 #include <algorithm>
-#include <cmath>
 
 #include "app/report.h"
 #include "core/analysis/report_words.h"
-#include "core/analysis/settings_words.h"
 #include "core/paraxial/imaged_system.h"
 #include "core/prescription/lens_disk.h"
-#include "core/text/number_format.h"
 #include "core/text/utf8_text.h"
 
 namespace lumivane {
@@ -29,32 +26,6 @@ bool LoadReportSystem(const std::string& path, LensSystem& lens, std::string& er
 }
 
 namespace {
-
-std::string Number(double value) { return Fixed(value, 1, 6); }
-
-std::string ObjectWords(const LensSystem& lens) {
-  if (ObjectAtInfinityByMagnitude(lens))
-    return "at infinity, half-field " + Number(HalfFieldDegrees(lens, 1)) + " degrees";
-  return "height " + Number(lens.clrad[0]) + " at " + Number(lens.separation[0]) +
-         " before surface 1";
-}
-
-std::string ApertureWords(const ImagedSystem& imaged, const ParaxialCheck& aperture) {
-  if (aperture.status != ParaxialStatus::kOk) return "none: " + ParaxialProblemText(aperture);
-  const LensSystem& lens = imaged.lens;
-  const StopsAndPupils& stops = imaged.stops;
-  std::string text = "stop on surface " + std::to_string(stops.apertureStop) +
-                     ", entrance pupil radius " + Number(stops.entrancePupilRadius);
-  // The working f-number 1 / (2 n' |u'|) of the marginal ray in image space, for an image at a
-  // finite distance.
-  const int n = lens.lastSurface;
-  const double slope = lens.nd[n] * stops.marginalU[n];
-  if (std::fabs(lens.separation[n]) < kInfinity && slope != 0 && std::isfinite(slope))
-    text += ", working f-number " + Number(1 / (2 * std::fabs(slope)));
-  else
-    text += ", image at infinity (no working f-number)";
-  return text;
-}
 
 std::string BaseName(const std::string& path) {
   const size_t slash = path.find_last_of('/');

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/analysis/settings_words.h"
+#include "core/paraxial/imaged_system.h"
 #include "core/plot/wave_pictures.h"
 #include "core/text/number_format.h"
 #include "core/wave/optical_path.h"
@@ -52,6 +53,30 @@ std::string WaveSettingsText(const LensSystem& lens, const WaveSettings& setting
          FieldWords(lens, settings.fieldFraction) + ", pupil grid " +
          std::to_string(settings.gridSize) + " x " + std::to_string(settings.gridSize) +
          ", lengths in " + std::string(LengthUnitName(settings.unit));
+}
+
+std::string ObjectWords(const LensSystem& lens) {
+  if (ObjectAtInfinityByMagnitude(lens))
+    return "at infinity, half-field " + Number(HalfFieldDegrees(lens, 1)) + " degrees";
+  return "height " + Number(lens.clrad[0]) + " at " + Number(lens.separation[0]) +
+         " before surface 1";
+}
+
+std::string ApertureWords(const ImagedSystem& imaged, const ParaxialCheck& aperture) {
+  if (aperture.status != ParaxialStatus::kOk) return "none: " + ParaxialProblemText(aperture);
+  const LensSystem& lens = imaged.lens;
+  const StopsAndPupils& stops = imaged.stops;
+  std::string text = "stop on surface " + std::to_string(stops.apertureStop) +
+                     ", entrance pupil radius " + Number(stops.entrancePupilRadius);
+  // The working f-number 1 / (2 n' |u'|) of the marginal ray in image space, for an image at a
+  // finite distance.
+  const int n = lens.lastSurface;
+  const double slope = lens.nd[n] * stops.marginalU[n];
+  if (std::fabs(lens.separation[n]) < kInfinity && slope != 0 && std::isfinite(slope))
+    text += ", working f-number " + Number(1 / (2 * std::fabs(slope)));
+  else
+    text += ", image at infinity (no working f-number)";
+  return text;
 }
 
 }  // namespace lumivane

@@ -8,7 +8,15 @@
 
 namespace lumivane {
 
+struct ImagedSystem;
+struct ParaxialCheck;
 struct WaveSettings;
+
+// The report's head: the object ("at infinity, half-field 20.000000 degrees", "height 10.000000
+// at 100.000000 before surface 1") and the aperture (the stop, the entrance pupil radius and the
+// working f-number, or why there is none).
+std::string ObjectWords(const LensSystem& lens);
+std::string ApertureWords(const ImagedSystem& imaged, const ParaxialCheck& aperture);
 
 // "d 587.5618 nm".
 std::string BandText(WavelengthBand band);
