@@ -73,7 +73,7 @@ if(NOT count EQUAL catalogue_count)
 endif()
 file(WRITE "${OUTPUT}"
 "// Generated from data/glass-formulas.csv by cmake/embed_glass_formulas.cmake: do not edit.\n"
-"#include \"core/prescription/glass_table.h\"\n\n"
+"#include \"core/glass/glass_table.h\"\n\n"
 "namespace lumivane {\n\n"
 "const FormulaEntry kFormulaTable[] = {\n${rows}};\n"
 "const size_t kFormulaTableSize = ${count};\n\n"

@@ -32,7 +32,7 @@ foreach(line IN LISTS lines)
 endforeach()
 file(WRITE "${OUTPUT}"
 "// Generated from data/glasses.csv by cmake/embed_glasses.cmake: do not edit.\n"
-"#include \"core/prescription/glass_table.h\"\n\n"
+"#include \"core/glass/glass_table.h\"\n\n"
 "namespace lumivane {\n\n"
 "const CatalogueEntry kGlassTable[] = {\n${rows}};\n"
 "const size_t kGlassTableSize = ${count};\n\n"

@@ -113,7 +113,7 @@ TEST(ParaxialTables, AnObjectAtInfinityIsAMarkedNumber) {
 TEST(ParaxialTables, ARefusedLensGivesTheHeadAlone) {
   // An index of 0 stops the y-nu trace; a closed aperture stop leaves no vignetting to compute.
   LensSystem broken = TwoLensExample();
-  broken.nd[1] = 0;
+  SetGlass(broken, 1, 0, broken.abbe[1]);
   LensSystem closed = TwoLensExample();
   closed.clrad[2] = 0;
   const Vignetting vignetting = ComputeVignetting(ImageSystem(closed));

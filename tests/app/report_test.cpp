@@ -296,7 +296,7 @@ std::vector<Case> FailureCases() {
   cases.push_back({"damaged", {1, 2, 3, 4, 5, 6, 7}, {}, 1, "IS NOT A SYSTEM FILE"});
   cases.push_back({"no-surface", {}, LensSystem{}, 1, "THE SYSTEM HAS NO LENS SURFACE"});
   LensSystem zeroIndex = MakeLens(100, 5, {{0.02, 5, 10, 1.5, 60}, {-0.02, 50, 10}});
-  zeroIndex.nd[1] = 0;
+  SetGlass(zeroIndex, 1, 0, zeroIndex.abbe[1]);
   cases.push_back({"zero-index", {}, zeroIndex, 1, "THE INDEX AFTER SURFACE 1 IS ZERO"});
   cases.push_back({"closed-stop",
                    {},

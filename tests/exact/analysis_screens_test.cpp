@@ -117,7 +117,7 @@ TEST_F(AnalysisScreenTest, LsaOfAFiniteObjectAndItsPrintout) {
   // The paraxial longitudinal colour, from the paraxial image distances at C and F.
   for (auto [column, indices] : {std::pair{43, &LensSystem::nLong}, {56, &LensSystem::nShort}}) {
     LensSystem coloured = before;
-    coloured.nd = coloured.*indices;
+    coloured.nMiddle = coloured.*indices;
     WriteImage(coloured, LocateImage(coloured));
     const int N = before.lastSurface;
     EXPECT_NEAR(Cell(console, column, 5), coloured.separation[N] - before.separation[N], 1e-5);

@@ -262,7 +262,7 @@ TEST(TraceExactRay, DegenerateStartsReportAMissWithoutStopping) {
   EXPECT_EQ(ray.exactL[1], kUnwritten);
 
   // An index of 0 cannot pass the ray: reported at that surface, not traced on with nonsense.
-  lens.nd[3] = 0;
+  SetGlass(lens, 3, 0, lens.abbe[3]);
   ExactRay off = StartRay(0, 1, 0, 0.01);
   TraceExactRay(lens, lens.nd, off);
   EXPECT_EQ(off.traceResult, -3);

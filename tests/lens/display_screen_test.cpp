@@ -104,7 +104,7 @@ TEST_F(DisplaySystemDataTest, PrintsTheTitleAndTheListWithMargin) {
 
 TEST_F(DisplaySystemDataTest, SystemWithoutImageSaysSoAndKeepsItsData) {
   session.lens = TwoLensExample();
-  session.lens.nd[1] = 0;
+  SetGlass(session.lens, 1, 0, session.lens.abbe[1]);
   session.lens.separation[3] = 12;
   console.Enter();
   DisplaySystemData(session);

@@ -48,7 +48,7 @@ TEST(ImageSystem, LocatesTheImageOnItsOwnCopyAndFindsThePupil) {
 
 TEST(ImageSystem, ASystemWithoutAnImageKeepsItsLensAndHasNoPupil) {
   LensSystem lens = MakeLens(30, 2, {{0.1, 0, 10}});
-  lens.nd[0] = 0;  // no slope is defined in object space
+  SetGlass(lens, 0, 0, lens.abbe[0]);  // no slope is defined in object space
   const ImagedSystem imaged = ImageSystem(lens);
   EXPECT_EQ(imaged.image.check.status, ParaxialStatus::kZeroIndex);
   EXPECT_EQ(imaged.stops.check.status, ParaxialStatus::kZeroIndex);

@@ -429,7 +429,7 @@ void PrintTo(const DegenerateCase& c, std::ostream* os) { *os << c.name; }
 
 LensSystem WithZeroIndex() {
   LensSystem lens = TwoLensExample();
-  lens.nd[2] = 0;
+  SetGlass(lens, 2, 0, lens.abbe[2]);
   return lens;
 }
 

@@ -355,7 +355,7 @@ void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
 
 LensSystem ZeroIndexLens() {
   LensSystem lens = TwoLensExample();
-  lens.nd[3] = 0;
+  SetGlass(lens, 3, 0, lens.abbe[3]);
   return lens;
 }
 

@@ -40,9 +40,7 @@ SeidelCoefficients Seidel(const LensSystem& lens) {
   return ComputeSeidelCoefficients(ImageSystem(lens));
 }
 
-double Wavelength() {
-  return WavelengthInLensUnits(WavelengthBand::kMiddle, LengthUnit::kMillimetre);
-}
+double Wavelength() { return WavelengthInLensUnits(kMiddleWavelength, LengthUnit::kMillimetre); }
 
 // The program's S is the classical Seidel sum S_I with the opposite sign, and the classical
 // wave aberration of third-order spherical aberration at the rim of the exit pupil is

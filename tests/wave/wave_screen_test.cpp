@@ -153,7 +153,7 @@ TEST(WaveScreens, RefusedSystemsSayWhy) {
     const char* reason;
   };
   LensSystem zeroIndex = MakeLens(1e10, 0.05, {{0.02, 4, 10, 1.5, 60}, {-0.02, 0, 10}});
-  zeroIndex.nd[1] = 0;
+  SetGlass(zeroIndex, 1, 0, zeroIndex.abbe[1]);
   const Case cases[] = {
       {"no surface", LensSystem{}, "m", "MODULATION TRANSFER FUNCTION",
        "THE SYSTEM HAS NO LENS SURFACE"},

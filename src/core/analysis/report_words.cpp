@@ -16,7 +16,8 @@ std::string Number(double value) { return Fixed(value, 1, 6); }
 }  // namespace
 
 std::string BandText(WavelengthBand band) {
-  return std::string(1, BandLetter(band)) + " " + Fixed(WavelengthNanometres(band), 1, 4) + " nm";
+  return std::string(1, BandLetter(band)) + " " +
+         Fixed(kFraunhoferWavelengths[static_cast<int>(band)], 1, 4) + " nm";
 }
 
 std::string AllBandsText() {
@@ -71,7 +72,7 @@ std::string ApertureWords(const ImagedSystem& imaged, const ParaxialCheck& apert
   // The working f-number 1 / (2 n' |u'|) of the marginal ray in image space, for an image at a
   // finite distance.
   const int n = lens.lastSurface;
-  const double slope = lens.nd[n] * stops.marginalU[n];
+  const double slope = lens.nMiddle[n] * stops.marginalU[n];
   if (std::fabs(lens.separation[n]) < kInfinity && slope != 0 && std::isfinite(slope))
     text += ", working f-number " + Number(1 / (2 * std::fabs(slope)));
   else

@@ -17,7 +17,8 @@ char BandLetter(WavelengthBand band) {
 }
 
 std::string WavelengthSetting(WavelengthBand band) {
-  return std::string(1, BandLetter(band)) + " " + Fixed(WavelengthNanometres(band), 1, 1) + " nm";
+  return std::string(1, BandLetter(band)) + " " +
+         Fixed(kFraunhoferWavelengths[static_cast<int>(band)], 1, 1) + " nm";
 }
 
 std::string SettingNumber(double value) {

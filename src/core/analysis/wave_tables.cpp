@@ -124,9 +124,9 @@ std::string SettingsLine(const std::string& wavelengths, const WaveSettings& set
 }
 
 std::string ThreeBandsText() {
-  return "F " + Plain(WavelengthNanometres(WavelengthBand::kShort), 1) + ", d " +
-         Plain(WavelengthNanometres(WavelengthBand::kMiddle), 1) + ", C " +
-         Plain(WavelengthNanometres(WavelengthBand::kLong), 1) + " nm";
+  return "F " + Plain(kFraunhoferWavelengths[static_cast<int>(WavelengthBand::kShort)], 1) +
+         ", d " + Plain(kFraunhoferWavelengths[static_cast<int>(WavelengthBand::kMiddle)], 1) +
+         ", C " + Plain(kFraunhoferWavelengths[static_cast<int>(WavelengthBand::kLong)], 1) + " nm";
 }
 
 // The columns of a summary line: the quantity with its dot leader, its value, its unit two

@@ -127,7 +127,7 @@ AstigmatismTable ComputeAstigmatism(const ImagedSystem& imaged) {
     tangential = sagittal = Reached(last, 0.0);
 
     SetUpStartRay(lens, atInfinity, LE, f, 0.0, 0.0, ray);
-    TraceExactRay(lens, lens.nd, ray);
+    TraceExactRay(lens, lens.nMiddle, ray);
     const bool chiefArrived = ray.traceResult == 0;
     double yC = 0, sC = 0;  // chief-ray image height and slope
     if (chiefArrived) {
@@ -138,7 +138,7 @@ AstigmatismTable ComputeAstigmatism(const ImagedSystem& imaged) {
     }
 
     SetUpStartRay(lens, atInfinity, LE, f, 0.0, hc, ray);
-    TraceExactRay(lens, lens.nd, ray);
+    TraceExactRay(lens, lens.nMiddle, ray);
     const bool tangentialArrived = ray.traceResult == 0;
     double yT = 0, sT = 0;
     if (tangentialArrived) {
@@ -151,7 +151,7 @@ AstigmatismTable ComputeAstigmatism(const ImagedSystem& imaged) {
     // The sagittal close ray crosses the meridional plane at its own focus; the chief ray
     // plays no part.
     SetUpStartRay(lens, atInfinity, LE, f, hc, 0.0, ray);
-    TraceExactRay(lens, lens.nd, ray);
+    TraceExactRay(lens, lens.nMiddle, ray);
     if (ray.traceResult == 0)
       sagittal =
           Reached(last, AxialCrossing(ray.exactX[last + 1], ray.exactL[last], ray.exactN[last]));
@@ -177,7 +177,7 @@ ZoneTable ComputeDistortion(const ImagedSystem& imaged) {
   for (int k = 0; k <= 10; ++k) {
     const double f = k / 10.0;
     SetUpStartRay(lens, atInfinity, pupil.entrancePupilPos, f, 0.0, 0.0, ray);
-    TraceExactRay(lens, lens.nd, ray);
+    TraceExactRay(lens, lens.nMiddle, ray);
     ZoneValue& cell = distortionPercent[k];
     if (ray.traceResult != 0) {
       cell = Failed(ray);

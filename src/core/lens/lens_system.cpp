@@ -1,5 +1,7 @@
 #include "core/lens/lens_system.h"
 
+#include "core/glass/dispersion.h"
+
 namespace lumivane {
 
 void LensSystem::ResetToDefault() {
@@ -12,13 +14,17 @@ void LensSystem::ResetToDefault() {
   nd.fill(1.0);
   nShort.fill(1.0);
   nLong.fill(1.0);
+  nMiddle.fill(1.0);
+  catalogueGlass.fill(kModelGlass);
+  wavelengths = kFraunhoferWavelengths;
 }
 
 void LensSystem::CopyEntry(int from, int to) {
   for (SurfaceArray* array :
-       {&curv, &separation, &clrad, &nd, &abbe, &dispersion, &nShort, &nLong}) {
+       {&curv, &separation, &clrad, &nd, &abbe, &dispersion, &nShort, &nLong, &nMiddle}) {
     (*array)[to] = (*array)[from];
   }
+  catalogueGlass[to] = catalogueGlass[from];
 }
 
 const SurfaceArray& IndexArray(const LensSystem& lens, WavelengthBand band) {
@@ -30,24 +36,88 @@ const SurfaceArray& IndexArray(const LensSystem& lens, WavelengthBand band) {
     case WavelengthBand::kMiddle:
       break;
   }
-  return lens.nd;
+  return lens.nMiddle;
 }
 
-void ComputeDispersion(LensSystem& lens, int i) {
-  lens.dispersion[i] = lens.abbe[i] != 0 ? (lens.nd[i] - 1.0) / lens.abbe[i] : 0.0;
+namespace {
+
+// The model glass's fit, n(lambda) = a + b / lambda^2.
+struct ModelFit {
+  double a, b;
+};
+
+ModelFit FitModelGlass(const LensSystem& lens, int i) {
   const double shortSquared = kShortWavelength * kShortWavelength;
   const double longSquared = kLongWavelength * kLongWavelength;
   const double d = 1.0 / shortSquared - 1.0 / longSquared;
-  const double b = lens.dispersion[i] / d;
-  const double a = lens.nd[i] - b / (kMiddleWavelength * kMiddleWavelength);
-  lens.nShort[i] = b / shortSquared + a;
-  lens.nLong[i] = b / longSquared + a;
+  const double fDispersion = lens.abbe[i] != 0 ? (lens.nd[i] - 1.0) / lens.abbe[i] : 0.0;
+  const double b = fDispersion / d;
+  return {lens.nd[i] - b / (kMiddleWavelength * kMiddleWavelength), b};
+}
+
+bool InCatalogue(int entry) { return entry >= 0 && static_cast<size_t>(entry) < kFormulaTableSize; }
+
+}  // namespace
+
+void ComputeDispersion(LensSystem& lens, int i) {
+  const double shortNm = lens.wavelengths[0], middleNm = lens.wavelengths[1];
+  const double longNm = lens.wavelengths[2];
+  const int entry = lens.catalogueGlass[i];
+  if (InCatalogue(entry)) {
+    const FormulaEntry& formula = kFormulaTable[entry];
+    lens.nShort[i] = FormulaIndex(formula, shortNm);
+    lens.nMiddle[i] = FormulaIndex(formula, middleNm);
+    lens.nLong[i] = FormulaIndex(formula, longNm);
+    lens.dispersion[i] = lens.nShort[i] - lens.nLong[i];
+    return;
+  }
+  const ModelFit fit = FitModelGlass(lens, i);
+  // Written as the fit is, so that at F, d and C the indices are the fit's to the last bit.
+  lens.nShort[i] = fit.b / (shortNm * shortNm) + fit.a;
+  lens.nLong[i] = fit.b / (longNm * longNm) + fit.a;
+  lens.nMiddle[i] =
+      middleNm == kMiddleWavelength ? lens.nd[i] : fit.b / (middleNm * middleNm) + fit.a;
+  const bool fraunhofer = shortNm == kShortWavelength && longNm == kLongWavelength;
+  lens.dispersion[i] = fraunhofer ? (lens.abbe[i] != 0 ? (lens.nd[i] - 1.0) / lens.abbe[i] : 0.0)
+                                  : lens.nShort[i] - lens.nLong[i];
 }
 
 void SetGlass(LensSystem& lens, int i, double nd, double abbe) {
   lens.nd[i] = nd;
   lens.abbe[i] = abbe;
+  lens.catalogueGlass[i] = kModelGlass;
   ComputeDispersion(lens, i);
+}
+
+void SetCatalogueGlass(LensSystem& lens, int i, int entry) {
+  if (!InCatalogue(entry)) return;
+  const FormulaEntry& formula = kFormulaTable[entry];
+  const double nF = FormulaIndex(formula, kShortWavelength);
+  const double nC = FormulaIndex(formula, kLongWavelength);
+  lens.nd[i] = FormulaIndex(formula, kMiddleWavelength);
+  lens.abbe[i] = (lens.nd[i] - 1.0) / (nF - nC);
+  lens.catalogueGlass[i] = static_cast<int16_t>(entry);
+  ComputeDispersion(lens, i);
+}
+
+void CopyGlass(const LensSystem& from, LensSystem& to, int i) {
+  for (auto array : {&LensSystem::nd, &LensSystem::abbe, &LensSystem::dispersion,
+                     &LensSystem::nShort, &LensSystem::nMiddle, &LensSystem::nLong})
+    (to.*array)[i] = (from.*array)[i];
+  to.catalogueGlass[i] = from.catalogueGlass[i];
+}
+
+bool ValidWavelengths(const Wavelengths& w) {
+  for (const double nm : w)
+    if (!(nm >= kMinFormulaWavelength && nm <= kMaxFormulaWavelength)) return false;
+  return w[0] <= w[1] && w[1] <= w[2];
+}
+
+bool SetWavelengths(LensSystem& lens, const Wavelengths& wavelengths) {
+  if (!ValidWavelengths(wavelengths)) return false;
+  lens.wavelengths = wavelengths;
+  for (int i = 0; i < kEntries; ++i) ComputeDispersion(lens, i);
+  return true;
 }
 
 bool ObjectAtInfinityBySign(const LensSystem& lens) { return lens.separation[0] >= kInfinity; }

@@ -2,9 +2,15 @@
 // The one centred lens system the program works on.
 //
 // Surface 0 is the object, 1..lastSurface the lens surfaces, lastSurface+1 the image surface.
-// curv[i] and clrad[i] belong to surface i; separation[i], nd[i], abbe[i] and the derived
-// dispersion, nShort and nLong describe the space after surface i.  Values are held as double;
-// the six-byte real of the system files exists only at the file boundary.
+// curv[i] and clrad[i] belong to surface i; separation[i], the glass (nd[i], abbe[i] and
+// catalogueGlass[i]) and the derived dispersion, nShort, nMiddle and nLong describe the space
+// after surface i.  Values are held as double; the six-byte real of the system files exists
+// only at the file boundary.
+//
+// A gap's glass is either a model glass, given by nd and the Abbe value V alone, or a glass of
+// the compiled catalogue (core/glass/glass_table.h), whose index at any wavelength comes from
+// its maker's dispersion formula.  The indices at the system's three wavelengths are derived
+// once, when a glass or the wavelengths change, never per ray.
 
 #include <array>
 #include <cmath>
@@ -29,6 +35,15 @@ inline constexpr double kLongWavelength = 656.2725;    // C
 
 using SurfaceArray = std::array<double, kEntries>;
 
+// The catalogueGlass of a model glass.
+inline constexpr int16_t kModelGlass = -1;
+
+// The three wavelengths of a system in nanometres, short, middle and long; paraxial and Seidel
+// work is done at the middle one.
+using Wavelengths = std::array<double, 3>;
+inline constexpr Wavelengths kFraunhoferWavelengths = {kShortWavelength, kMiddleWavelength,
+                                                       kLongWavelength};
+
 struct LensSystem {
   int16_t lastSurface = 0;
   SurfaceArray curv{};
@@ -39,11 +54,16 @@ struct LensSystem {
   SurfaceArray dispersion{};
   SurfaceArray nShort{};
   SurfaceArray nLong{};
+  SurfaceArray nMiddle{};
+  // The entry of each gap's glass in the catalogue, or kModelGlass.
+  std::array<int16_t, kEntries> catalogueGlass{};
+  Wavelengths wavelengths = kFraunhoferWavelengths;
 
   LensSystem() { ResetToDefault(); }
-  // Every entry the default entry (air, plane, no opening) and lastSurface 0.
+  // Every entry the default entry (air, plane, no opening), lastSurface 0 and the wavelengths
+  // F, d and C.
   void ResetToDefault();
-  // Copies the eight values of entry `from` to entry `to`.
+  // Copies the values of entry `from` to entry `to`, its glass with them.
   void CopyEntry(int from, int to);
   bool operator==(const LensSystem&) const = default;
 };
@@ -53,19 +73,48 @@ struct LensSystem {
 bool ObjectAtInfinityBySign(const LensSystem& lens);
 bool ObjectAtInfinityByMagnitude(const LensSystem& lens);
 
-// Which index array a trace uses.
+// Which index array a trace uses: the short, middle or long wavelength.
 enum class WavelengthBand { kShort, kMiddle, kLong };
 
-// The index array of a band: nShort, nd or nLong.
+// The index array of a band: nShort, nMiddle or nLong.
 const SurfaceArray& IndexArray(const LensSystem& lens, WavelengthBand band);
 
-// Refreshes dispersion[i], nShort[i] and nLong[i] from nd[i] and abbe[i] with the two-term
-// formula n(lambda) = A + B / lambda^2, fitted so that n(d) = nd and n(F) - n(C) = (nd-1)/V.
+// The wavelength of a band, in nanometres.
+inline double Wavelength(const LensSystem& lens, WavelengthBand band) {
+  return lens.wavelengths[static_cast<int>(band)];
+}
+
+// Whether the system works at F, d and C.
+inline bool FraunhoferWavelengths(const LensSystem& lens) {
+  return lens.wavelengths == kFraunhoferWavelengths;
+}
+
+// Refreshes the derived indices of gap i (nShort, nMiddle, nLong, and dispersion, the index at
+// the short wavelength less that at the long) from its glass at the system's wavelengths.  A
+// model glass follows the two-term formula n(lambda) = A + B / lambda^2, fitted so that
+// n(d) = nd and n(F) - n(C) = (nd-1)/V; at the wavelengths F, d and C its indices are those of
+// the fit itself: nMiddle is nd and dispersion (nd-1)/V.
 void ComputeDispersion(LensSystem& lens, int i);
 
-// Sets the glass after surface i (its index nd and Abbe value) and refreshes the derived
-// dispersion, nShort and nLong with it, so that they are never stale.  Every change of a glass
-// goes through here.
+// The writers of a glass.  Each sets the glass after surface i and refreshes its derived
+// indices with it, so that they are never stale: every change of a glass goes through one of
+// them.
+//
+// A model glass of index nd and Abbe value V.
 void SetGlass(LensSystem& lens, int i, double nd, double abbe);
+// Glass `entry` of the compiled catalogue: nd and V become those of its maker's formula (its
+// index at d, and (nd-1)/(nF-nC)), so that they describe the glass the traces see.  An entry
+// outside the catalogue leaves the gap as it was.
+void SetCatalogueGlass(LensSystem& lens, int i, int entry);
+// Copies the glass of gap i, with its derived indices, from `from`.
+void CopyGlass(const LensSystem& from, LensSystem& to, int i);
+
+// Whether `wavelengths` can be a system's: each within the range the makers' formulas hold in
+// (core/glass/dispersion.h), short below middle below long.
+bool ValidWavelengths(const Wavelengths& wavelengths);
+
+// Sets the system's wavelengths and refreshes every gap's indices at them; wavelengths that
+// are not valid are refused (false) and nothing changes.
+bool SetWavelengths(LensSystem& lens, const Wavelengths& wavelengths);
 
 }  // namespace lumivane

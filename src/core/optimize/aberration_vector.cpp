@@ -66,11 +66,11 @@ bool ComputeAberrationVector(LensSystem& lens, const OptimizationSettings& setti
   double yM = 0, yC = 0, yU = 0, xS = 0, yL = 0;
   RayTracer tracer(imaged);
   if (on(kSphericalAberration) || on(kSagittalAstigmatism) || on(kTangentialAstigmatism))
-    yM = tracer.TraceY(marginal, lens.nd);
-  if (on(kTangentialComa) || on(kDistortion)) yC = tracer.TraceY(chief, lens.nd);
-  if (on(kTangentialComa) || on(kTangentialAstigmatism)) yU = tracer.TraceY(upper, lens.nd);
-  if (on(kSagittalAstigmatism)) xS = tracer.TraceX(sagittal, lens.nd);
-  if (on(kTangentialComa) || on(kTangentialAstigmatism)) yL = tracer.TraceY(lower, lens.nd);
+    yM = tracer.TraceY(marginal, lens.nMiddle);
+  if (on(kTangentialComa) || on(kDistortion)) yC = tracer.TraceY(chief, lens.nMiddle);
+  if (on(kTangentialComa) || on(kTangentialAstigmatism)) yU = tracer.TraceY(upper, lens.nMiddle);
+  if (on(kSagittalAstigmatism)) xS = tracer.TraceX(sagittal, lens.nMiddle);
+  if (on(kTangentialComa) || on(kTangentialAstigmatism)) yL = tracer.TraceY(lower, lens.nMiddle);
 
   if (on(kSphericalAberration)) append(w[kSphericalAberration] * yM);
   if (on(kTangentialComa)) append(((yU + yL) / 2 - yC) * w[kTangentialComa]);

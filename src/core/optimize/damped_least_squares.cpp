@@ -15,22 +15,19 @@ int LastSurfaceOf(const LensSystem& lens) {
   return std::clamp<int>(lens.lastSurface, 0, kMaxLastSurface);
 }
 
-// The four arrays the optimizer changes, as they stand at the start of an iteration.
+// What the optimizer changes (curvatures, separations and glasses), as it stands at the start
+// of an iteration.
 struct BaseSystem {
-  SurfaceArray curv, separation, nd, abbe;
+  LensSystem base;
 
   explicit BaseSystem(const LensSystem& lens) { Capture(lens); }
-  void Capture(const LensSystem& lens) {
-    curv = lens.curv;
-    separation = lens.separation;
-    nd = lens.nd;
-    abbe = lens.abbe;
-  }
+  void Capture(const LensSystem& lens) { base = lens; }
   void Restore(LensSystem& lens) const {
-    lens.curv = curv;
-    lens.separation = separation;
-    // The optimizer changes no glass beyond the last surface.
-    for (int i = 0; i <= LastSurfaceOf(lens); ++i) SetGlass(lens, i, nd[i], abbe[i]);
+    lens.curv = base.curv;
+    lens.separation = base.separation;
+    // The optimizer changes no glass beyond the last surface.  A glass it did not vary comes
+    // back as it was, a catalogue glass with its maker's dispersion.
+    for (int i = 0; i <= LastSurfaceOf(lens); ++i) CopyGlass(base, lens, i);
   }
 };
 

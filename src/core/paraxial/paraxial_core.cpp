@@ -22,7 +22,7 @@ ParaxialCheck CheckParaxialSystem(const LensSystem& lens) {
   const int n = lens.lastSurface;
   if (n < 1 || n > kMaxLastSurface) return {ParaxialStatus::kNoLensSurface, 0};
   for (int i = 0; i <= n; ++i)
-    if (lens.nd[i] == 0) return {ParaxialStatus::kZeroIndex, static_cast<int16_t>(i)};
+    if (lens.nMiddle[i] == 0) return {ParaxialStatus::kZeroIndex, static_cast<int16_t>(i)};
   return {};
 }
 
@@ -48,14 +48,14 @@ std::string ParaxialProblemText(const ParaxialCheck& check) {
 void SetUpReducedData(const LensSystem& lens, ParaxialWork& work) {
   const int n = std::clamp<int>(lens.lastSurface, 0, kMaxLastSurface);
   for (int i = 1; i <= n; ++i) {
-    work.tau[i - 1] = lens.separation[i - 1] / lens.nd[i - 1];
+    work.tau[i - 1] = lens.separation[i - 1] / lens.nMiddle[i - 1];
     // Between two equal media the surface is a thin lens whose curv entry holds its power.
-    if (lens.nd[i] == lens.nd[i - 1])
+    if (lens.nMiddle[i] == lens.nMiddle[i - 1])
       work.phi[i] = lens.curv[i];
     else
-      work.phi[i] = (lens.nd[i] - lens.nd[i - 1]) * lens.curv[i];
+      work.phi[i] = (lens.nMiddle[i] - lens.nMiddle[i - 1]) * lens.curv[i];
   }
-  work.tau[n] = lens.separation[n] / lens.nd[n];
+  work.tau[n] = lens.separation[n] / lens.nMiddle[n];
 }
 
 void TraceForward(const LensSystem& lens, ParaxialWork& work, int first, int last) {
@@ -64,7 +64,7 @@ void TraceForward(const LensSystem& lens, ParaxialWork& work, int first, int las
   for (int i = first; i <= last; ++i) {
     work.rayY[i + 1] = work.rayY[i] + work.tau[i] * work.rayNu[i];
     work.rayNu[i + 1] = work.rayNu[i] - work.rayY[i + 1] * work.phi[i + 1];
-    work.rayU[i + 1] = work.rayNu[i + 1] / lens.nd[i + 1];
+    work.rayU[i + 1] = work.rayNu[i + 1] / lens.nMiddle[i + 1];
   }
 }
 
@@ -74,7 +74,7 @@ void TraceBackward(const LensSystem& lens, ParaxialWork& work, int first, int la
   for (int i = first; i >= last; --i) {
     work.rayNu[i - 1] = work.rayNu[i] + work.phi[i] * work.rayY[i];
     work.rayY[i - 1] = work.rayY[i] - work.tau[i - 1] * work.rayNu[i - 1];
-    work.rayU[i - 1] = work.rayNu[i - 1] / lens.nd[i - 1];
+    work.rayU[i - 1] = work.rayNu[i - 1] / lens.nMiddle[i - 1];
   }
 }
 
@@ -83,7 +83,7 @@ ImagePlane LocateImage(const LensSystem& lens, ParaxialWork& work) {
   image.check = CheckParaxialSystem(lens);
   if (image.check.status != ParaxialStatus::kOk) return image;
   const int n = lens.lastSurface;
-  const auto& nd = lens.nd;
+  const auto& nd = lens.nMiddle;
   SetUpReducedData(lens, work);
 
   // The image lies where the axial ray crosses the axis after the last surface.
@@ -155,7 +155,7 @@ ParaxialRay TraceParaxialRay(const LensSystem& lens, int startSurface, double he
   const int s = std::clamp(startSurface, 0, n);
   work.rayY[s] = height;
   work.rayU[s] = slope;
-  work.rayNu[s] = lens.nd[s] * slope;
+  work.rayNu[s] = lens.nMiddle[s] * slope;
   TraceForward(lens, work, s, n - 1);
   work.rayY[n + 1] = work.rayY[n] + work.tau[n] * work.rayNu[n];
   if (s > 0) TraceBackward(lens, work, s, 1);
@@ -213,7 +213,7 @@ StopsAndPupils paraxial_detail::StopsOfImagedLens(const LensSystem& lens, Paraxi
   if (result.check.status != ParaxialStatus::kOk) return result;
   SetUpReducedData(lens, work);  // tau[N] from the image distance
   const int n = lens.lastSurface;
-  const auto& nd = lens.nd;
+  const auto& nd = lens.nMiddle;
   const auto& clrad = lens.clrad;
   auto& y = work.rayY;
   auto& u = work.rayU;
@@ -350,7 +350,7 @@ CardinalPoints ComputeCardinalPoints(const LensSystem& lens, ParaxialWork& work)
   // Its slope after surface 1 is set here, as a single surface takes no forward step.
   work.rayY[1] = 1;
   work.rayNu[1] = -work.phi[1] * work.rayY[1];
-  work.rayU[1] = work.rayNu[1] / lens.nd[1];
+  work.rayU[1] = work.rayNu[1] / lens.nMiddle[1];
   TraceForward(lens, work, 1, n - 1);
   const double rearSlope = work.rayU[n];
   const double rearFocalLength = rearSlope == 0 ? 0 : -work.rayY[1] / rearSlope;
@@ -372,7 +372,7 @@ CardinalPoints ComputeCardinalPoints(const LensSystem& lens, ParaxialWork& work)
   const double frontFocalDistance = work.rayY[1] * frontFocalLength;
 
   result.rearFocalLength = rearFocalLength;
-  result.lensPower = lens.nd[n] / rearFocalLength;
+  result.lensPower = lens.nMiddle[n] / rearFocalLength;
   result.backFocalDistance = backFocalDistance;
   result.rearPrincipalPos = backFocalDistance - rearFocalLength;
   result.frontFocalLength = frontFocalLength;

@@ -103,7 +103,7 @@ Vignetting ComputeVignetting(const ImagedSystem& imaged) {
     } else {
       // Image the opening of surface j into object space with a ray from its centre.
       work.rayY[j] = 0;
-      work.rayNu[j] = kTrialSlope * lens.nd[j];
+      work.rayNu[j] = kTrialSlope * lens.nMiddle[j];
       TraceBackward(lens, work, j, 1);
       const double y1 = work.rayY[1];
       const double u0 = work.rayU[0];
@@ -113,7 +113,7 @@ Vignetting ComputeVignetting(const ImagedSystem& imaged) {
       } else if (!atInfinity && y1 != 0) {
         // Imaged to infinity: as L and M grow together, M / (s0 + L) tends to
         // -clrad * nu_j / (nd0 * y1) and the displacement to h (to 0 as an angle).
-        const double angularRadius = -nuRim / (lens.nd[0] * y1);
+        const double angularRadius = -nuRim / (lens.nMiddle[0] * y1);
         p.displacement = angular ? 0.0 : h;
         p.radius = angular ? angularRadius : angularRadius * (s0 + le);
       } else {

@@ -99,7 +99,7 @@ constexpr double kFarFactor = 8.0;
 
 // A surface with curvature between two equal media is a thin lens: its entry holds the power.
 bool IsThinLens(const LensSystem& lens, int i) {
-  return lens.curv[i] != 0 && lens.nd[i - 1] == lens.nd[i];
+  return lens.curv[i] != 0 && lens.nMiddle[i - 1] == lens.nMiddle[i];
 }
 
 // The usual symbol of a thin lens: a line across the axis with arrow heads, pointing out for
@@ -165,7 +165,7 @@ Picture LayoutPicture(const ImagedSystem& imaged, const PictureContext& context)
     for (const LayoutRay& beamRay : kLayoutRays) {
       SetUpStartRay(traced, atInfinity, pupil.entrancePupilPos, beamRay.f, 0.0,
                     beamRay.py * pupil.entrancePupilRadius, ray);
-      TraceExactRay(traced, traced.nd, ray);
+      TraceExactRay(traced, traced.nMiddle, ray);
       if (ray.traceResult != 0) {
         ++picture.failedRays;
         continue;

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <utility>
 
-#include "core/prescription/glass_table.h"
+#include "core/glass/glass_table.h"
 
 namespace lumivane {
 namespace {
@@ -213,11 +213,24 @@ const std::vector<Glass>& GlassCatalogue() {
     glasses.reserve(kGlassTableSize);
     for (size_t k = 0; k < kGlassTableSize; ++k) {
       const CatalogueEntry& e = kGlassTable[k];
-      glasses.push_back({e.name, e.maker, e.nd, e.vd, &kFormulaTable[k]});
+      glasses.push_back({e.name, e.maker, e.nd, e.vd, &kFormulaTable[k], static_cast<int16_t>(k)});
     }
     return glasses;
   }();
   return catalogue;
+}
+
+void SetGlass(LensSystem& lens, int i, const Glass& glass) {
+  if (glass.entry == kModelGlass)
+    SetGlass(lens, i, glass.nd, glass.vd);
+  else
+    SetCatalogueGlass(lens, i, glass.entry);
+}
+
+std::optional<Glass> GapGlass(const LensSystem& lens, int i) {
+  const int16_t entry = lens.catalogueGlass[i];
+  if (entry < 0 || static_cast<size_t>(entry) >= GlassCatalogue().size()) return std::nullopt;
+  return GlassCatalogue()[entry];
 }
 
 GlassLookup FindGlass(std::string_view name) {

@@ -6,10 +6,13 @@
 // other programs "S-BAL2").  A name that two makers use (F2 is a SCHOTT and a CDGM glass) is
 // ambiguous on its own and is named with its maker as qualifier: "SCHOTT:F2".
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "core/lens/lens_system.h"
 
 namespace lumivane {
 
@@ -20,9 +23,16 @@ struct Glass {
   std::string_view maker;  // empty for air
   double nd = 1.0;
   double vd = 0.0;  // Abbe value; 0 for air (no dispersion)
-  // The maker's dispersion formula (core/prescription/glass_formulas.h); none for air.
+  // The maker's dispersion formula (core/glass/dispersion.h); none for air.
   const FormulaEntry* formula = nullptr;
+  int16_t entry = kModelGlass;  // its place in the compiled catalogue; kModelGlass for air
 };
+
+// Puts `glass` after surface i: a catalogue glass with its maker's dispersion, or air.
+void SetGlass(LensSystem& lens, int i, const Glass& glass);
+
+// The catalogue glass after surface i; none for a model glass.
+std::optional<Glass> GapGlass(const LensSystem& lens, int i);
 
 // Every catalogue glass, in the order of data/glasses.csv (air is not among them).
 const std::vector<Glass>& GlassCatalogue();

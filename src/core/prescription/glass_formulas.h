@@ -1,22 +1,12 @@
 #pragma once
-// The refractive index of a catalogue glass at any wavelength, from its maker's dispersion
-// formula (Sellmeier, or the six- or nine-term Laurent series; see glass_table.h).
+// The refractive index of a catalogue glass, or of air, at any wavelength.
 
 #include <optional>
 
+#include "core/glass/dispersion.h"
 #include "core/prescription/glass_catalog.h"
-#include "core/prescription/glass_table.h"
 
 namespace lumivane {
-
-// The shortest and longest wavelength, in nanometres, at which the program evaluates a formula:
-// beyond them the makers' fits are not meant to hold (and a Sellmeier term may pass its pole).
-inline constexpr double kMinFormulaWavelength = 300.0;
-inline constexpr double kMaxFormulaWavelength = 2500.0;
-
-// The index of `formula` at `nanometres` (kMinFormulaWavelength..kMaxFormulaWavelength); not a
-// number outside that range or where the formula gives no real index.
-double FormulaIndex(const FormulaEntry& formula, double nanometres);
 
 // The index of `glass` at `nanometres`: 1 for air, the maker's formula for a catalogue glass;
 // nothing for a glass without a formula.

@@ -11,7 +11,7 @@ SeidelCoefficients ComputeSeidelCoefficients(const ImagedSystem& imaged) {
   SeidelCoefficients result;
   const int last = std::clamp<int>(lens.lastSurface, 0, kMaxLastSurface);
   result.lastSurface = static_cast<int16_t>(last);
-  const SurfaceArray& nd = lens.nd;
+  const SurfaceArray& nd = lens.nMiddle;
   const SurfaceArray& y = rays.marginalY;
   const SurfaceArray& u = rays.marginalU;
   const SurfaceArray& yBar = rays.chiefY;

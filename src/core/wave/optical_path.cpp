@@ -7,19 +7,8 @@
 
 namespace lumivane {
 
-double WavelengthNanometres(WavelengthBand band) {
-  switch (band) {
-    case WavelengthBand::kShort:
-      return kShortWavelength;
-    case WavelengthBand::kLong:
-      return kLongWavelength;
-    default:
-      return kMiddleWavelength;
-  }
-}
-
-double WavelengthInLensUnits(WavelengthBand band, LengthUnit unit) {
-  const double millimetres = WavelengthNanometres(band) * 1e-6;
+double WavelengthInLensUnits(double nanometres, LengthUnit unit) {
+  const double millimetres = nanometres * 1e-6;
   switch (unit) {
     case LengthUnit::kCentimetre:
       return millimetres / 10;
@@ -36,7 +25,7 @@ OpticalPathDifferences ComputeOpticalPathDifferences(const ImagedSystem& imaged,
                                                      const std::vector<double>& py) {
   OpticalPathDifferences result;
   WaveReference& ref = result.reference;
-  ref.wavelength = WavelengthInLensUnits(settings.band, settings.unit);
+  ref.wavelength = WavelengthInLensUnits(Wavelength(imaged.lens, settings.band), settings.unit);
   const size_t count = std::min(px.size(), py.size());
   result.opdWaves.assign(count, NAN);
   result.traceResult.assign(count, 0);
@@ -58,7 +47,7 @@ OpticalPathDifferences ComputeOpticalPathDifferences(const ImagedSystem& imaged,
   ref.entrancePupilRadius = std::fabs(stops.entrancePupilRadius);
   ref.exitPupilPos = stops.exitPupilPos;
   ref.imageIndex = IndexArray(located, settings.band)[last];
-  ref.workingFNumber = 1 / (2 * std::fabs(located.nd[last] * stops.marginalU[last]));
+  ref.workingFNumber = 1 / (2 * std::fabs(located.nMiddle[last] * stops.marginalU[last]));
   // For an object at infinity the rays start on the entrance pupil plane.
   const LensSystem lens = LensForTrace(located, ref.objectAtInfinity, stops.entrancePupilPos);
   const SurfaceArray& index = IndexArray(lens, settings.band);

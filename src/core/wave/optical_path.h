@@ -18,9 +18,8 @@ namespace lumivane {
 // The unit of the lens data's lengths.
 enum class LengthUnit : int8_t { kMillimetre, kCentimetre, kInch };
 
-// The wavelength of a band in nanometres, and in the lens's length unit.
-double WavelengthNanometres(WavelengthBand band);
-double WavelengthInLensUnits(WavelengthBand band, LengthUnit unit);
+// A wavelength given in nanometres in the lens's length unit.
+double WavelengthInLensUnits(double nanometres, LengthUnit unit);
 
 // Why a wave-optics analysis could not be made.
 enum class WaveStatus : int8_t {
