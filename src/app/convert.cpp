@@ -19,6 +19,12 @@ int ConvertLensFile(const std::string& in, const std::string& out, std::ostream&
     Complain(errors, "", out + " not written: " + error);
     return 1;
   }
+  if (!KeepsGlasses(load.lens, FormatForFileName(out))) {
+    Complain(errors, "",
+             out +
+                 ": glass names and their dispersion are not kept in a system file, only nd "
+                 "and V (name a .txt or .zmx file to keep them)");
+  }
   return 0;
 }
 

@@ -26,6 +26,7 @@
 #include "core/lens/lens_builder.h"
 #include "core/paraxial/paraxial_core.h"
 #include "core/paraxial/vignetting.h"
+#include "core/prescription/glass_catalog.h"
 #include "core/prescription/lens_disk.h"
 #include "core/seidel/seidel.h"
 #include "core/text/number_format.h"
@@ -554,6 +555,38 @@ TEST(ReportCells, EveryCellStandsUnderItsColumnAndEmptyCellsStay) {
   EXPECT_EQ(rows[1], (Cells{"", "", "INFINITY", "", "1.000000", "0.000000"}));
   EXPECT_EQ(rows[2], (Cells{"1", "0.020000", "", "10.000000", "", ""}));
   EXPECT_EQ(rows[3], (Cells{"", "", "5.000000", "", "1.500000", "60.000000"}));
+}
+
+// A catalogue glass is named whole in a column of its own, "glass", on its gap's row, the other
+// rows' cells there left empty; the text report's line of that gap ends with the name after V.
+TEST(ReportCells, ACatalogueGlassIsNamedInAColumnOfItsOwn) {
+  LensSystem lens = MakeLens(kInfiniteDistance, 0.1,
+                             {{0.02, 5, 10, 1.5, 60}, {-0.02, 2, 10, 1.6, 40}, {0.01, 50, 10}});
+  SetGlass(lens, 2, FindGlass("MP-TAF101-100").glass);  // one of the longest names
+  ReportOptions options;
+  options.only = {FindAnalysis("system")};
+  Report report;
+  std::string error;
+  ASSERT_TRUE(BuildReport("doublet", lens, options, report, error)) << error;
+
+  const std::string html = ReportHtml(report);
+  const ParsedXml page = ParseXml(html);
+  ASSERT_EQ(page.error, "");
+  using Cells = std::vector<std::string>;
+  EXPECT_EQ(page.Texts("th"), (Cells{"surf", "curv", "separation", "clrad", "nd", "V", "glass"}));
+  const auto rows = BodyRows(html);
+  ASSERT_EQ(rows.size(), 9u);  // surfaces 0..3 with their gaps, the image surface
+  for (const Cells& row : rows) EXPECT_EQ(row.size(), 7u) << row[0];
+  EXPECT_EQ(rows[3], (Cells{"", "", "5.000000", "", "1.500000", "60.000000", ""}));
+  EXPECT_EQ(rows[5], (Cells{"", "", "2.000000", "", Fixed(lens.nd[2], 1, 6),
+                            Fixed(lens.abbe[2], 1, 6), "MP-TAF101-100"}));
+  EXPECT_EQ(rows[4][6], "");  // a surface's line
+
+  // The gap's line: 15 blanks, the separation, 15 blanks, nd and V 13 wide, the name.
+  const std::string line = "     " + std::string(15, ' ') + Fixed(2, 13, 6) + std::string(15, ' ') +
+                           Fixed(lens.nd[2], 13, 6) + Fixed(lens.abbe[2], 13, 6) +
+                           " MP-TAF101-100\n";
+  EXPECT_NE(ReportText(report).find("\n" + line), std::string::npos) << ReportText(report);
 }
 
 // The wavefront's 11 x 11 grid: a head for y and each x, and every row with a cell for each of

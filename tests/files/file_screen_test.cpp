@@ -6,10 +6,13 @@
 #include <limits>
 #include <numbers>
 #include <optional>
+#include <utility>
 
 #include "core/files/real6.h"
 #include "core/files/system_file.h"
+#include "core/glass/dispersion.h"
 #include "core/lens/lens_builder.h"
+#include "core/prescription/glass_catalog.h"
 #include "core/prescription/lens_disk.h"
 #include "core/prescription/lens_format.h"
 #include "files/temp_directory.h"
@@ -600,6 +603,65 @@ TEST_F(FileScreenTest, SaveWritesTheFormatTheNameAsksFor) {
     // The system file holds six-byte reals; the texts hold every double exactly enough.
     const double tolerance = c.format == LensFileFormat::kSystemFile ? 0 : 1e-12;
     prescription_testing::ExpectSameLens(triplet, *read.lens, tolerance, c.name);
+  }
+}
+
+// The achromat with its two glasses taken from the catalogue, each with its maker's formula.
+LensSystem CatalogueAchromat() {
+  LensSystem lens = AchromatLens();
+  for (const auto& [gap, name] : {std::pair{1, "N-BAK1"}, std::pair{2, "SF2"}}) {
+    const GlassLookup lookup = FindGlass(name);
+    EXPECT_EQ(lookup.match, GlassMatch::kFound) << name;
+    SetGlass(lens, gap, lookup.glass);
+  }
+  return lens;
+}
+
+// The system file keeps nd and V alone: a catalogue glass is saved all the same, with a note
+// on row 22 that waits for a key, and reads back as the model glass of the formula's nd and V.
+// Names that keep the glasses, and a lens of model glasses, save without a note.
+TEST_F(FileScreenTest, SavingCatalogueGlassesInTheSystemFileSaysTheyAreNotKept) {
+  const std::string kNote =
+      "GLASS NAMES AND DISPERSION ARE NOT KEPT IN THIS FORMAT: NAME A .txt OR .zmx FILE";
+  struct SaveCase {
+    const char* name;
+    bool catalogue;
+    bool note;
+  };
+  const SaveCase cases[] = {{"achromat", true, true},
+                            {"achromat.lens", true, true},
+                            {"achromat.txt", true, false},
+                            {"ACHROMAT.ZMX", true, false},
+                            {"model.lens", false, false}};
+  for (const SaveCase& c : cases) {
+    session.lens = c.catalogue ? CatalogueAchromat() : AchromatLens();
+    session.unsavedChanges = true;
+    console.Line(c.name);
+    if (c.note) console.Type("x");  // the key the note waits for
+    SaveSystem(session);
+    EXPECT_EQ(console.KeysLeft(), 0u) << c.name;
+    EXPECT_EQ(RowText(22), c.note ? kNote : "") << c.name;
+    EXPECT_EQ(RowText(23), c.note
+                               ? "Hit any key to continue"
+                               : "Enter Name of File to Contain System Data " + std::string(c.name))
+        << c.name;
+    EXPECT_FALSE(session.unsavedChanges) << c.name;  // saved either way
+    EXPECT_TRUE(Exists(c.name)) << c.name;
+  }
+  EXPECT_EQ(kNote.size(), 80u);  // one row, whole
+
+  // What the system file gives back: model glasses with the formula's nd and V, so that the
+  // index at d and the colour nF - nC are the maker's, to what a six-byte real holds.
+  const LensFileLoad load = LoadLensFile(dir / "achromat");
+  ASSERT_EQ(load.result, LoadResult::kLoaded) << load.error;
+  for (int gap : {1, 2}) {
+    const FormulaEntry& formula = *GapGlass(CatalogueAchromat(), gap)->formula;
+    EXPECT_EQ(load.lens.catalogueGlass[gap], kModelGlass) << gap;
+    EXPECT_NEAR(load.lens.nMiddle[gap], FormulaIndex(formula, kMiddleWavelength), 1e-11) << gap;
+    EXPECT_NEAR(load.lens.dispersion[gap],
+                FormulaIndex(formula, kShortWavelength) - FormulaIndex(formula, kLongWavelength),
+                1e-13)
+        << gap;
   }
 }
 

@@ -14,6 +14,7 @@
 #include "core/files/real6.h"
 #include "core/files/recovery.h"
 #include "core/lens/lens_builder.h"
+#include "core/prescription/glass_catalog.h"
 #include "files/temp_directory.h"
 #include "platform/files.h"
 
@@ -379,6 +380,27 @@ TEST_F(SystemFileOnDisk, RecoveryFilesNeverOverwriteAnEarlierOne) {
   EXPECT_EQ(error, "the index of surface 1 is not a finite number");
   EXPECT_EQ(SaveRecoveryFile(second, dir / "missing", error), "");
   EXPECT_EQ(error, "No such file or directory");
+}
+
+// A catalogue glass goes into a system file, and so into a recovery file, as its nd and V: the
+// same bytes as the model glass of those values, which loads back as that model glass.
+TEST_F(SystemFileOnDisk, ACatalogueGlassIsKeptAsItsIndexAndAbbeValue) {
+  LensSystem catalogue = SampleSystem();
+  SetGlass(catalogue, 1, FindGlass("N-BK7").glass);
+  ASSERT_NE(catalogue.catalogueGlass[1], kModelGlass);
+  LensSystem model = catalogue;
+  SetGlass(model, 1, catalogue.nd[1], catalogue.abbe[1]);
+  ASSERT_NE(catalogue.nd[1], 1.5168);  // the formula's value, not the rounded catalogue one
+
+  std::string error;
+  const std::string path = SaveRecoveryFile(catalogue, dir.Path(), error);
+  ASSERT_FALSE(path.empty()) << error;
+  EXPECT_EQ(ReadBytes(path), *EncodeSystem(model, error));
+  LensSystem loaded;
+  ASSERT_EQ(LoadSystemFile(path, loaded, error), LoadResult::kLoaded) << error;
+  EXPECT_EQ(loaded.catalogueGlass[1], kModelGlass);
+  EXPECT_NEAR(loaded.nd[1], catalogue.nd[1], 1e-11);
+  EXPECT_NEAR(loaded.abbe[1], catalogue.abbe[1], 1e-9);
 }
 
 // Sets an environment variable for the length of a test and gives it back its old value (or

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "core/prescription/glass_catalog.h"
 #include "paraxial/lens_samples.h"
+#include "platform/memory_console.h"
 #include "screen_fixture.h"
 #include "screens/lens/lens_screens.h"
 
@@ -111,6 +114,52 @@ TEST_F(DisplaySystemDataTest, SystemWithoutImageSaysSoAndKeepsItsData) {
   EXPECT_EQ(RowText(22), "NO PARAXIAL IMAGE: THE INDEX AFTER SURFACE 1 IS ZERO");
   EXPECT_EQ(session.lens.separation[3], 12.0);
   EXPECT_EQ(At(16, 12, 13), "    12.000000");
+}
+
+// A catalogue glass is named on its gap's line after V, one blank from it, under "glass"; all
+// before stands as for the model glass of the same nd and V.  The longest names (13 characters)
+// do not fit the ten columns left of the screen's 80: the screen cuts them there with "~", the
+// printout gives them whole.
+TEST_F(DisplaySystemDataTest, ACatalogueGlassIsNamedAfterItsAbbeValue) {
+  session.lens = TwoLensExample();
+  SetGlass(session.lens, 1, FindGlass("N-BK7").glass);
+  SetGlass(session.lens, 2, FindGlass("D-ZLaF52LA-25").glass);
+  MemoryConsole modelConsole;
+  MemoryPrinter modelPrinter;
+  Session model(modelConsole, modelPrinter);
+  model.lens = session.lens;
+  for (int gap : {1, 2}) SetGlass(model.lens, gap, session.lens.nd[gap], session.lens.abbe[gap]);
+  console.Type("y");
+  DisplaySystemData(session);
+  modelConsole.Type("y");
+  DisplaySystemData(model);
+
+  auto modelRow = [&](int row) {
+    std::string line = modelConsole.Row(row);
+    return line.erase(line.find_last_not_of(' ') + 1);
+  };
+  EXPECT_EQ(modelRow(3), kHeader);  // the model glasses' list as ever
+  EXPECT_EQ(RowText(3), kHeader + std::string(9, ' ') + "glass");
+  // Gap 1's line is row 8, gap 2's row 10; V ends in column 69.
+  ASSERT_EQ(modelRow(8).size(), 69u);
+  ASSERT_EQ(modelRow(10).size(), 69u);
+  EXPECT_EQ(RowText(8), modelRow(8) + " N-BK7");
+  EXPECT_EQ(RowText(10), modelRow(10) + " D-ZLaF52L~");
+  for (int row : {5, 6, 7, 9, 11, 12, 13, 14}) EXPECT_EQ(RowText(row), modelRow(row)) << row;
+
+  // The printout: the same lines with the names whole.
+  std::vector<std::string> expected = modelPrinter.lines;
+  ASSERT_EQ(expected.size(), printer.lines.size());
+  ASSERT_EQ(expected[2], std::string("     ") + kHeader);
+  expected[2] += std::string(9, ' ') + "glass";
+  for (std::string& line : expected) {
+    if (line == "     " + modelRow(8)) line += " N-BK7";
+    if (line == "     " + modelRow(10)) line += " D-ZLaF52LA-25";
+  }
+  EXPECT_EQ(printer.lines, expected);
+  EXPECT_NE(std::find(printer.lines.begin(), printer.lines.end(),
+                      "     " + modelRow(10) + " D-ZLaF52LA-25"),
+            printer.lines.end());
 }
 
 }  // namespace

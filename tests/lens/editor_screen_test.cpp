@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
+#include "core/glass/dispersion.h"
+#include "core/prescription/glass_catalog.h"
 #include "core/text/number_format.h"
 #include "platform/memory_console.h"
 #include "screen_fixture.h"
@@ -189,61 +194,118 @@ TEST_F(EditorTest, PromptsOfEachItem) {
   }
 }
 
-// The index prompt takes a catalogue glass by name: it sets the gap's nd and Abbe value at
-// once (SCHOTT's catalogue: N-BK7 nd 1.51680, V 64.17; F2 nd 1.62004, V 36.37), and the redrawn
-// menu confirms the glass on row 22.
-TEST_F(EditorTest, AGlassNameAtTheIndexPromptSetsIndexAndAbbeValue) {
+// The index prompt takes a catalogue glass by name: the gap gets the glass itself, with its
+// maker's dispersion formula, so that nd and V are the formula's, which reproduce the published
+// values (SCHOTT's N-BK7 nd 1.51680, V 64.17; F2 nd 1.62004, V 36.37; OHARA's S-BAL 2 nd
+// 1.57099, V 50.80) to within a unit of nd's last digit and V's.  The redrawn menu names the
+// glass after the index, and row 22 confirms it with the values the gap now has.
+TEST_F(EditorTest, AGlassNameAtTheIndexPromptSetsTheCatalogueGlass) {
   struct GlassCase {
     const char* typed;
-    double nd, abbe;
-    const char* confirmation;
+    const char* name;
+    const char* maker;
+    const char* key;  // as the menu names it
+    double nd, abbe;  // as the catalogue publishes them
   };
   const GlassCase cases[] = {
-      {"N-BK7", 1.5168, 64.17, "N-BK7 (SCHOTT): nd 1.516800, V 64.170000"},
-      {"n-bk7", 1.5168, 64.17, "N-BK7 (SCHOTT): nd 1.516800, V 64.170000"},
-      {"SCHOTT:F2", 1.62004, 36.37, "F2 (SCHOTT): nd 1.620040, V 36.370000"},
+      {"N-BK7", "N-BK7", "SCHOTT", "N-BK7", 1.5168, 64.17},
+      {"n-bk7", "N-BK7", "SCHOTT", "N-BK7", 1.5168, 64.17},
+      {"SCHOTT:F2", "F2", "SCHOTT", "SCHOTT:F2", 1.62004, 36.37},
       // OHARA writes a space in its names; the whole line is the name, with or without it.
-      {"S-BAL 2", 1.57099, 50.8, "S-BAL 2 (OHARA): nd 1.570990, V 50.800000"},
-      {"  s-bal 2 ", 1.57099, 50.8, "S-BAL 2 (OHARA): nd 1.570990, V 50.800000"},
-      {"OHARA:S-BAL 2", 1.57099, 50.8, "S-BAL 2 (OHARA): nd 1.570990, V 50.800000"},
-      {"S-BAL2", 1.57099, 50.8, "S-BAL 2 (OHARA): nd 1.570990, V 50.800000"},
+      {"S-BAL 2", "S-BAL 2", "OHARA", "S-BAL2", 1.57099, 50.8},
+      {"  s-bal 2 ", "S-BAL 2", "OHARA", "S-BAL2", 1.57099, 50.8},
+      {"OHARA:S-BAL 2", "S-BAL 2", "OHARA", "S-BAL2", 1.57099, 50.8},
+      {"S-BAL2", "S-BAL 2", "OHARA", "S-BAL2", 1.57099, 50.8},
   };
   for (const GlassCase& c : cases) {
+    SCOPED_TRACE(c.typed);
     MemoryConsole console;
     MemoryPrinter printer;
     Session session(console, printer);
     session.lens.lastSurface = 2;
     console.Type("i").Line(c.typed);
-    EXPECT_THROW(EditSurface(session, 1), ScriptExhausted) << c.typed;
-    EXPECT_EQ(session.lens.nd[1], c.nd) << c.typed;
-    EXPECT_EQ(session.lens.abbe[1], c.abbe) << c.typed;
-    // The derived indices follow the glass: nF - nC = (nd - 1) / V.
-    EXPECT_NEAR(session.lens.dispersion[1], (c.nd - 1) / c.abbe, 1e-12) << c.typed;
-    EXPECT_LT(session.lens.nLong[1], c.nd);
-    EXPECT_GT(session.lens.nShort[1], c.nd);
+    EXPECT_THROW(EditSurface(session, 1), ScriptExhausted);
+    const LensSystem& lens = session.lens;
+    const std::optional<Glass> glass = GapGlass(lens, 1);
+    ASSERT_TRUE(glass.has_value());
+    EXPECT_EQ(glass->name, c.name);
+    EXPECT_EQ(glass->maker, c.maker);
+    EXPECT_NEAR(lens.nd[1], c.nd, 1e-5);
+    EXPECT_NEAR(lens.abbe[1], c.abbe, 0.01);
+    // The indices are the maker's formula's at F, d and C, not a model glass's.
+    EXPECT_EQ(lens.nShort[1], FormulaIndex(*glass->formula, kShortWavelength));
+    EXPECT_EQ(lens.nMiddle[1], FormulaIndex(*glass->formula, kMiddleWavelength));
+    EXPECT_EQ(lens.nLong[1], FormulaIndex(*glass->formula, kLongWavelength));
     std::string row = console.Row(22);
     row.erase(row.find_last_not_of(' ') + 1);
-    EXPECT_EQ(row, c.confirmation);
-    EXPECT_EQ(console.TextAt(54, MenuRow(4), 13), Fixed(c.nd, 13, 6)) << c.typed;
-    EXPECT_EQ(console.TextAt(54, MenuRow(5), 13), Fixed(c.abbe, 13, 6)) << c.typed;
+    EXPECT_EQ(row, std::string(c.name) + " (" + c.maker + "): nd " + Fixed(lens.nd[1], 1, 6) +
+                       ", V " + Fixed(lens.abbe[1], 1, 6));
+    std::string indexRow = console.Row(MenuRow(4));
+    indexRow.erase(indexRow.find_last_not_of(' ') + 1);
+    EXPECT_EQ(indexRow.substr(53), Fixed(lens.nd[1], 13, 6) + " " + c.key);
+    EXPECT_EQ(console.TextAt(54, MenuRow(5), 13), Fixed(lens.abbe[1], 13, 6));
     EXPECT_EQ(console.Row(25), std::string(80, ' '));  // the hint is gone with the prompt
   }
 }
 
-TEST_F(EditorTest, TheConfirmationIsShownOnceAndANumberStillSetsTheIndexAlone) {
+// The longest name of the catalogue fits whole after the index, up to the screen's last column.
+TEST_F(EditorTest, TheLongestGlassNameFitsAfterTheIndex) {
+  const Glass* longest = &GlassCatalogue().front();
+  for (const Glass& glass : GlassCatalogue())
+    if (GlassKey(glass).size() > GlassKey(*longest).size()) longest = &glass;
+  const std::string key = GlassKey(*longest);
+  session.lens.lastSurface = 1;
+  SetGlass(session.lens, 1, *longest);
+  EXPECT_THROW(EditSurface(session, 1), ScriptExhausted);
+  EXPECT_EQ(At(54, MenuRow(4), 14), Fixed(session.lens.nd[1], 13, 6) + " ");
+  EXPECT_EQ(At(68, MenuRow(4), static_cast<int>(key.size())), key);
+  EXPECT_EQ(RowText(MenuRow(4) + 1), "");  // nothing ran over into the next row
+}
+
+TEST_F(EditorTest, TheConfirmationIsShownOnceAndANumberMakesAModelGlass) {
   session.lens.lastSurface = 1;
   console.Type("i").Line("N-BK7");
   EXPECT_THROW(EditSurface(session, 1), ScriptExhausted);
-  EXPECT_EQ(RowText(22), "N-BK7 (SCHOTT): nd 1.516800, V 64.170000");
+  const double abbe = session.lens.abbe[1];  // N-BK7's, from its formula
+  EXPECT_EQ(RowText(22).rfind("N-BK7 (SCHOTT): nd 1.516800, V ", 0), 0u) << RowText(22);
   console.Type("r").Line("8");  // the next entry's redraw clears it
   EXPECT_THROW(EditSurface(session, 1), ScriptExhausted);
   EXPECT_EQ(RowText(22), "");
-  console.Type("i").Line("1.6");  // a number: nd alone, the glass's Abbe value stays
+  EXPECT_EQ(At(68, MenuRow(4), 5), "N-BK7");  // the glass is still named
+  console.Type("i").Line("1.6");              // a number: a model glass of that nd and the gap's V
   EXPECT_THROW(EditSurface(session, 1), ScriptExhausted);
   EXPECT_EQ(RowText(22), "");
+  EXPECT_EQ(session.lens.catalogueGlass[1], kModelGlass);
   EXPECT_EQ(session.lens.nd[1], 1.6);
-  EXPECT_EQ(session.lens.abbe[1], 64.17);
-  EXPECT_NEAR(session.lens.dispersion[1], 0.6 / 64.17, 1e-12);
+  EXPECT_EQ(session.lens.abbe[1], abbe);
+  EXPECT_NEAR(session.lens.dispersion[1], 0.6 / abbe, 1e-12);
+  EXPECT_EQ(RowText(MenuRow(4)).size(), 66u);  // the index alone, no name after it
+}
+
+// A typed Abbe value makes a model glass of the gap's index and that V; a typed AIR the model
+// glass of air.
+TEST_F(EditorTest, AnAbbeValueOrAirTypedForACatalogueGlassMakesAModelGlass) {
+  session.lens.lastSurface = 1;
+  SetGlass(session.lens, 1, FindGlass("SF2").glass);
+  const double nd = session.lens.nd[1];
+  console.Type("a").Line("30");
+  EXPECT_THROW(EditSurface(session, 1), ScriptExhausted);
+  EXPECT_EQ(session.lens.catalogueGlass[1], kModelGlass);
+  EXPECT_EQ(session.lens.nd[1], nd);
+  EXPECT_EQ(session.lens.abbe[1], 30);
+  EXPECT_EQ(session.lens.nMiddle[1], nd);
+  EXPECT_NEAR(session.lens.dispersion[1], (nd - 1) / 30, 1e-15);
+  EXPECT_EQ(RowText(MenuRow(4)).size(), 66u);
+
+  SetGlass(session.lens, 1, FindGlass("SF2").glass);
+  console.Type("i").Line("AIR");
+  EXPECT_THROW(EditSurface(session, 1), ScriptExhausted);
+  EXPECT_EQ(session.lens.catalogueGlass[1], kModelGlass);
+  EXPECT_EQ(session.lens.nd[1], 1.0);
+  EXPECT_EQ(session.lens.abbe[1], 0.0);
+  EXPECT_EQ(session.lens.dispersion[1], 0.0);
+  EXPECT_EQ(RowText(22), "AIR: nd 1.000000, V 0.000000");
+  EXPECT_EQ(RowText(MenuRow(4)).size(), 66u);
 }
 
 // A name that is not one glass is refused on row 22 and asked for again, the lens unchanged
@@ -295,16 +357,22 @@ TEST_F(EditorTest, EscAtTheIndexPromptAfterAGlassNameChangesNothing) {
   EXPECT_TRUE(session.lens == before);
 }
 
-// The same prompt in Create: each surface's glass can be named as the system is typed.
+// The same prompt in Create: each surface's glass can be named as the system is typed
+// (SCHOTT's N-BAK1 nd 1.57250, V 57.55; SF2 nd 1.64769, V 33.85).
 TEST_F(EditorTest, CreateTakesGlassNamesForEachSurface) {
   console.Line("2").Type("q").Type("i").Line("N-BAK1").Type("q").Type("i").Line("SF2").Type("q");
   CreateSystem(session);
   EXPECT_EQ(console.KeysLeft(), 0u);
-  EXPECT_EQ(session.lens.nd[1], 1.5725);
-  EXPECT_EQ(session.lens.abbe[1], 57.55);
-  EXPECT_EQ(session.lens.nd[2], 1.64769);
-  EXPECT_EQ(session.lens.abbe[2], 33.85);
+  ASSERT_TRUE(GapGlass(session.lens, 1).has_value());
+  ASSERT_TRUE(GapGlass(session.lens, 2).has_value());
+  EXPECT_EQ(GapGlass(session.lens, 1)->name, "N-BAK1");
+  EXPECT_EQ(GapGlass(session.lens, 2)->name, "SF2");
+  EXPECT_NEAR(session.lens.nd[1], 1.5725, 1e-5);
+  EXPECT_NEAR(session.lens.abbe[1], 57.55, 0.01);
+  EXPECT_NEAR(session.lens.nd[2], 1.64769, 1e-5);
+  EXPECT_NEAR(session.lens.abbe[2], 33.85, 0.01);
   EXPECT_EQ(session.lens.nd[0], 1.0);
+  EXPECT_EQ(session.lens.catalogueGlass[0], kModelGlass);
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include "core/analysis/system_tables.h"
 
+#include <optional>
 #include <string>
+
+#include "core/prescription/glass_catalog.h"
 
 namespace lumivane {
 namespace {
@@ -10,17 +13,28 @@ constexpr std::string_view kHeader =
 constexpr int kHeaderRow = 3;
 constexpr int kFirstLineRow = 5;
 
+// A catalogue glass is named in the margin after V, one blank from it: the ten columns left of
+// the screen's 80 hold all but a few of the longest names, which the screen cuts (the printout
+// and the reports give them whole).
+constexpr std::string_view kGlassHeading = "glass";
+constexpr int kGlassBlanks = 1;
+constexpr int kGlassWidth = 10;
+
 // Line A: the surface, its curvature and clear radius.
 Row SurfaceLine(const LensSystem& lens, int i) {
   return {{TableCell::Number(i), TableCell::Number(lens.curv[i]), TableCell::Empty(),
            TableCell::Number(lens.clrad[i])}};
 }
 
-// Line B: the gap after the surface and its medium.  The test is on the signed value.
+// Line B: the gap after the surface and its medium, a catalogue glass by name.  The test is on
+// the signed value.
 Row GapLine(const LensSystem& lens, int i) {
-  return {{TableCell::Empty(), TableCell::Empty(),
+  Row row{{TableCell::Empty(), TableCell::Empty(),
            TableCell::Number(lens.separation[i], lens.separation[i] >= kInfinity),
            TableCell::Empty(), TableCell::Number(lens.nd[i]), TableCell::Number(lens.abbe[i])}};
+  if (const std::optional<Glass> glass = GapGlass(lens, i))
+    row.cells.push_back(TableCell::Text(GlassKey(*glass)));
+  return row;
 }
 
 }  // namespace
@@ -32,6 +46,19 @@ Table SystemDataTable(const LensSystem& lens) {
   table.columns = {{"surf", "", IntegerFormat(2)},  {"curv", "", kLensFormat},
                    {"separation", "", kLensFormat}, {"clrad", "", kLensFormat, 15},
                    {"nd", "", kLensFormat},         {"V", "", kLensFormat}};
+  // The glass column only where a gap has a catalogue glass: a lens of model glasses is listed
+  // as it always was, in every output.
+  std::string header(kHeader);
+  if (HasCatalogueGlass(lens)) {
+    int end = 0;  // where the V column ends
+    for (const Column& column : table.columns) end += column.ScreenWidth();
+    Column glass{std::string(kGlassHeading), "", {}, kGlassWidth};
+    glass.gap = kGlassBlanks;
+    glass.cutOnScreen = true;
+    table.columns.push_back(glass);
+    header.resize(static_cast<size_t>(end + kGlassBlanks), ' ');
+    header += kGlassHeading;
+  }
   const int n = lens.lastSurface;
   for (int i = 0; i <= n; ++i) {
     table.AddRow(SurfaceLine(lens, i));
@@ -46,13 +73,13 @@ Table SystemDataTable(const LensSystem& lens) {
   for (size_t k = 0; k < table.rows.size(); ++k) {
     if (k % (2 * kSurfacesPerPage) == 0 && k < surfaceLines) {
       table.NewPage();
-      table.Place(1, kHeaderRow, std::string(kHeader));
+      table.Place(1, kHeaderRow, header);
       row = kFirstLineRow;
     }
     table.PlaceRow(1, row++, static_cast<int>(k));
   }
 
-  table.PrintText(std::string(kHeader));
+  table.PrintText(header);
   table.PrintEmpty();
   for (size_t k = 0; k < table.rows.size(); ++k) table.PrintRow(static_cast<int>(k));
   table.PrintEmpty();

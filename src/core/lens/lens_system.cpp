@@ -107,6 +107,12 @@ void CopyGlass(const LensSystem& from, LensSystem& to, int i) {
   to.catalogueGlass[i] = from.catalogueGlass[i];
 }
 
+bool HasCatalogueGlass(const LensSystem& lens) {
+  for (int i = 0; i <= lens.lastSurface; ++i)
+    if (lens.catalogueGlass[i] != kModelGlass) return true;
+  return false;
+}
+
 bool ValidWavelengths(const Wavelengths& w) {
   for (const double nm : w)
     if (!(nm >= kMinFormulaWavelength && nm <= kMaxFormulaWavelength)) return false;

@@ -109,6 +109,9 @@ void SetCatalogueGlass(LensSystem& lens, int i, int entry);
 // Copies the glass of gap i, with its derived indices, from `from`.
 void CopyGlass(const LensSystem& from, LensSystem& to, int i);
 
+// Whether some gap 0..lastSurface holds a catalogue glass.
+bool HasCatalogueGlass(const LensSystem& lens);
+
 // Whether `wavelengths` can be a system's: each within the range the makers' formulas hold in
 // (core/glass/dispersion.h), short below middle below long.
 bool ValidWavelengths(const Wavelengths& wavelengths);

@@ -135,4 +135,8 @@ LensFileBytes WriteLensFile(const LensSystem& lens, LensFileFormat format) {
   return result;
 }
 
+bool KeepsGlasses(const LensSystem& lens, LensFileFormat format) {
+  return format != LensFileFormat::kSystemFile || !HasCatalogueGlass(lens);
+}
+
 }  // namespace lumivane

@@ -46,4 +46,10 @@ struct LensFileBytes {
 // The contents of a lens file of `format` for `lens` (kUnknown writes nothing).
 LensFileBytes WriteLensFile(const LensSystem& lens, LensFileFormat format);
 
+// Whether a lens file of `format` keeps the glasses of `lens` as they are.  The system file
+// holds nd and V alone: a catalogue glass reads back as the model glass of the formula's nd and
+// V, with the same first-order colour at F, d and C but neither its name nor its maker's
+// dispersion at other wavelengths.
+bool KeepsGlasses(const LensSystem& lens, LensFileFormat format);
+
 }  // namespace lumivane

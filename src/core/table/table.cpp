@@ -132,6 +132,11 @@ std::string RowTextIn(const std::vector<Column>& columns, const Row& row, Medium
     const DotLeader leader =
         own != nullptr && cell.kind == CellKind::kText ? own->leader : DotLeader::kNone;
     if (leader == DotLeader::kSpaced) written = Leader(written, width);
+    if (own != nullptr && own->cutOnScreen && medium == Medium::kScreen &&
+        cell.kind == CellKind::kText && width > 0 && static_cast<int>(written.size()) > width) {
+      written.resize(static_cast<size_t>(width - 1));
+      written += '~';
+    }
     const int pad = width - static_cast<int>(written.size());
     if (pad > 0) {
       // Numbers (and the markers written in their place) stand right-aligned in their

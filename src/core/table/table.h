@@ -164,6 +164,10 @@ struct Column {
   // A column of row labels (the stub of a list of quantities): its heading names it in data,
   // and stands blank over it where the table is drawn.
   bool stub = false;
+  // A text longer than the column is cut to its width on the screen, "~" in its last place
+  // saying so: the last column of a full row, where the screen's 80 columns end.  The printout
+  // and the reports write it whole.
+  bool cutOnScreen = false;
 
   int ScreenWidth() const { return width > 0 ? width : format.width; }
 };

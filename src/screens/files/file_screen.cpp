@@ -1,5 +1,6 @@
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/files/system_file.h"
@@ -23,6 +24,10 @@ constexpr size_t kPatternLength = 255;
 constexpr size_t kPathLength = 80;
 
 constexpr int kListingRow = 4;
+
+// Said after a catalogue glass was saved in the system file, which holds only its nd and V.
+constexpr std::string_view kGlassesNotKept =
+    "GLASS NAMES AND DISPERSION ARE NOT KEPT IN THIS FORMAT: NAME A .txt OR .zmx FILE";
 
 // The key wait on a cleared prompt row: what stood there before must not show through.
 void WaitOnClearRow(Ui& ui) {
@@ -169,7 +174,8 @@ void SaveSystem(Session& session) {
 
     // The program's own system file, unless the name ends in .txt (a text prescription) or
     // .zmx (the interchange format).
-    const LensFileBytes file = WriteLensFile(session.lens, FormatForFileName(name));
+    const LensFileFormat format = FormatForFileName(name);
+    const LensFileBytes file = WriteLensFile(session.lens, format);
     if (!file.bytes) {
       // No other name can help: the data themselves cannot be stored.
       Message(ui, "Not Saved: " + file.error);
@@ -182,6 +188,12 @@ void SaveSystem(Session& session) {
       continue;
     }
     session.unsavedChanges = false;
+    if (!KeepsGlasses(session.lens, format)) {
+      // Saved all the same: the file reads back with the same first-order colour.  The file
+      // menu clears the screen at once, so the note waits for a key.
+      Message(ui, kGlassesNotKept);
+      WaitOnClearRow(ui);
+    }
     return;
   }
 }

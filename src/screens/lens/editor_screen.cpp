@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/exact/exact_analyses.h"
+#include "core/prescription/glass_catalog.h"
 #include "core/text/number_format.h"
 #include "screens/files/file_screens.h"
 #include "screens/lens/glass_entry.h"
@@ -14,6 +15,10 @@ namespace lumivane {
 namespace {
 
 constexpr int kValueColumn = 54;  // right after the 34-character items at column 20
+constexpr int kValueWidth = 13;
+// A catalogue glass is named after the index, one blank from it: the 13 columns left of the
+// screen's 80 hold the longest name of the catalogue.
+constexpr int kGlassNameColumn = kValueColumn + kValueWidth + 1;
 
 enum SurfaceItem { kCurvature = 1, kSeparation, kOpening, kIndex, kAbbe, kQuitEditor };
 
@@ -33,6 +38,28 @@ std::optional<int> EnterSurfaceCount(Ui& ui) {
 // radians", it is told back as the real angle it stands for.
 std::string FieldAngleNote(double paraxialAngle) {
   return "field angle " + Fixed(std::atan(paraxialAngle) * 180.0 / kPi, 1, 6) + " degrees";
+}
+
+// The index of gap s as the menu shows it, with the name of a catalogue glass after it where
+// the name fits the row.
+std::string IndexValue(const LensSystem& lens, int s) {
+  std::string text = LensValue(lens.nd[s]);
+  if (const std::optional<Glass> glass = GapGlass(lens, s)) {
+    const std::string name = GlassKey(*glass);
+    if (kGlassNameColumn + static_cast<int>(name.size()) - 1 <= kColumns) {
+      text.resize(static_cast<size_t>(kGlassNameColumn - kValueColumn), ' ');
+      text += name;
+    }
+  }
+  return text;
+}
+
+// What row 22 says of a glass just named: its nd and V as the gap now has them, a catalogue
+// glass's from its maker's formula, as the menu shows them above.
+std::string GlassConfirmation(const LensSystem& lens, int s, Glass glass) {
+  glass.nd = lens.nd[s];
+  glass.vd = lens.abbe[s];
+  return DescribeGlass(glass);
 }
 
 }  // namespace
@@ -66,7 +93,7 @@ void EditSurface(Session& session, int s) {
                     {{kCurvature, LensValue(lens.curv[s])},
                      {kSeparation, DistanceField(lens.separation[s], infinite)},
                      {kOpening, LensValue(lens.clrad[s])},
-                     {kIndex, LensValue(lens.nd[s])},
+                     {kIndex, IndexValue(lens, s)},
                      {kAbbe, LensValue(lens.abbe[s])}});
     if (!note.empty()) Message(ui, note);
     note.clear();
@@ -89,14 +116,19 @@ void EditSurface(Session& session, int s) {
         }
         break;
       case kIndex:
-        // A number is nd alone; a catalogue glass gives the gap its nd and Abbe value at once,
-        // and the redrawn menu says which glass it was.
+        // A number is nd alone, for a model glass of the gap's Abbe value; a catalogue glass
+        // brings its maker's dispersion, and the redrawn menu says which glass it was.
         if (const auto entry = EnterIndexOrGlass(ui, "Enter Index at middle wavelength ")) {
-          SetGlass(lens, s, entry->nd, entry->abbe.value_or(lens.abbe[s]));
-          note = entry->confirmation;
+          if (entry->glass) {
+            SetGlass(lens, s, *entry->glass);
+            note = GlassConfirmation(lens, s, *entry->glass);
+          } else {
+            SetGlass(lens, s, entry->nd, lens.abbe[s]);
+          }
         }
         break;
       case kAbbe:
+        // A typed V makes a model glass of the gap's index, a catalogue glass's too.
         Prompt(ui, "Enter Abbe value ");
         if (const auto value = EnterReal(ui)) SetGlass(lens, s, lens.nd[s], *value);
         break;

@@ -44,7 +44,7 @@ std::optional<IndexEntry> EnterIndexOrGlass(Ui& ui, std::string_view prompt) {
     if (token.empty()) continue;  // an empty line is read again, as at every number prompt
     if (LooksLikeNumber(token)) {
       if (const std::optional<double> nd = ParseReal(token)) {
-        entry = IndexEntry{*nd, std::nullopt, {}};
+        entry = IndexEntry{*nd, std::nullopt};
         break;
       }
       Message(ui, "Enter data in the form x.x ");  // the next attempt is typed after it
@@ -53,7 +53,7 @@ std::optional<IndexEntry> EnterIndexOrGlass(Ui& ui, std::string_view prompt) {
     // A name is the whole line: some makers write a space in theirs (OHARA's S-BAL 2).
     const GlassLookup lookup = FindGlass(*line);
     if (lookup.match == GlassMatch::kFound) {
-      entry = IndexEntry{lookup.glass.nd, lookup.glass.vd, DescribeGlass(lookup.glass)};
+      entry = IndexEntry{lookup.glass.nd, lookup.glass};
       break;
     }
     Message(ui, GlassLookupProblem(*line, lookup));

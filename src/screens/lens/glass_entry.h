@@ -2,19 +2,18 @@
 // The index prompt of the surface editor, which takes a glass name as well as a number.
 
 #include <optional>
-#include <string>
 #include <string_view>
 
+#include "core/prescription/glass_catalog.h"
 #include "ui/ui.h"
 
 namespace lumivane {
 
-// What was typed at the index prompt: a number sets nd alone, a catalogue glass both nd and its
-// Abbe value.
+// What was typed at the index prompt: a number, nd alone for a model glass, or a glass by name
+// (a catalogue glass with its maker's dispersion, or air).
 struct IndexEntry {
   double nd = 1.0;
-  std::optional<double> abbe;  // set when a glass was named
-  std::string confirmation;    // for a glass: "N-BK7 (SCHOTT): nd 1.516800, V 64.170000"
+  std::optional<Glass> glass;  // set when a glass was named
 };
 
 // The quiet hint row 25 shows while the index prompt waits.
