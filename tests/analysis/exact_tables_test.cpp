@@ -72,9 +72,9 @@ ExactRay SampleRay(int16_t traceResult) {
 const Built kTables[] = {
     {"single ray", [] { return ExactRayTable(SampleRay(0), 10); }},
     {"failed ray", [] { return ExactRayTable(SampleRay(4), 10); }},
-    {"lsa", [] { return LsaDataTable(SampleLsa()); }},
-    {"tangential fan", [] { return RayFanTable(SampleFan(true)); }},
-    {"sagittal fan", [] { return RayFanTable(SampleFan(false)); }},
+    {"lsa", [] { return LsaDataTable(SampleLsa(), kFraunhoferWavelengths); }},
+    {"tangential fan", [] { return RayFanTable(SampleFan(true), kFraunhoferWavelengths); }},
+    {"sagittal fan", [] { return RayFanTable(SampleFan(false), kFraunhoferWavelengths); }},
     {"astigmatism", [] { return AstigmatismDataTable(AstigmatismTable{}); }},
     {"distortion", [] { return DistortionDataTable(ZoneTable{}); }},
     {"spot list", [] { return SpotListTable(SampleSpot()); }},
@@ -99,15 +99,15 @@ TEST(ExactTables, EveryColumnIsNamedAndEveryRowFitsUnderTheColumns) {
 }
 
 TEST(ExactTables, CellsHoldTheAnalysesOwnValues) {
-  const Table lsa = LsaDataTable(SampleLsa());
+  const Table lsa = LsaDataTable(SampleLsa(), kFraunhoferWavelengths);
   EXPECT_EQ(lsa.rows[4].cells[0].value, 0.4);
   EXPECT_EQ(lsa.rows[4].cells[1].kind, CellKind::kNumber);
   EXPECT_EQ(lsa.rows[4].cells[1].value, kLong);
 
-  const Table fan = RayFanTable(SampleFan(true));
+  const Table fan = RayFanTable(SampleFan(true), kFraunhoferWavelengths);
   EXPECT_EQ(fan.rows[0].cells[0].value, -1.0);
   EXPECT_EQ(fan.rows[0].cells[2].value, kLong);  // y of the tangential fan at C
-  const Table sagittal = RayFanTable(SampleFan(false));
+  const Table sagittal = RayFanTable(SampleFan(false), kFraunhoferWavelengths);
   EXPECT_EQ(sagittal.rows[0].cells[1].value, kFine);  // x of the sagittal fan
 
   const Table spot = SpotListTable(SampleSpot());
@@ -132,13 +132,13 @@ TEST(ExactTables, CellsHoldTheAnalysesOwnValues) {
 // A report must tell a ray that failed from one that landed on the marker's value: the cell is
 // an outcome naming what happened, and only its written form is the marker.
 TEST(ExactTables, AFailedRayIsAnOutcomeWrittenAsItsMarker) {
-  const Table lsa = LsaDataTable(SampleLsa());
+  const Table lsa = LsaDataTable(SampleLsa(), kFraunhoferWavelengths);
   const TableCell& reflected = lsa.rows[6].cells[2];
   EXPECT_EQ(reflected.kind, CellKind::kOutcome);
   EXPECT_EQ(reflected.text, "Total internal reflection at surface 2.");
   EXPECT_EQ(CellText(lsa, reflected, 2), " -1024.000000");
 
-  const Table fan = RayFanTable(SampleFan(true));
+  const Table fan = RayFanTable(SampleFan(true), kFraunhoferWavelengths);
   const TableCell& missed = fan.rows[15].cells[3];
   EXPECT_EQ(missed.kind, CellKind::kOutcome);
   EXPECT_EQ(missed.text, "Ray missed surface 2.");
@@ -187,22 +187,24 @@ TEST(SettingsWords, TheExactPrintoutsSettingsLines) {
     std::string words;
     std::string expected;
   } cases[] = {
-      {WavelengthSetting(WavelengthBand::kShort), "F 486.1 nm"},
-      {WavelengthSetting(WavelengthBand::kMiddle), "d 587.6 nm"},
-      {WavelengthSetting(WavelengthBand::kLong), "C 656.3 nm"},
+      {WavelengthSetting(kFraunhoferWavelengths, WavelengthBand::kShort), "F 486.1 nm"},
+      {WavelengthSetting(kFraunhoferWavelengths, WavelengthBand::kMiddle), "d 587.6 nm"},
+      {WavelengthSetting(kFraunhoferWavelengths, WavelengthBand::kLong), "C 656.3 nm"},
       // Two decimals at least, up to six when the value has them.
       {SettingNumber(0.7), "0.70"},
       {SettingNumber(1), "1.00"},
       {SettingNumber(0.125), "0.125"},
       {SettingNumber(kLong), "0.123457"},
-      {ExactRaySettings(WavelengthBand::kLong), "C 656.3 nm"},
-      {RelativeRaySettings(WavelengthBand::kMiddle, 0.5, 1, kPi / 4),
+      {ExactRaySettings(kFraunhoferWavelengths, WavelengthBand::kLong), "C 656.3 nm"},
+      {RelativeRaySettings(kFraunhoferWavelengths, WavelengthBand::kMiddle, 0.5, 1, kPi / 4),
        "d 587.6 nm, relative field 0.50, relative pupil height 1.00 at 45.00 deg"},
-      {LsaSettings(), "F, d and C, axial object point"},
-      {RayFanSettings(0.7), "F, d and C, relative field 0.70"},
-      {FieldTableSettings(), "d 587.6 nm, relative field 0.0 to 1.0"},
-      {SpotSettings(WavelengthBand::kShort, 1, 1), "F 486.1 nm, relative field 1.00, 1 ring"},
-      {SpotSettings(WavelengthBand::kMiddle, 0, 4), "d 587.6 nm, relative field 0.00, 4 rings"},
+      {LsaSettings(kFraunhoferWavelengths), "F, d and C, axial object point"},
+      {RayFanSettings(kFraunhoferWavelengths, 0.7), "F, d and C, relative field 0.70"},
+      {FieldTableSettings(kFraunhoferWavelengths), "d 587.6 nm, relative field 0.0 to 1.0"},
+      {SpotSettings(kFraunhoferWavelengths, WavelengthBand::kShort, 1, 1),
+       "F 486.1 nm, relative field 1.00, 1 ring"},
+      {SpotSettings(kFraunhoferWavelengths, WavelengthBand::kMiddle, 0, 4),
+       "d 587.6 nm, relative field 0.00, 4 rings"},
   };
   for (const auto& c : cases) EXPECT_EQ(c.words, c.expected);
 }

@@ -61,7 +61,7 @@ TEST(WaveTables, EveryWavefrontSampleStandsInTheColumnOfItsX) {
     const WavefrontMap map = ComputeWavefrontMap(ImageSystem(c.lens), settings);
     ASSERT_EQ(map.reference.status, WaveStatus::kOk);
     ASSERT_EQ(map.gridSize, c.gridSize);
-    const Table table = WavefrontTable(map, settings);
+    const Table table = WavefrontTable(map, settings, c.lens.wavelengths);
 
     ASSERT_EQ(table.columns.size(), 12u);
     for (size_t k = 0; k < table.columns.size(); ++k)
@@ -129,7 +129,7 @@ TEST(WaveTables, TheWavefrontSummaryHoldsTheMapsValues) {
   const WavefrontMap map =
       ComputeWavefrontMap(ImageSystem(wave_testing::OverfilledSinglet()), settings);
   ASSERT_GT(map.rays.failed, 0);
-  const Table table = WavefrontTable(map, settings);
+  const Table table = WavefrontTable(map, settings, kFraunhoferWavelengths);
   ASSERT_EQ(table.noteColumns.size(), 3u);
   struct Line {
     const char* label;
@@ -162,7 +162,7 @@ TEST(WaveTables, TheWavefrontSummaryHoldsTheMapsValues) {
 TEST(WaveTables, FanCellsAreTheFansValuesOrTheOutcomeOfAFailedRay) {
   WaveSettings settings;
   const OpdFan fan = ComputeOpdFan(ImageSystem(wave_testing::OverfilledSinglet()), settings);
-  const Table table = OpdFanTable(fan, settings);
+  const Table table = OpdFanTable(fan, settings, kFraunhoferWavelengths);
   ASSERT_EQ(table.rows.size(), fan.pupil.size());
   int failed = 0;
   for (size_t k = 0; k < fan.pupil.size(); ++k) {
@@ -204,7 +204,7 @@ TEST(WaveTables, MtfCellsAreTheCurvesExactValues) {
   WaveSettings settings;
   const ModulationTransfer mtf =
       ComputeMtf(ImageSystem(LoadSample("cooke-triplet.lens")), settings);
-  const Table table = MtfTable(mtf, settings, false);
+  const Table table = MtfTable(mtf, settings, false, kFraunhoferWavelengths);
   ASSERT_GE(table.rows.size(), 12u);
   for (const Row& row : table.rows) {
     ASSERT_EQ(row.cells.size(), 4u);
@@ -225,9 +225,12 @@ TEST(WaveTables, EveryRowFillsItsColumnsExactly) {
     settings.fieldFraction = c.field;
     settings.gridSize = c.gridSize;
     const WavefrontMap map = ComputeWavefrontMap(ImageSystem(c.lens), settings);
-    const Table tables[] = {OpdFanTable(ComputeOpdFan(ImageSystem(c.lens), settings), settings),
-                            WavefrontTable(map, settings), PsfTable(ComputePsf(map), settings),
-                            MtfTable(ComputeMtf(map), settings, false)};
+    const Wavelengths& wavelengths = c.lens.wavelengths;
+    const Table tables[] = {
+        OpdFanTable(ComputeOpdFan(ImageSystem(c.lens), settings), settings, wavelengths),
+        WavefrontTable(map, settings, wavelengths),
+        PsfTable(ComputePsf(map), settings, wavelengths),
+        MtfTable(ComputeMtf(map), settings, false, wavelengths)};
     for (const Table& table : tables) {
       SCOPED_TRACE(table.title);
       ASSERT_FALSE(table.columns.empty());

@@ -82,9 +82,9 @@ std::vector<Table> ScreenTables(LensSystem lens, double f, int rings) {
   tables.push_back(StopsPupilsWindowsTable(lens, imaged.stops));
   tables.push_back(VignettingTable(ComputeVignetting(imaged)));
   tables.push_back(SeidelTable(ComputeSeidelCoefficients(imaged)));
-  tables.push_back(LsaDataTable(ComputeLsa(imaged)));
-  tables.push_back(RayFanTable(ComputeRayFan(imaged, f, true)));
-  tables.push_back(RayFanTable(ComputeRayFan(imaged, f, false)));
+  tables.push_back(LsaDataTable(ComputeLsa(imaged), lens.wavelengths));
+  tables.push_back(RayFanTable(ComputeRayFan(imaged, f, true), lens.wavelengths));
+  tables.push_back(RayFanTable(ComputeRayFan(imaged, f, false), lens.wavelengths));
   tables.push_back(AstigmatismDataTable(ComputeAstigmatism(imaged)));
   tables.push_back(DistortionDataTable(ComputeDistortion(imaged)));
   for (const double field : {0.0, f})
@@ -96,11 +96,11 @@ std::vector<Table> ScreenTables(LensSystem lens, double f, int rings) {
   waves[1].fieldFraction = f;
   for (const WaveSettings& settings : waves) {
     const WavefrontMap map = ComputeWavefrontMap(imaged, settings);
-    tables.push_back(WavefrontTable(map, settings));
-    tables.push_back(PsfTable(ComputePsf(map), settings));
+    tables.push_back(WavefrontTable(map, settings, lens.wavelengths));
+    tables.push_back(PsfTable(ComputePsf(map), settings, lens.wavelengths));
   }
   for (const WaveSettings& settings : waves)
-    tables.push_back(MtfTable(ComputeMtf(imaged, settings), settings, false));
+    tables.push_back(MtfTable(ComputeMtf(imaged, settings), settings, false, lens.wavelengths));
   return tables;
 }
 

@@ -380,7 +380,7 @@ TEST(WaveTables, PagesOfSixteenRowsWithinEightyColumns) {
   }
   fan.tangential[1][3] = NAN;
   fan.tangentialResult[0][4] = 2;
-  const Table table = OpdFanTable(fan, WaveSettings{});
+  const Table table = OpdFanTable(fan, WaveSettings{}, kFraunhoferWavelengths);
   const std::vector<std::vector<PlacedText>> pages = ScreenPages(table);
   ASSERT_EQ(pages.size(), 3u);  // 16, 16 and 1 rows
   EXPECT_EQ(table.pauseText, "Hit any key to continue ");
@@ -443,16 +443,22 @@ TEST(WaveTables, EveryTableAndPictureCountsTheFailedRays) {
   RayCount fanRays = fan.tangentialRays;
   fanRays += fan.sagittalRays;
 
-  for (const Table& table : {WavefrontTable(map, settings), PsfTable(psf, settings)}) {
+  for (const Table& table : {WavefrontTable(map, settings, kFraunhoferWavelengths),
+                             PsfTable(psf, settings, kFraunhoferWavelengths)}) {
     EXPECT_EQ(SummaryValue(table, "Failed rays (left out)"), map.rays.failed) << table.title;
     EXPECT_EQ(SummaryValue(table, "Grid points in the pupil"), map.rays.traced) << table.title;
   }
-  EXPECT_NE(MtfTable(mtf, settings, false).notes[1].text.find("; " + count), std::string::npos);
-  EXPECT_NE(MtfTable(poly, settings, true).notes[1].text.find("; " + countOf(poly.rays)),
+  EXPECT_NE(MtfTable(mtf, settings, false, kFraunhoferWavelengths).notes[1].text.find("; " + count),
             std::string::npos);
-  EXPECT_NE(MtfTable(mtf, settings, false).notes[1].text.find("Cutoff frequency"),
+  EXPECT_NE(MtfTable(poly, settings, true, kFraunhoferWavelengths)
+                .notes[1]
+                .text.find("; " + countOf(poly.rays)),
             std::string::npos);
-  EXPECT_NE(OpdFanTable(fan, settings).notes[1].text.find(countOf(fanRays)), std::string::npos);
+  EXPECT_NE(
+      MtfTable(mtf, settings, false, kFraunhoferWavelengths).notes[1].text.find("Cutoff frequency"),
+      std::string::npos);
+  EXPECT_NE(OpdFanTable(fan, settings, kFraunhoferWavelengths).notes[1].text.find(countOf(fanRays)),
+            std::string::npos);
 
   const Picture pictures[] = {WavefrontPicture(map, settings, {}), PsfPicture(psf, settings, {}),
                               MtfPicture(mtf, settings, false, {})};
@@ -466,8 +472,12 @@ TEST(WaveTables, EveryTableAndPictureCountsTheFailedRays) {
   // The Cooke triplet passes every ray on the axis.
   const WavefrontMap clear = ComputeWavefrontMap(ImageSystem(Cooke()), settings);
   ASSERT_EQ(clear.rays.failed, 0);
-  EXPECT_EQ(SummaryValue(WavefrontTable(clear, settings), "Failed rays (left out)"), 0);
-  EXPECT_EQ(MtfTable(ComputeMtf(clear), settings, false).notes[1].text.find("failed"),
+  EXPECT_EQ(SummaryValue(WavefrontTable(clear, settings, kFraunhoferWavelengths),
+                         "Failed rays (left out)"),
+            0);
+  EXPECT_EQ(MtfTable(ComputeMtf(clear), settings, false, kFraunhoferWavelengths)
+                .notes[1]
+                .text.find("failed"),
             std::string::npos);
   EXPECT_EQ(WavefrontPicture(clear, settings, {}).caption.find("failed"), std::string::npos);
 }
@@ -501,7 +511,7 @@ TEST(WaveTables, MtfRowsAreRoundFrequenciesBelowTheCutoff) {
     }
     WaveSettings settings;
     settings.unit = LengthUnit::kInch;
-    const Table table = MtfTable(mtf, settings, false);
+    const Table table = MtfTable(mtf, settings, false, kFraunhoferWavelengths);
     ASSERT_EQ(table.rows.size(), static_cast<size_t>(c.rows));
     EXPECT_GE(table.rows.size(), 12u);
     EXPECT_LE(table.rows.size(), 30u);
@@ -558,10 +568,12 @@ TEST(WaveTables, EveryTableFitsTheScreenAtEveryGridAndUnit) {
       const WavefrontMap map = ComputeWavefrontMap(ImageSystem(lens), settings);
       ASSERT_EQ(map.reference.status, WaveStatus::kOk);
       const Table tables[] = {
-          OpdFanTable(ComputeOpdFan(ImageSystem(lens), settings), settings),
-          WavefrontTable(map, settings), PsfTable(ComputePsf(map), settings),
-          MtfTable(ComputeMtf(map), settings, false),
-          MtfTable(ComputePolychromaticMtf(ImageSystem(lens), settings), settings, true)};
+          OpdFanTable(ComputeOpdFan(ImageSystem(lens), settings), settings, lens.wavelengths),
+          WavefrontTable(map, settings, lens.wavelengths),
+          PsfTable(ComputePsf(map), settings, lens.wavelengths),
+          MtfTable(ComputeMtf(map), settings, false, lens.wavelengths),
+          MtfTable(ComputePolychromaticMtf(ImageSystem(lens), settings), settings, true,
+                   lens.wavelengths)};
       for (const Table& table : tables) {
         for (const std::vector<PlacedText>& page : ScreenPages(table)) {
           for (const PlacedText& text : page) {
