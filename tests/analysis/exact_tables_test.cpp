@@ -181,6 +181,59 @@ TEST(ExactTables, TheRayListingPrintsNarrowerColumnsThanTheScreen) {
             std::string(41, ' ') + "     0.000000     0.061728     0.000000");
 }
 
+// A band off the Fraunhofer lines heads its column by its wavelength.  The heading starts where
+// its letter would, the longest (four digits and a decimal) still clear of the next, and the
+// rows stand where they stand at F, d and C: a longer name moves no column.
+TEST(ExactTables, BandsOffTheFraunhoferLinesHeadTheirColumnsByValue) {
+  const Wavelengths visible = {450, 550, 650};
+  const Wavelengths longest = {1000, 1064.3, 2499.9};
+  const struct {
+    const char* name;
+    std::function<Table(const Wavelengths&)> build;
+    std::vector<std::string> fraunhofer;  // the headings at F, d and C
+    std::string visibleHeader;
+  } cases[] = {
+      {"lsa",
+       [](const Wavelengths& w) { return LsaDataTable(SampleLsa(), w); },
+       {"d-LSA", "C-LSA", "F-LSA"},
+       "Rel Aperture    550-LSA      650-LSA      450-LSA"},
+      {"tangential fan",
+       [](const Wavelengths& w) { return RayFanTable(SampleFan(true), w); },
+       {"d-Y", "C-Y", "F-Y"},
+       "Rel Aperture     550-Y        650-Y        450-Y"},
+      {"sagittal fan",
+       [](const Wavelengths& w) { return RayFanTable(SampleFan(false), w); },
+       {"d-X", "C-X", "F-X"},
+       "Rel Aperture     550-X        650-X        450-X"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Table fraunhofer = c.build(kFraunhoferWavelengths);
+    const std::string quantity = c.fraunhofer[0].substr(1);
+    const std::string fraunhoferHeader = PrintLines(fraunhofer).at(0).text;
+    EXPECT_EQ(PrintLines(c.build(visible)).at(0).text, c.visibleHeader);
+
+    const Table table = c.build(longest);
+    const std::string header = PrintLines(table).at(0).text;
+    const std::string names[] = {"1064.3", "2499.9", "1000"};  // middle, long, short
+    size_t end = 0;
+    for (int k = 0; k < 3; ++k) {
+      const std::string heading = names[k] + quantity;
+      EXPECT_EQ(table.columns[k + 1].heading, heading);
+      const size_t at = fraunhoferHeader.find(c.fraunhofer[k]);
+      ASSERT_NE(at, std::string::npos);
+      EXPECT_EQ(header.substr(at, heading.size()), heading);
+      EXPECT_GT(at, end) << "runs into the heading before it";
+      end = at + heading.size();
+    }
+    // Placed at column 20, the header stays on an 80-column screen.
+    EXPECT_LE(19 + header.size(), 80u);
+    ASSERT_EQ(table.rows.size(), fraunhofer.rows.size());
+    for (size_t r = 0; r < table.rows.size(); ++r)
+      EXPECT_EQ(RowText(table, table.rows[r]), RowText(fraunhofer, fraunhofer.rows[r]));
+  }
+}
+
 // The settings lines of the exact printouts, as the program prints them.
 TEST(SettingsWords, TheExactPrintoutsSettingsLines) {
   const struct {
@@ -205,6 +258,27 @@ TEST(SettingsWords, TheExactPrintoutsSettingsLines) {
        "F 486.1 nm, relative field 1.00, 1 ring"},
       {SpotSettings(kFraunhoferWavelengths, WavelengthBand::kMiddle, 0, 4),
        "d 587.6 nm, relative field 0.00, 4 rings"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.words, c.expected);
+}
+
+// Off the Fraunhofer lines a band is its wavelength, to the decimal the lines are given to.
+TEST(SettingsWords, WavelengthsOffTheLinesByValue) {
+  const Wavelengths visible = {450, 550, 650};
+  const Wavelengths shortAtF = {kShortWavelength, 550, 632.8};
+  const struct {
+    std::string words;
+    std::string expected;
+  } cases[] = {
+      {WavelengthSetting(visible, WavelengthBand::kMiddle), "550.0 nm"},
+      {ExactRaySettings(shortAtF, WavelengthBand::kLong), "632.8 nm"},
+      {RelativeRaySettings(visible, WavelengthBand::kShort, 0.5, 1, 0),
+       "450.0 nm, relative field 0.50, relative pupil height 1.00 at 0.00 deg"},
+      {LsaSettings(visible), "450.0 nm, 550.0 nm and 650.0 nm, axial object point"},
+      {RayFanSettings(shortAtF, 0.7), "F, 550.0 nm and 632.8 nm, relative field 0.70"},
+      {FieldTableSettings(visible), "550.0 nm, relative field 0.0 to 1.0"},
+      {SpotSettings(shortAtF, WavelengthBand::kShort, 1, 1),
+       "F 486.1 nm, relative field 1.00, 1 ring"},
   };
   for (const auto& c : cases) EXPECT_EQ(c.words, c.expected);
 }

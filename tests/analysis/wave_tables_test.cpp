@@ -280,3 +280,59 @@ TEST(WaveTables, SpacedNumbersKeepABlankBeforeThem) {
 
 }  // namespace
 }  // namespace lumivane
+
+namespace lumivane {
+namespace {
+
+// The text placed on row `row` of the first page.
+std::string PageRow(const Table& table, int row) {
+  const std::vector<std::vector<PlacedText>> pages = ScreenPages(table);
+  for (const PlacedText& placed : pages.at(0))
+    if (placed.row == row && placed.column == 1) return placed.text;
+  return "(nothing)";
+}
+
+// The wave tables name the bands by the system's wavelengths: the settings lines and the OPD
+// fan's heads.  The longest names keep a blank before them in the fan's 11 columns.
+TEST(WaveTables, BandsOffTheFraunhoferLinesByValue) {
+  const OpdFan fan = ComputeOpdFan(ImageSystem(LoadSample("cooke-triplet.lens")), WaveSettings{});
+  const struct {
+    Wavelengths wavelengths;
+    const char* settings;
+    const char* head;
+  } cases[] = {
+      {kFraunhoferWavelengths, "F 486.1, d 587.6, C 656.3 nm, field 0.00, lengths in mm",
+       "  Pupil      tan F      tan d      tan C      sag F      sag d      sag C"},
+      {{450, 550, 650},
+       "450.0, 550.0, 650.0 nm, field 0.00, lengths in mm",
+       "  Pupil    tan 450    tan 550    tan 650    sag 450    sag 550    sag 650"},
+      {{1000, 1064.3, 2499.9},
+       "1000.0, 1064.3, 2499.9 nm, field 0.00, lengths in mm",
+       "  Pupil   tan 1000 tan 1064.3 tan 2499.9   sag 1000 sag 1064.3 sag 2499.9"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.settings);
+    const Table table = OpdFanTable(fan, WaveSettings{}, c.wavelengths);
+    EXPECT_EQ(PageRow(table, 2), c.settings);
+    EXPECT_EQ(PageRow(table, 4), c.head);
+  }
+
+  WaveSettings settings;
+  const ModulationTransfer mtf =
+      ComputeMtf(ImageSystem(LoadSample("cooke-triplet.lens")), settings);
+  const Wavelengths visible = {450, 550, 650};
+  EXPECT_EQ(PageRow(MtfTable(mtf, settings, false, visible), 2),
+            "550.0 nm, field 0.00, lengths in mm");
+  EXPECT_EQ(PageRow(MtfTable(mtf, settings, true, visible), 2),
+            "450.0 nm, 550.0 nm, 650.0 nm weighted equally, field 0.00, lengths in mm");
+  settings.band = WavelengthBand::kShort;
+  const WavefrontMap map =
+      ComputeWavefrontMap(ImageSystem(LoadSample("cooke-triplet.lens")), settings);
+  EXPECT_EQ(PageRow(WavefrontTable(map, settings, visible), 2),
+            "450.0 nm, field 0.00, lengths in mm");
+  EXPECT_EQ(PageRow(PsfTable(ComputePsf(map), settings, visible), 2),
+            "450.0 nm, field 0.00, lengths in mm");
+}
+
+}  // namespace
+}  // namespace lumivane
