@@ -28,6 +28,10 @@ char FraunhoferLetter(double nanometres) {
   return 0;
 }
 
+std::string WavelengthText(double nanometres, int decimals) {
+  return WavelengthNumber(nanometres, decimals, 1);
+}
+
 std::string BandName(const Wavelengths& wavelengths, WavelengthBand band) {
   const double nanometres = wavelengths[static_cast<int>(band)];
   if (const char letter = FraunhoferLetter(nanometres)) return std::string(1, letter);
@@ -36,7 +40,7 @@ std::string BandName(const Wavelengths& wavelengths, WavelengthBand band) {
 
 std::string BandValue(const Wavelengths& wavelengths, WavelengthBand band, int decimals) {
   const double nanometres = wavelengths[static_cast<int>(band)];
-  const std::string number = WavelengthNumber(nanometres, decimals, 1);
+  const std::string number = WavelengthText(nanometres, decimals);
   if (const char letter = FraunhoferLetter(nanometres))
     return std::string(1, letter) + ' ' + number;
   return number;

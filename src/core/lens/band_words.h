@@ -14,6 +14,10 @@ namespace lumivane {
 // The Fraunhofer line a wavelength (nm) is exactly: 'F', 'd' or 'C'; 0 for any other.
 char FraunhoferLetter(double nanometres);
 
+// A wavelength (nm) in up to `decimals` decimals, trailing zeros after the first dropped:
+// "550.0", "587.5618".
+std::string WavelengthText(double nanometres, int decimals);
+
 // A band in a column heading, where room is short: its letter ("d"), or its wavelength in at
 // most one decimal, a ".0" left out ("550", "632.8").
 std::string BandName(const Wavelengths& wavelengths, WavelengthBand band);
