@@ -30,7 +30,8 @@ struct ReportOptions {
 
 using ReportPart = AnalysisPart;
 
-// The head: label and value, in order ("File", "Date", "Surfaces", "Object", "Aperture").
+// The head: label and value, in order ("File", "Date", "Surfaces", "Object", "Aperture", and
+// "Wavelengths" for a system not at F, d and C).
 struct ReportHeadLine {
   std::string label;
   std::string value;

@@ -59,6 +59,10 @@ bool BuildReport(const std::string& fileName, const LensSystem& loaded,
                  {"Surfaces", std::to_string(loaded.lastSurface)},
                  {"Object", ObjectWords(imaged.lens)},
                  {"Aperture", ApertureWords(imaged, aperture)}};
+  // Wavelengths other than F, d and C are stated once, beside the object and the aperture;
+  // the analyses name their bands by them.
+  if (!FraunhoferWavelengths(imaged.lens))
+    report.head.push_back({"Wavelengths", WavelengthsWords(imaged.lens)});
 
   AnalysisSettings settings = options.settings;
   settings.context = {ValidUtf8(BaseName(fileName))};

@@ -72,9 +72,9 @@ ExactRay SampleRay(int16_t traceResult) {
 const Built kTables[] = {
     {"single ray", [] { return ExactRayTable(SampleRay(0), 10); }},
     {"failed ray", [] { return ExactRayTable(SampleRay(4), 10); }},
-    {"lsa", [] { return LsaDataTable(SampleLsa()); }},
-    {"tangential fan", [] { return RayFanTable(SampleFan(true)); }},
-    {"sagittal fan", [] { return RayFanTable(SampleFan(false)); }},
+    {"lsa", [] { return LsaDataTable(SampleLsa(), kFraunhoferWavelengths); }},
+    {"tangential fan", [] { return RayFanTable(SampleFan(true), kFraunhoferWavelengths); }},
+    {"sagittal fan", [] { return RayFanTable(SampleFan(false), kFraunhoferWavelengths); }},
     {"astigmatism", [] { return AstigmatismDataTable(AstigmatismTable{}); }},
     {"distortion", [] { return DistortionDataTable(ZoneTable{}); }},
     {"spot list", [] { return SpotListTable(SampleSpot()); }},
@@ -99,15 +99,15 @@ TEST(ExactTables, EveryColumnIsNamedAndEveryRowFitsUnderTheColumns) {
 }
 
 TEST(ExactTables, CellsHoldTheAnalysesOwnValues) {
-  const Table lsa = LsaDataTable(SampleLsa());
+  const Table lsa = LsaDataTable(SampleLsa(), kFraunhoferWavelengths);
   EXPECT_EQ(lsa.rows[4].cells[0].value, 0.4);
   EXPECT_EQ(lsa.rows[4].cells[1].kind, CellKind::kNumber);
   EXPECT_EQ(lsa.rows[4].cells[1].value, kLong);
 
-  const Table fan = RayFanTable(SampleFan(true));
+  const Table fan = RayFanTable(SampleFan(true), kFraunhoferWavelengths);
   EXPECT_EQ(fan.rows[0].cells[0].value, -1.0);
   EXPECT_EQ(fan.rows[0].cells[2].value, kLong);  // y of the tangential fan at C
-  const Table sagittal = RayFanTable(SampleFan(false));
+  const Table sagittal = RayFanTable(SampleFan(false), kFraunhoferWavelengths);
   EXPECT_EQ(sagittal.rows[0].cells[1].value, kFine);  // x of the sagittal fan
 
   const Table spot = SpotListTable(SampleSpot());
@@ -132,13 +132,13 @@ TEST(ExactTables, CellsHoldTheAnalysesOwnValues) {
 // A report must tell a ray that failed from one that landed on the marker's value: the cell is
 // an outcome naming what happened, and only its written form is the marker.
 TEST(ExactTables, AFailedRayIsAnOutcomeWrittenAsItsMarker) {
-  const Table lsa = LsaDataTable(SampleLsa());
+  const Table lsa = LsaDataTable(SampleLsa(), kFraunhoferWavelengths);
   const TableCell& reflected = lsa.rows[6].cells[2];
   EXPECT_EQ(reflected.kind, CellKind::kOutcome);
   EXPECT_EQ(reflected.text, "Total internal reflection at surface 2.");
   EXPECT_EQ(CellText(lsa, reflected, 2), " -1024.000000");
 
-  const Table fan = RayFanTable(SampleFan(true));
+  const Table fan = RayFanTable(SampleFan(true), kFraunhoferWavelengths);
   const TableCell& missed = fan.rows[15].cells[3];
   EXPECT_EQ(missed.kind, CellKind::kOutcome);
   EXPECT_EQ(missed.text, "Ray missed surface 2.");
@@ -181,28 +181,104 @@ TEST(ExactTables, TheRayListingPrintsNarrowerColumnsThanTheScreen) {
             std::string(41, ' ') + "     0.000000     0.061728     0.000000");
 }
 
+// A band off the Fraunhofer lines heads its column by its wavelength.  The heading starts where
+// its letter would, the longest (four digits and a decimal) still clear of the next, and the
+// rows stand where they stand at F, d and C: a longer name moves no column.
+TEST(ExactTables, BandsOffTheFraunhoferLinesHeadTheirColumnsByValue) {
+  const Wavelengths visible = {450, 550, 650};
+  const Wavelengths longest = {1000, 1064.3, 2499.9};
+  const struct {
+    const char* name;
+    std::function<Table(const Wavelengths&)> build;
+    std::vector<std::string> fraunhofer;  // the headings at F, d and C
+    std::string visibleHeader;
+  } cases[] = {
+      {"lsa",
+       [](const Wavelengths& w) { return LsaDataTable(SampleLsa(), w); },
+       {"d-LSA", "C-LSA", "F-LSA"},
+       "Rel Aperture    550-LSA      650-LSA      450-LSA"},
+      {"tangential fan",
+       [](const Wavelengths& w) { return RayFanTable(SampleFan(true), w); },
+       {"d-Y", "C-Y", "F-Y"},
+       "Rel Aperture     550-Y        650-Y        450-Y"},
+      {"sagittal fan",
+       [](const Wavelengths& w) { return RayFanTable(SampleFan(false), w); },
+       {"d-X", "C-X", "F-X"},
+       "Rel Aperture     550-X        650-X        450-X"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Table fraunhofer = c.build(kFraunhoferWavelengths);
+    const std::string quantity = c.fraunhofer[0].substr(1);
+    const std::string fraunhoferHeader = PrintLines(fraunhofer).at(0).text;
+    EXPECT_EQ(PrintLines(c.build(visible)).at(0).text, c.visibleHeader);
+
+    const Table table = c.build(longest);
+    const std::string header = PrintLines(table).at(0).text;
+    const std::string names[] = {"1064.3", "2499.9", "1000"};  // middle, long, short
+    size_t end = 0;
+    for (int k = 0; k < 3; ++k) {
+      const std::string heading = names[k] + quantity;
+      EXPECT_EQ(table.columns[k + 1].heading, heading);
+      const size_t at = fraunhoferHeader.find(c.fraunhofer[k]);
+      ASSERT_NE(at, std::string::npos);
+      EXPECT_EQ(header.substr(at, heading.size()), heading);
+      EXPECT_GT(at, end) << "runs into the heading before it";
+      end = at + heading.size();
+    }
+    // Placed at column 20, the header stays on an 80-column screen.
+    EXPECT_LE(19 + header.size(), 80u);
+    ASSERT_EQ(table.rows.size(), fraunhofer.rows.size());
+    for (size_t r = 0; r < table.rows.size(); ++r)
+      EXPECT_EQ(RowText(table, table.rows[r]), RowText(fraunhofer, fraunhofer.rows[r]));
+  }
+}
+
 // The settings lines of the exact printouts, as the program prints them.
 TEST(SettingsWords, TheExactPrintoutsSettingsLines) {
   const struct {
     std::string words;
     std::string expected;
   } cases[] = {
-      {WavelengthSetting(WavelengthBand::kShort), "F 486.1 nm"},
-      {WavelengthSetting(WavelengthBand::kMiddle), "d 587.6 nm"},
-      {WavelengthSetting(WavelengthBand::kLong), "C 656.3 nm"},
+      {WavelengthSetting(kFraunhoferWavelengths, WavelengthBand::kShort), "F 486.1 nm"},
+      {WavelengthSetting(kFraunhoferWavelengths, WavelengthBand::kMiddle), "d 587.6 nm"},
+      {WavelengthSetting(kFraunhoferWavelengths, WavelengthBand::kLong), "C 656.3 nm"},
       // Two decimals at least, up to six when the value has them.
       {SettingNumber(0.7), "0.70"},
       {SettingNumber(1), "1.00"},
       {SettingNumber(0.125), "0.125"},
       {SettingNumber(kLong), "0.123457"},
-      {ExactRaySettings(WavelengthBand::kLong), "C 656.3 nm"},
-      {RelativeRaySettings(WavelengthBand::kMiddle, 0.5, 1, kPi / 4),
+      {ExactRaySettings(kFraunhoferWavelengths, WavelengthBand::kLong), "C 656.3 nm"},
+      {RelativeRaySettings(kFraunhoferWavelengths, WavelengthBand::kMiddle, 0.5, 1, kPi / 4),
        "d 587.6 nm, relative field 0.50, relative pupil height 1.00 at 45.00 deg"},
-      {LsaSettings(), "F, d and C, axial object point"},
-      {RayFanSettings(0.7), "F, d and C, relative field 0.70"},
-      {FieldTableSettings(), "d 587.6 nm, relative field 0.0 to 1.0"},
-      {SpotSettings(WavelengthBand::kShort, 1, 1), "F 486.1 nm, relative field 1.00, 1 ring"},
-      {SpotSettings(WavelengthBand::kMiddle, 0, 4), "d 587.6 nm, relative field 0.00, 4 rings"},
+      {LsaSettings(kFraunhoferWavelengths), "F, d and C, axial object point"},
+      {RayFanSettings(kFraunhoferWavelengths, 0.7), "F, d and C, relative field 0.70"},
+      {FieldTableSettings(kFraunhoferWavelengths), "d 587.6 nm, relative field 0.0 to 1.0"},
+      {SpotSettings(kFraunhoferWavelengths, WavelengthBand::kShort, 1, 1),
+       "F 486.1 nm, relative field 1.00, 1 ring"},
+      {SpotSettings(kFraunhoferWavelengths, WavelengthBand::kMiddle, 0, 4),
+       "d 587.6 nm, relative field 0.00, 4 rings"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.words, c.expected);
+}
+
+// Off the Fraunhofer lines a band is its wavelength, to the decimal the lines are given to.
+TEST(SettingsWords, WavelengthsOffTheLinesByValue) {
+  const Wavelengths visible = {450, 550, 650};
+  const Wavelengths shortAtF = {kShortWavelength, 550, 632.8};
+  const struct {
+    std::string words;
+    std::string expected;
+  } cases[] = {
+      {WavelengthSetting(visible, WavelengthBand::kMiddle), "550.0 nm"},
+      {ExactRaySettings(shortAtF, WavelengthBand::kLong), "632.8 nm"},
+      {RelativeRaySettings(visible, WavelengthBand::kShort, 0.5, 1, 0),
+       "450.0 nm, relative field 0.50, relative pupil height 1.00 at 0.00 deg"},
+      {LsaSettings(visible), "450.0 nm, 550.0 nm and 650.0 nm, axial object point"},
+      {RayFanSettings(shortAtF, 0.7), "F, 550.0 nm and 632.8 nm, relative field 0.70"},
+      {FieldTableSettings(visible), "550.0 nm, relative field 0.0 to 1.0"},
+      {SpotSettings(shortAtF, WavelengthBand::kShort, 1, 1),
+       "F 486.1 nm, relative field 1.00, 1 ring"},
   };
   for (const auto& c : cases) EXPECT_EQ(c.words, c.expected);
 }

@@ -61,7 +61,7 @@ TEST(WaveTables, EveryWavefrontSampleStandsInTheColumnOfItsX) {
     const WavefrontMap map = ComputeWavefrontMap(ImageSystem(c.lens), settings);
     ASSERT_EQ(map.reference.status, WaveStatus::kOk);
     ASSERT_EQ(map.gridSize, c.gridSize);
-    const Table table = WavefrontTable(map, settings);
+    const Table table = WavefrontTable(map, settings, c.lens.wavelengths);
 
     ASSERT_EQ(table.columns.size(), 12u);
     for (size_t k = 0; k < table.columns.size(); ++k)
@@ -129,7 +129,7 @@ TEST(WaveTables, TheWavefrontSummaryHoldsTheMapsValues) {
   const WavefrontMap map =
       ComputeWavefrontMap(ImageSystem(wave_testing::OverfilledSinglet()), settings);
   ASSERT_GT(map.rays.failed, 0);
-  const Table table = WavefrontTable(map, settings);
+  const Table table = WavefrontTable(map, settings, kFraunhoferWavelengths);
   ASSERT_EQ(table.noteColumns.size(), 3u);
   struct Line {
     const char* label;
@@ -162,7 +162,7 @@ TEST(WaveTables, TheWavefrontSummaryHoldsTheMapsValues) {
 TEST(WaveTables, FanCellsAreTheFansValuesOrTheOutcomeOfAFailedRay) {
   WaveSettings settings;
   const OpdFan fan = ComputeOpdFan(ImageSystem(wave_testing::OverfilledSinglet()), settings);
-  const Table table = OpdFanTable(fan, settings);
+  const Table table = OpdFanTable(fan, settings, kFraunhoferWavelengths);
   ASSERT_EQ(table.rows.size(), fan.pupil.size());
   int failed = 0;
   for (size_t k = 0; k < fan.pupil.size(); ++k) {
@@ -204,7 +204,7 @@ TEST(WaveTables, MtfCellsAreTheCurvesExactValues) {
   WaveSettings settings;
   const ModulationTransfer mtf =
       ComputeMtf(ImageSystem(LoadSample("cooke-triplet.lens")), settings);
-  const Table table = MtfTable(mtf, settings, false);
+  const Table table = MtfTable(mtf, settings, false, kFraunhoferWavelengths);
   ASSERT_GE(table.rows.size(), 12u);
   for (const Row& row : table.rows) {
     ASSERT_EQ(row.cells.size(), 4u);
@@ -225,9 +225,12 @@ TEST(WaveTables, EveryRowFillsItsColumnsExactly) {
     settings.fieldFraction = c.field;
     settings.gridSize = c.gridSize;
     const WavefrontMap map = ComputeWavefrontMap(ImageSystem(c.lens), settings);
-    const Table tables[] = {OpdFanTable(ComputeOpdFan(ImageSystem(c.lens), settings), settings),
-                            WavefrontTable(map, settings), PsfTable(ComputePsf(map), settings),
-                            MtfTable(ComputeMtf(map), settings, false)};
+    const Wavelengths& wavelengths = c.lens.wavelengths;
+    const Table tables[] = {
+        OpdFanTable(ComputeOpdFan(ImageSystem(c.lens), settings), settings, wavelengths),
+        WavefrontTable(map, settings, wavelengths),
+        PsfTable(ComputePsf(map), settings, wavelengths),
+        MtfTable(ComputeMtf(map), settings, false, wavelengths)};
     for (const Table& table : tables) {
       SCOPED_TRACE(table.title);
       ASSERT_FALSE(table.columns.empty());
@@ -273,6 +276,62 @@ TEST(WaveTables, SpacedNumbersKeepABlankBeforeThem) {
       {-0.0, SpacedDigitsFormat(6, 2), "  0.00"},
   };
   for (const Case& c : cases) EXPECT_EQ(FormatNumber(c.value, c.format), c.written) << c.value;
+}
+
+}  // namespace
+}  // namespace lumivane
+
+namespace lumivane {
+namespace {
+
+// The text placed on row `row` of the first page.
+std::string PageRow(const Table& table, int row) {
+  const std::vector<std::vector<PlacedText>> pages = ScreenPages(table);
+  for (const PlacedText& placed : pages.at(0))
+    if (placed.row == row && placed.column == 1) return placed.text;
+  return "(nothing)";
+}
+
+// The wave tables name the bands by the system's wavelengths: the settings lines and the OPD
+// fan's heads.  The longest names keep a blank before them in the fan's 11 columns.
+TEST(WaveTables, BandsOffTheFraunhoferLinesByValue) {
+  const OpdFan fan = ComputeOpdFan(ImageSystem(LoadSample("cooke-triplet.lens")), WaveSettings{});
+  const struct {
+    Wavelengths wavelengths;
+    const char* settings;
+    const char* head;
+  } cases[] = {
+      {kFraunhoferWavelengths, "F 486.1, d 587.6, C 656.3 nm, field 0.00, lengths in mm",
+       "  Pupil      tan F      tan d      tan C      sag F      sag d      sag C"},
+      {{450, 550, 650},
+       "450.0, 550.0, 650.0 nm, field 0.00, lengths in mm",
+       "  Pupil    tan 450    tan 550    tan 650    sag 450    sag 550    sag 650"},
+      {{1000, 1064.3, 2499.9},
+       "1000.0, 1064.3, 2499.9 nm, field 0.00, lengths in mm",
+       "  Pupil   tan 1000 tan 1064.3 tan 2499.9   sag 1000 sag 1064.3 sag 2499.9"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.settings);
+    const Table table = OpdFanTable(fan, WaveSettings{}, c.wavelengths);
+    EXPECT_EQ(PageRow(table, 2), c.settings);
+    EXPECT_EQ(PageRow(table, 4), c.head);
+  }
+
+  WaveSettings settings;
+  const ModulationTransfer mtf =
+      ComputeMtf(ImageSystem(LoadSample("cooke-triplet.lens")), settings);
+  const Wavelengths visible = {450, 550, 650};
+  EXPECT_EQ(PageRow(MtfTable(mtf, settings, false, visible), 2),
+            "550.0 nm, field 0.00, lengths in mm");
+  EXPECT_EQ(PageRow(MtfTable(mtf, settings, true, visible), 2),
+            "450.0 nm, 550.0 nm, 650.0 nm weighted equally, field 0.00, lengths in mm");
+  settings.band = WavelengthBand::kShort;
+  const WavefrontMap map =
+      ComputeWavefrontMap(ImageSystem(LoadSample("cooke-triplet.lens")), settings);
+  EXPECT_EQ(PageRow(WavefrontTable(map, settings, visible), 2),
+            "450.0 nm, field 0.00, lengths in mm");
+  EXPECT_EQ(PageRow(PsfTable(ComputePsf(map), settings, visible), 2),
+            "450.0 nm, field 0.00, lengths in mm");
 }
 
 }  // namespace

@@ -83,9 +83,9 @@ std::vector<Table> ScreenTables(LensSystem lens, double f, int rings) {
   tables.push_back(StopsPupilsWindowsTable(lens, imaged.stops));
   tables.push_back(VignettingTable(ComputeVignetting(imaged)));
   tables.push_back(SeidelTable(ComputeSeidelCoefficients(imaged)));
-  tables.push_back(LsaDataTable(ComputeLsa(imaged)));
-  tables.push_back(RayFanTable(ComputeRayFan(imaged, f, true)));
-  tables.push_back(RayFanTable(ComputeRayFan(imaged, f, false)));
+  tables.push_back(LsaDataTable(ComputeLsa(imaged), lens.wavelengths));
+  tables.push_back(RayFanTable(ComputeRayFan(imaged, f, true), lens.wavelengths));
+  tables.push_back(RayFanTable(ComputeRayFan(imaged, f, false), lens.wavelengths));
   tables.push_back(AstigmatismDataTable(ComputeAstigmatism(imaged)));
   tables.push_back(DistortionDataTable(ComputeDistortion(imaged)));
   for (const double field : {0.0, f})
@@ -97,11 +97,11 @@ std::vector<Table> ScreenTables(LensSystem lens, double f, int rings) {
   waves[1].fieldFraction = f;
   for (const WaveSettings& settings : waves) {
     const WavefrontMap map = ComputeWavefrontMap(imaged, settings);
-    tables.push_back(WavefrontTable(map, settings));
-    tables.push_back(PsfTable(ComputePsf(map), settings));
+    tables.push_back(WavefrontTable(map, settings, lens.wavelengths));
+    tables.push_back(PsfTable(ComputePsf(map), settings, lens.wavelengths));
   }
   for (const WaveSettings& settings : waves)
-    tables.push_back(MtfTable(ComputeMtf(imaged, settings), settings, false));
+    tables.push_back(MtfTable(ComputeMtf(imaged, settings), settings, false, lens.wavelengths));
   return tables;
 }
 
@@ -265,6 +265,104 @@ TEST(Report, HeadNamesObjectAndAperture) {
   EXPECT_NE(relay.out.find("Object:    height 10.000000 at 100.000000 before surface 1\n"),
             std::string::npos);
   EXPECT_NE(relay.out.find("entrance pupil radius 8.333333"), std::string::npos);
+}
+
+// A system at wavelengths of its own: the head states them once, the report's tables are still
+// the screens' tables and the screens print them so, every band is named by its wavelength and
+// none by a Fraunhofer letter, in the text, the page and the pictures alike.
+TEST(Report, ASystemOffTheFraunhoferLinesIsReportedAtItsWavelengths) {
+  LensSystem lens;
+  std::string error;
+  ASSERT_EQ(LoadSystemFile((Examples() / "cooke-triplet.lens").string(), lens, error),
+            LoadResult::kLoaded)
+      << error;
+  ASSERT_TRUE(SetWavelengths(lens, {450, 550, 650}));
+  ReportOptions options;
+  options.date = "today";
+  options.settings.pictures = true;
+  Report report;
+  ASSERT_TRUE(BuildReport("visible.lens", lens, options, report, error)) << error;
+  const std::string text = ReportText(report);
+  const std::string html = ReportHtml(report);
+
+  EXPECT_NE(text.find("\nObject:       at infinity, half-field 20.000000 degrees\n"),
+            std::string::npos);
+  EXPECT_NE(text.find("\nWavelengths:  450.0, 550.0, 650.0 nm (short, middle, long)\n\n"),
+            std::string::npos);
+  const std::vector<Table> tables = ScreenTables(lens, 1.0, 4);
+  ExpectTablesInOrder(text, tables);
+  ExpectBlocksInOrder(ProgramPrintout(lens), tables);
+
+  for (const char* words : {
+           "Settings: the paraxial image located at wavelength 550.0 nm\n",
+           "Settings: paraxial, wavelength 550.0 nm\n",
+           "colour from the dispersion between 450.0 nm and 650.0 nm\n",
+           "Settings: 450.0 nm, 550.0 nm and 650.0 nm, axial object point",
+           "Settings: 450.0 nm, 550.0 nm and 650.0 nm, relative field 1.00",
+           "Settings: 550.0 nm, relative field 0.0 to 1.0\n",
+           "Settings: 650.0 nm, relative field 1.00, 4 rings (16 rays)",
+           "Settings: wavelength 550.0 nm, relative field angle 1.000000",
+           "Rel Aperture    550-LSA      650-LSA      450-LSA\n",
+           "Rel Aperture     550-Y        650-Y        450-Y\n",
+       }) {
+    EXPECT_NE(text.find(words), std::string::npos) << words;
+  }
+  for (const char* letters :
+       {"F-LSA", "d-LSA", "d-Y", "F, d", "d and C", "d 587", "F 486", "C 656"}) {
+    EXPECT_EQ(text.find(letters), std::string::npos) << letters;
+    EXPECT_EQ(html.find(letters), std::string::npos) << letters;
+  }
+  // Nor by the Fraunhofer wavelengths themselves (a coordinate in a picture may be any number).
+  for (const char* number : {"587.6", "486.1", "656.3"})
+    EXPECT_EQ(text.find(number), std::string::npos) << number;
+
+  const ParsedXml page = ParseXml(html);
+  ASSERT_EQ(page.error, "");
+  bool stated = false;
+  for (const Element* value : page.All("dd"))
+    stated |= value->attributes.count("class") && value->attributes.at("class") == "wavelengths" &&
+              value->text == "450.0, 550.0, 650.0 nm (short, middle, long)";
+  EXPECT_TRUE(stated);
+  std::vector<std::string> headings;
+  for (const Element* heading : page.All("th")) headings.push_back(heading->text);
+  for (const char* heading : {"550-LSA", "650-LSA", "450-LSA", "550-X"})
+    EXPECT_NE(std::find(headings.begin(), headings.end(), heading), headings.end()) << heading;
+
+  // The legends of the pictures with the three bands, and the captions of those with one.
+  const std::map<std::string, std::vector<std::string>> labels = {
+      {"lsa.svg", {"450.0 nm", "550.0 nm", "650.0 nm"}},
+      {"fan-tangential.svg", {"450.0 nm", "550.0 nm", "650.0 nm"}},
+      {"spot-C-full.svg", {"650.0 nm"}},
+      {"distortion.svg", {"550.0 nm"}},
+  };
+  size_t found = 0;
+  for (const SvgFile& svg : ReportSvgFiles(report)) {
+    SCOPED_TRACE(svg.name);
+    const ParsedXml picture = ParseXml(svg.document);
+    ASSERT_EQ(picture.error, "");
+    std::string words;
+    for (const std::string& piece : picture.Texts("text")) words += piece + "\n";
+    for (const std::string& piece : picture.Texts("desc")) words += piece + "\n";
+    for (const char* letters : {"d 587", "F 486", "C 656", "F, d", "the d chief"})
+      EXPECT_EQ(words.find(letters), std::string::npos) << letters;
+    const auto wanted = labels.find(svg.name);
+    if (wanted == labels.end()) continue;
+    ++found;
+    for (const std::string& label : wanted->second)
+      EXPECT_NE(picture.Texts("text").end(),
+                std::find(picture.Texts("text").begin(), picture.Texts("text").end(), label))
+          << label;
+  }
+  EXPECT_EQ(found, labels.size());
+}
+
+// At F, d and C the head says nothing of wavelengths.
+TEST(Report, TheFraunhoferLinesAreNotStated) {
+  const Outcome run =
+      Lumivane({"report", "--only", "system", (Examples() / "cooke-triplet.lens").string()});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out.find("Wavelengths"), std::string::npos);
+  EXPECT_NE(run.out.find("\nAperture:  stop on surface"), std::string::npos);
 }
 
 TEST(Report, OnlyGivesTheNamedSectionsInReportOrder) {

@@ -48,7 +48,7 @@ TEST(RayFanTable, ShowsFailedRaysWithTheirMarkersOnTwoPagesAndOnePrintout) {
     for (int k = 0; k < kFanRays; ++k) fan.hits[line][k] = {RayOutcome::kReached, 3, 0.5, k - 10.0};
   fan.hits[kLineC][0] = kMissAt2;        // height -1.0 at C
   fan.hits[kLineF][20] = kReflectedAt3;  // height 1.0 at F
-  const Table table = RayFanTable(fan);
+  const Table table = RayFanTable(fan, kFraunhoferWavelengths);
 
   EXPECT_EQ(table.title, "TANGENTIAL RAY INTERCEPT DATA");
   ASSERT_EQ(table.rows.size(), 21u);
@@ -70,7 +70,7 @@ TEST(RayFanTable, ShowsFailedRaysWithTheirMarkersOnTwoPagesAndOnePrintout) {
 
   // The sagittal fan shows x, from height 0.0 only, on one page.
   fan.tangential = false;
-  const Table sagittal = RayFanTable(fan);
+  const Table sagittal = RayFanTable(fan, kFraunhoferWavelengths);
   EXPECT_EQ(sagittal.title, "SAGITTAL RAY INTERCEPT DATA");
   ASSERT_EQ(sagittal.rows.size(), 11u);
   EXPECT_EQ(sagittal.pages.size(), 1u);
@@ -117,7 +117,7 @@ TEST(ZoneTables, FailedRaysShowTheirMarkerAndUndefinedDistortionItsWord) {
   lsa.lsa[kLineD][3] = {RayOutcome::kReflected, 2, 0};
   lsa.lsa[kLineF][10] = {RayOutcome::kMissed, 1, 0};
   lsa.lsa[kLineC][5] = {RayOutcome::kReached, 3, 2.0E6};  // leaves parallel to the axis
-  const Table table = LsaDataTable(lsa);
+  const Table table = LsaDataTable(lsa, kFraunhoferWavelengths);
   ASSERT_EQ(table.rows.size(), 11u);
   EXPECT_EQ(RowAt(table, 3),
             "     0.3  " + DistanceField(-1024) + DistanceField(0) + DistanceField(0));

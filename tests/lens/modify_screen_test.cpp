@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/lens/lens_system.h"
 #include "lens/tagged_lens.h"
 #include "screen_fixture.h"
 #include "screens/lens/lens_screens.h"
@@ -269,6 +270,148 @@ TEST_F(ModifyScreenTest, TheMenuShowsTheActionJustTakenHighlighted) {
   RunUntilItWaits();
   EXPECT_EQ(RowText(1), "MODIFY AN EXISTING SYSTEM");
   EXPECT_TRUE(console.Highlighted(modifyMenuColumn, MenuRow(4)));
+}
+
+// ---- the system's wavelengths, behind F4 ----
+
+constexpr uint8_t kF4 = kF1Code + 3;
+
+// The index of a model glass (nd, V) at `nanometres`, from the two-term formula
+// n = A + B / lambda^2 through n(d) = nd with n(F) - n(C) = (nd - 1) / V, worked here from the
+// lines' published wavelengths.
+double TwoTermIndex(double nd, double abbe, double nanometres) {
+  const double f = 486.1327, d = 587.5618, c = 656.2725;
+  const double b = (nd - 1) / abbe / (1 / (f * f) - 1 / (c * c));
+  const double a = nd - b / (d * d);
+  return a + b / (nanometres * nanometres);
+}
+
+// Row 25 says what F4 does at the menu, and is cleared for the prompts of its items.
+TEST_F(ModifyScreenTest, RowTwentyFiveSaysWhatF4Does) {
+  RunUntilItWaits();
+  EXPECT_EQ(RowText(25), "F4 wavelengths");
+  console.Type("s");
+  RunUntilItWaits();
+  EXPECT_EQ(RowText(23), "Enter Scale Factor");
+  EXPECT_EQ(RowText(25), "");
+}
+
+TEST_F(ModifyScreenTest, F4OpensTheSystemsWavelengthsAndQuitComesBack) {
+  console.Extended(kF4);
+  RunUntilItWaits();
+  EXPECT_EQ(RowText(1), "SYSTEM WAVELENGTHS");
+  for (int item = 1; item <= wavelengthsMenu.count; ++item)
+    EXPECT_EQ(At(wavelengthsMenuColumn, MenuRow(item),
+                 static_cast<int>(wavelengthsMenu.items[item - 1].size())),
+              wavelengthsMenu.items[item - 1]);
+  EXPECT_EQ(wavelengthsMenu.Keys().substr(0, 5), "smlfq");
+  EXPECT_EQ(At(wavelengthsValueColumn, MenuRow(1), 13), "     486.1327");
+  EXPECT_EQ(At(wavelengthsValueColumn, MenuRow(2), 13), "     587.5618");
+  EXPECT_EQ(At(wavelengthsValueColumn, MenuRow(3), 13), "     656.2725");
+  EXPECT_EQ(RowText(25), "");
+
+  // Back at the modify menu with its item as it was, even when that item is Quit.
+  session.modifyMenuChoice = kModifyItems;
+  console.Extended(kF4).Type("q");
+  RunUntilItWaits();
+  EXPECT_EQ(RowText(1), "MODIFY AN EXISTING SYSTEM");
+  EXPECT_TRUE(console.Highlighted(modifyMenuColumn, MenuRow(kModifyItems)));
+  EXPECT_EQ(session.lens, original);
+  EXPECT_FALSE(session.unsavedChanges);
+}
+
+// Typed wavelengths become the system's: its indices are the glasses' at them, and the data
+// are unsaved.
+TEST_F(ModifyScreenTest, TypedWavelengthsSetTheSystemsIndices) {
+  console.Extended(kF4).Type("s").Line("450").Type("m").Line("550").Type("l").Line("650");
+  RunUntilItWaits();
+  EXPECT_EQ(RowText(1), "SYSTEM WAVELENGTHS");
+  EXPECT_EQ(At(wavelengthsValueColumn, MenuRow(1), 13), "     450.0000");
+  EXPECT_EQ(At(wavelengthsValueColumn, MenuRow(2), 13), "     550.0000");
+  EXPECT_EQ(At(wavelengthsValueColumn, MenuRow(3), 13), "     650.0000");
+  const LensSystem& lens = session.lens;
+  EXPECT_EQ(lens.wavelengths, (Wavelengths{450, 550, 650}));
+  EXPECT_TRUE(session.unsavedChanges);
+  for (int i = 0; i <= lens.lastSurface; ++i) {
+    SCOPED_TRACE(i);
+    // The glass itself stays as typed; the indices follow the wavelengths.
+    EXPECT_EQ(lens.nd[i], original.nd[i]);
+    EXPECT_EQ(lens.abbe[i], original.abbe[i]);
+    // The formula is evaluated in another order than the program's: a few units in the last place.
+    EXPECT_NEAR(lens.nMiddle[i], TwoTermIndex(lens.nd[i], lens.abbe[i], 550), 1e-14);
+    EXPECT_NEAR(lens.nShort[i], TwoTermIndex(lens.nd[i], lens.abbe[i], 450), 1e-14);
+    EXPECT_NEAR(lens.nLong[i], TwoTermIndex(lens.nd[i], lens.abbe[i], 650), 1e-14);
+    EXPECT_GT(lens.nMiddle[i], lens.nd[i]);  // 550 nm is bluer than d: a higher index
+  }
+  const LensSystem set = session.lens;
+  session.unsavedChanges = false;
+
+  // Fraunhofer F, d, C gives back the system as it was, to the last bit.
+  console.Extended(kF4).Type("f");
+  RunUntilItWaits();
+  EXPECT_EQ(session.lens, original);
+  EXPECT_TRUE(session.unsavedChanges);
+  EXPECT_EQ(At(wavelengthsValueColumn, MenuRow(2), 13), "     587.5618");
+  EXPECT_NE(set, original);
+}
+
+// A wavelength the system cannot take is refused with the range it may have, the others as
+// they are, and asked again; Esc then leaves every wavelength as it was.
+struct RefusedWavelengthCase {
+  const char* name;
+  const char* item;
+  const char* typed;
+  const char* message;
+  const char* prompt;
+};
+
+class RefusedWavelengthTest : public ModifyScreenTest,
+                              public ::testing::WithParamInterface<RefusedWavelengthCase> {};
+
+TEST_P(RefusedWavelengthTest, SaysTheRangeAndChangesNothing) {
+  const RefusedWavelengthCase& c = GetParam();
+  console.Extended(kF4).Type(c.item).Line(c.typed);
+  RunUntilItWaits();
+  EXPECT_EQ(RowText(22), c.message);
+  EXPECT_EQ(RowText(23), c.prompt);
+  EXPECT_EQ(session.lens, original);
+
+  console.Extended(kF4).Type(c.item).Line(c.typed).Key(kEscapeKey);
+  RunUntilItWaits();
+  EXPECT_EQ(RowText(1), "SYSTEM WAVELENGTHS");
+  EXPECT_EQ(session.lens, original);
+  EXPECT_FALSE(session.unsavedChanges);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, RefusedWavelengthTest,
+    ::testing::Values(
+        RefusedWavelengthCase{"ShortBeyondMiddle", "s", "600",
+                              "THE SHORT WAVELENGTH MUST BE FROM 300.0 TO 587.5618 NM",
+                              "Enter Short Wavelength (nm)"},
+        RefusedWavelengthCase{"ShortBelowTheFormulas", "s", "299.9",
+                              "THE SHORT WAVELENGTH MUST BE FROM 300.0 TO 587.5618 NM",
+                              "Enter Short Wavelength (nm)"},
+        RefusedWavelengthCase{"MiddleBelowShort", "m", "486",
+                              "THE MIDDLE WAVELENGTH MUST BE FROM 486.1327 TO 656.2725 NM",
+                              "Enter Middle Wavelength (nm)"},
+        RefusedWavelengthCase{"MiddleBeyondLong", "m", "700",
+                              "THE MIDDLE WAVELENGTH MUST BE FROM 486.1327 TO 656.2725 NM",
+                              "Enter Middle Wavelength (nm)"},
+        RefusedWavelengthCase{"LongBeyondTheFormulas", "l", "2500.1",
+                              "THE LONG WAVELENGTH MUST BE FROM 587.5618 TO 2500.0 NM",
+                              "Enter Long Wavelength (nm)"},
+        RefusedWavelengthCase{"NegativeLong", "l", "-656",
+                              "THE LONG WAVELENGTH MUST BE FROM 587.5618 TO 2500.0 NM",
+                              "Enter Long Wavelength (nm)"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The ends of the ranges are wavelengths too: two bands may share one.
+TEST_F(ModifyScreenTest, AWavelengthMayEqualItsNeighbour) {
+  console.Extended(kF4).Type("l").Line("2500").Type("m").Line("2500").Type("s").Line("300");
+  RunUntilItWaits();
+  EXPECT_EQ(session.lens.wavelengths, (Wavelengths{300, 2500, 2500}));
+  EXPECT_EQ(RowText(22), "");
 }
 
 }  // namespace

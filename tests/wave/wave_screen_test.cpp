@@ -220,6 +220,29 @@ TEST_F(WaveScreenTest, F2ShowsTheFansInTurnAndAKeyGivesTheTableBack) {
   EXPECT_EQ(RowText(23).substr(0, 29), "Send OPD fan data to printer?");
 }
 
+// The screens name the bands by the system's own wavelengths: the table's settings and heads,
+// and the legend of its picture.
+TEST_F(WaveScreenTest, TheFansOfASystemOffTheFraunhoferLinesNameItsWavelengths) {
+  session.lens = Cooke();
+  ASSERT_TRUE(SetWavelengths(session.lens, {450, 550, 650}));
+  console.SetUnicode(true);
+  console.Type("g").Line("16").Type("o");
+  RunUntilScriptEnds();
+  EXPECT_EQ(RowText(2), "450.0, 550.0, 650.0 nm, field 0.00, lengths in mm");
+  EXPECT_EQ(RowText(4),
+            "  Pupil    tan 450    tan 550    tan 650    sag 450    sag 550    sag 650");
+
+  console.Type("o").Type(" ").Extended(kF2Code);
+  RunUntilScriptEnds();
+  ASSERT_TRUE(console.ShownPicture());
+  std::string picture;
+  for (int row = 1; row <= 25; ++row) picture += PictureRowText(console, row) + "\n";
+  for (const char* label : {"450.0 nm", "550.0 nm", "650.0 nm"})
+    EXPECT_NE(picture.find(label), std::string::npos) << label << " in\n" << picture;
+  for (const char* label : {"F 486.1", "d 587.6", "C 656.3"})
+    EXPECT_EQ(picture.find(label), std::string::npos) << label;
+}
+
 TEST_F(WaveScreenTest, AnMtfRunShowsItsTableAndPrintsIt) {
   session.lens = Cooke();
   console.Type("f").Line("0.5").Type("g").Line("32").Type("m");
@@ -380,7 +403,7 @@ TEST(WaveTables, PagesOfSixteenRowsWithinEightyColumns) {
   }
   fan.tangential[1][3] = NAN;
   fan.tangentialResult[0][4] = 2;
-  const Table table = OpdFanTable(fan, WaveSettings{});
+  const Table table = OpdFanTable(fan, WaveSettings{}, kFraunhoferWavelengths);
   const std::vector<std::vector<PlacedText>> pages = ScreenPages(table);
   ASSERT_EQ(pages.size(), 3u);  // 16, 16 and 1 rows
   EXPECT_EQ(table.pauseText, "Hit any key to continue ");
@@ -443,16 +466,22 @@ TEST(WaveTables, EveryTableAndPictureCountsTheFailedRays) {
   RayCount fanRays = fan.tangentialRays;
   fanRays += fan.sagittalRays;
 
-  for (const Table& table : {WavefrontTable(map, settings), PsfTable(psf, settings)}) {
+  for (const Table& table : {WavefrontTable(map, settings, kFraunhoferWavelengths),
+                             PsfTable(psf, settings, kFraunhoferWavelengths)}) {
     EXPECT_EQ(SummaryValue(table, "Failed rays (left out)"), map.rays.failed) << table.title;
     EXPECT_EQ(SummaryValue(table, "Grid points in the pupil"), map.rays.traced) << table.title;
   }
-  EXPECT_NE(MtfTable(mtf, settings, false).notes[1].text.find("; " + count), std::string::npos);
-  EXPECT_NE(MtfTable(poly, settings, true).notes[1].text.find("; " + countOf(poly.rays)),
+  EXPECT_NE(MtfTable(mtf, settings, false, kFraunhoferWavelengths).notes[1].text.find("; " + count),
             std::string::npos);
-  EXPECT_NE(MtfTable(mtf, settings, false).notes[1].text.find("Cutoff frequency"),
+  EXPECT_NE(MtfTable(poly, settings, true, kFraunhoferWavelengths)
+                .notes[1]
+                .text.find("; " + countOf(poly.rays)),
             std::string::npos);
-  EXPECT_NE(OpdFanTable(fan, settings).notes[1].text.find(countOf(fanRays)), std::string::npos);
+  EXPECT_NE(
+      MtfTable(mtf, settings, false, kFraunhoferWavelengths).notes[1].text.find("Cutoff frequency"),
+      std::string::npos);
+  EXPECT_NE(OpdFanTable(fan, settings, kFraunhoferWavelengths).notes[1].text.find(countOf(fanRays)),
+            std::string::npos);
 
   const Picture pictures[] = {WavefrontPicture(map, settings, {}), PsfPicture(psf, settings, {}),
                               MtfPicture(mtf, settings, false, {})};
@@ -466,8 +495,12 @@ TEST(WaveTables, EveryTableAndPictureCountsTheFailedRays) {
   // The Cooke triplet passes every ray on the axis.
   const WavefrontMap clear = ComputeWavefrontMap(ImageSystem(Cooke()), settings);
   ASSERT_EQ(clear.rays.failed, 0);
-  EXPECT_EQ(SummaryValue(WavefrontTable(clear, settings), "Failed rays (left out)"), 0);
-  EXPECT_EQ(MtfTable(ComputeMtf(clear), settings, false).notes[1].text.find("failed"),
+  EXPECT_EQ(SummaryValue(WavefrontTable(clear, settings, kFraunhoferWavelengths),
+                         "Failed rays (left out)"),
+            0);
+  EXPECT_EQ(MtfTable(ComputeMtf(clear), settings, false, kFraunhoferWavelengths)
+                .notes[1]
+                .text.find("failed"),
             std::string::npos);
   EXPECT_EQ(WavefrontPicture(clear, settings, {}).caption.find("failed"), std::string::npos);
 }
@@ -501,7 +534,7 @@ TEST(WaveTables, MtfRowsAreRoundFrequenciesBelowTheCutoff) {
     }
     WaveSettings settings;
     settings.unit = LengthUnit::kInch;
-    const Table table = MtfTable(mtf, settings, false);
+    const Table table = MtfTable(mtf, settings, false, kFraunhoferWavelengths);
     ASSERT_EQ(table.rows.size(), static_cast<size_t>(c.rows));
     EXPECT_GE(table.rows.size(), 12u);
     EXPECT_LE(table.rows.size(), 30u);
@@ -544,35 +577,42 @@ namespace lumivane {
 namespace {
 
 // Every table of the Cooke triplet at the smallest and the largest grid, in each length unit,
-// off the axis and polychromatic: every line within 80 columns, above the message row, and
-// no number written as inf or nan.
+// off the axis and polychromatic, at F, d and C and at the longest names of other wavelengths:
+// every line within 80 columns, above the message row, and no number written as inf or nan.
 TEST(WaveTables, EveryTableFitsTheScreenAtEveryGridAndUnit) {
-  const LensSystem lens = Cooke();
-  for (const int grid : {kMinGridSize, kMaxGridSize}) {
-    for (const LengthUnit unit :
-         {LengthUnit::kMillimetre, LengthUnit::kCentimetre, LengthUnit::kInch}) {
-      WaveSettings settings;
-      settings.fieldFraction = 1;
-      settings.gridSize = grid;
-      settings.unit = unit;
-      const WavefrontMap map = ComputeWavefrontMap(ImageSystem(lens), settings);
-      ASSERT_EQ(map.reference.status, WaveStatus::kOk);
-      const Table tables[] = {
-          OpdFanTable(ComputeOpdFan(ImageSystem(lens), settings), settings),
-          WavefrontTable(map, settings), PsfTable(ComputePsf(map), settings),
-          MtfTable(ComputeMtf(map), settings, false),
-          MtfTable(ComputePolychromaticMtf(ImageSystem(lens), settings), settings, true)};
-      for (const Table& table : tables) {
-        for (const std::vector<PlacedText>& page : ScreenPages(table)) {
-          for (const PlacedText& text : page) {
-            EXPECT_LE(text.column - 1 + text.text.size(), 80u) << table.title << ": " << text.text;
-            EXPECT_LT(text.row, kMessageRow) << table.title;
-            EXPECT_EQ(text.text.find("nan"), std::string::npos) << table.title;
-            EXPECT_EQ(text.text.find("inf"), std::string::npos) << table.title;
+  for (const Wavelengths& wavelengths :
+       {kFraunhoferWavelengths, Wavelengths{2400.5, 2450.5, 2499.5}}) {
+    LensSystem lens = Cooke();
+    ASSERT_TRUE(SetWavelengths(lens, wavelengths));
+    for (const int grid : {kMinGridSize, kMaxGridSize}) {
+      for (const LengthUnit unit :
+           {LengthUnit::kMillimetre, LengthUnit::kCentimetre, LengthUnit::kInch}) {
+        WaveSettings settings;
+        settings.fieldFraction = 1;
+        settings.gridSize = grid;
+        settings.unit = unit;
+        const WavefrontMap map = ComputeWavefrontMap(ImageSystem(lens), settings);
+        ASSERT_EQ(map.reference.status, WaveStatus::kOk);
+        const Table tables[] = {
+            OpdFanTable(ComputeOpdFan(ImageSystem(lens), settings), settings, lens.wavelengths),
+            WavefrontTable(map, settings, lens.wavelengths),
+            PsfTable(ComputePsf(map), settings, lens.wavelengths),
+            MtfTable(ComputeMtf(map), settings, false, lens.wavelengths),
+            MtfTable(ComputePolychromaticMtf(ImageSystem(lens), settings), settings, true,
+                     lens.wavelengths)};
+        for (const Table& table : tables) {
+          for (const std::vector<PlacedText>& page : ScreenPages(table)) {
+            for (const PlacedText& text : page) {
+              EXPECT_LE(text.column - 1 + text.text.size(), 80u)
+                  << table.title << ": " << text.text;
+              EXPECT_LT(text.row, kMessageRow) << table.title;
+              EXPECT_EQ(text.text.find("nan"), std::string::npos) << table.title;
+              EXPECT_EQ(text.text.find("inf"), std::string::npos) << table.title;
+            }
           }
+          EXPECT_NE(table.notes[0].text.find(unit == LengthUnit::kInch ? "inches" : "lengths in "),
+                    std::string::npos);
         }
-        EXPECT_NE(table.notes[0].text.find(unit == LengthUnit::kInch ? "inches" : "lengths in "),
-                  std::string::npos);
       }
     }
   }

@@ -10,6 +10,12 @@ AnalysisPart MakePart(std::string id, std::string settings, Table table) {
   return part;
 }
 
+PictureContext PartPictureContext(const ImagedSystem& imaged, const AnalysisSettings& settings) {
+  PictureContext context = settings.context;
+  context.wavelengths = imaged.lens.wavelengths;
+  return context;
+}
+
 std::vector<PartField> PartFields(const AnalysisSettings& settings) {
   std::vector<PartField> fields = {{0.0, "axis"}};
   if (settings.field != 0)

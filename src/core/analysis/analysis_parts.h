@@ -26,6 +26,10 @@ PartsOf SpotParts;
 PartsOf WavefrontParts;
 PartsOf MtfParts;
 
+// What the pictures of a part name besides their settings: the report's context, and the
+// wavelengths of the system they were drawn for.
+PictureContext PartPictureContext(const ImagedSystem& imaged, const AnalysisSettings& settings);
+
 // A part of one table: its id, settings and table (the section is set from the list).
 AnalysisPart MakePart(std::string id, std::string settings, Table table);
 

@@ -21,9 +21,11 @@ constexpr WavelengthBand kBands[] = {WavelengthBand::kMiddle, WavelengthBand::kL
 
 std::vector<AnalysisPart> LsaParts(const ImagedSystem& imaged, const AnalysisSettings& settings) {
   const LsaTable lsa = ComputeLsa(imaged);
-  AnalysisPart part =
-      MakePart("lsa", LsaSettings() + ", relative aperture 0.0 to 1.0", LsaDataTable(lsa));
-  if (settings.pictures) part.pictures.push_back({"lsa", LsaPicture(lsa, settings.context)});
+  const Wavelengths& wavelengths = imaged.lens.wavelengths;
+  AnalysisPart part = MakePart("lsa", LsaSettings(wavelengths) + ", relative aperture 0.0 to 1.0",
+                               LsaDataTable(lsa, wavelengths));
+  if (settings.pictures)
+    part.pictures.push_back({"lsa", LsaPicture(lsa, PartPictureContext(imaged, settings))});
   return {std::move(part)};
 }
 
@@ -36,11 +38,12 @@ std::vector<AnalysisPart> RayFanParts(const ImagedSystem& imaged,
     const std::string kind = tangential ? "tangential" : "sagittal";
     AnalysisPart part =
         MakePart("fans-" + kind,
-                 RayFanSettings(f) + ", " + FieldExtent(imaged.lens, f) +
+                 RayFanSettings(imaged.lens.wavelengths, f) + ", " + FieldExtent(imaged.lens, f) +
                      ", relative pupil height " + (tangential ? "-1.0" : "0.0") + " to 1.0",
-                 RayFanTable(fan));
+                 RayFanTable(fan, imaged.lens.wavelengths));
     if (settings.pictures)
-      part.pictures.push_back({"fan-" + kind, RayFanPicture(fan, f, settings.context)});
+      part.pictures.push_back(
+          {"fan-" + kind, RayFanPicture(fan, f, PartPictureContext(imaged, settings))});
     parts.push_back(std::move(part));
   }
   return parts;
@@ -49,19 +52,22 @@ std::vector<AnalysisPart> RayFanParts(const ImagedSystem& imaged,
 std::vector<AnalysisPart> AstigmatismParts(const ImagedSystem& imaged,
                                            const AnalysisSettings& settings) {
   const AstigmatismTable astigmatism = ComputeAstigmatism(imaged);
-  AnalysisPart part =
-      MakePart("astigmatism", FieldTableSettings(), AstigmatismDataTable(astigmatism));
+  AnalysisPart part = MakePart("astigmatism", FieldTableSettings(imaged.lens.wavelengths),
+                               AstigmatismDataTable(astigmatism));
   if (settings.pictures)
-    part.pictures.push_back({"field-curves", FieldCurvesPicture(astigmatism, settings.context)});
+    part.pictures.push_back(
+        {"field-curves", FieldCurvesPicture(astigmatism, PartPictureContext(imaged, settings))});
   return {std::move(part)};
 }
 
 std::vector<AnalysisPart> DistortionParts(const ImagedSystem& imaged,
                                           const AnalysisSettings& settings) {
   const ZoneTable distortion = ComputeDistortion(imaged);
-  AnalysisPart part = MakePart("distortion", FieldTableSettings(), DistortionDataTable(distortion));
+  AnalysisPart part = MakePart("distortion", FieldTableSettings(imaged.lens.wavelengths),
+                               DistortionDataTable(distortion));
   if (settings.pictures)
-    part.pictures.push_back({"distortion", DistortionPicture(distortion, settings.context)});
+    part.pictures.push_back(
+        {"distortion", DistortionPicture(distortion, PartPictureContext(imaged, settings))});
   return {std::move(part)};
 }
 
@@ -72,14 +78,16 @@ std::vector<AnalysisPart> SpotParts(const ImagedSystem& imaged, const AnalysisSe
   for (const auto& [f, where] : PartFields(settings)) {
     for (const WavelengthBand band : kBands) {
       const SpotDiagram spot = ComputeSpotDiagram(imaged, f, rings, band);
+      // Named by the band's own letter, whatever its wavelength, so that the names stay apart.
       const std::string name = std::string(1, BandLetter(band)) + "-" + where;
-      AnalysisPart part = MakePart(
-          "spots-" + name,
-          SpotSettings(band, f, rings) + RaysText(rings) + ", " + FieldExtent(imaged.lens, f),
-          SpotListTable(spot));
+      AnalysisPart part = MakePart("spots-" + name,
+                                   SpotSettings(imaged.lens.wavelengths, band, f, rings) +
+                                       RaysText(rings) + ", " + FieldExtent(imaged.lens, f),
+                                   SpotListTable(spot));
       if (settings.pictures)
         part.pictures.push_back(
-            {"spot-" + name, SpotPicture(spot, f, rings, band, settings.context)});
+            {"spot-" + name,
+             SpotPicture(spot, f, rings, band, PartPictureContext(imaged, settings))});
       parts.push_back(std::move(part));
     }
   }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/lens/band_words.h"
 #include "core/text/number_format.h"
 
 namespace lumivane {
@@ -111,6 +112,42 @@ TableCell ZoneCell(const ZoneValue& zone, const NumberFormat& format) {
   return RayValueCell(zone.outcome, zone.surface, zone.value, format);
 }
 
+// ---- the tables of the three lines ----
+
+// Where the heading of the first line starts in the header of the LSA and of the ray fans
+// ("Rel Aperture    d-LSA", "Rel Aperture     d-Y"), and the step to the next: the value
+// columns' width.  A band named by its wavelength ("632.8-LSA") starts where its letter would,
+// so the longest name, "2499.9-LSA", still leaves three blanks before the next.
+constexpr size_t kLsaHeadingColumn = 16;
+constexpr size_t kFanHeadingColumn = 17;
+constexpr size_t kLineHeadingStep = 13;
+
+// The heading of table line `line`: its band's name and what the column holds, "d-LSA".
+std::string LineHeading(const Wavelengths& wavelengths, int line, std::string_view quantity) {
+  return BandName(wavelengths, kLineBands[line]) + std::string(quantity);
+}
+
+// The screen's and printout's header of a table of the three lines: `first`, then the
+// headings of the lines d, C and F from `column` on, kLineHeadingStep apart.
+std::string LinesHeader(std::string_view first, size_t column, const Wavelengths& wavelengths,
+                        std::string_view quantity) {
+  std::string header(first);
+  for (int line = 0; line < kTableLines; ++line) {
+    header.resize(std::max(header.size() + 1, column + line * kLineHeadingStep), ' ');
+    header += LineHeading(wavelengths, line, quantity);
+  }
+  return header;
+}
+
+// The value columns of the three lines, under their headings.
+std::vector<Column> LineColumns(const Wavelengths& wavelengths, std::string_view quantity,
+                                const NumberFormat& format) {
+  std::vector<Column> columns;
+  for (int line = 0; line < kTableLines; ++line)
+    columns.push_back({LineHeading(wavelengths, line, quantity), "", format});
+  return columns;
+}
+
 // ---- the spot list ----
 
 constexpr int kRaysPerPage = 16;
@@ -212,18 +249,16 @@ Table ExactRayTable(const ExactRay& ray, int lastSurface) {
   return table;
 }
 
-Table LsaDataTable(const LsaTable& lsa) {
-  constexpr std::string_view header = "Rel Aperture    d-LSA        C-LSA        F-LSA";
-  return ZoneRowsTable("LONGITUDINAL SPHERICAL ABERRATION",
-                       ZoneColumns("Rel Aperture", {{"d-LSA", "", kDistanceFormat},
-                                                    {"C-LSA", "", kDistanceFormat},
-                                                    {"F-LSA", "", kDistanceFormat}}),
-                       header, header, [&](int k) {
-                         return std::vector<TableCell>{
-                             ZoneCell(lsa.lsa[kLineD][k], kDistanceFormat),
-                             ZoneCell(lsa.lsa[kLineC][k], kDistanceFormat),
-                             ZoneCell(lsa.lsa[kLineF][k], kDistanceFormat)};
-                       });
+Table LsaDataTable(const LsaTable& lsa, const Wavelengths& wavelengths) {
+  const std::string header = LinesHeader("Rel Aperture", kLsaHeadingColumn, wavelengths, "-LSA");
+  return ZoneRowsTable(
+      "LONGITUDINAL SPHERICAL ABERRATION",
+      ZoneColumns("Rel Aperture", LineColumns(wavelengths, "-LSA", kDistanceFormat)), header,
+      header, [&](int k) {
+        return std::vector<TableCell>{ZoneCell(lsa.lsa[kLineD][k], kDistanceFormat),
+                                      ZoneCell(lsa.lsa[kLineC][k], kDistanceFormat),
+                                      ZoneCell(lsa.lsa[kLineF][k], kDistanceFormat)};
+      });
 }
 
 Table AstigmatismDataTable(const AstigmatismTable& astigmatism) {
@@ -246,15 +281,12 @@ Table DistortionDataTable(const ZoneTable& distortionPercent) {
       [&](int k) { return std::vector<TableCell>{ZoneCell(distortionPercent[k], kLensFormat)}; });
 }
 
-Table RayFanTable(const RayFan& fan) {
+Table RayFanTable(const RayFan& fan, const Wavelengths& wavelengths) {
   Table table;
   table.title = fan.tangential ? "TANGENTIAL RAY INTERCEPT DATA" : "SAGITTAL RAY INTERCEPT DATA";
-  const std::string header = fan.tangential ? "Rel Aperture     d-Y          C-Y          F-Y"
-                                            : "Rel Aperture     d-X          C-X          F-X";
-  const char* axis = fan.tangential ? "Y" : "X";
-  table.columns = ZoneColumns("Rel Aperture", {{std::string("d-") + axis, "", kLensFormat},
-                                               {std::string("C-") + axis, "", kLensFormat},
-                                               {std::string("F-") + axis, "", kLensFormat}});
+  const std::string axis = fan.tangential ? "-Y" : "-X";
+  const std::string header = LinesHeader("Rel Aperture", kFanHeadingColumn, wavelengths, axis);
+  table.columns = ZoneColumns("Rel Aperture", LineColumns(wavelengths, axis, kLensFormat));
   table.pauseText = std::string(kContinueTextBlank);
   // The tangential fan runs from -1.0 to 1.0, the sagittal one from 0.0.  A row holds the
   // relative pupil height of fan ray k, then its image-plane coordinate at d, C and F.

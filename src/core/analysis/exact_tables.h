@@ -17,11 +17,12 @@ namespace lumivane {
 // A point and a direction are rows of their own, as they stand on two lines; the message is a
 // note whose row holds the outcome.
 Table ExactRayTable(const ExactRay& ray, int lastSurface);
-// Longitudinal spherical aberration at d, C and F, zone by zone.
-Table LsaDataTable(const LsaTable& lsa);
+// Longitudinal spherical aberration at d, C and F, zone by zone; the columns are headed by the
+// names of the system's `wavelengths` (core/lens/band_words.h).
+Table LsaDataTable(const LsaTable& lsa, const Wavelengths& wavelengths);
 // The image-plane coordinates of a ray fan at d, C and F: y of the tangential fan, x of the
-// sagittal one.
-Table RayFanTable(const RayFan& fan);
+// sagittal one; headed as the LSA is.
+Table RayFanTable(const RayFan& fan, const Wavelengths& wavelengths);
 // Tangential and sagittal focus, field by field.
 Table AstigmatismDataTable(const AstigmatismTable& astigmatism);
 // Distortion in percent, field by field.

@@ -15,41 +15,46 @@ std::vector<AnalysisPart> SystemDataParts(const ImagedSystem& imaged,
                                           const AnalysisSettings& settings) {
   // The display lists the lens with the image located; without one, the lens as given.
   const bool located = imaged.image.check.status == ParaxialStatus::kOk;
-  AnalysisPart part = MakePart(
-      "system", "the paraxial image located at wavelength " + BandText(WavelengthBand::kMiddle),
-      SystemDataTable(imaged.lens));
+  AnalysisPart part = MakePart("system",
+                               "the paraxial image located at wavelength " +
+                                   BandText(imaged.lens.wavelengths, WavelengthBand::kMiddle),
+                               SystemDataTable(imaged.lens));
   if (!located)
     part.remarks.push_back("NO PARAXIAL IMAGE: " + ParaxialProblemText(imaged.image.check));
   if (settings.pictures)
-    part.pictures.push_back({"layout", located
-                                           ? LayoutPicture(imaged, settings.context)
-                                           : BuildLayoutPicture(imaged.lens, settings.context)});
+    part.pictures.push_back(
+        {"layout", located
+                       ? LayoutPicture(imaged, PartPictureContext(imaged, settings))
+                       : BuildLayoutPicture(imaged.lens, PartPictureContext(imaged, settings))});
   return {std::move(part)};
 }
 
 std::vector<AnalysisPart> ParaxialTableParts(const ImagedSystem& imaged, const AnalysisSettings&) {
-  return {MakePart("ynu", ParaxialText(), ParaxialTable(imaged.lens))};
+  return {MakePart("ynu", ParaxialText(imaged.lens.wavelengths), ParaxialTable(imaged.lens))};
 }
 
 std::vector<AnalysisPart> ImageParts(const ImagedSystem& imaged, const AnalysisSettings&) {
-  return {MakePart("image", ParaxialText(), ImageSizeAndLocationTable(imaged.lens))};
+  return {MakePart("image", ParaxialText(imaged.lens.wavelengths),
+                   ImageSizeAndLocationTable(imaged.lens))};
 }
 
 std::vector<AnalysisPart> CardinalParts(const ImagedSystem& imaged, const AnalysisSettings&) {
   const CardinalPoints points = ComputeCardinalPoints(imaged.lens);
-  AnalysisPart part = MakePart("cardinal", ParaxialText(), CardinalPointsTable(points));
+  AnalysisPart part =
+      MakePart("cardinal", ParaxialText(imaged.lens.wavelengths), CardinalPointsTable(points));
   if (points.afocal) part.remarks.push_back("THE SYSTEM IS AFOCAL: IT HAS NO FOCAL POINTS");
   return {std::move(part)};
 }
 
 std::vector<AnalysisPart> StopsParts(const ImagedSystem& imaged, const AnalysisSettings&) {
-  return {MakePart("stops", ParaxialText(), StopsPupilsWindowsTable(imaged.lens, imaged.stops))};
+  return {MakePart("stops", ParaxialText(imaged.lens.wavelengths),
+                   StopsPupilsWindowsTable(imaged.lens, imaged.stops))};
 }
 
 std::vector<AnalysisPart> VignettingParts(const ImagedSystem& imaged, const AnalysisSettings&) {
   const LensSystem& lens = imaged.lens;
   return {MakePart("vignetting",
-                   ParaxialText() + ", from the edge of the field (" +
+                   ParaxialText(imaged.lens.wavelengths) + ", from the edge of the field (" +
                        (ObjectAtInfinityByMagnitude(lens) ? "field angle" : "height") + " " +
                        Fixed(lens.clrad[0], 1, 6) + ")",
                    VignettingTable(ComputeVignetting(imaged)))};
@@ -57,8 +62,9 @@ std::vector<AnalysisPart> VignettingParts(const ImagedSystem& imaged, const Anal
 
 std::vector<AnalysisPart> SeidelParts(const ImagedSystem& imaged, const AnalysisSettings&) {
   return {MakePart("seidel",
-                   ParaxialText() + ", colour from the dispersion between " +
-                       BandText(WavelengthBand::kShort) + " and " + BandText(WavelengthBand::kLong),
+                   ParaxialText(imaged.lens.wavelengths) + ", colour from the dispersion between " +
+                       BandText(imaged.lens.wavelengths, WavelengthBand::kShort) + " and " +
+                       BandText(imaged.lens.wavelengths, WavelengthBand::kLong),
                    SeidelTable(ComputeSeidelCoefficients(imaged)))};
 }
 

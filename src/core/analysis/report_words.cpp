@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/analysis/settings_words.h"
+#include "core/lens/band_words.h"
 #include "core/paraxial/imaged_system.h"
 #include "core/plot/wave_pictures.h"
 #include "core/text/number_format.h"
@@ -13,19 +14,28 @@ namespace {
 
 std::string Number(double value) { return Fixed(value, 1, 6); }
 
+// The report gives a wavelength in the four decimals of the Fraunhofer lines.
+constexpr int kWavelengthDecimals = 4;
+
 }  // namespace
 
-std::string BandText(WavelengthBand band) {
-  return std::string(1, BandLetter(band)) + " " +
-         Fixed(kFraunhoferWavelengths[static_cast<int>(band)], 1, 4) + " nm";
+std::string BandText(const Wavelengths& wavelengths, WavelengthBand band) {
+  return BandWithWavelength(wavelengths, band, kWavelengthDecimals);
 }
 
-std::string AllBandsText() {
-  return "wavelengths " + BandText(WavelengthBand::kMiddle) + ", " +
-         BandText(WavelengthBand::kLong) + " and " + BandText(WavelengthBand::kShort);
+std::string AllBandsText(const Wavelengths& wavelengths) {
+  return "wavelengths " + BandText(wavelengths, WavelengthBand::kMiddle) + ", " +
+         BandText(wavelengths, WavelengthBand::kLong) + " and " +
+         BandText(wavelengths, WavelengthBand::kShort);
 }
 
-std::string ParaxialText() { return "paraxial, wavelength " + BandText(WavelengthBand::kMiddle); }
+std::string ParaxialText(const Wavelengths& wavelengths) {
+  return "paraxial, wavelength " + BandText(wavelengths, WavelengthBand::kMiddle);
+}
+
+std::string WavelengthsWords(const LensSystem& lens) {
+  return ThreeBandValues(lens.wavelengths, kWavelengthDecimals) + " (short, middle, long)";
+}
 
 double HalfFieldDegrees(const LensSystem& lens, double f) {
   return std::atan(f * lens.clrad[0]) * 180.0 / kPi;
@@ -50,7 +60,7 @@ std::string RaysText(int rings) {
 }
 
 std::string WaveSettingsText(const LensSystem& lens, const WaveSettings& settings) {
-  return "wavelength " + BandText(WavelengthBand::kMiddle) + ", " +
+  return "wavelength " + BandText(lens.wavelengths, settings.band) + ", " +
          FieldWords(lens, settings.fieldFraction) + ", pupil grid " +
          std::to_string(settings.gridSize) + " x " + std::to_string(settings.gridSize) +
          ", lengths in " + std::string(LengthUnitName(settings.unit));

@@ -17,13 +17,16 @@ struct WaveSettings;
 // working f-number, or why there is none).
 std::string ObjectWords(const LensSystem& lens);
 std::string ApertureWords(const ImagedSystem& imaged, const ParaxialCheck& aperture);
+// The system's wavelengths, which the head states when they are not F, d and C:
+// "450.0, 550.0, 650.0 nm (short, middle, long)".
+std::string WavelengthsWords(const LensSystem& lens);
 
-// "d 587.5618 nm".
-std::string BandText(WavelengthBand band);
+// "d 587.5618 nm", "550.0 nm".
+std::string BandText(const Wavelengths& wavelengths, WavelengthBand band);
 // "wavelengths d 587.5618 nm, C 656.2725 nm and F 486.1327 nm".
-std::string AllBandsText();
+std::string AllBandsText(const Wavelengths& wavelengths);
 // "paraxial, wavelength d 587.5618 nm".
-std::string ParaxialText();
+std::string ParaxialText(const Wavelengths& wavelengths);
 // The half-field of an object at infinity, whose clear radius holds the tangent of the angle
 // as the exact trace reads it, at relative field f.
 double HalfFieldDegrees(const LensSystem& lens, double f);

@@ -1,5 +1,6 @@
 #include "core/analysis/settings_words.h"
 
+#include "core/lens/band_words.h"
 #include "core/text/number_format.h"
 #include "core/wave/optical_path.h"
 
@@ -16,9 +17,12 @@ char BandLetter(WavelengthBand band) {
   }
 }
 
-std::string WavelengthSetting(WavelengthBand band) {
-  return std::string(1, BandLetter(band)) + " " +
-         Fixed(kFraunhoferWavelengths[static_cast<int>(band)], 1, 1) + " nm";
+std::string WavelengthSetting(const Wavelengths& wavelengths, WavelengthBand band) {
+  return BandWithWavelength(wavelengths, band, 1);
+}
+
+std::string ThreeWavelengthsSetting(const Wavelengths& wavelengths) {
+  return ThreeBandsWords(wavelengths, 1);
 }
 
 std::string SettingNumber(double value) {
@@ -34,27 +38,33 @@ std::string FieldSetting(double relativeField) {
   return "relative field " + SettingNumber(relativeField);
 }
 
-std::string ExactRaySettings(WavelengthBand band) { return WavelengthSetting(band); }
-
-std::string RelativeRaySettings(WavelengthBand band, double relativeField, double relPupilHeight,
-                                double pupilAngle) {
-  return WavelengthSetting(band) + ", " + FieldSetting(relativeField) + ", relative pupil height " +
-         SettingNumber(relPupilHeight) + " at " + SettingNumber(pupilAngle * 180.0 / kPi) + " deg";
+std::string ExactRaySettings(const Wavelengths& wavelengths, WavelengthBand band) {
+  return WavelengthSetting(wavelengths, band);
 }
 
-std::string LsaSettings() { return std::string(kThreeWavelengthsSetting) + ", axial object point"; }
-
-std::string RayFanSettings(double relativeField) {
-  return std::string(kThreeWavelengthsSetting) + ", " + FieldSetting(relativeField);
+std::string RelativeRaySettings(const Wavelengths& wavelengths, WavelengthBand band,
+                                double relativeField, double relPupilHeight, double pupilAngle) {
+  return WavelengthSetting(wavelengths, band) + ", " + FieldSetting(relativeField) +
+         ", relative pupil height " + SettingNumber(relPupilHeight) + " at " +
+         SettingNumber(pupilAngle * 180.0 / kPi) + " deg";
 }
 
-std::string FieldTableSettings() {
-  return WavelengthSetting(WavelengthBand::kMiddle) + ", relative field 0.0 to 1.0";
+std::string LsaSettings(const Wavelengths& wavelengths) {
+  return ThreeWavelengthsSetting(wavelengths) + ", axial object point";
 }
 
-std::string SpotSettings(WavelengthBand band, double relativeField, int rings) {
-  return WavelengthSetting(band) + ", " + FieldSetting(relativeField) + ", " + Integer(rings) +
-         (rings == 1 ? " ring" : " rings");
+std::string RayFanSettings(const Wavelengths& wavelengths, double relativeField) {
+  return ThreeWavelengthsSetting(wavelengths) + ", " + FieldSetting(relativeField);
+}
+
+std::string FieldTableSettings(const Wavelengths& wavelengths) {
+  return WavelengthSetting(wavelengths, WavelengthBand::kMiddle) + ", relative field 0.0 to 1.0";
+}
+
+std::string SpotSettings(const Wavelengths& wavelengths, WavelengthBand band, double relativeField,
+                         int rings) {
+  return WavelengthSetting(wavelengths, band) + ", " + FieldSetting(relativeField) + ", " +
+         Integer(rings) + (rings == 1 ? " ring" : " rings");
 }
 
 }  // namespace lumivane

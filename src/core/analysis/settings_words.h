@@ -4,37 +4,39 @@
 // its sections of the same analyses with these lines and may add facts of its own after them.
 
 #include <string>
-#include <string_view>
 
 #include "core/lens/lens_system.h"
 
 namespace lumivane {
 
-// The Fraunhofer line of a band: 'F', 'd' or 'C'.
+// The letter of a band's own Fraunhofer line, 'F', 'd' or 'C', whatever its wavelength: the
+// band's name in the ids and file names of a report's parts, which stay the same for any
+// wavelengths.  What a table or picture shows is core/lens/band_words.h.
 char BandLetter(WavelengthBand band);
-// A wavelength band by its line and wavelength: "d 587.6 nm".
-std::string WavelengthSetting(WavelengthBand band);
+// A band by its wavelength: "d 587.6 nm", "550.0 nm".
+std::string WavelengthSetting(const Wavelengths& wavelengths, WavelengthBand band);
 // A value in a settings line: at least two decimals, more when it has them, up to six.
 std::string SettingNumber(double value);
 // "relative field 0.70": the relative object height, or field angle for an object at infinity.
 std::string FieldSetting(double relativeField);
-// What the analyses traced at all three wavelengths say.
-inline constexpr std::string_view kThreeWavelengthsSetting = "F, d and C";
+// What the analyses traced at all three wavelengths say: "F, d and C".
+std::string ThreeWavelengthsSetting(const Wavelengths& wavelengths);
 
 // The settings lines of the exact analyses, one function each.
 // A single ray (an absolute trace: its start is the listing's first line).
-std::string ExactRaySettings(WavelengthBand band);
+std::string ExactRaySettings(const Wavelengths& wavelengths, WavelengthBand band);
 // A relative trace: the wavelength, the relative field and the point in the entrance pupil (its
 // relative height, and its position angle in radians, written in degrees).
-std::string RelativeRaySettings(WavelengthBand band, double relativeField, double relPupilHeight,
-                                double pupilAngle);
+std::string RelativeRaySettings(const Wavelengths& wavelengths, WavelengthBand band,
+                                double relativeField, double relPupilHeight, double pupilAngle);
 // Longitudinal spherical aberration.
-std::string LsaSettings();
+std::string LsaSettings(const Wavelengths& wavelengths);
 // A ray fan of the object point of relative size f.
-std::string RayFanSettings(double relativeField);
-// The astigmatism and distortion tables, over the whole field at d.
-std::string FieldTableSettings();
+std::string RayFanSettings(const Wavelengths& wavelengths, double relativeField);
+// The astigmatism and distortion tables, over the whole field at the middle wavelength.
+std::string FieldTableSettings(const Wavelengths& wavelengths);
 // A spot diagram of `rings` rings.
-std::string SpotSettings(WavelengthBand band, double relativeField, int rings);
+std::string SpotSettings(const Wavelengths& wavelengths, WavelengthBand band, double relativeField,
+                         int rings);
 
 }  // namespace lumivane

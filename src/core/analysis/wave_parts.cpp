@@ -33,7 +33,8 @@ std::vector<AnalysisPart> WavefrontParts(const ImagedSystem& imaged,
     const WaveSettings settings = WaveSettingsAt(options, f);
     const WavefrontMap map = ComputeWavefrontMap(imaged, settings);
     const std::string words = WaveSettingsText(imaged.lens, settings);
-    AnalysisPart part = MakePart("wavefront-" + where, words, WavefrontTable(map, settings));
+    AnalysisPart part = MakePart("wavefront-" + where, words,
+                                 WavefrontTable(map, settings, imaged.lens.wavelengths));
     if (map.reference.status != WaveStatus::kOk) {
       part.remarks.push_back(WaveStatusText(map.reference));
       parts.push_back(std::move(part));
@@ -41,12 +42,15 @@ std::vector<AnalysisPart> WavefrontParts(const ImagedSystem& imaged,
     }
     if (options.pictures)
       part.pictures.push_back(
-          {"wavefront-" + where, WavefrontPicture(map, settings, options.context)});
+          {"wavefront-" + where,
+           WavefrontPicture(map, settings, PartPictureContext(imaged, options))});
     parts.push_back(std::move(part));
     const PointSpreadFunction psf = ComputePsf(map);
-    AnalysisPart psfPart = MakePart("psf-" + where, words, PsfTable(psf, settings));
+    AnalysisPart psfPart =
+        MakePart("psf-" + where, words, PsfTable(psf, settings, imaged.lens.wavelengths));
     if (options.pictures)
-      psfPart.pictures.push_back({"psf-" + where, PsfPicture(psf, settings, options.context)});
+      psfPart.pictures.push_back(
+          {"psf-" + where, PsfPicture(psf, settings, PartPictureContext(imaged, options))});
     parts.push_back(std::move(psfPart));
   }
   return parts;
@@ -58,11 +62,12 @@ std::vector<AnalysisPart> MtfParts(const ImagedSystem& imaged, const AnalysisSet
     const WaveSettings settings = WaveSettingsAt(options, f);
     const ModulationTransfer mtf = ComputeMtf(imaged, settings);
     AnalysisPart part = MakePart("mtf-" + where, WaveSettingsText(imaged.lens, settings),
-                                 MtfTable(mtf, settings, false));
+                                 MtfTable(mtf, settings, false, imaged.lens.wavelengths));
     if (mtf.reference.status != WaveStatus::kOk) {
       part.remarks.push_back(WaveStatusText(mtf.reference));
     } else if (options.pictures) {
-      part.pictures.push_back({"mtf-" + where, MtfPicture(mtf, settings, false, options.context)});
+      part.pictures.push_back(
+          {"mtf-" + where, MtfPicture(mtf, settings, false, PartPictureContext(imaged, options))});
     }
     parts.push_back(std::move(part));
   }

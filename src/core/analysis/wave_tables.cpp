@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/analysis/settings_words.h"
+#include "core/lens/band_words.h"
 #include "core/lens/lens_system.h"
 #include "core/plot/picture.h"
 #include "core/plot/wave_pictures.h"
@@ -123,12 +124,6 @@ std::string SettingsLine(const std::string& wavelengths, const WaveSettings& set
   return wavelengths + ", field " + Plain(settings.fieldFraction, 2) + ", lengths in " + unit;
 }
 
-std::string ThreeBandsText() {
-  return "F " + Plain(kFraunhoferWavelengths[static_cast<int>(WavelengthBand::kShort)], 1) +
-         ", d " + Plain(kFraunhoferWavelengths[static_cast<int>(WavelengthBand::kMiddle)], 1) +
-         ", C " + Plain(kFraunhoferWavelengths[static_cast<int>(WavelengthBand::kLong)], 1) + " nm";
-}
-
 // The columns of a summary line: the quantity with its dot leader, its value, its unit two
 // blanks after it.
 std::vector<Column> SummaryColumns() {
@@ -229,8 +224,9 @@ constexpr int kMaxMtfRows = 30;
 
 }  // namespace
 
-Table OpdFanTable(const OpdFan& fan, const WaveSettings& settings) {
-  Table table = StartTable("OPTICAL PATH DIFFERENCE FAN", SettingsLine(ThreeBandsText(), settings));
+Table OpdFanTable(const OpdFan& fan, const WaveSettings& settings, const Wavelengths& wavelengths) {
+  Table table = StartTable("OPTICAL PATH DIFFERENCE FAN",
+                           SettingsLine(ThreeBandValues(wavelengths, 1), settings));
   table.columns = {{"pupil", "", SpacedFormat(kPupilWidth, 2)}};
   Section section;
   RayCount rays = fan.tangentialRays;
@@ -242,7 +238,8 @@ Table OpdFanTable(const OpdFan& fan, const WaveSettings& settings) {
   section.head = RightAligned("Pupil", kPupilWidth);
   for (const char* direction : {"tan", "sag"}) {
     for (const WavelengthBand band : kBands) {
-      const std::string heading = std::string(direction) + ' ' + BandLetter(band);
+      // "tan F", "sag 632.8": the longest name, "2499.9", still leaves a blank before it.
+      const std::string heading = std::string(direction) + ' ' + BandName(wavelengths, band);
       table.columns.push_back({heading, "waves", SpacedFormat(kWavesWidth, 4)});
       section.head += RightAligned(heading, kWavesWidth);
     }
@@ -259,8 +256,10 @@ Table OpdFanTable(const OpdFan& fan, const WaveSettings& settings) {
   return table;
 }
 
-Table WavefrontTable(const WavefrontMap& map, const WaveSettings& settings) {
-  Table table = StartTable("WAVEFRONT", SettingsLine(WavelengthSetting(settings.band), settings));
+Table WavefrontTable(const WavefrontMap& map, const WaveSettings& settings,
+                     const Wavelengths& wavelengths) {
+  Table table = StartTable("WAVEFRONT",
+                           SettingsLine(WavelengthSetting(wavelengths, settings.band), settings));
   const std::string unit = UnitText(settings);
   const WaveReference& ref = map.reference;
   // The summary stands above the grid as note rows, with columns of its own.
@@ -286,9 +285,10 @@ Table WavefrontTable(const WavefrontMap& map, const WaveSettings& settings) {
   return table;
 }
 
-Table PsfTable(const PointSpreadFunction& psf, const WaveSettings& settings) {
-  Table table =
-      StartTable("POINT SPREAD FUNCTION", SettingsLine(WavelengthSetting(settings.band), settings));
+Table PsfTable(const PointSpreadFunction& psf, const WaveSettings& settings,
+               const Wavelengths& wavelengths) {
+  Table table = StartTable("POINT SPREAD FUNCTION",
+                           SettingsLine(WavelengthSetting(wavelengths, settings.band), settings));
   table.columns = SummaryColumns();
   const std::string unit = UnitText(settings);
   const int m = psf.size;
@@ -324,9 +324,10 @@ Table PsfTable(const PointSpreadFunction& psf, const WaveSettings& settings) {
   return table;
 }
 
-Table MtfTable(const ModulationTransfer& mtf, const WaveSettings& settings, bool polychromatic) {
-  const std::string bands =
-      polychromatic ? "F, d, C weighted equally" : WavelengthSetting(settings.band);
+Table MtfTable(const ModulationTransfer& mtf, const WaveSettings& settings, bool polychromatic,
+               const Wavelengths& wavelengths) {
+  const std::string bands = polychromatic ? PolychromaticWords(wavelengths)
+                                          : WavelengthSetting(wavelengths, settings.band);
   Table table = StartTable("MODULATION TRANSFER FUNCTION", SettingsLine(bands, settings));
   const std::string unit = UnitText(settings);
   Section section;

@@ -3,7 +3,9 @@
 // point spread function and the MTF at the field and wavelength they were computed at.
 //
 // Every table says on its second row the wavelength(s), the field and the length unit it was
-// computed with, pages every 16 rows and writes its numbers with the program's formatter.
+// computed with, pages every 16 rows and writes its numbers with the program's formatter.  The
+// wavelengths are those of the system the result was computed for, named as
+// core/lens/band_words.h names them.
 
 #include "core/table/table.h"
 #include "core/wave/mtf.h"
@@ -13,7 +15,7 @@
 
 namespace lumivane {
 
-Table OpdFanTable(const OpdFan& fan, const WaveSettings& settings);
+Table OpdFanTable(const OpdFan& fan, const WaveSettings& settings, const Wavelengths& wavelengths);
 // Each table counts the rays that failed (missed a surface or were totally reflected), which
 // pass no light and are left out of its numbers.
 // The rms and peak-to-valley error, the Strehl ratio, the grid and its failed rays, then on a
@@ -21,11 +23,14 @@ Table OpdFanTable(const OpdFan& fan, const WaveSettings& settings);
 // note rows (a quantity, its value, its unit) under the table's note columns; the rows of the
 // table are the sampled wavefront, one column for each pupil x, an Empty cell where the point
 // lies outside the pupil or passes no light.
-Table WavefrontTable(const WavefrontMap& map, const WaveSettings& settings);
-Table PsfTable(const PointSpreadFunction& psf, const WaveSettings& settings);
+Table WavefrontTable(const WavefrontMap& map, const WaveSettings& settings,
+                     const Wavelengths& wavelengths);
+Table PsfTable(const PointSpreadFunction& psf, const WaveSettings& settings,
+               const Wavelengths& wavelengths);
 // Round frequencies from 0 to below the cutoff, 12 to 30 of them, read off the computed
 // curves.
-Table MtfTable(const ModulationTransfer& mtf, const WaveSettings& settings, bool polychromatic);
+Table MtfTable(const ModulationTransfer& mtf, const WaveSettings& settings, bool polychromatic,
+               const Wavelengths& wavelengths);
 
 // Why a wave-optics analysis could not be made, as row 22 says it; empty when it could.
 std::string WaveStatusText(const WaveReference& reference);

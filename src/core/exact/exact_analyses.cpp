@@ -10,10 +10,6 @@
 namespace lumivane {
 namespace {
 
-// The bands of the table lines d, C, F.
-constexpr WavelengthBand kLineBands[kTableLines] = {WavelengthBand::kMiddle, WavelengthBand::kLong,
-                                                    WavelengthBand::kShort};
-
 // Height of the close rays of the near-axis zone and of the astigmatism foci, as a fraction of
 // the pupil radius: small enough to be paraxial, large enough to keep the differences exact.
 constexpr double kCloseRayFraction = 0.0001;

@@ -25,8 +25,12 @@ inline double MarkedValue(const ZoneValue& zone) { return MarkedValue(zone.outco
 // The eleven-row tables: row k stands for the relative aperture or field k/10.
 using ZoneTable = std::array<ZoneValue, 11>;
 
-// The three lines of the tables, in the order they are traced and shown.
+// The three lines of the tables, in the order they are traced and shown: the middle, long and
+// short wavelengths (d, C and F at the Fraunhofer lines).
 enum TableLine { kLineD, kLineC, kLineF, kTableLines };
+// The band of each table line.
+inline constexpr WavelengthBand kLineBands[kTableLines] = {
+    WavelengthBand::kMiddle, WavelengthBand::kLong, WavelengthBand::kShort};
 
 // Longitudinal spherical aberration: for each pupil zone the axial crossing, measured from the
 // image plane, of the meridional ray from the axial object point, at the lines d, C and F.

@@ -68,9 +68,16 @@ std::string FailedText(int failed) { return CountText(failed, "ray failed", "ray
 
 std::string FieldText(double f) { return "field " + PlotNumber(f, 2); }
 
-void AddLegendOfBands(Picture& picture) {
+// The line of the exact tables that holds a band.
+int LineOf(WavelengthBand band) {
+  for (int line = 0; line < kTableLines; ++line)
+    if (kLineBands[line] == band) return line;
+  return kLineD;
+}
+
+void AddLegendOfBands(Picture& picture, const Wavelengths& wavelengths) {
   for (const BandStyle& style : kBandStyles)
-    picture.legend.push_back({style.Label(), style.role, style.mark});
+    picture.legend.push_back({style.Label(wavelengths), style.role, style.mark});
 }
 
 // A vertical line at x = 0 across the relative range 0..1, for the pictures plotted
@@ -266,8 +273,8 @@ Picture LayoutPicture(const ImagedSystem& imaged, const PictureContext& context)
   } else {
     objectText = "object height " + PlotNumber(lens.clrad[0], 3);
   }
-  picture.caption = Caption(
-      {context.systemName, kMiddleStyle.Label(), objectText, FailedText(picture.failedRays)});
+  picture.caption = Caption({context.systemName, kMiddleStyle.Label(context.wavelengths),
+                             objectText, FailedText(picture.failedRays)});
   return picture;
 }
 
@@ -306,10 +313,11 @@ Picture SpotPicture(const SpotDiagram& spot, double f, int ringCount, Wavelength
       picture.circles.push_back({centre, spot.spotRms, ColourRole::kHighlight});
   }
   FitAxes(picture, "X on the image plane", "Y on the image plane", 0.05);
-  picture.legend = {{style.Label(), style.role, Mark::kDot},
+  const std::string label = style.Label(context.wavelengths);
+  picture.legend = {{label, style.role, Mark::kDot},
                     {"centre", ColourRole::kHighlight, Mark::kPlus},
                     {"rms " + PlotNumber(spot.spotRms, 6), ColourRole::kHighlight, Mark::kCircle}};
-  picture.caption = Caption({context.systemName, style.Label(), FieldText(f),
+  picture.caption = Caption({context.systemName, label, FieldText(f),
                              std::to_string(std::clamp(ringCount, 1, kMaxRings)) + " rings",
                              FailedText(picture.failedRays)});
   return picture;
@@ -337,9 +345,7 @@ Picture RayFanPicture(const RayFan& fan, double f, const PictureContext& context
   picture.series.push_back(
       {{{tangential ? -1.0 : 0.0, 0}, {1, 0}}, ColourRole::kAxis, Mark::kNone, true});
   for (const BandStyle& style : kBandStyles) {
-    const int line = style.band == WavelengthBand::kMiddle ? kLineD
-                     : style.band == WavelengthBand::kLong ? kLineC
-                                                           : kLineF;
+    const int line = LineOf(style.band);
     Series series{{}, style.role, style.mark, true};
     for (int k = first; k < kFanRays; ++k) {
       const RayHit& hit = fan.hits[line][k];
@@ -355,10 +361,11 @@ Picture RayFanPicture(const RayFan& fan, double f, const PictureContext& context
   }
   FitAxes(picture, "Relative pupil height", tangential ? "Error in Y" : "Error in X", 0.03,
           FixedRange{tangential ? -1.0 : 0.0, 1.0});
-  AddLegendOfBands(picture);
-  picture.caption =
-      Caption({context.systemName, FieldText(f), "from the d chief ray",
-               referenceArrived ? "" : "reference ray failed", FailedText(picture.failedRays)});
+  AddLegendOfBands(picture, context.wavelengths);
+  picture.caption = Caption(
+      {context.systemName, FieldText(f),
+       "from the " + BandWords(context.wavelengths, WavelengthBand::kMiddle, 1) + " chief ray",
+       referenceArrived ? "" : "reference ray failed", FailedText(picture.failedRays)});
   return picture;
 }
 
@@ -390,14 +397,12 @@ Picture LsaPicture(const LsaTable& table, const PictureContext& context) {
   Picture picture;
   picture.title = "Longitudinal spherical aberration";
   AddZeroLine(picture);
-  const ZoneTable* columns[3] = {&table.lsa[kLineF], &table.lsa[kLineD], &table.lsa[kLineC]};
-  for (int band = 0; band < 3; ++band) {
-    const BandStyle& style = kBandStyles[band];
-    picture.series.push_back(ZoneCurve(*columns[band], style.role, style.mark, picture.failedRays));
-  }
+  for (const BandStyle& style : kBandStyles)
+    picture.series.push_back(
+        ZoneCurve(table.lsa[LineOf(style.band)], style.role, style.mark, picture.failedRays));
   FitAxes(picture, "Axial crossing from the image plane", "Relative zone", 0.03, {},
           FixedRange{0, 1});
-  AddLegendOfBands(picture);
+  AddLegendOfBands(picture, context.wavelengths);
   picture.caption =
       Caption({context.systemName, "axial object point", FailedText(picture.failedRays)});
   return picture;
@@ -418,8 +423,8 @@ Picture FieldCurvesPicture(const AstigmatismTable& table, const PictureContext& 
   FitAxes(picture, "Focus from the image plane", "Relative field", 0.03, {}, FixedRange{0, 1});
   picture.legend = {{"tangential", ColourRole::kTangential, Mark::kCross},
                     {"sagittal", ColourRole::kSagittal, Mark::kCircle}};
-  picture.caption =
-      Caption({context.systemName, kMiddleStyle.Label(), FailedText(picture.failedRays)});
+  picture.caption = Caption({context.systemName, kMiddleStyle.Label(context.wavelengths),
+                             FailedText(picture.failedRays)});
   return picture;
 }
 
@@ -434,7 +439,7 @@ Picture DistortionPicture(const ZoneTable& distortionPercent, const PictureConte
   picture.series.push_back(
       ZoneCurve(distortionPercent, ColourRole::kMiddle, Mark::kPlus, picture.failedRays));
   FitAxes(picture, "Distortion (%)", "Relative field", 0.03, {}, FixedRange{0, 1});
-  picture.legend = {{kMiddleStyle.Label(), ColourRole::kMiddle, Mark::kPlus}};
+  picture.legend = {{kMiddleStyle.Label(context.wavelengths), ColourRole::kMiddle, Mark::kPlus}};
   picture.caption = Caption({context.systemName, "chief ray", FailedText(picture.failedRays)});
   return picture;
 }

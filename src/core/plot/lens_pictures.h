@@ -8,6 +8,7 @@
 // a value that is not finite, or stands for an infinite distance, is not drawn.
 
 #include <string>
+#include <utility>
 
 #include "core/exact/exact_analyses.h"
 #include "core/lens/lens_system.h"
@@ -18,7 +19,13 @@ namespace lumivane {
 // What a caption names besides the settings of the picture itself.
 struct PictureContext {
   std::string systemName;  // e.g. the file name of the system; may be empty
+  // The system's wavelengths, which name the bands in the legends and captions.
+  Wavelengths wavelengths = kFraunhoferWavelengths;
 };
+// The context of a picture of `lens`, named `systemName`.
+inline PictureContext ContextOf(const LensSystem& lens, std::string systemName = {}) {
+  return {std::move(systemName), lens.wavelengths};
+}
 
 // The sagitta of a spherical surface of curvature c at height r from the axis,
 // z = c r^2 / (1 + sqrt(1 - c^2 r^2)); for |c r| > 1, where the sphere ends, that of the
@@ -47,22 +54,23 @@ Picture BuildSpotPicture(const ImagedSystem& imaged, double f, int ringCount, Wa
                          const PictureContext& context);
 
 // A ray fan: for each relative pupil height the image point minus that of the reference
-// (chief) ray at d, in Y for the tangential fan and in X for the sagittal fan, at F, d and C.
+// (chief) ray at the middle wavelength, in Y for the tangential fan and in X for the sagittal
+// fan, at the three wavelengths.
 Picture RayFanPicture(const RayFan& fan, double f, const PictureContext& context);
 Picture BuildRayFanPicture(const ImagedSystem& imaged, double f, char fanDirection,
                            const PictureContext& context);
 
 // Longitudinal spherical aberration: the relative zone against the axial crossing from the
-// image plane, at F, d and C.
+// image plane, at the three wavelengths.
 Picture LsaPicture(const LsaTable& table, const PictureContext& context);
 Picture BuildLsaPicture(const ImagedSystem& imaged, const PictureContext& context);
 
 // Field curves: the relative field against the tangential and sagittal foci (from the image
-// plane), at d.
+// plane), at the middle wavelength.
 Picture FieldCurvesPicture(const AstigmatismTable& table, const PictureContext& context);
 Picture BuildFieldCurvesPicture(const ImagedSystem& imaged, const PictureContext& context);
 
-// Distortion: the relative field against the distortion in percent, at d.
+// Distortion: the relative field against the distortion in percent, at the middle wavelength.
 Picture DistortionPicture(const ZoneTable& distortionPercent, const PictureContext& context);
 Picture BuildDistortionPicture(const ImagedSystem& imaged, const PictureContext& context);
 

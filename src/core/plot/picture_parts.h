@@ -1,10 +1,11 @@
 #pragma once
-// Pieces the picture builders share: how F, d and C look in every picture, the caption of
-// settings, and an axis over a fixed range.
+// Pieces the picture builders share: how the three wavelengths look in every picture, the
+// caption of settings, and an axis over a fixed range.
 
 #include <initializer_list>
 #include <string>
 
+#include "core/lens/band_words.h"
 #include "core/lens/lens_system.h"
 #include "core/plot/picture.h"
 
@@ -14,20 +15,18 @@ namespace lumivane {
 // the curves stay apart in monochrome too, and the same in the ray fans, the LSA and the OPD fans.
 struct BandStyle {
   WavelengthBand band;
-  char line;          // the Fraunhofer letter
-  double wavelength;  // nm
   ColourRole role;
   Mark mark;
-  // "F 486.1 nm"
-  std::string Label() const {
-    return std::string(1, line) + ' ' + PlotNumber(wavelength, 1) + " nm";
+  // The band at the system's wavelengths: "F 486.1 nm", "550.0 nm".
+  std::string Label(const Wavelengths& wavelengths) const {
+    return BandWithWavelength(wavelengths, band, 1);
   }
 };
-// F, d, C: the order of the bands (short, middle, long).
+// The order of the bands: short, middle, long.
 inline constexpr BandStyle kBandStyles[3] = {
-    {WavelengthBand::kShort, 'F', kShortWavelength, ColourRole::kShort, Mark::kCross},
-    {WavelengthBand::kMiddle, 'd', kMiddleWavelength, ColourRole::kMiddle, Mark::kPlus},
-    {WavelengthBand::kLong, 'C', kLongWavelength, ColourRole::kLong, Mark::kCircle},
+    {WavelengthBand::kShort, ColourRole::kShort, Mark::kCross},
+    {WavelengthBand::kMiddle, ColourRole::kMiddle, Mark::kPlus},
+    {WavelengthBand::kLong, ColourRole::kLong, Mark::kCircle},
 };
 inline const BandStyle& StyleOf(WavelengthBand band) {
   for (const BandStyle& style : kBandStyles)

@@ -12,7 +12,9 @@ namespace lumivane {
 namespace {
 
 // "d 587.6 nm"
-std::string BandText(WavelengthBand band) { return StyleOf(band).Label(); }
+std::string BandText(const PictureContext& context, WavelengthBand band) {
+  return StyleOf(band).Label(context.wavelengths);
+}
 
 std::string FieldText(const WaveSettings& settings) {
   return "field " + PlotNumber(settings.fieldFraction, 2);
@@ -26,6 +28,10 @@ constexpr int kScaleTicks = 8;
 std::string FailedRaysText(const RayCount& rays) {
   if (rays.failed <= 0) return "";
   return std::to_string(rays.failed) + " of " + std::to_string(rays.traced) + " rays failed";
+}
+
+std::string PolychromaticWords(const Wavelengths& wavelengths) {
+  return ThreeBandsWords(wavelengths, 1, ", ") + " weighted equally";
 }
 
 std::string_view LengthUnitName(LengthUnit unit) {
@@ -61,7 +67,7 @@ Picture OpdFanPicture(const OpdFan& fan, char direction, const WaveSettings& set
       }
     }
     picture.series.push_back(std::move(series));
-    picture.legend.push_back({BandText(look.band), look.role, look.mark});
+    picture.legend.push_back({BandText(context, look.band), look.role, look.mark});
   }
   // The zero line: the reference sphere.
   picture.series.insert(picture.series.begin(),
@@ -116,7 +122,7 @@ Picture WavefrontPicture(const WavefrontMap& map, const WaveSettings& settings,
   picture.x = PaddedAxis("Relative pupil x", -1, 1);
   picture.y = PaddedAxis("Relative pupil y", -1, 1);
   picture.caption =
-      Caption({context.systemName, BandText(settings.band), FieldText(settings),
+      Caption({context.systemName, BandText(context, settings.band), FieldText(settings),
                "rms " + PlotNumber(map.rmsWaves, 3), "P-V " + PlotNumber(map.peakToValleyWaves, 3),
                FailedRaysText(map.rays)});
   picture.failedRays = map.rays.failed;
@@ -181,7 +187,7 @@ Picture PsfPicture(const PointSpreadFunction& psf, const WaveSettings& settings,
   if (airy > 0 && half > 0) picture.circles.push_back({{0, 0}, airy, ColourRole::kOutline});
   picture.legend.push_back({"Airy radius", ColourRole::kOutline, Mark::kNone});
   picture.caption =
-      Caption({context.systemName, BandText(settings.band), FieldText(settings),
+      Caption({context.systemName, BandText(context, settings.band), FieldText(settings),
                "peak " + PlotNumber(peak, 3), "lengths in " + unit, FailedRaysText(psf.rays)});
   picture.failedRays = psf.rays.failed;
   return picture;
@@ -224,7 +230,8 @@ Picture MtfPicture(const ModulationTransfer& mtf, const WaveSettings& settings, 
       mtf.cutoffFrequency > 0 && std::isfinite(mtf.cutoffFrequency) ? mtf.cutoffFrequency : 1.0;
   picture.x = PaddedAxis("Spatial frequency (cycles/" + unit + ")", 0, cutoff, 0.01);
   picture.y = PaddedAxis("Modulation", 0, 1);
-  const std::string bands = polychromatic ? "F, d, C weighted equally" : BandText(settings.band);
+  const std::string bands =
+      polychromatic ? PolychromaticWords(context.wavelengths) : BandText(context, settings.band);
   picture.caption =
       Caption({context.systemName, bands, FieldText(settings),
                "cutoff " + PlotNumber(cutoff, 1) + " cycles/" + unit, FailedRaysText(mtf.rays)});

@@ -17,12 +17,15 @@ namespace lumivane {
 // "mm", "cm" or "in".
 std::string_view LengthUnitName(LengthUnit unit);
 
+// What a polychromatic MTF was computed at: "F, d, C weighted equally".
+std::string PolychromaticWords(const Wavelengths& wavelengths);
+
 // "12 of 3228 rays failed"; empty when none did.
 std::string FailedRaysText(const RayCount& rays);
 
 // The tangential ('t') or sagittal (any other letter) OPD fan: waves against the relative
-// pupil coordinate at F, d and C, in three colours and three marks.  A failed ray is left out
-// and counted.  settings.fieldFraction is named in the caption.
+// pupil coordinate at the three wavelengths, in three colours and three marks.  A failed ray is
+// left out and counted.  settings.fieldFraction is named in the caption.
 Picture OpdFanPicture(const OpdFan& fan, char direction, const WaveSettings& settings,
                       const PictureContext& context);
 

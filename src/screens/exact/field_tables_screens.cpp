@@ -15,10 +15,12 @@ namespace lumivane {
 
 void LsaScreen(Session& session) {
   ShowTitle(session.ui, "LONGITUDINAL SPHERICAL ABERRATION");
+  const LensSystem& lens = session.exact.imaged.lens;
   const LsaTable lsa = ComputeLsa(session.exact.imaged);
-  Table table = LsaDataTable(lsa);
-  table.settings = LsaSettings();
-  const PictureOffer picture = OfferPicture(LsaPicture(lsa, {}), "lsa", session.startDirectory);
+  Table table = LsaDataTable(lsa, lens.wavelengths);
+  table.settings = LsaSettings(lens.wavelengths);
+  const PictureOffer picture =
+      OfferPicture(LsaPicture(lsa, ContextOf(lens)), "lsa", session.startDirectory);
   ShowAndOfferToPrint(session.ui, table, "Send LSA data to printer?", &picture);
 }
 
@@ -27,21 +29,23 @@ void AstigmatismScreen(Session& session) {
   ui.console.ClearScreen();
   ui.console.MoveCursor(1, kMessageRow);
   ui.console.WriteLine("WORKING ... ");
+  const LensSystem& lens = session.exact.imaged.lens;
   const AstigmatismTable astigmatism = ComputeAstigmatism(session.exact.imaged);
   Table table = AstigmatismDataTable(astigmatism);
-  table.settings = FieldTableSettings();
-  const PictureOffer picture =
-      OfferPicture(FieldCurvesPicture(astigmatism, {}), "field-curves", session.startDirectory);
+  table.settings = FieldTableSettings(lens.wavelengths);
+  const PictureOffer picture = OfferPicture(FieldCurvesPicture(astigmatism, ContextOf(lens)),
+                                            "field-curves", session.startDirectory);
   ShowAndOfferToPrint(ui, table, "Send Astigmatism data to printer?", &picture);
 }
 
 void DistortionScreen(Session& session) {
   ShowTitle(session.ui, "DISTORTION");
+  const LensSystem& lens = session.exact.imaged.lens;
   const ZoneTable distortion = ComputeDistortion(session.exact.imaged);
   Table table = DistortionDataTable(distortion);
-  table.settings = FieldTableSettings();
-  const PictureOffer picture =
-      OfferPicture(DistortionPicture(distortion, {}), "distortion", session.startDirectory);
+  table.settings = FieldTableSettings(lens.wavelengths);
+  const PictureOffer picture = OfferPicture(DistortionPicture(distortion, ContextOf(lens)),
+                                            "distortion", session.startDirectory);
   ShowAndOfferToPrint(session.ui, table, "Send Distortion data to printer?", &picture);
 }
 

@@ -53,10 +53,11 @@ void RayInterceptScreen(Session& session) {
         ui.console.Write("WORKING ... ");
         const bool tangential = exact.fanDirection == 't';
         const RayFan fan = ComputeRayFan(exact.imaged, exact.relObjectSize, tangential);
-        Table table = RayFanTable(fan);
-        table.settings = RayFanSettings(exact.relObjectSize);
+        const LensSystem& lens = exact.imaged.lens;
+        Table table = RayFanTable(fan, lens.wavelengths);
+        table.settings = RayFanSettings(lens.wavelengths, exact.relObjectSize);
         const PictureOffer picture =
-            OfferPicture(RayFanPicture(fan, exact.relObjectSize, {}),
+            OfferPicture(RayFanPicture(fan, exact.relObjectSize, ContextOf(lens)),
                          tangential ? "tangential-fan" : "sagittal-fan", session.startDirectory);
         ShowAndOfferToPrint(ui, table,
                             tangential ? "Send tangential ray fan data to printer?"

@@ -50,7 +50,7 @@ void TraceTypedRay(Session& session) {
     return;
   }
   TraceExactRay(session.lens, IndexSetOf(session), session.exact.ray);
-  ShowExactRayResult(session, ExactRaySettings(BandOf(session)));
+  ShowExactRayResult(session, ExactRaySettings(session.lens.wavelengths, BandOf(session)));
 }
 
 // Object at infinity: the ray starts on the entrance pupil plane at the typed pupil point and
@@ -70,7 +70,7 @@ void TraceRayFromInfinity(Session& session) {
   ray.exactX[0] = 0;
   ray.exactY[0] = exact.absFieldAngle;
   ray.exactZ[0] = 0;
-  ShowExactRayResult(session, ExactRaySettings(BandOf(session)));
+  ShowExactRayResult(session, ExactRaySettings(session.lens.wavelengths, BandOf(session)));
 }
 
 // Both single-ray screens start at the middle wavelength with the ray through the top of the
@@ -209,8 +209,8 @@ void RelativeRayScreen(Session& session) {
           ray.exactY[0] = f * lens.clrad[0];
           ray.exactZ[0] = 0;
         }
-        ShowExactRayResult(session, RelativeRaySettings(BandOf(session), f, exact.relPupilHeight,
-                                                        exact.pupilAngle));
+        ShowExactRayResult(session, RelativeRaySettings(session.lens.wavelengths, BandOf(session),
+                                                        f, exact.relPupilHeight, exact.pupilAngle));
         break;
       }
       default:

@@ -66,10 +66,11 @@ void SpotDiagramScreen(Session& session) {
         const SpotDiagram spot =
             ComputeSpotDiagram(exact.imaged, exact.relObjectSize, exact.ringCount, band);
         Table table = SpotListTable(spot);
-        table.settings = SpotSettings(band, exact.relObjectSize, exact.ringCount);
-        const PictureOffer picture =
-            OfferPicture(SpotPicture(spot, exact.relObjectSize, exact.ringCount, band, {}), "spot",
-                         session.startDirectory);
+        const LensSystem& lens = exact.imaged.lens;
+        table.settings = SpotSettings(lens.wavelengths, band, exact.relObjectSize, exact.ringCount);
+        const PictureOffer picture = OfferPicture(
+            SpotPicture(spot, exact.relObjectSize, exact.ringCount, band, ContextOf(lens)), "spot",
+            session.startDirectory);
         ShowAndOfferToPrint(ui, table, "Send exact ray trace data to printer?", &picture);
         break;
       }

@@ -21,7 +21,7 @@ void DisplaySystemData(Session& session) {
   if (imaged.image.check.status != ParaxialStatus::kOk)
     Message(ui, "NO PARAXIAL IMAGE: " + ParaxialProblemText(imaged.image.check));
   const PictureOffer layout =
-      OfferPicture(LayoutPicture(imaged, {}), "layout", session.startDirectory);
+      OfferPicture(LayoutPicture(imaged, ContextOf(imaged.lens)), "layout", session.startDirectory);
   if (AskToPrint(ui, "Send system data to printer?", &layout)) PrintTable(ui, table);
 }
 

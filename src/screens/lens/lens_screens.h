@@ -1,8 +1,11 @@
 #pragma once
 // The lens model's screens: create, edit, modify and display.
 
+#include <string_view>
+
 #include "core/analysis/system_tables.h"
 #include "screens/session.h"
+#include "ui/menu.h"
 #include "ui/table.h"
 
 namespace lumivane {
@@ -11,8 +14,25 @@ namespace lumivane {
 void CreateSystem(Session& session);
 // The surface editor for surface s (0..lastSurface).
 void EditSurface(Session& session, int s);
-// The modify menu: edit, add, delete and scale surfaces.
+// The modify menu: edit, add, delete and scale surfaces; F4 there opens SystemWavelengths.
 void ModifySystem(Session& session);
+inline constexpr std::string_view kWavelengthsHint = "F4 wavelengths";
+// The system's three wavelengths: each typed in nm, or all set back to F, d and C.  A value
+// the system cannot take (outside 300 to 2500 nm, or out of order) is refused on row 22 and
+// asked again; the wavelengths stay as they were.  An accepted value marks the data unsaved.
+void SystemWavelengths(Session& session);
+
+// clang-format off
+inline constexpr MenuTable wavelengthsMenu = MakeMenu({
+    "Short wavelength (nm) . . . . . . ",
+    "Middle wavelength (nm). . . . . . ",
+    "Long wavelength (nm). . . . . . . ",
+    "Fraunhofer F, d, C",
+    "Quit (return to previous menu)"});
+// clang-format on
+inline constexpr int wavelengthsMenuColumn = 20;
+// The values stand after the 34 characters of the items.
+inline constexpr int wavelengthsValueColumn = 54;
 // Lists the prescription with the paraxial image distance and size, and offers a printout.
 void DisplaySystemData(Session& session);
 

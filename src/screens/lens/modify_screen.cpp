@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -104,9 +105,23 @@ void ScaleSystem(Session& session) {
 }  // namespace
 
 void ModifySystem(Session& session) {
-  do {
-    ShowTitle(session.ui, "MODIFY AN EXISTING SYSTEM");
-    RunMenu(session.ui, modifyMenuColumn, modifyMenu, session.modifyMenuChoice);
+  Ui& ui = session.ui;
+  // F4 opens the system's wavelengths; row 25 says so.
+  static constexpr uint8_t kWavelengthsKey = kF1Code + 3;
+  static constexpr uint8_t functionKeys[] = {kWavelengthsKey};
+  for (;;) {
+    ShowTitle(ui, "MODIFY AN EXISTING SYSTEM");
+    ui.console.MoveCursor(1, kHintRow);
+    ui.console.Write(kWavelengthsHint);
+    // The key leaves the highlighted item as it was, Quit too: the menu comes back after it.
+    if (RunMenu(ui, modifyMenuColumn, modifyMenu, session.modifyMenuChoice, functionKeys) ==
+        kWavelengthsKey) {
+      SystemWavelengths(session);
+      continue;
+    }
+    // The hint is the menu's: the prompts of its items take no function key.
+    ui.console.MoveCursor(1, kHintRow);
+    ui.console.ClearLineEnd();
     switch (session.modifyMenuChoice) {
       case kModifySurface:
         ModifySurface(session);
@@ -120,8 +135,10 @@ void ModifySystem(Session& session) {
       case kScaleSystem:
         ScaleSystem(session);
         break;
+      default:
+        return;
     }
-  } while (session.modifyMenuChoice != kQuitModify);
+  }
 }
 
 }  // namespace lumivane

@@ -35,8 +35,8 @@ void ShowParaxialTable(Session& session) {
   const Table table = ParaxialTable(session.lens);
   ShowTable(ui, table);
   if (RefuseSystem(ui, CheckParaxialSystem(session.lens))) return;
-  const PictureOffer layout =
-      OfferPicture(BuildLayoutPicture(session.lens, {}), "layout", session.startDirectory);
+  const PictureOffer layout = OfferPicture(
+      BuildLayoutPicture(session.lens, ContextOf(session.lens)), "layout", session.startDirectory);
   if (AskToPrint(ui, "Send y-nu ray trace table to printer?", &layout)) PrintTable(ui, table);
 }
 

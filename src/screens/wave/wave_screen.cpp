@@ -118,7 +118,7 @@ void ShowResult(Session& session, WaveAnalysis analysis, const Table& table,
   static constexpr std::string_view kNames[] = {"", "opd-fan", "wavefront", "psf", "mtf"};
   WaveResult& result = session.wave.last;
   result.analysis = analysis;
-  std::vector<Picture> pictures = WavePicturesOf(result, {});
+  std::vector<Picture> pictures = WavePicturesOf(result, ContextOf(session.lens));
   PictureOffer offer = OfferPicture(std::move(pictures.front()), kNames[static_cast<int>(analysis)],
                                     session.startDirectory);
   offer.following.assign(std::make_move_iterator(pictures.begin() + 1),
@@ -142,7 +142,8 @@ void PerformOpdFan(Session& session) {
   result.fan = ComputeOpdFan(ImageSystem(session.lens), result.settings);
   for (const WaveReference& reference : result.fan.reference)
     if (!Accepted(ui, "OPTICAL PATH DIFFERENCE FAN", reference)) return;
-  ShowResult(session, WaveAnalysis::kOpdFan, OpdFanTable(result.fan, result.settings),
+  ShowResult(session, WaveAnalysis::kOpdFan,
+             OpdFanTable(result.fan, result.settings, session.lens.wavelengths),
              "Send OPD fan data to printer?");
 }
 
@@ -153,9 +154,11 @@ void PerformWavefrontAndPsf(Session& session) {
   result.map = ComputeWavefrontMap(ImageSystem(session.lens), result.settings);
   if (!Accepted(ui, "WAVEFRONT", result.map.reference)) return;
   result.psf = ComputePsf(result.map);
-  ShowResult(session, WaveAnalysis::kWavefront, WavefrontTable(result.map, result.settings),
+  ShowResult(session, WaveAnalysis::kWavefront,
+             WavefrontTable(result.map, result.settings, session.lens.wavelengths),
              "Send wavefront data to printer?");
-  ShowResult(session, WaveAnalysis::kPsf, PsfTable(result.psf, result.settings),
+  ShowResult(session, WaveAnalysis::kPsf,
+             PsfTable(result.psf, result.settings, session.lens.wavelengths),
              "Send PSF data to printer?");
 }
 
@@ -167,7 +170,7 @@ void PerformMtf(Session& session) {
                                     : ComputeMtf(imaged, result.settings);
   if (!Accepted(ui, "MODULATION TRANSFER FUNCTION", result.mtf.reference)) return;
   ShowResult(session, WaveAnalysis::kMtf,
-             MtfTable(result.mtf, result.settings, result.polychromatic),
+             MtfTable(result.mtf, result.settings, result.polychromatic, session.lens.wavelengths),
              "Send MTF data to printer?");
 }
 

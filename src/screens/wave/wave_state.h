@@ -31,7 +31,7 @@ struct WaveState {
   WavelengthBand band = WavelengthBand::kMiddle;
   LengthUnit unit = LengthUnit::kMillimetre;
   int gridSize = 64;
-  bool polychromatic = false;  // the MTF weighted over F, d and C
+  bool polychromatic = false;  // the MTF weighted over the three wavelengths
   WaveResult last;
 };
 
