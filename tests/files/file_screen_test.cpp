@@ -10,6 +10,7 @@
 #include "core/files/real6.h"
 #include "core/files/system_file.h"
 #include "core/lens/lens_builder.h"
+#include "core/prescription/glass_catalog.h"
 #include "core/prescription/lens_disk.h"
 #include "core/prescription/lens_format.h"
 #include "files/temp_directory.h"
@@ -403,13 +404,16 @@ constexpr std::string_view kAchromatText =
     " -7.94140   0.3210   SF2     1.8\n"
     "-48.44396  19.6059   AIR     1.8\n";
 
-// The same lens in the program's terms: curvature 1/radius, SCHOTT's N-BAK1 (nd 1.57250,
-// V 57.55) and SF2 (nd 1.64769, V 33.85), an object at infinity with tan 5 degrees as field.
+// The same lens in the program's terms: curvature 1/radius, SCHOTT's N-BAK1 and SF2 from the
+// catalogue with their makers' dispersion, an object at infinity with tan 5 degrees as field.
 LensSystem AchromatLens() {
-  return MakeLens(1.0E10, std::tan(5 * std::numbers::pi / 180),
-                  {{1 / 12.38401, 0.4340, 1.8, 1.57250, 57.55},
-                   {1 / -7.94140, 0.3210, 1.8, 1.64769, 33.85},
-                   {1 / -48.44396, 19.6059, 1.8}});
+  LensSystem lens = MakeLens(1.0E10, std::tan(5 * std::numbers::pi / 180),
+                             {{1 / 12.38401, 0.4340, 1.8, 1.57250, 57.55},
+                              {1 / -7.94140, 0.3210, 1.8, 1.64769, 33.85},
+                              {1 / -48.44396, 19.6059, 1.8}});
+  SetGlass(lens, 1, FindGlass("N-BAK1").glass);
+  SetGlass(lens, 2, FindGlass("SF2").glass);
+  return lens;
 }
 
 TEST_F(FileScreenTest, LoadTakesATextPrescription) {

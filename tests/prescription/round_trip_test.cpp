@@ -142,28 +142,14 @@ TEST(RoundTrip, EveryRandomSystemComesBackFromItsZmxFile) {
   }
 }
 
-// Makers that write a space in a name (OHARA's S-BAL 2): the writers name the glass without it,
-// one word in a line, and the readers find the same glass by that name.  (Where another maker's
-// glass has the same nd and V, as SUMITA's K-BK7 has S-BSL 7's, the numbers name no one glass
-// and are written instead.)
-TEST(RoundTrip, GlassNamesWithASpaceTravelByName) {
-  const std::vector<Glass>& catalogue = GlassCatalogue();
-  int named = 0;
-  for (const Glass& glass : catalogue) {
-    if (glass.name.find(' ') == std::string_view::npos) continue;
-    const bool shared = std::any_of(catalogue.begin(), catalogue.end(), [&](const Glass& other) {
-      return other.maker != glass.maker && other.nd == glass.nd && other.vd == glass.vd;
-    });
-    if (shared) continue;
-    ++named;
-    // A maker's variants of one glass (S-NPH 1, S-NPH 1W) go by the shortest name.
-    std::string word(glass.name);
-    for (const Glass& other : catalogue) {
-      if (other.maker == glass.maker && other.nd == glass.nd && other.vd == glass.vd &&
-          other.name.size() < word.size())
-        word = other.name;
-    }
-    word.erase(std::remove(word.begin(), word.end(), ' '), word.end());
+// Every glass of the catalogue goes out by name and comes back as that glass, at F, d and C and
+// at other wavelengths.  Makers that write a space in a name (OHARA's S-BAL 2) have it written
+// without the space, one word in a line; a name two makers use goes out with its maker
+// (SCHOTT:F2).
+TEST(RoundTrip, EveryCatalogueGlassTravelsByName) {
+  int spaced = 0;
+  for (const Glass& glass : GlassCatalogue()) {
+    if (glass.name.find(' ') != std::string_view::npos) ++spaced;
     LensSystem lens;
     lens.lastSurface = 2;
     lens.separation[0] = 1.0E10;
@@ -172,16 +158,21 @@ TEST(RoundTrip, GlassNamesWithASpaceTravelByName) {
     lens.separation[1] = 5;
     lens.separation[2] = 40;
     lens.clrad[1] = lens.clrad[2] = 10;
-    SetGlass(lens, 1, glass.nd, glass.vd);
-    for (LensFileFormat format : {LensFileFormat::kTextPrescription, LensFileFormat::kZmx}) {
-      const Trip trip = Travel(lens, format);
+    SetGlass(lens, 1, glass);
+    ASSERT_EQ(lens.catalogueGlass[1], glass.entry) << glass.name;
+    for (const Wavelengths& wavelengths : {kFraunhoferWavelengths, Wavelengths{450, 550, 650}}) {
+      ASSERT_TRUE(SetWavelengths(lens, wavelengths));
+      const Trip trip = Travel(lens, LensFileFormat::kTextPrescription);
       ASSERT_TRUE(trip.read.ok()) << glass.name;
-      EXPECT_NE(trip.text.find(" " + word + " "), std::string::npos) << glass.name << trip.text;
-      EXPECT_EQ(trip.read.lens->nd[1], glass.nd) << glass.name;
-      EXPECT_EQ(trip.read.lens->abbe[1], glass.vd) << glass.name;
+      EXPECT_NE(trip.text.find(" " + GlassKey(glass) + " "), std::string::npos)
+          << glass.name << trip.text;
+      EXPECT_EQ(trip.read.lens->catalogueGlass, lens.catalogueGlass) << glass.name;
+      EXPECT_EQ(trip.read.lens->nMiddle[1], lens.nMiddle[1]) << glass.name;
+      EXPECT_EQ(trip.read.lens->wavelengths, wavelengths) << glass.name;
+      ASSERT_FALSE(HasFailure()) << glass.name << "\n" << trip.text;
     }
   }
-  EXPECT_GT(named, 10);  // OHARA's S-BAL 2, S-LAH 51, ...
+  EXPECT_GT(spaced, 10);  // OHARA's S-BAL 2, S-LAH 51, ...
 }
 
 // Systems whose .zmx file the reader refused: where the program finds no entrance pupil of
