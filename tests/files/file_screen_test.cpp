@@ -478,8 +478,9 @@ TEST_F(FileScreenTest, LoadTakesAZmxFileAndSaysWhatItAdjusted) {
   EXPECT_NEAR(lens.clrad[1], 1.665, 1e-9);
   EXPECT_GT(lens.clrad[2], 1.6);
   EXPECT_EQ(lens.clrad[3], 2.0);
-  EXPECT_EQ(lens.nd[2], 1.64769);
-  EXPECT_EQ(lens.abbe[2], 33.85);
+  // SCHOTT's SF2 with its formula, whose nd is the catalogue's 1.64769 to 1e-6.
+  EXPECT_EQ(lens.catalogueGlass[2], FindGlass("SF2").glass.entry);
+  EXPECT_NEAR(lens.nd[2], 1.64769, 1e-6);
   EXPECT_NEAR(lens.clrad[0], std::tan(5 * std::numbers::pi / 180), 1e-12);
   EXPECT_FALSE(session.unsavedChanges);
 

@@ -142,14 +142,16 @@ TEST(RoundTrip, EveryRandomSystemComesBackFromItsZmxFile) {
   }
 }
 
-// Every glass of the catalogue goes out by name and comes back as that glass, at F, d and C and
-// at other wavelengths.  Makers that write a space in a name (OHARA's S-BAL 2) have it written
-// without the space, one word in a line; a name two makers use goes out with its maker
-// (SCHOTT:F2).
+// Every glass of the catalogue goes out by name and comes back as that glass, in both formats,
+// at F, d and C and at other wavelengths.  Makers that write a space in a name (OHARA's S-BAL 2)
+// have it written without the space, one word in a line; a name two makers use goes out with
+// its maker in a text (SCHOTT:F2), in a .zmx file bare with the maker in GCAT.
 TEST(RoundTrip, EveryCatalogueGlassTravelsByName) {
   int spaced = 0;
   for (const Glass& glass : GlassCatalogue()) {
-    if (glass.name.find(' ') != std::string_view::npos) ++spaced;
+    std::string word(glass.name);
+    word.erase(std::remove(word.begin(), word.end(), ' '), word.end());
+    if (word.size() != glass.name.size()) ++spaced;
     LensSystem lens;
     lens.lastSurface = 2;
     lens.separation[0] = 1.0E10;
@@ -162,14 +164,17 @@ TEST(RoundTrip, EveryCatalogueGlassTravelsByName) {
     ASSERT_EQ(lens.catalogueGlass[1], glass.entry) << glass.name;
     for (const Wavelengths& wavelengths : {kFraunhoferWavelengths, Wavelengths{450, 550, 650}}) {
       ASSERT_TRUE(SetWavelengths(lens, wavelengths));
-      const Trip trip = Travel(lens, LensFileFormat::kTextPrescription);
-      ASSERT_TRUE(trip.read.ok()) << glass.name;
-      EXPECT_NE(trip.text.find(" " + GlassKey(glass) + " "), std::string::npos)
-          << glass.name << trip.text;
-      EXPECT_EQ(trip.read.lens->catalogueGlass, lens.catalogueGlass) << glass.name;
-      EXPECT_EQ(trip.read.lens->nMiddle[1], lens.nMiddle[1]) << glass.name;
-      EXPECT_EQ(trip.read.lens->wavelengths, wavelengths) << glass.name;
-      ASSERT_FALSE(HasFailure()) << glass.name << "\n" << trip.text;
+      for (LensFileFormat format : {LensFileFormat::kTextPrescription, LensFileFormat::kZmx}) {
+        const Trip trip = Travel(lens, format);
+        ASSERT_TRUE(trip.read.ok()) << glass.name;
+        const std::string named = format == LensFileFormat::kZmx ? "  GLAS " + word + " 0 0 "
+                                                                 : " " + GlassKey(glass) + " ";
+        EXPECT_NE(trip.text.find(named), std::string::npos) << glass.name << trip.text;
+        EXPECT_EQ(trip.read.lens->catalogueGlass, lens.catalogueGlass) << glass.name;
+        EXPECT_EQ(trip.read.lens->nMiddle[1], lens.nMiddle[1]) << glass.name;
+        EXPECT_EQ(trip.read.lens->wavelengths, wavelengths) << glass.name;
+        ASSERT_FALSE(HasFailure()) << glass.name << "\n" << trip.text;
+      }
     }
   }
   EXPECT_GT(spaced, 10);  // OHARA's S-BAL 2, S-LAH 51, ...

@@ -228,6 +228,15 @@ std::string ShortNumber(double value) {
   return buffer;
 }
 
+double NanometresOfMicrometres(long double micrometres) {
+  return static_cast<double>(micrometres * 1000);
+}
+
+std::string MicrometresText(double nanometres, bool (*reads)(std::string_view, double)) {
+  return ShortestText(static_cast<long double>(nanometres) / 1000,
+                      [&](std::string_view text) { return reads(text, nanometres); });
+}
+
 bool EqualMedia(const LensSystem& lens, int i) { return lens.nMiddle[i - 1] == lens.nMiddle[i]; }
 
 double WidestOpening(const LensSystem& lens, int i) {

@@ -72,6 +72,13 @@ std::string DegreesText(double tangent, Fidelity fidelity);
 // A number to six significant digits for messages ("4.2", "0.000123").
 std::string ShortNumber(double value);
 
+// A wavelength in nanometres from one in micrometres, as the .zmx files give them: the double
+// nearest 1000 `micrometres`, worked in extended precision.
+double NanometresOfMicrometres(long double micrometres);
+// The fewest digits of `nanometres` in micrometres from which `reads` takes the text back to
+// exactly `nanometres` (NanometresOfMicrometres and whatever a reader does after it).
+std::string MicrometresText(double nanometres, bool (*reads)(std::string_view, double));
+
 // Whether the media before and after surface i (1..N) are the same at the system's middle
 // wavelength, the one of the paraxial work: there the program holds a thin lens's power in
 // curv, not a curvature (core/paraxial), whatever the two glasses do at other wavelengths.
