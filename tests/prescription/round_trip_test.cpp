@@ -91,6 +91,22 @@ void ExpectGivesBack(const LensSystem& expected, const LensSystem& actual, Fidel
                                              << Digits(a) << " came back as " << Digits(b);
     }
   }
+  // Catalogue glasses as catalogue glasses, model glasses as model glasses.
+  EXPECT_EQ(actual.catalogueGlass, expected.catalogueGlass) << label;
+  for (int k = 0; k < 3; ++k)
+    EXPECT_TRUE(SameValue(actual.wavelengths[k], expected.wavelengths[k], fidelity))
+        << label << ": wavelength " << k << " " << Digits(expected.wavelengths[k])
+        << " came back as " << Digits(actual.wavelengths[k]);
+  // A glass that came back with the same values at the same wavelengths has the same indices:
+  // they were worked out again at the wavelengths read, not before them.
+  for (int i = 0; i <= n + 1; ++i) {
+    if (actual.wavelengths != expected.wavelengths || actual.nd[i] != expected.nd[i] ||
+        actual.abbe[i] != expected.abbe[i])
+      continue;
+    for (const SurfaceArray LensSystem::*index :
+         {&LensSystem::nShort, &LensSystem::nMiddle, &LensSystem::nLong})
+      EXPECT_EQ((actual.*index)[i], (expected.*index)[i]) << label << ": an index of gap " << i;
+  }
 }
 
 // Text prescriptions keep every value exactly: a typed or computed value as the same double, a
