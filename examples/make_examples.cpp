@@ -20,6 +20,7 @@
 #include "core/files/system_file.h"
 #include "core/lens/lens_system.h"
 #include "core/paraxial/paraxial_core.h"
+#include "core/prescription/glass_catalog.h"
 #include "core/prescription/text_prescription.h"
 
 namespace lumivane {
@@ -34,8 +35,9 @@ constexpr double kOpeningMargin = 0.05;
 struct Surface {
   double radius;     // 0 for a plane
   double thickness;  // to the next surface
-  double nd;         // medium after the surface
+  double nd;         // medium after the surface, as the catalogue gives its glass
   double abbe;
+  const char* glass = nullptr;  // its catalogue name, for the text prescription
 };
 
 struct Sample {
@@ -136,6 +138,15 @@ bool Save(const std::string& folder, const char* file, LensSystem lens) {
   return true;
 }
 
+// The published glasses by name: the catalogue's, with their makers' dispersion.  The system
+// file holds their catalogue nd and V; the openings stay those fitted with them.
+void NameGlasses(const Sample& sample, LensSystem& lens) {
+  for (size_t k = 0; k < sample.surfaces.size(); ++k) {
+    if (const char* name = sample.surfaces[k].glass)
+      SetGlass(lens, static_cast<int>(k) + 1, FindGlass(name).glass);
+  }
+}
+
 // The text prescription of `lens`, as the program writes it, after a line that names the source.
 bool SaveText(const std::string& folder, const char* file, const char* source, LensSystem lens) {
   for (int i = 0; i <= lens.lastSurface + 1; ++i) ComputeDispersion(lens, i);
@@ -175,11 +186,11 @@ int main(int argc, char** argv) {
        5,
        -6},
       {"cooke-triplet.lens",
-       {{23.713, 4.831, 1.69100, 54.71},
+       {{23.713, 4.831, 1.69100, 54.71, "N-LAK9"},
         {7331.288, 5.860, 1, 0},
-        {-24.456, 0.975, 1.67271, 32.25},
+        {-24.456, 0.975, 1.67271, 32.25, "N-SF5"},
         {21.896, 4.822, 1, 0},
-        {86.759, 3.127, 1.69100, 54.71},
+        {86.759, 3.127, 1.69100, 54.71, "N-LAK9"},
         {-20.4942, 41.2365, 1, 0}},
        3,
        20,
@@ -193,6 +204,7 @@ int main(int argc, char** argv) {
       // The text keeps the values as published, not as a system file's reals round them: the
       // field is 20 degrees exactly.
       lens.clrad[0] = std::tan(sample.halfFieldDegrees * std::numbers::pi / 180);
+      NameGlasses(sample, lens);
       ok = SaveText(folder, "cooke-triplet.txt",
                     "Cooke triplet, f/4, 20 degree half-field (Geiser and Sasian, as documented "
                     "by ray-optics)",

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "e2e/tmux_program.h"
+#include "optics_reference.h"
 
 namespace lumivane::e2e {
 namespace {
@@ -23,18 +24,37 @@ std::string Examples(const std::string& file) {
   return (SourceDirectory() / "examples" / file).string();
 }
 
-// The prescription display of the cemented achromat as typed in examples/: the image distance
-// is the one examples/README.md lists for the sample (19.607040), the glasses SCHOTT's N-BAK1
-// (1.57250, 57.55) and SF2 (1.64769, 33.85).
+namespace reference = optics_reference;
+
+// A value as the system data display shows it, to six decimals.
+std::string Shown(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.6f", value);
+  return text;
+}
+
+// The prescription display of the cemented achromat as typed in examples/: its glasses by name
+// are SCHOTT's N-BAK1 and SF2 with their formulas, so nd and V as SCHOTT's Sellmeier
+// coefficients give them, and the image distance, the back focus, that of transfer matrices
+// with those indices (examples/README.md lists 19.607040 for the sample of the catalogue's
+// rounded nd and V).
 void ExpectAchromatDisplayed(const TmuxProgram& program) {
   ASSERT_TRUE(program.WaitFor("Send system data to printer?")) << program.Screen();
   const std::string screen = program.Screen();
-  for (const char* value : {"19.607040", "1.572500", "57.550000", "1.647690", "33.850000"})
-    EXPECT_NE(screen.find(value), std::string::npos) << value << "\n" << screen;
+  const double bak1 = reference::Index(reference::kNBak1, reference::kLineD);
+  const double sf2 = reference::Index(reference::kSf2, reference::kLineD);
+  const reference::FirstOrder first = reference::TransferMatrices(
+      {{1 / 12.38401, 0.4340, bak1}, {1 / -7.94140, 0.3210, sf2}, {1 / -48.44396, 19.6059, 1}});
+  for (const double value : {first.backFocalDistance, bak1, reference::AbbeValue(reference::kNBak1),
+                             sf2, reference::AbbeValue(reference::kSf2)})
+    EXPECT_NE(screen.find(Shown(value)), std::string::npos) << Shown(value) << "\n" << screen;
 }
 
 // `lumivane FILE` opens with the file loaded: the Cooke triplet's text gives the display its
-// values, the image distance being the published back focus of examples/README.md.
+// values, the stop's clear radius as the file gives it, the glasses (N-LAK9, N-SF5) and the
+// image distance as SCHOTT's Sellmeier coefficients make them (the back focus of transfer
+// matrices with those indices; examples/README.md lists 41.238424 for the sample of the
+// catalogue's rounded nd and V).
 TEST(LensFilesE2eTest, StartsWithATextPrescriptionLoaded) {
   const ScratchDirectory dir("start-file");
   TmuxProgram program(dir, "", 80, 25, "", ShellQuote(Examples("cooke-triplet.txt")));
@@ -44,7 +64,17 @@ TEST(LensFilesE2eTest, StartsWithATextPrescriptionLoaded) {
   program.Type("d");
   ASSERT_TRUE(program.WaitFor("Send system data to printer?")) << program.Screen();
   const std::string screen = program.Screen();
-  for (const char* value : {"41.238424", "4.665594", "1.691000", "54.710000", "32.250000"})
+  const double lak9 = reference::Index(reference::kNLak9, reference::kLineD);
+  const double sf5 = reference::Index(reference::kNSf5, reference::kLineD);
+  const reference::FirstOrder first = reference::TransferMatrices({{1 / 23.713, 4.831, lak9},
+                                                                   {1 / 7331.287999999999, 5.86, 1},
+                                                                   {1 / -24.456, 0.975, sf5},
+                                                                   {1 / 21.896, 4.822, 1},
+                                                                   {1 / 86.759, 3.127, lak9},
+                                                                   {1 / -20.4942, 41.2365, 1}});
+  for (const std::string& value : {Shown(first.backFocalDistance), std::string("4.665594"),
+                                   Shown(lak9), Shown(reference::AbbeValue(reference::kNLak9)),
+                                   Shown(reference::AbbeValue(reference::kNSf5))})
     EXPECT_NE(screen.find(value), std::string::npos) << value << "\n" << screen;
   program.Press("Enter");  // no printout
   ASSERT_TRUE(program.WaitFor("MAIN MENU"));

@@ -406,13 +406,21 @@ constexpr std::string_view kAchromatText =
     " -7.94140   0.3210   SF2     1.8\n"
     "-48.44396  19.6059   AIR     1.8\n";
 
-// The same lens in the program's terms: curvature 1/radius, SCHOTT's N-BAK1 (nd 1.57250,
-// V 57.55) and SF2 (nd 1.64769, V 33.85), an object at infinity with tan 5 degrees as field.
-LensSystem AchromatLens() {
+// The same lens in the program's terms: curvature 1/radius, SCHOTT's N-BAK1 and SF2 from the
+// catalogue with their makers' dispersion, an object at infinity with tan 5 degrees as field.
+// Typed as numbers, its glasses are the model glasses of the catalogue's nd and V.
+LensSystem ModelAchromat() {
   return MakeLens(1.0E10, std::tan(5 * std::numbers::pi / 180),
                   {{1 / 12.38401, 0.4340, 1.8, 1.57250, 57.55},
                    {1 / -7.94140, 0.3210, 1.8, 1.64769, 33.85},
                    {1 / -48.44396, 19.6059, 1.8}});
+}
+
+LensSystem AchromatLens() {
+  LensSystem lens = ModelAchromat();
+  SetGlass(lens, 1, FindGlass("N-BAK1").glass);
+  SetGlass(lens, 2, FindGlass("SF2").glass);
+  return lens;
 }
 
 TEST_F(FileScreenTest, LoadTakesATextPrescription) {
@@ -477,8 +485,9 @@ TEST_F(FileScreenTest, LoadTakesAZmxFileAndSaysWhatItAdjusted) {
   EXPECT_NEAR(lens.clrad[1], 1.665, 1e-9);
   EXPECT_GT(lens.clrad[2], 1.6);
   EXPECT_EQ(lens.clrad[3], 2.0);
-  EXPECT_EQ(lens.nd[2], 1.64769);
-  EXPECT_EQ(lens.abbe[2], 33.85);
+  // SCHOTT's SF2 with its formula, whose nd is the catalogue's 1.64769 to 1e-6.
+  EXPECT_EQ(lens.catalogueGlass[2], FindGlass("SF2").glass.entry);
+  EXPECT_NEAR(lens.nd[2], 1.64769, 1e-6);
   EXPECT_NEAR(lens.clrad[0], std::tan(5 * std::numbers::pi / 180), 1e-12);
   EXPECT_FALSE(session.unsavedChanges);
 
@@ -607,16 +616,6 @@ TEST_F(FileScreenTest, SaveWritesTheFormatTheNameAsksFor) {
 }
 
 // The achromat with its two glasses taken from the catalogue, each with its maker's formula.
-LensSystem CatalogueAchromat() {
-  LensSystem lens = AchromatLens();
-  for (const auto& [gap, name] : {std::pair{1, "N-BAK1"}, std::pair{2, "SF2"}}) {
-    const GlassLookup lookup = FindGlass(name);
-    EXPECT_EQ(lookup.match, GlassMatch::kFound) << name;
-    SetGlass(lens, gap, lookup.glass);
-  }
-  return lens;
-}
-
 // The system file keeps nd and V alone: a catalogue glass is saved all the same, with a note
 // on row 22 that waits for a key, and reads back as the model glass of the formula's nd and V.
 // Names that keep the glasses, and a lens of model glasses, save without a note.
@@ -634,7 +633,7 @@ TEST_F(FileScreenTest, SavingCatalogueGlassesInTheSystemFileSaysTheyAreNotKept) 
                             {"ACHROMAT.ZMX", true, false},
                             {"model.lens", false, false}};
   for (const SaveCase& c : cases) {
-    session.lens = c.catalogue ? CatalogueAchromat() : AchromatLens();
+    session.lens = c.catalogue ? AchromatLens() : ModelAchromat();
     session.unsavedChanges = true;
     console.Line(c.name);
     if (c.note) console.Type("x");  // the key the note waits for
@@ -655,7 +654,7 @@ TEST_F(FileScreenTest, SavingCatalogueGlassesInTheSystemFileSaysTheyAreNotKept) 
   const LensFileLoad load = LoadLensFile(dir / "achromat");
   ASSERT_EQ(load.result, LoadResult::kLoaded) << load.error;
   for (int gap : {1, 2}) {
-    const FormulaEntry& formula = *GapGlass(CatalogueAchromat(), gap)->formula;
+    const FormulaEntry& formula = *GapGlass(AchromatLens(), gap)->formula;
     EXPECT_EQ(load.lens.catalogueGlass[gap], kModelGlass) << gap;
     EXPECT_NEAR(load.lens.nMiddle[gap], FormulaIndex(formula, kMiddleWavelength), 1e-11) << gap;
     EXPECT_NEAR(load.lens.dispersion[gap],

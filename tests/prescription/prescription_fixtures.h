@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <string>
 #include <string_view>
@@ -66,20 +67,17 @@ inline std::vector<uint8_t> Utf16(std::string_view text, bool littleEndian) {
   return bytes;
 }
 
-// Every value of surfaces 0..N+1 of `actual` within `relative` of `expected` (a share of the
-// larger magnitude, so that 0 must stay 0).
-inline void ExpectSameLens(const LensSystem& expected, const LensSystem& actual, double relative,
-                           const std::string& label) {
+struct NamedArray {
+  const char* name;
+  const SurfaceArray LensSystem::*array;
+};
+
+// Each of `arrays` of surfaces 0..N+1 of `actual` within `relative` of `expected` (a share of
+// the larger magnitude, so that 0 must stay 0).
+inline void ExpectSameArrays(const LensSystem& expected, const LensSystem& actual, double relative,
+                             std::initializer_list<NamedArray> arrays, const std::string& label) {
   ASSERT_EQ(expected.lastSurface, actual.lastSurface) << label;
-  struct Named {
-    const char* name;
-    const SurfaceArray LensSystem::*array;
-  };
-  const Named arrays[] = {{"curv", &LensSystem::curv},   {"separation", &LensSystem::separation},
-                          {"clrad", &LensSystem::clrad}, {"nd", &LensSystem::nd},
-                          {"abbe", &LensSystem::abbe},   {"nShort", &LensSystem::nShort},
-                          {"nLong", &LensSystem::nLong}};
-  for (const Named& named : arrays) {
+  for (const NamedArray& named : arrays) {
     for (int i = 0; i <= expected.lastSurface + 1; ++i) {
       const double a = (expected.*named.array)[i];
       const double b = (actual.*named.array)[i];
@@ -87,6 +85,31 @@ inline void ExpectSameLens(const LensSystem& expected, const LensSystem& actual,
           << label << ": " << named.name << "[" << i << "] " << a << " became " << b;
     }
   }
+}
+
+// The surfaces and gaps of `actual` as `expected` has them, the glasses aside.
+inline void ExpectSameGeometry(const LensSystem& expected, const LensSystem& actual,
+                               double relative, const std::string& label) {
+  ExpectSameArrays(expected, actual, relative,
+                   {{"curv", &LensSystem::curv},
+                    {"separation", &LensSystem::separation},
+                    {"clrad", &LensSystem::clrad}},
+                   label);
+}
+
+// Every value of surfaces 0..N+1 of `actual` within `relative` of `expected`, the glasses'
+// indices too, and the same glasses (catalogue or model) at the same wavelengths.
+inline void ExpectSameLens(const LensSystem& expected, const LensSystem& actual, double relative,
+                           const std::string& label) {
+  ExpectSameGeometry(expected, actual, relative, label);
+  ExpectSameArrays(expected, actual, relative,
+                   {{"nd", &LensSystem::nd},
+                    {"abbe", &LensSystem::abbe},
+                    {"nShort", &LensSystem::nShort},
+                    {"nLong", &LensSystem::nLong}},
+                   label);
+  EXPECT_EQ(expected.catalogueGlass, actual.catalogueGlass) << label;
+  EXPECT_EQ(expected.wavelengths, actual.wavelengths) << label;
 }
 
 }  // namespace lumivane::prescription_testing

@@ -1,11 +1,14 @@
 #pragma once
 // A seeded source of random lens systems that the program holds and its files must carry: one
 // to 25 surfaces, curved and plane, thin lenses between equal media, glasses of the catalogue
-// and glasses given by their numbers, objects at infinity and at a distance, in the three kinds
-// of values a system meets: typed (a few digits), computed (every digit) and read from a system
-// file (six-byte reals).  Every system is valid: positive indices, Abbe values and clear radii,
-// no clear radius beyond the hemisphere of its surface, field angles below 90 degrees.
+// (with their makers' dispersion), model glasses of a catalogue glass's numbers and of any
+// numbers, the wavelengths F, d and C or others (three, two alike, one for all), objects at
+// infinity and at a distance, in the three kinds of values a system meets: typed (a few digits),
+// computed (every digit) and read from a system file (six-byte reals).  Every system is valid:
+// positive indices, Abbe values and clear radii, no clear radius beyond the hemisphere of its
+// surface, field angles below 90 degrees, wavelengths short to long within 300 to 2500 nm.
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -52,6 +55,15 @@ class RandomLenses {
     // Mostly short systems, now and then one as long as the program holds.
     const int n = Chance(0.1) ? Whole(13, kMaxLastSurface) : Whole(1, 12);
     lens.lastSurface = static_cast<int16_t>(n);
+    // The wavelengths first, so that every glass's indices are those at them.
+    if (Chance(0.3)) {
+      Wavelengths wavelengths;
+      for (double& nm : wavelengths) nm = Value(Uniform(400, 1700));
+      std::sort(wavelengths.begin(), wavelengths.end());
+      if (Chance(0.2)) wavelengths = {wavelengths[1], wavelengths[1], wavelengths[1]};
+      if (Chance(0.1)) wavelengths[1] = wavelengths[0];
+      SetWavelengths(lens, wavelengths);
+    }
     const double kind = Uniform(0, 1);
     if (kind < 0.45) {  // at infinity, as the program holds it
       lens.separation[0] = 1.0E10;
@@ -68,11 +80,12 @@ class RandomLenses {
     const bool openings = Chance(0.97);
     for (int i = 1; i <= n; ++i) {
       if (Chance(0.1))  // the same medium again: a thin lens in it, or a plane between
-        SetGlass(lens, i, lens.nd[i - 1], lens.abbe[i - 1]);
+        SameMedium(lens, i);
       else
         Medium(lens, i, Chance(0.4));
       lens.separation[i] = Chance(0.05) ? 0 : Value(Uniform(0.05, 60));
-      const bool equalMedia = lens.nd[i - 1] == lens.nd[i];
+      // Equal at the middle wavelength, as the paraxial work sees them.
+      const bool equalMedia = lens.nMiddle[i - 1] == lens.nMiddle[i];
       if (equalMedia) {
         // The program holds a thin lens's power here, or the surface is a plane opening.
         lens.curv[i] = Chance(0.7) ? Value(Sign() * Uniform(0.001, 0.1)) : 0;
@@ -124,20 +137,35 @@ class RandomLenses {
     return exact;
   }
 
-  // The medium after surface i: air, a catalogue glass, or a glass given by its numbers.
+  // The medium after surface i: air, a catalogue glass, a model glass of a catalogue glass's
+  // numbers (which must go out as numbers: by name it would come back as the real glass), or a
+  // model glass of any numbers.
   void Medium(LensSystem& lens, int i, bool air) {
     if (air) {
       SetGlass(lens, i, 1, 0);
       return;
     }
-    if (Chance(0.5)) {
-      const std::vector<Glass>& catalogue = GlassCatalogue();
-      const Glass& glass = catalogue[Whole(0, static_cast<int>(catalogue.size()) - 1)];
+    const std::vector<Glass>& catalogue = GlassCatalogue();
+    const Glass& glass = catalogue[Whole(0, static_cast<int>(catalogue.size()) - 1)];
+    const double kind = Uniform(0, 1);
+    if (kind < 0.35) {
+      SetGlass(lens, i, glass);
+    } else if (kind < 0.6) {
       const bool sixByte = values_ == RandomValues::kSixByte;
       SetGlass(lens, i, sixByte ? Value(glass.nd) : glass.nd, sixByte ? Value(glass.vd) : glass.vd);
-      return;
+    } else {
+      SetGlass(lens, i, Value(Uniform(1.3, 2.1)), Value(Uniform(15, 95)));
     }
-    SetGlass(lens, i, Value(Uniform(1.3, 2.1)), Value(Uniform(15, 95)));
+  }
+
+  // The medium before surface i after it as well; now and then, beside a catalogue glass, a
+  // model glass of its nd and V, which is the same medium at d (a thin lens between them) but
+  // not at other wavelengths.
+  void SameMedium(LensSystem& lens, int i) {
+    if (lens.catalogueGlass[i - 1] != kModelGlass && Chance(0.7))
+      SetCatalogueGlass(lens, i, lens.catalogueGlass[i - 1]);
+    else
+      SetGlass(lens, i, lens.nd[i - 1], lens.abbe[i - 1]);
   }
 
   std::mt19937_64 random_;

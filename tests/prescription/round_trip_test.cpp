@@ -91,6 +91,22 @@ void ExpectGivesBack(const LensSystem& expected, const LensSystem& actual, Fidel
                                              << Digits(a) << " came back as " << Digits(b);
     }
   }
+  // Catalogue glasses as catalogue glasses, model glasses as model glasses.
+  EXPECT_EQ(actual.catalogueGlass, expected.catalogueGlass) << label;
+  for (int k = 0; k < 3; ++k)
+    EXPECT_TRUE(SameValue(actual.wavelengths[k], expected.wavelengths[k], fidelity))
+        << label << ": wavelength " << k << " " << Digits(expected.wavelengths[k])
+        << " came back as " << Digits(actual.wavelengths[k]);
+  // A glass that came back with the same values at the same wavelengths has the same indices:
+  // they were worked out again at the wavelengths read, not before them.
+  for (int i = 0; i <= n + 1; ++i) {
+    if (actual.wavelengths != expected.wavelengths || actual.nd[i] != expected.nd[i] ||
+        actual.abbe[i] != expected.abbe[i])
+      continue;
+    for (const SurfaceArray LensSystem::*index :
+         {&LensSystem::nShort, &LensSystem::nMiddle, &LensSystem::nLong})
+      EXPECT_EQ((actual.*index)[i], (expected.*index)[i]) << label << ": an index of gap " << i;
+  }
 }
 
 // Text prescriptions keep every value exactly: a typed or computed value as the same double, a
@@ -142,28 +158,16 @@ TEST(RoundTrip, EveryRandomSystemComesBackFromItsZmxFile) {
   }
 }
 
-// Makers that write a space in a name (OHARA's S-BAL 2): the writers name the glass without it,
-// one word in a line, and the readers find the same glass by that name.  (Where another maker's
-// glass has the same nd and V, as SUMITA's K-BK7 has S-BSL 7's, the numbers name no one glass
-// and are written instead.)
-TEST(RoundTrip, GlassNamesWithASpaceTravelByName) {
-  const std::vector<Glass>& catalogue = GlassCatalogue();
-  int named = 0;
-  for (const Glass& glass : catalogue) {
-    if (glass.name.find(' ') == std::string_view::npos) continue;
-    const bool shared = std::any_of(catalogue.begin(), catalogue.end(), [&](const Glass& other) {
-      return other.maker != glass.maker && other.nd == glass.nd && other.vd == glass.vd;
-    });
-    if (shared) continue;
-    ++named;
-    // A maker's variants of one glass (S-NPH 1, S-NPH 1W) go by the shortest name.
+// Every glass of the catalogue goes out by name and comes back as that glass, in both formats,
+// at F, d and C and at other wavelengths.  Makers that write a space in a name (OHARA's S-BAL 2)
+// have it written without the space, one word in a line; a name two makers use goes out with
+// its maker in a text (SCHOTT:F2), in a .zmx file bare with the maker in GCAT.
+TEST(RoundTrip, EveryCatalogueGlassTravelsByName) {
+  int spaced = 0;
+  for (const Glass& glass : GlassCatalogue()) {
     std::string word(glass.name);
-    for (const Glass& other : catalogue) {
-      if (other.maker == glass.maker && other.nd == glass.nd && other.vd == glass.vd &&
-          other.name.size() < word.size())
-        word = other.name;
-    }
     word.erase(std::remove(word.begin(), word.end(), ' '), word.end());
+    if (word.size() != glass.name.size()) ++spaced;
     LensSystem lens;
     lens.lastSurface = 2;
     lens.separation[0] = 1.0E10;
@@ -172,16 +176,24 @@ TEST(RoundTrip, GlassNamesWithASpaceTravelByName) {
     lens.separation[1] = 5;
     lens.separation[2] = 40;
     lens.clrad[1] = lens.clrad[2] = 10;
-    SetGlass(lens, 1, glass.nd, glass.vd);
-    for (LensFileFormat format : {LensFileFormat::kTextPrescription, LensFileFormat::kZmx}) {
-      const Trip trip = Travel(lens, format);
-      ASSERT_TRUE(trip.read.ok()) << glass.name;
-      EXPECT_NE(trip.text.find(" " + word + " "), std::string::npos) << glass.name << trip.text;
-      EXPECT_EQ(trip.read.lens->nd[1], glass.nd) << glass.name;
-      EXPECT_EQ(trip.read.lens->abbe[1], glass.vd) << glass.name;
+    SetGlass(lens, 1, glass);
+    ASSERT_EQ(lens.catalogueGlass[1], glass.entry) << glass.name;
+    for (const Wavelengths& wavelengths : {kFraunhoferWavelengths, Wavelengths{450, 550, 650}}) {
+      ASSERT_TRUE(SetWavelengths(lens, wavelengths));
+      for (LensFileFormat format : {LensFileFormat::kTextPrescription, LensFileFormat::kZmx}) {
+        const Trip trip = Travel(lens, format);
+        ASSERT_TRUE(trip.read.ok()) << glass.name;
+        const std::string named = format == LensFileFormat::kZmx ? "  GLAS " + word + " 0 0 "
+                                                                 : " " + GlassKey(glass) + " ";
+        EXPECT_NE(trip.text.find(named), std::string::npos) << glass.name << trip.text;
+        EXPECT_EQ(trip.read.lens->catalogueGlass, lens.catalogueGlass) << glass.name;
+        EXPECT_EQ(trip.read.lens->nMiddle[1], lens.nMiddle[1]) << glass.name;
+        EXPECT_EQ(trip.read.lens->wavelengths, wavelengths) << glass.name;
+        ASSERT_FALSE(HasFailure()) << glass.name << "\n" << trip.text;
+      }
     }
   }
-  EXPECT_GT(named, 10);  // OHARA's S-BAL 2, S-LAH 51, ...
+  EXPECT_GT(spaced, 10);  // OHARA's S-BAL 2, S-LAH 51, ...
 }
 
 // Systems whose .zmx file the reader refused: where the program finds no entrance pupil of

@@ -12,13 +12,16 @@
 
 #include "core/files/system_file.h"
 #include "core/paraxial/paraxial_core.h"
+#include "core/prescription/glass_catalog.h"
 #include "core/prescription/lens_format.h"
+#include "optics_reference.h"
 #include "prescription/prescription_fixtures.h"
 
 namespace lumivane {
 namespace {
 
 using namespace prescription_testing;
+namespace reference = optics_reference;
 
 constexpr double kDegree = std::numbers::pi / 180;
 
@@ -36,6 +39,12 @@ object inf field 20
 -20.4942   41.2365    AIR      9.2
 )";
 
+// The triplet's indices at d from SCHOTT's Sellmeier coefficients, for the transfer matrices.
+std::vector<reference::Gap> TripletGaps(double lak9, double sf5) {
+  return {{1 / 23.713, 4.831, lak9}, {1 / 7331.288, 5.860, 1},  {1 / -24.456, 0.975, sf5},
+          {1 / 21.896, 4.822, 1},    {1 / 86.759, 3.127, lak9}, {1 / -20.4942, 41.2365, 1}};
+}
+
 TEST(TextPrescription, ATypedCookeTripletHasThePublishedFirstOrderFigures) {
   const LensRead read = ReadTextPrescription(kCookeTriplet);
   ASSERT_TRUE(read.ok()) << read.error;
@@ -44,15 +53,29 @@ TEST(TextPrescription, ATypedCookeTripletHasThePublishedFirstOrderFigures) {
   EXPECT_EQ(lens.separation[0], 1.0E10);
   EXPECT_DOUBLE_EQ(lens.clrad[0], std::tan(20 * kDegree));
   EXPECT_DOUBLE_EQ(lens.curv[3], 1 / -24.456);
-  EXPECT_EQ(lens.nd[3], 1.67271);  // N-SF5 from the catalogue
-  EXPECT_EQ(lens.abbe[5], 54.71);  // N-LAK9, typed in lower case
+  // The named glasses are SCHOTT's, with the indices of its Sellmeier formulas (a few units in
+  // the last of 16 digits apart from this evaluation, so 1e-14).
+  const double lak9 = reference::Index(reference::kNLak9, reference::kLineD);
+  const double sf5 = reference::Index(reference::kNSf5, reference::kLineD);
+  EXPECT_EQ(lens.catalogueGlass[3], FindGlass("N-SF5").glass.entry);
+  EXPECT_NEAR(lens.nd[3], sf5, 1e-14);
+  EXPECT_NEAR(lens.nMiddle[5], lak9, 1e-14);  // N-LAK9, typed in lower case
+  EXPECT_NEAR(lens.abbe[5], reference::AbbeValue(reference::kNLak9), 1e-10);
+  EXPECT_NEAR(lens.nShort[3], reference::Index(reference::kNSf5, reference::kLineF), 1e-14);
   EXPECT_EQ(lens.nd[6], 1.0);
-  // examples/README.md: F' 50.001752, LF' 41.238424 (shown to six decimals, so 5e-7), the
-  // stop on the negative lens; samples.md: an entrance pupil of diameter 12.5 for a stop of
-  // about 4.6656 (so the pupil radius to 1e-4).
+  // The focal length and back focus of those indices from transfer matrices; the paraxial
+  // core's trace is another handful of double operations on the same data (1e-11 relative).
+  // Published with the catalogue's rounded nd (examples/README.md: F' 50.001752, LF'
+  // 41.238424), which the formulas' nd differ from by 2e-6 and 3e-6: those move by under 1e-3.
+  // samples.md: an entrance pupil of diameter 12.5 for a stop of about 4.6656 (so the pupil
+  // radius to 1e-4).
+  const reference::FirstOrder expected = reference::TransferMatrices(TripletGaps(lak9, sf5));
   const CardinalPoints points = ComputeCardinalPoints(lens);
-  EXPECT_NEAR(points.rearFocalLength, 50.001752, 5e-7);
-  EXPECT_NEAR(points.backFocalDistance, 41.238424, 5e-7);
+  EXPECT_NEAR(points.rearFocalLength, expected.focalLength, 1e-11 * expected.focalLength);
+  EXPECT_NEAR(points.backFocalDistance, expected.backFocalDistance,
+              1e-11 * expected.backFocalDistance);
+  EXPECT_NEAR(points.rearFocalLength, 50.001752, 1e-3);
+  EXPECT_NEAR(points.backFocalDistance, 41.238424, 1e-3);
   WriteImage(lens, LocateImage(lens));
   const StopsAndPupils stops = ComputeStopsAndPupils(lens);
   EXPECT_EQ(stops.apertureStop, 3);
@@ -95,7 +118,11 @@ TEST(TextPrescription, ReadsGlassesAsNumbersObjectMediaAndTheImageLine) {
   EXPECT_EQ(lens.nd[0], 1.333);
   EXPECT_EQ(lens.abbe[0], 55);
   EXPECT_EQ(lens.nd[1], 1.5168);
-  EXPECT_EQ(lens.nd[2], 1.62004);  // SCHOTT's F2, not CDGM's 1.61293
+  for (int i : {0, 1, 3}) EXPECT_EQ(lens.catalogueGlass[i], kModelGlass) << i;  // numbers
+  // SCHOTT's F2 (nd 1.62004), not CDGM's (1.61293), with its formula.
+  ASSERT_TRUE(GapGlass(lens, 2).has_value());
+  EXPECT_EQ(GapGlass(lens, 2)->maker, "SCHOTT");
+  EXPECT_NEAR(lens.nd[2], 1.62004, 1e-5);
   EXPECT_EQ(lens.separation[1], 5);
   EXPECT_EQ(lens.curv[4], 1 / -120.0);
   EXPECT_EQ(lens.clrad[4], 2.5);
@@ -124,15 +151,15 @@ TEST(TextPrescription, EverySampleSurvivesTheRoundTripThroughText) {
 // A system file holds 23.713 as the six-byte real 23.713000000012386.  The text gives each such
 // value as the shortest decimal whose nearest six-byte real is the same one: as it was typed
 // (examples/make_examples.cpp types the published prescription), and the system file written
-// from the text is the same file.
+// from the text is the same file.  Its glasses are model glasses (nd and V), written so.
 TEST(TextPrescription, ASystemFileIsWrittenWithTheDigitsItWasTypedWith) {
   std::string error;
   const std::string text = *WriteTextPrescription(LoadSample("cooke-triplet.lens"), error);
   for (const char* line : {
            "object inf field 20\n",
-           "23.713                4.831                 N-LAK9            11.1\n",
+           "23.713                4.831                 1.691/54.71       11.1\n",
            "7331.288              5.86                  AIR               9.1\n",
-           "-24.456               0.975                 N-SF5             4.665593863465\n",
+           "-24.456               0.975                 1.67271/32.25     4.665593863465\n",
            "21.896                4.822                 AIR               5.2\n",
            "-20.4942              41.2365               AIR               9.2\n",
        })
@@ -168,20 +195,29 @@ TEST(TextPrescription, TypedValuesComeBackAsTheSameDoubles) {
   EXPECT_EQ(*WriteTextPrescription(*read.lens, error), text);
 }
 
-TEST(TextPrescription, WritesGlassesByNameOnlyWhereTheNameGivesTheSameValues) {
-  LensSystem lens = LoadSample("cooke-triplet.lens");
+// A name is a catalogue glass, with its maker's dispersion.  A model glass goes out as its
+// numbers even where they are a catalogue glass's (the cooke-triplet.lens sample holds N-LAK9's
+// catalogue 1.691 and 54.71): by name it would read back as another glass, the real one.
+TEST(TextPrescription, WritesCatalogueGlassesByNameAndModelGlassesAsNumbers) {
+  const LensSystem typed = *ReadTextPrescription(kCookeTriplet).lens;
   std::string error;
-  const std::string named = *WriteTextPrescription(lens, error);
+  const std::string named = *WriteTextPrescription(typed, error);
   EXPECT_NE(named.find(" N-LAK9 "), std::string::npos) << named;
   EXPECT_NE(named.find(" N-SF5 "), std::string::npos) << named;
-  // A glass a little off the catalogue is written as numbers.
-  lens.nd[1] += 1e-7;
-  ComputeDispersion(lens, 1);
-  const std::string numbers = *WriteTextPrescription(lens, error);
+  EXPECT_EQ(*ReadTextPrescription(named).lens, typed);
+
+  LensSystem models = typed;
+  SetGlass(models, 1, 1.691, 54.71);
+  SetGlass(models, 3, models.nd[3], models.abbe[3]);  // N-SF5's formula values, as numbers
+  const std::string numbers = *WriteTextPrescription(models, error);
+  EXPECT_NE(numbers.find(" 1.691/54.71 "), std::string::npos) << numbers;
   const LensRead read = ReadTextPrescription(numbers);
   ASSERT_TRUE(read.ok()) << read.error;
-  EXPECT_EQ(read.lens->nd[1], lens.nd[1]);
-  EXPECT_EQ(read.lens->nd[5], 1.691);  // the untouched N-LAK9 still by name
+  EXPECT_EQ(*read.lens, models);
+  EXPECT_EQ(read.lens->catalogueGlass[1], kModelGlass);
+  EXPECT_EQ(read.lens->catalogueGlass[3], kModelGlass);
+  EXPECT_NE(read.lens->nShort[3], typed.nShort[3]);  // the model's fit, not SCHOTT's formula
+  EXPECT_EQ(read.lens->catalogueGlass[5], typed.catalogueGlass[5]);  // still N-LAK9 by name
 }
 
 TEST(TextPrescription, KeepsWhichSurfacesAreThinLensesWhenNamesWouldBlurTheMedia) {
@@ -238,6 +274,12 @@ TEST(TextPrescription, RefusesWhatItCannotWrite) {
   lens.curv[4] = std::nan("");
   EXPECT_FALSE(WriteTextPrescription(lens, error).has_value());
   EXPECT_EQ(error, "surface 4 holds a value out of range");
+  lens = LoadSample("cooke-triplet.lens");
+  lens.wavelengths = {700, 550, 650};  // not through SetWavelengths, which refuses them
+  EXPECT_FALSE(WriteTextPrescription(lens, error).has_value());
+  EXPECT_EQ(error,
+            "the wavelengths 700, 550 and 650 nm are not short, middle and long within 300 to "
+            "2500 nm");
 }
 
 struct ErrorCase {
@@ -303,6 +345,25 @@ TEST(TextPrescription, RefusesTheFirstFaultWithItsLine) {
       {"# nothing but a comment\nunits mm\n",
        "the prescription has no object line (for example: object inf field 5)"},
       {twentySix.c_str(), "line 27: more than 25 surfaces"},
+      {"wavelengths 450 550\nobject inf field 5\n",
+       "line 1: the wavelengths line is 'wavelengths SHORT MIDDLE LONG' in nm (for example: "
+       "wavelengths 486.1327 587.5618 656.2725)"},
+      {"object inf field 5\nwavelengths 450 5S0 650\n",
+       "line 2: wavelength 5S0 is not a number of nanometres"},
+      {"object inf field 5\nwavelengths 250 550 650\n",
+       "line 2: wavelength 250 nm is outside 300 to 2500 nm, where the glass formulas hold"},
+      {"object inf field 5\nwavelengths 450 550 2600\n",
+       "line 2: wavelength 2600 nm is outside 300 to 2500 nm, where the glass formulas hold"},
+      {"object inf field 5\nwavelengths 656.2725 587.5618 486.1327\n",
+       "line 2: the wavelengths are short, middle and long, each at most the next: 656.2725 "
+       "587.5618 486.1327 are not"},
+      {"wavelengths 450 550 650\nwavelengths 450 550 650\n", "line 2: a second wavelengths line"},
+      {"object inf field 5\n50 5 N-BK7 10\nwavelengths 450 550 650\n",
+       "line 3: the wavelengths line must come before the surfaces"},
+      // Two model glasses of one nd but different dispersion are one medium at d, two at 550 nm.
+      {"wavelengths 450 550 650\nobject inf field 5\n50 5 1.5/60 10\npower=0.01 5 1.5/30 10\n",
+       "line 4: a thin lens (power=) needs the same medium on both sides: n(550 nm) 1.50179 "
+       "before it, 1.50357 after it"},
   };
   for (const ErrorCase& c : cases) {
     const LensRead read = ReadTextPrescription(c.text);
@@ -313,6 +374,63 @@ TEST(TextPrescription, RefusesTheFirstFaultWithItsLine) {
   // 25 surfaces are the most the program holds, and are read.
   const size_t cut = twentySix.rfind("-50 5 AIR 10\n");
   EXPECT_TRUE(ReadTextPrescription(twentySix.substr(0, cut)).ok());
+}
+
+// The wavelengths line sets the system's three wavelengths, and every glass's indices are those
+// at them: a catalogue glass's from its maker's formula (here against SCHOTT's Sellmeier
+// coefficients, to the last few of 16 digits), a model glass's from its fit to nd and V.  Written
+// again, the line comes back where the wavelengths are not F, d and C, and only there.
+TEST(TextPrescription, TheWavelengthsLineSetsTheSystemsWavelengths) {
+  const std::string text =
+      "# a doublet for a blue, green and red laser\n"
+      "wavelengths 450 532 635\n"
+      "object inf field 2\n"
+      "60 6 N-BK7 12\n"
+      "-40 3 N-SF5 12\n"
+      "-200 90 AIR 12\n";
+  EXPECT_EQ(DetectFormat(Ascii(text.substr(text.find('\n') + 1))),
+            LensFileFormat::kTextPrescription);  // a text may begin with the line
+  const LensRead read = ReadTextPrescription(text);
+  ASSERT_TRUE(read.ok()) << read.error;
+  const LensSystem& lens = *read.lens;
+  EXPECT_EQ(lens.wavelengths, (Wavelengths{450, 532, 635}));
+  EXPECT_NEAR(lens.nShort[1], reference::Index(reference::kNBk7, 450), 1e-14);
+  EXPECT_NEAR(lens.nMiddle[1], reference::Index(reference::kNBk7, 532), 1e-14);
+  EXPECT_NEAR(lens.nLong[1], reference::Index(reference::kNBk7, 635), 1e-14);
+  EXPECT_NEAR(lens.nMiddle[2], reference::Index(reference::kNSf5, 532), 1e-14);
+  // nd and V stay those of the d line and F and C.
+  EXPECT_NEAR(lens.nd[1], reference::Index(reference::kNBk7, reference::kLineD), 1e-14);
+  std::string error;
+  const std::string written = *WriteTextPrescription(lens, error);
+  EXPECT_NE(written.find("\nwavelengths 450 532 635\n"), std::string::npos) << written;
+  EXPECT_EQ(*ReadTextPrescription(written).lens, lens);
+
+  // A laser line alone: all three wavelengths the same, the system monochromatic.
+  const LensRead laser =
+      ReadTextPrescription("WAVELENGTHS 1064 1064 1064\nobject inf field 1\n50 5 1.5168/64.17 8\n");
+  ASSERT_TRUE(laser.ok()) << laser.error;
+  EXPECT_EQ(laser.lens->nShort[1], laser.lens->nLong[1]);
+  // The model glass n = A + B/lambda^2 through nd at d with (nd - 1)/V between F and C.
+  const double b = (1.5168 - 1) / 64.17 / (1 / (486.1327 * 486.1327) - 1 / (656.2725 * 656.2725));
+  EXPECT_NEAR(laser.lens->nMiddle[1],
+              1.5168 + b * (1 / (1064.0 * 1064) - 1 / (587.5618 * 587.5618)), 1e-14);
+
+  // Whether a surface lies between equal media, where curv holds a thin lens's power, is judged
+  // at the middle wavelength: two model glasses of one nd are one medium at d, two at 550 nm.
+  const std::string pair = "object inf field 5\n50 5 1.5/60 10\n";
+  EXPECT_TRUE(ReadTextPrescription(pair + "power=0.01 5 1.5/30 10\n").ok());
+  EXPECT_FALSE(ReadTextPrescription(pair + "-80 5 1.5/30 10\n").ok());
+  const LensRead at550 =
+      ReadTextPrescription("wavelengths 450 550 650\n" + pair + "-80 5 1.5/30 10\n");
+  ASSERT_TRUE(at550.ok()) << at550.error;
+  EXPECT_EQ(at550.lens->curv[2], 1 / -80.0);
+
+  // At F, d and C the line is left out, typed or not: a text written today stays as it was.
+  const LensRead fdc = ReadTextPrescription(
+      "wavelengths 486.1327 587.5618 656.2725\nobject inf field 1\n50 5 N-BK7 8\n");
+  ASSERT_TRUE(fdc.ok()) << fdc.error;
+  EXPECT_TRUE(FraunhoferWavelengths(*fdc.lens));
+  EXPECT_EQ(WriteTextPrescription(*fdc.lens, error)->find("wavelengths"), std::string::npos);
 }
 
 TEST(TextPrescription, ComesThroughTheCommonEntryPointInAnyEncoding) {

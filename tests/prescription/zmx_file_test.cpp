@@ -14,13 +14,17 @@
 
 #include "core/files/system_file.h"
 #include "core/paraxial/paraxial_core.h"
+#include "core/prescription/glass_catalog.h"
 #include "core/prescription/lens_format.h"
+#include "core/prescription/text_prescription.h"
+#include "optics_reference.h"
 #include "prescription/prescription_fixtures.h"
 
 namespace lumivane {
 namespace {
 
 using namespace prescription_testing;
+namespace reference = optics_reference;
 
 constexpr double kDegree = std::numbers::pi / 180;
 
@@ -166,13 +170,32 @@ TEST(ZmxFile, ACookeTripletHasThePublishedFiguresInEveryEncoding) {
     ASSERT_EQ(lens.lastSurface, 6);
     EXPECT_EQ(lens.separation[0], 1.0E10);
     EXPECT_DOUBLE_EQ(lens.clrad[0], std::tan(20 * kDegree));  // the largest field
-    EXPECT_EQ(lens.nd[1], 1.691);
-    EXPECT_EQ(lens.abbe[3], 32.25);
-    EXPECT_EQ(lens.separation[6], 41.2365);  // the file's distance to the image is kept
-    // Published (examples/README.md, to six decimals): F' 50.001752, LF' 41.238424.
+    // The named glasses are SCHOTT's with their formulas, not the file's model values: indices
+    // as SCHOTT's Sellmeier coefficients give them (to the last few of 16 digits).
+    const double lak9 = reference::Index(reference::kNLak9, reference::kLineD);
+    const double sf5 = reference::Index(reference::kNSf5, reference::kLineD);
+    EXPECT_EQ(lens.catalogueGlass[1], FindGlass("N-LAK9").glass.entry);
+    EXPECT_NEAR(lens.nd[1], lak9, 1e-14);
+    EXPECT_NEAR(lens.abbe[3], reference::AbbeValue(reference::kNSf5), 1e-10);
+    EXPECT_TRUE(FraunhoferWavelengths(lens));  // the file's F, d and C
+    EXPECT_EQ(lens.separation[6], 41.2365);    // the file's distance to the image is kept
+    // The focal length and back focus of the file's curvatures and those indices from transfer
+    // matrices (both computations a handful of double operations: 1e-11 relative).  Published
+    // with the catalogue's rounded nd (examples/README.md): F' 50.001752, LF' 41.238424, which
+    // the formulas' nd, 2e-6 and 3e-6 off them, move by under 1e-3.
+    const reference::FirstOrder expected =
+        reference::TransferMatrices({{4.217096107620292E-2, 4.831, lak9},
+                                     {1.364016800318063E-4, 5.86, 1},
+                                     {-4.088976120379457E-2, 0.975, sf5},
+                                     {4.567044208988857E-2, 4.822, 1},
+                                     {1.152618172178103E-2, 3.127, lak9},
+                                     {-4.879429301948843E-2, 41.2365, 1}});
     const CardinalPoints points = ComputeCardinalPoints(lens);
-    EXPECT_NEAR(points.rearFocalLength, 50.001752, 5e-7);
-    EXPECT_NEAR(points.backFocalDistance, 41.238424, 5e-7);
+    EXPECT_NEAR(points.rearFocalLength, expected.focalLength, 1e-11 * expected.focalLength);
+    EXPECT_NEAR(points.backFocalDistance, expected.backFocalDistance,
+                1e-11 * expected.backFocalDistance);
+    EXPECT_NEAR(points.rearFocalLength, 50.001752, 1e-3);
+    EXPECT_NEAR(points.backFocalDistance, 41.238424, 1e-3);
     // The flagged stop limits the axial ray and makes the file's entrance pupil, 12.5 across;
     // samples.md gives its clear radius as about 4.6656.
     WriteImage(lens, LocateImage(lens));
@@ -202,11 +225,21 @@ TEST(ZmxFile, AnAchromatInCentimetresWithAnFNumberIsReadInMillimetres) {
     EXPECT_NEAR(lens.curv[1], 1 / 12.38401, 5e-8);  // 0.807493 per cm, 7 digits
     EXPECT_NEAR(lens.separation[3], 19.6059, 1e-12);
     EXPECT_TRUE(HasNote(read, "lengths converted from CM to millimetres"));
-    // Published (examples/README.md): F' 20.006043, LF' 19.607040; f/6, so the entrance pupil
-    // radius is F'/12.
+    // SCHOTT's N-BAK1 and SF2 by their formulas: the file's curvatures and the Sellmeier
+    // indices at d in transfer matrices.  Published with the catalogue's rounded nd
+    // (examples/README.md): F' 20.006043, LF' 19.607040, to which the file's curvatures, typed
+    // to 7 digits, and the formulas' nd (1e-6 off) come within 1e-4; f/6, so the entrance
+    // pupil radius is F'/12.
+    const reference::FirstOrder expected = reference::TransferMatrices(
+        {{0.0807493, 0.434, reference::Index(reference::kNBak1, reference::kLineD)},
+         {-0.12592238, 0.321, reference::Index(reference::kSf2, reference::kLineD)},
+         {-0.02064241, 19.6059, 1}});
     const CardinalPoints points = ComputeCardinalPoints(lens);
-    EXPECT_NEAR(points.rearFocalLength, 20.006043, 5e-6);  // curvatures typed to 7 digits
-    EXPECT_NEAR(points.backFocalDistance, 19.607040, 5e-6);
+    EXPECT_NEAR(points.rearFocalLength, expected.focalLength, 1e-11 * expected.focalLength);
+    EXPECT_NEAR(points.backFocalDistance, expected.backFocalDistance,
+                1e-11 * expected.backFocalDistance);
+    EXPECT_NEAR(points.rearFocalLength, 20.006043, 1e-4);
+    EXPECT_NEAR(points.backFocalDistance, 19.607040, 1e-4);
     WriteImage(lens, LocateImage(lens));
     const StopsAndPupils stops = ComputeStopsAndPupils(lens);
     EXPECT_EQ(stops.apertureStop, 1);
@@ -243,27 +276,26 @@ TEST(ZmxFile, AGlassMissingFromTheCatalogueIsTakenFromItsModelValues) {
 }
 
 // Files from before the makers' lead-free glasses name the older glass, often by name alone.
-// Values from data/glasses.csv: N-BK7 nd 1.51680 V 64.17, N-SF8 1.68894 31.31, J-SF8 1.68893
-// 31.16.
+// It is read as the successor glass, with that glass's formula.
 TEST(ZmxFile, AnOlderGlassNameWithoutModelValuesIsReadAsItsLeadFreeSuccessor) {
   struct Case {
     const char* gcat;  // the file's catalogue line
     const char* glas;  // surface 3's glass line
-    double nd, vd;
+    const char* successor;
     const char* note;
   };
   const Case cases[] = {
-      {"GCAT SCHOTT", "GLAS BK7", 1.5168, 64.17,
+      {"GCAT SCHOTT", "GLAS BK7", "N-BK7",
        "surface 3: glass BK7 is not in the catalogue; read as its lead-free successor N-BK7 "
        "(SCHOTT)"},
-      {"GCAT SCHOTT", "GLAS BK7 1 0 0 0 0 0 0 0 0 0", 1.5168, 64.17,  // model values of zero
+      {"GCAT SCHOTT", "GLAS BK7 1 0 0 0 0 0 0 0 0 0", "N-BK7",  // model values of zero
        "surface 3: glass BK7 is not in the catalogue; read as its lead-free successor N-BK7 "
        "(SCHOTT)"},
       // Two makers renamed SF8: the file's catalogue list says whose it is.
-      {"GCAT SCHOTT", "GLAS SF8", 1.68894, 31.31,
+      {"GCAT SCHOTT", "GLAS SF8", "SCHOTT:N-SF8",
        "surface 3: glass SF8 is not in the catalogue; read as its lead-free successor N-SF8 "
        "(SCHOTT)"},
-      {"GCAT OHARA HIKARI SCHOTT", "GLAS SF8", 1.68893, 31.16,
+      {"GCAT OHARA HIKARI SCHOTT", "GLAS SF8", "HIKARI:J-SF8",
        "surface 3: glass SF8 is not in the catalogue; read as its lead-free successor J-SF8 "
        "(HIKARI)"},
   };
@@ -274,8 +306,10 @@ TEST(ZmxFile, AnOlderGlassNameWithoutModelValuesIsReadAsItsLeadFreeSuccessor) {
     text.replace(text.find(sf5), sf5.size(), c.glas);
     const LensRead read = ReadZmxFile(Ascii(text));
     ASSERT_TRUE(read.ok()) << c.glas << ": " << read.error;
-    EXPECT_EQ(read.lens->nd[3], c.nd) << c.glas;
-    EXPECT_EQ(read.lens->abbe[3], c.vd) << c.glas;
+    const GlassLookup successor = FindGlass(c.successor);
+    ASSERT_EQ(successor.match, GlassMatch::kFound) << c.successor;
+    EXPECT_EQ(read.lens->catalogueGlass[3], successor.glass.entry) << c.glas;
+    EXPECT_NE(read.lens->catalogueGlass[3], kModelGlass) << c.glas;
     EXPECT_EQ(read.notes.size(), 3u) << c.glas;  // the triplet's two and this one
     EXPECT_TRUE(HasNote(read, c.note)) << c.glas;
   }
@@ -293,13 +327,15 @@ TEST(ZmxFile, AnOlderGlassNameIsReadAsBeforeWhereTheFileGivesValuesOrNoOneSucces
   EXPECT_TRUE(HasNote(model,
                       "surface 3: glass BK7 is not in the catalogue; the file's model values "
                       "nd 1.5168, V 64.2 are used"));
-  // A glass the catalogue lists under its old name is that glass (SCHOTT SF2, nd 1.64769).
+  EXPECT_EQ(model.lens->catalogueGlass[3], kModelGlass);
+  // A glass the catalogue lists under its old name is that glass (SCHOTT SF2), with its
+  // formula.
   text = kAchromat;
   text.replace(text.find("GLAS SF2 0 0 1.64769 33.85"), 26, "GLAS SF2");
   const LensRead listed = ReadZmxFile(Ascii(text));
   ASSERT_TRUE(listed.ok()) << listed.error;
-  EXPECT_EQ(listed.lens->nd[2], 1.64769);
-  EXPECT_EQ(listed.lens->abbe[2], 33.85);
+  EXPECT_EQ(listed.lens->catalogueGlass[2], FindGlass("SCHOTT:SF2").glass.entry);
+  EXPECT_NEAR(listed.lens->nd[2], reference::Index(reference::kSf2, reference::kLineD), 1e-14);
   EXPECT_EQ(listed.notes, ReadZmxFile(Ascii(kAchromat)).notes);  // none about the glass
   // SF8 of SCHOTT or of HIKARI, in a file without a catalogue list and without values: refused,
   // with both successors first among the close names.
@@ -312,6 +348,251 @@ TEST(ZmxFile, AnOlderGlassNameIsReadAsBeforeWhereTheFileGivesValuesOrNoOneSucces
             0u)
       << refused.error;
   EXPECT_TRUE(refused.error.ends_with(", and the file gives no model nd and V")) << refused.error;
+}
+
+// A doublet for the 1064 nm line of an Nd:YAG laser, as another program saves a system of one
+// wavelength: the one WAVM slot in use, the primary.
+constexpr const char* kLaserDoublet = R"(VERS 140730 201 26155
+MODE SEQ
+NAME Nd:YAG doublet
+UNIT MM X W X CM MR CPMM
+ENPD 1.0E+1
+GCAT SCHOTT
+FTYP 0 0 2 1 0 0 0
+XFLN 0 0
+YFLN 0 1
+FWGN 1 1
+WAVM 1 1.064 1
+PWAV 1
+SURF 0
+  TYPE STANDARD
+  CURV 0.0 0 0 0 0 ""
+  DISZ INFINITY
+SURF 1
+  STOP
+  TYPE STANDARD
+  CURV 1.6E-2 0 0 0 0 ""
+  DISZ 4
+  GLAS N-BK7 1 0 1.5168 64.17 0 0 0 0 0 0
+  DIAM 5 1 0 0 1 ""
+SURF 2
+  TYPE STANDARD
+  CURV -2.2E-2 0 0 0 0 ""
+  DISZ 2
+  GLAS N-SF5 1 0 1.67271 32.25 0 0 0 0 0 0
+  DIAM 8 1 0 0 1 ""
+SURF 3
+  TYPE STANDARD
+  CURV -4.0E-3 0 0 0 0 ""
+  DISZ 95
+  DIAM 8 1 0 0 1 ""
+SURF 4
+  TYPE STANDARD
+  CURV 0.0 0 0 0 0 ""
+  DISZ 0
+)";
+
+TEST(ZmxFile, ALaserDoubletAt1064NmIsAMonochromaticSystem) {
+  const LensRead read = ReadZmxFile(Ascii(kLaserDoublet));
+  ASSERT_TRUE(read.ok()) << read.error;
+  EXPECT_TRUE(read.notes.empty()) << read.notes.front();
+  const LensSystem& lens = *read.lens;
+  EXPECT_EQ(lens.wavelengths, (Wavelengths{1064, 1064, 1064}));
+  // The glasses' indices at 1064 nm are SCHOTT's Sellmeier formulas there (to the last few of
+  // 16 digits); nd stays the index at d.
+  const double bk7 = reference::Index(reference::kNBk7, 1064);
+  const double sf5 = reference::Index(reference::kNSf5, 1064);
+  for (const SurfaceArray* n : {&lens.nShort, &lens.nMiddle, &lens.nLong}) {
+    EXPECT_NEAR((*n)[1], bk7, 1e-14);
+    EXPECT_NEAR((*n)[2], sf5, 1e-14);
+  }
+  EXPECT_NEAR(lens.nd[1], reference::Index(reference::kNBk7, reference::kLineD), 1e-14);
+  EXPECT_EQ(lens.dispersion[1], 0);  // one wavelength: no colour
+  // The paraxial work is done at 1064 nm: the focal length of transfer matrices with those
+  // indices (1e-11 relative, both a handful of double operations).
+  const reference::FirstOrder expected =
+      reference::TransferMatrices({{0.016, 4, bk7}, {-0.022, 2, sf5}, {-0.004, 95, 1}});
+  const CardinalPoints points = ComputeCardinalPoints(lens);
+  EXPECT_NEAR(points.rearFocalLength, expected.focalLength, 1e-11 * expected.focalLength);
+}
+
+// A singlet of N-BK7 with the wavelength lines `wavelengths` after its system data and `count`
+// wavelengths in use (FTYP).
+std::string SingletWith(const std::string& wavelengths, int count) {
+  return "VERS 140730 201 26155\nMODE SEQ\nUNIT MM X W X CM MR CPMM\nENPD 10\nGCAT SCHOTT\n"
+         "FTYP 0 0 2 " +
+         std::to_string(count) + " 0 0 0\nXFLN 0 0\nYFLN 0 1\n" + wavelengths +
+         "SURF 0\n  DISZ INFINITY\n"
+         "SURF 1\n  STOP\n  CURV 0.02\n  DISZ 5\n  GLAS N-BK7 0 0 1.5168 64.17\n  DIAM 5\n"
+         "SURF 2\n  CURV -0.005\n  DISZ 75\n  DIAM 8\n"
+         "SURF 3\n  DISZ 0\n";
+}
+
+// A three-wavelength file of the current kind: every one of the other program's 24 slots
+// listed, the count in FTYP saying which are in use (the rest at 0.25 um, which no glass
+// formula holds at: taken, they would leave F, d and C).
+TEST(ZmxFile, ThreeWavelengthsGiveTheIndicesOfTheGlassesAtThem) {
+  std::string slots = "WAVM 1 0.45 1\nWAVM 2 0.55 1\nWAVM 3 0.65 1\n";
+  for (int k = 4; k <= 24; ++k) slots += "WAVM " + std::to_string(k) + " 0.25 1\n";
+  const LensRead read = ReadZmxFile(Ascii(SingletWith(slots + "PWAV 2\n", 3)));
+  ASSERT_TRUE(read.ok()) << read.error;
+  EXPECT_TRUE(read.notes.empty()) << read.notes.front();
+  const LensSystem& lens = *read.lens;
+  EXPECT_EQ(lens.wavelengths, (Wavelengths{450, 550, 650}));
+  EXPECT_NEAR(lens.nShort[1], reference::Index(reference::kNBk7, 450), 1e-14);
+  EXPECT_NEAR(lens.nMiddle[1], reference::Index(reference::kNBk7, 550), 1e-14);
+  EXPECT_NEAR(lens.nLong[1], reference::Index(reference::kNBk7, 650), 1e-14);
+  EXPECT_NEAR(lens.dispersion[1],
+              reference::Index(reference::kNBk7, 450) - reference::Index(reference::kNBk7, 650),
+              1e-14);
+}
+
+// How the file's wavelengths become the system's three: sorted, one for all three, two as short
+// and long with the primary between, of more the shortest, the primary and the longest; a
+// wavelength given to a Fraunhofer line's digits is that line.  Where the program's middle
+// wavelength is not the file's primary, or some were left out, or one cannot be used, a note.
+TEST(ZmxFile, TheFilesWavelengthsBecomeTheSystemsThree) {
+  struct Case {
+    const char* lines;
+    int count;  // in use, by FTYP
+    Wavelengths expected;
+    const char* note;  // the one note, or none
+  };
+  const Case cases[] = {
+      {"", 3, kFraunhoferWavelengths, nullptr},
+      {"WAVM 1 0.4861327 1\nWAVM 2 0.5875618 1\nWAVM 3 0.6562725 1\nPWAV 2\n", 3,
+       kFraunhoferWavelengths, nullptr},
+      // Within 5e-5 nm of the line it is the line; 1e-4 nm off, or rounded, it is not.
+      {"WAVM 1 0.48613271 1\nWAVM 2 0.5875618 1\nWAVM 3 0.6562725 1\nPWAV 2\n", 3,
+       kFraunhoferWavelengths, nullptr},
+      {"WAVM 1 0.4861328 1\nWAVM 2 0.588 1\nWAVM 3 0.656 1\nPWAV 2\n",
+       3,
+       {486.1328, 588, 656},
+       nullptr},
+      {"WAVL 0.45 0.55 0.65\nWWGT 1 1 1\nPWAV 2\n", 3, {450, 550, 650}, nullptr},
+      {"WAVM 1 0.65 1\nWAVM 2 0.45 1\nWAVM 3 0.55 1\nPWAV 3\n", 3, {450, 550, 650}, nullptr},
+      {"WAVM 1 0.45 1\nWAVM 2 0.55 1\nWAVM 3 0.65 1\nPWAV 1\n",
+       3,
+       {450, 550, 650},
+       "wavelengths 450, 550 and 650 nm: the middle one, 550 nm, is the system's middle "
+       "wavelength (of the paraxial work), not the file's primary 450 nm"},
+      {"WAVM 1 0.55 1\nWAVM 2 0.85 1\nPWAV 2\n", 2, {550, 850, 850}, nullptr},
+      {"WAVM 1 0.85 1\nWAVM 2 0.55 1\n", 2, {550, 850, 850}, nullptr},  // the primary the first
+      {"WAVM 1 0.45 1\nWAVM 2 0.55 1\nWAVM 3 0.65 1\nPWAV 2\n", 2, {450, 550, 550}, nullptr},
+      {"WAVM 1 0.4 1\nWAVM 2 0.5 1\nWAVM 3 0.6 1\nWAVM 4 0.7 1\nWAVM 5 0.8 1\nPWAV 2\n",
+       5,
+       {400, 500, 800},
+       "the file gives 5 wavelengths; the system takes the shortest, 400 nm, the primary, "
+       "500 nm, as its middle one and the longest, 800 nm"},
+      {"WAVM 1 0.45 1\nWAVM 2 0.25 1\nWAVM 3 0.65 1\nPWAV 1\n", 3, kFraunhoferWavelengths,
+       "the file's wavelength 2, 250 nm, is outside 300 to 2500 nm, where the glass formulas "
+       "hold: the system keeps F, d and C"},
+      {"WAVM 1 2.6 1\nPWAV 1\n", 1, kFraunhoferWavelengths,
+       "the file's wavelength 1, 2600 nm, is outside 300 to 2500 nm, where the glass formulas "
+       "hold: the system keeps F, d and C"},
+      {"WAVM 1 0.45 1\nWAVM 2 0.55 1\nWAVM 3 0.65 1\nPWAV 7\n",
+       3,
+       {450, 550, 650},
+       "the file's primary wavelength (PWAV) is none of its wavelengths: its first, 450 nm, is "
+       "taken as the primary"},
+  };
+  for (const Case& c : cases) {
+    const LensRead read = ReadZmxFile(Ascii(SingletWith(c.lines, c.count)));
+    ASSERT_TRUE(read.ok()) << c.lines << read.error;
+    EXPECT_EQ(read.lens->wavelengths, c.expected) << c.lines;
+    EXPECT_EQ(read.notes, c.note ? std::vector<std::string>{c.note} : std::vector<std::string>{})
+        << c.lines;
+  }
+  // A file at F, d and C, given to their digits, is exactly the system typed as text.
+  const LensRead fdc = ReadZmxFile(Ascii(SingletWith(cases[1].lines, 3)));
+  const LensRead typed =
+      ReadTextPrescription("object inf field 1\n50 5 N-BK7 5\n-200 75 AIR 8\nimage inf\n");
+  ASSERT_TRUE(typed.ok()) << typed.error;
+  EXPECT_EQ(fdc.lens->wavelengths, typed.lens->wavelengths);
+  EXPECT_EQ(fdc.lens->nShort, typed.lens->nShort);
+  EXPECT_EQ(fdc.lens->nLong, typed.lens->nLong);
+  // A wavelength that is no number is a malformed file, as any other value.
+  EXPECT_EQ(ReadZmxFile(Ascii(SingletWith("WAVM 1 0.4x5 1\n", 1))).error,
+            "line 9: WAVM value 0.4x5 is not a number");
+}
+
+// The system's wavelengths go out in micrometres, each once (a monochromatic system has one),
+// the middle one the primary, their number in FTYP; read back they are the same.
+TEST(ZmxFile, WritesTheSystemsWavelengths) {
+  struct Case {
+    Wavelengths wavelengths;
+    const char* lines;
+  };
+  const Case cases[] = {
+      {{450, 550, 650}, "FTYP 0 0 3 3 0 0 0\nXFLN 0 0 0\n"},
+      {{450, 550, 650}, "WAVM 1 0.45 1\nWAVM 2 0.55 1\nWAVM 3 0.65 1\nPWAV 2\n"},
+      {{1064, 1064, 1064}, "FTYP 0 0 3 1 0 0 0\n"},
+      {{1064, 1064, 1064}, "FWGN 1 1 1\nWAVM 1 1.064 1\nPWAV 1\nSURF 0\n"},
+      {{550, 550, 850}, "FWGN 1 1 1\nWAVM 1 0.55 1\nWAVM 2 0.85 1\nPWAV 1\nSURF 0\n"},
+      {{550, 850, 850}, "FWGN 1 1 1\nWAVM 1 0.55 1\nWAVM 2 0.85 1\nPWAV 2\nSURF 0\n"},
+      {{486.1327, 532.1234567891, 1550}, "WAVM 2 0.5321234567891 1\nWAVM 3 1.55 1\n"},
+  };
+  const LensSystem singlet = *ReadZmxFile(Ascii(SingletWith("", 3))).lens;
+  for (const Case& c : cases) {
+    LensSystem lens = singlet;
+    ASSERT_TRUE(SetWavelengths(lens, c.wavelengths));
+    std::string error;
+    const std::string text = *WriteZmxFile(lens, error);
+    EXPECT_NE(text.find(c.lines), std::string::npos) << c.lines << "\n" << text;
+    const LensRead read = ReadZmxFile(Ascii(text));
+    ASSERT_TRUE(read.ok()) << read.error;
+    EXPECT_TRUE(read.notes.empty()) << read.notes.front();
+    EXPECT_EQ(read.lens->wavelengths, c.wavelengths) << text;
+    EXPECT_EQ(read.lens->nMiddle, lens.nMiddle) << text;
+  }
+  // What SetWavelengths would refuse is not written.
+  LensSystem unordered = singlet;
+  unordered.wavelengths = {700, 550, 650};
+  std::string error;
+  EXPECT_FALSE(WriteZmxFile(unordered, error).has_value());
+  EXPECT_EQ(error,
+            "the wavelengths 700, 550 and 650 nm are not short, middle and long within 300 to "
+            "2500 nm");
+}
+
+// A name two makers use is found by the other program in the GCAT catalogues in turn: each
+// glass's maker is listed before the other makers of its name, and where that cannot be (both
+// makers' F2 in one lens) the name goes out with its maker, as this program's reader takes it.
+TEST(ZmxFile, NamesTwoMakersShareComeBackAsTheRightMakersGlass) {
+  struct Case {
+    std::vector<const char*> glasses;  // of gaps 1, 3, ...
+    std::vector<const char*> lines;
+  };
+  const Case cases[] = {
+      {{"SCHOTT:F2"}, {"GCAT SCHOTT\n", "  GLAS F2 0 0 "}},
+      {{"CDGM:F2"}, {"GCAT CDGM\n", "  GLAS F2 0 0 "}},
+      // CDGM's H-K9L beside SCHOTT's F2: SCHOTT first, though CDGM comes first by the alphabet.
+      {{"SCHOTT:F2", "H-K9L"}, {"GCAT SCHOTT CDGM\n", "  GLAS F2 0 0 ", "  GLAS H-K9L 0 0 "}},
+      {{"SCHOTT:F2", "CDGM:F2"}, {"GCAT CDGM SCHOTT\n", "  GLAS SCHOTT:F2 0 0 "}},
+  };
+  for (const Case& c : cases) {
+    LensSystem lens;
+    lens.lastSurface = static_cast<int16_t>(2 * c.glasses.size());
+    lens.separation[0] = 1.0E10;
+    for (size_t k = 0; k < c.glasses.size(); ++k) {
+      const int i = 2 * static_cast<int>(k) + 1;
+      lens.curv[i] = 0.02;
+      lens.curv[i + 1] = -0.02;
+      lens.separation[i] = 4;
+      lens.separation[i + 1] = 10;
+      lens.clrad[i] = lens.clrad[i + 1] = 5;
+      const GlassLookup glass = FindGlass(c.glasses[k]);
+      ASSERT_EQ(glass.match, GlassMatch::kFound) << c.glasses[k];
+      SetGlass(lens, i, glass.glass);
+    }
+    std::string error;
+    const std::string text = *WriteZmxFile(lens, error);
+    for (const char* line : c.lines)
+      EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+    const LensRead read = ReadZmxFile(Ascii(text));
+    ASSERT_TRUE(read.ok()) << read.error;
+    EXPECT_EQ(read.lens->catalogueGlass, lens.catalogueGlass) << text;
+  }
 }
 
 TEST(ZmxFile, AParaxialSurfaceIsAThinLensAndACurvedSurfaceInAirAPlane) {
@@ -395,8 +676,8 @@ SURF 4
       {"  DIAM 8.5 1 0 0 1", "  DIAM 100 1 0 0 1",
        "surface 5: clear radius 100 limited to 86.759, the radius of the surface"},
       {"ENPD 1.25E+1", "ENPD 100",
-       "surface 3 (the stop): clear radius 37.3248 limited to 24.456, the radius of the surface: "
-       "the entrance pupil is 65.5222 across, not 100"},
+       "surface 3 (the stop): clear radius 37.3247 limited to 24.456, the radius of the surface: "
+       "the entrance pupil is 65.5223 across, not 100"},
       {"ENPD 1.25E+1", "FLOA\n", nullptr},  // the stop's own 4.7, which it can open
   };
   for (const Case& c : cases) {
@@ -577,13 +858,27 @@ TEST(ZmxFile, EveryTripAfterTheFirstWritesTheSameFile) {
 }
 
 TEST(ZmxFile, WritesWhatOtherProgramsExpect) {
-  const LensSystem triplet = LoadSample("cooke-triplet.lens");
+  // The triplet of examples/cooke-triplet.txt names its glasses: they go out by name, with
+  // their maker in GCAT; at F, d and C the wavelengths are the three lines as ever.
+  const LensRead typed = ReadAnyLensFile(ReadBytes(ExamplesFolder() / "cooke-triplet.txt"));
+  ASSERT_TRUE(typed.ok()) << typed.error;
   std::string error;
-  const std::string text = *WriteZmxFile(triplet, error);
+  const std::string text = *WriteZmxFile(*typed.lens, error);
   for (const char* line :
-       {"MODE SEQ\n", "UNIT MM", "ENPD 12.5", "GCAT SCHOTT\n", "SURF 3\n  STOP\n  TYPE STANDARD\n",
-        "  GLAS N-LAK9 ", "  DISZ INFINITY\n", "SURF 7\n"})
+       {"MODE SEQ\n", "UNIT MM", "ENPD 12.5", "GCAT SCHOTT\n", "FTYP 0 0 3 3 0 0 0\n",
+        "WAVM 1 0.4861327 1\nWAVM 2 0.5875618 1\nWAVM 3 0.6562725 1\nPWAV 2\n",
+        "SURF 3\n  STOP\n  TYPE STANDARD\n", "  GLAS N-LAK9 0 0 1.69100", "  DISZ INFINITY\n",
+        "SURF 7\n"})
     EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+  // The system file holds the glasses as model glasses (N-LAK9's catalogue nd and V, as
+  // six-byte reals): they go out as model glasses, which no other program reads as the real
+  // N-LAK9.
+  const std::string models = *WriteZmxFile(LoadSample("cooke-triplet.lens"), error);
+  EXPECT_NE(models.find("  GLAS ___BLANK 1 0 1.691000000000713 54.710000000020955 "),
+            std::string::npos)
+      << models;
+  EXPECT_EQ(models.find("GCAT"), std::string::npos) << models;
+  EXPECT_EQ(models.find("N-LAK9"), std::string::npos) << models;
   // A thin lens goes out as an ideal (PARAXIAL) surface with its focal length.
   const std::string thin = *WriteZmxFile(LoadSample("thin-lens.lens"), error);
   EXPECT_NE(thin.find("TYPE PARAXIAL\n"), std::string::npos) << thin;

@@ -90,9 +90,8 @@ std::string GlassKey(const Glass& glass);
 // The one catalogue glass (or air) whose nd and V both lie within `relativeTolerance` of the
 // given values; empty when none or two different ones do (glasses of two makers count as
 // different).  Where one maker's names share the same values (N-BK7, N-BK7HT, N-BK7HTi), the
-// shortest.  Writers use it to name a glass instead
-// of giving its numbers: with a tolerance of the precision a value survives a file round trip
-// in, the name reads back as the same glass.
+// shortest.  The lens files do not name a model glass by it: a name there is the catalogue
+// glass, with its maker's dispersion, not the model glass of its numbers.
 std::optional<Glass> FindGlassByValues(double nd, double vd, double relativeTolerance = 1e-6);
 
 }  // namespace lumivane

@@ -37,7 +37,7 @@ bool IsZmxCommand(std::string_view word) {
 
 bool IsPrescriptionStart(std::string_view word) {
   if (word.front() == '#') return true;
-  for (std::string_view keyword : {"units", "object", "image"})
+  for (std::string_view keyword : {"units", "wavelengths", "object", "image"})
     if (SameWord(word, keyword)) return true;
   if (word.size() > 6 && SameWord(word.substr(0, 6), "power=")) return true;
   return SameWord(word, "inf") || ParseNumber(word).has_value();

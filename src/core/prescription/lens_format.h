@@ -24,7 +24,7 @@ enum class LensFileFormat {
 // What the bytes of a file are.  A system file is a count N in 0..25 (a six-byte real) followed
 // by exactly the records of N+2 surfaces; a .zmx file starts with one of its four-letter
 // commands (VERS, MODE, SURF, ...); a text prescription starts (after blank lines) with a
-// comment, a units, object, image or surface line.  Text may be UTF-8 or UTF-16.
+// comment, a units, wavelengths, object, image or surface line.  Text may be UTF-8 or UTF-16.
 LensFileFormat DetectFormat(std::span<const uint8_t> bytes);
 
 // The format's name for messages: "system file", "text prescription", ".zmx file".

@@ -8,6 +8,7 @@
 #include <numbers>
 
 #include "core/files/real6.h"
+#include "core/glass/dispersion.h"
 #include "core/text/utf8_text.h"
 
 namespace lumivane {
@@ -227,9 +228,19 @@ std::string ShortNumber(double value) {
   return buffer;
 }
 
+double NanometresOfMicrometres(long double micrometres) {
+  return static_cast<double>(micrometres * 1000);
+}
+
+std::string MicrometresText(double nanometres, bool (*reads)(std::string_view, double)) {
+  return ShortestText(static_cast<long double>(nanometres) / 1000,
+                      [&](std::string_view text) { return reads(text, nanometres); });
+}
+
+bool EqualMedia(const LensSystem& lens, int i) { return lens.nMiddle[i - 1] == lens.nMiddle[i]; }
+
 double WidestOpening(const LensSystem& lens, int i) {
-  if (lens.nd[i - 1] == lens.nd[i] || lens.curv[i] == 0)
-    return std::numeric_limits<double>::infinity();
+  if (EqualMedia(lens, i) || lens.curv[i] == 0) return std::numeric_limits<double>::infinity();
   return 1 / std::fabs(lens.curv[i]);
 }
 
@@ -258,6 +269,14 @@ std::optional<std::string> ValueOutOfRange(const LensSystem& lens) {
     }
   }
   return std::nullopt;
+}
+
+std::optional<std::string> WavelengthsOutOfRange(const LensSystem& lens) {
+  if (ValidWavelengths(lens.wavelengths)) return std::nullopt;
+  return "the wavelengths " + ShortNumber(lens.wavelengths[0]) + ", " +
+         ShortNumber(lens.wavelengths[1]) + " and " + ShortNumber(lens.wavelengths[2]) +
+         " nm are not short, middle and long within " + ShortNumber(kMinFormulaWavelength) +
+         " to " + ShortNumber(kMaxFormulaWavelength) + " nm";
 }
 
 }  // namespace lumivane

@@ -72,6 +72,18 @@ std::string DegreesText(double tangent, Fidelity fidelity);
 // A number to six significant digits for messages ("4.2", "0.000123").
 std::string ShortNumber(double value);
 
+// A wavelength in nanometres from one in micrometres, as the .zmx files give them: the double
+// nearest 1000 `micrometres`, worked in extended precision.
+double NanometresOfMicrometres(long double micrometres);
+// The fewest digits of `nanometres` in micrometres from which `reads` takes the text back to
+// exactly `nanometres` (NanometresOfMicrometres and whatever a reader does after it).
+std::string MicrometresText(double nanometres, bool (*reads)(std::string_view, double));
+
+// Whether the media before and after surface i (1..N) are the same at the system's middle
+// wavelength, the one of the paraxial work: there the program holds a thin lens's power in
+// curv, not a curvature (core/paraxial), whatever the two glasses do at other wavelengths.
+bool EqualMedia(const LensSystem& lens, int i);
+
 // The widest clear radius surface i (1..N) can have: no opening of a sphere is wider than its
 // hemisphere, the radius 1/|curv|.  A plane and a thin lens (between equal media, where curv is
 // a power) have no bound: the answer is then infinite.
@@ -86,5 +98,8 @@ bool SameWord(std::string_view a, std::string_view b);
 // The writers' check of a lens before it becomes text: "surface 3 holds a value out of range"
 // for the first surface 0..N+1 whose entries are not all finite, nothing when every one is.
 std::optional<std::string> ValueOutOfRange(const LensSystem& lens);
+// And of its wavelengths: "the wavelengths 700, 550 and 650 nm are not short, middle and long
+// within 300 to 2500 nm" where SetWavelengths would refuse them, nothing where it takes them.
+std::optional<std::string> WavelengthsOutOfRange(const LensSystem& lens);
 
 }  // namespace lumivane

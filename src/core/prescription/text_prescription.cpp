@@ -4,6 +4,7 @@
 #include <numbers>
 #include <vector>
 
+#include "core/glass/dispersion.h"
 #include "core/paraxial/paraxial_core.h"
 #include "core/prescription/glass_catalog.h"
 #include "core/prescription/text_lines.h"
@@ -13,16 +14,14 @@ namespace {
 
 // How "object inf" is held: the program's conventional object distance at infinity.
 constexpr double kObjectAtInfinity = 1.0E10;
-// The catalogue glasses that may name a medium agree with it to this share: a six-byte real of
-// a system file holds 39 fraction bits, 2^-40 ~ 9.1e-13 relative.  A name is then written only
-// where it reads back as the medium's values (GivesBack).
-constexpr double kSameGlass = 1e-12;
 constexpr double kDegree = std::numbers::pi / 180;
 
-struct Medium {
-  double nd = 1.0;
-  double abbe = 0.0;
-};
+// How the index of the middle wavelength is named in a message: nd at the d line, else with
+// its wavelength.
+std::string MiddleIndexName(const LensSystem& lens) {
+  if (lens.wavelengths[1] == kMiddleWavelength) return "nd ";
+  return "n(" + ShortNumber(lens.wavelengths[1]) + " nm) ";
+}
 
 // A line's fault: reading stops at the first.
 struct Fault {
@@ -47,6 +46,8 @@ class Reader {
         fault = Object(words);
       else if (SameWord(words[0], "image"))
         fault = Image(words);
+      else if (SameWord(words[0], "wavelengths"))
+        fault = WavelengthsLine(words);
       else
         fault = Surface(words);
       if (fault) return ReadFailure("line " + std::to_string(line_) + ": " + fault->text);
@@ -71,6 +72,34 @@ class Reader {
         !(SameWord(words[1], "mm") || SameWord(words[1], "cm") || SameWord(words[1], "in")))
       return Fault{"the units line is 'units mm', 'units cm' or 'units in'"};
     haveUnits = true;
+    return std::nullopt;
+  }
+
+  // The system's three wavelengths in nanometres.  Before the surfaces, so that every surface
+  // line is judged (a thin lens between equal media or not) at the wavelengths it is used at.
+  std::optional<Fault> WavelengthsLine(const std::vector<std::string_view>& words) {
+    if (haveWavelengths) return Fault{"a second wavelengths line"};
+    if (surfaces_ > 0) return Fault{"the wavelengths line must come before the surfaces"};
+    if (words.size() != 4)
+      return Fault{
+          "the wavelengths line is 'wavelengths SHORT MIDDLE LONG' in nm (for example: "
+          "wavelengths 486.1327 587.5618 656.2725)"};
+    Wavelengths wavelengths{};
+    for (int k = 0; k < 3; ++k) {
+      const std::string_view word = words[k + 1];
+      const std::optional<double> nm = ParseNumber(word);
+      if (!nm) return Fault{"wavelength " + std::string(word) + " is not a number of nanometres"};
+      if (!(*nm >= kMinFormulaWavelength && *nm <= kMaxFormulaWavelength))
+        return Fault{"wavelength " + std::string(word) + " nm is outside " +
+                     ShortNumber(kMinFormulaWavelength) + " to " +
+                     ShortNumber(kMaxFormulaWavelength) + " nm, where the glass formulas hold"};
+      wavelengths[k] = *nm;
+    }
+    if (!SetWavelengths(lens_, wavelengths))
+      return Fault{"the wavelengths are short, middle and long, each at most the next: " +
+                   std::string(words[1]) + " " + std::string(words[2]) + " " +
+                   std::string(words[3]) + " are not"};
+    haveWavelengths = true;
     return std::nullopt;
   }
 
@@ -109,12 +138,12 @@ class Reader {
       return Fault{"expected 'field' or 'height' after the object distance, found " +
                    std::string(words[2])};
     }
-    Medium medium;
+    Glass medium;  // air, unless the line names the object-space glass
     if (words.size() == 5) {
       if (auto fault = ParseGlass(words[4], medium)) return fault;
     }
     lens_.separation[0] = distance;
-    SetGlass(lens_, 0, medium.nd, medium.abbe);
+    SetGlass(lens_, 0, medium);
     haveObject = true;
     return std::nullopt;
   }
@@ -160,24 +189,26 @@ class Reader {
     }
     const std::optional<double> thickness = ParseNumber(words[1]);
     if (!thickness) return Fault{"thickness " + std::string(words[1]) + " is not a number"};
-    Medium medium;
+    Glass medium;
     if (auto fault = ParseGlass(words[2], medium)) return fault;
     const std::optional<double> clear = ParseNumber(words[3]);
     if (!clear || *clear < 0)
       return Fault{"clear radius " + std::string(words[3]) + " is not a number of 0 or more"};
-    // Between two equal media the program reads the curvature entry as a thin-lens power.
-    const bool equalMedia = lens_.nd[i - 1] == medium.nd;
+    // Between two equal media (at the middle wavelength, where the paraxial work is done) the
+    // program reads the curvature entry as a thin-lens power.  A fault ends the reading, so the
+    // glass may go into the lens before the surface is judged.
+    SetGlass(lens_, i, medium);
+    const bool equalMedia = EqualMedia(lens_, i);
     if (thin && !equalMedia)
-      return Fault{"a thin lens (power=) needs the same medium on both sides: nd " +
-                   ShortNumber(lens_.nd[i - 1]) + " before it, " + ShortNumber(medium.nd) +
-                   " after it"};
+      return Fault{"a thin lens (power=) needs the same medium on both sides: " +
+                   MiddleIndexName(lens_) + ShortNumber(lens_.nMiddle[i - 1]) + " before it, " +
+                   ShortNumber(lens_.nMiddle[i]) + " after it"};
     if (!thin && equalMedia && curv != 0)
       return Fault{
           "this surface has the same medium on both sides, where the curvature would "
           "be read as a thin-lens power: write power=P for a thin lens, or inf"};
     lens_.curv[i] = curv;
     lens_.separation[i] = *thickness;
-    SetGlass(lens_, i, medium.nd, medium.abbe);
     lens_.clrad[i] = *clear;
     // No opening of a sphere is wider than its hemisphere (a clear diameter typed for the
     // radius, often): the opening is limited to it, and the load says so.
@@ -204,7 +235,8 @@ class Reader {
     return std::nullopt;
   }
 
-  static std::optional<Fault> ParseGlass(std::string_view word, Medium& medium) {
+  // A glass by name is the catalogue's, with its maker's dispersion; nd/V a model glass.
+  static std::optional<Fault> ParseGlass(std::string_view word, Glass& medium) {
     if (const size_t slash = word.find('/'); slash != std::string_view::npos) {
       const std::optional<double> nd = ParseNumber(word.substr(0, slash));
       const std::optional<double> abbe = ParseNumber(word.substr(slash + 1));
@@ -213,12 +245,12 @@ class Reader {
                      " is not nd/V (two numbers, e.g. 1.5168/64.17)"};
       if (*nd <= 0) return Fault{"index nd " + ShortNumber(*nd) + " must be above 0"};
       if (*abbe < 0) return Fault{"Abbe value " + ShortNumber(*abbe) + " must not be negative"};
-      medium = {*nd, *abbe};
+      medium = Glass{"", "", *nd, *abbe};
       return std::nullopt;
     }
     const GlassLookup lookup = FindGlass(word);
     if (lookup.match != GlassMatch::kFound) return Fault{GlassLookupProblem(word, lookup)};
-    medium = {lookup.glass.nd, lookup.glass.vd};
+    medium = lookup.glass;
     return std::nullopt;
   }
 
@@ -229,6 +261,7 @@ class Reader {
   bool haveUnits = false;
   bool haveObject = false;
   bool haveImage = false;
+  bool haveWavelengths = false;
   double imageCurv_ = 0;
   double imageSize_ = 0;
 };
@@ -237,12 +270,18 @@ std::string RadiusText(double curv, Fidelity fidelity) {
   return curv == 0 ? "inf" : ReciprocalText(curv, fidelity);
 }
 
-std::string GlassText(double nd, double abbe, Fidelity fidelity) {
-  if (std::optional<Glass> glass = FindGlassByValues(nd, abbe, kSameGlass)) {
-    if (GivesBack(glass->nd, nd, fidelity) && GivesBack(glass->vd, abbe, fidelity))
-      return GlassKey(*glass);
-  }
-  return NumberText(nd, fidelity) + "/" + NumberText(abbe, fidelity);
+// Whether gap i holds air as the reader takes it when no glass is given.
+bool IsAir(const LensSystem& lens, int i) {
+  return lens.catalogueGlass[i] == kModelGlass && lens.nd[i] == 1 && lens.abbe[i] == 0;
+}
+
+// A catalogue glass by the name that finds it again; a model glass by its numbers, even where
+// they are a catalogue glass's: the name would read back as that glass with its maker's
+// dispersion, another glass than the model one.
+std::string GlassText(const LensSystem& lens, int i, Fidelity fidelity) {
+  if (const std::optional<Glass> glass = GapGlass(lens, i)) return GlassKey(*glass);
+  if (IsAir(lens, i)) return "AIR";
+  return NumberText(lens.nd[i], fidelity) + "/" + NumberText(lens.abbe[i], fidelity);
 }
 
 void AppendColumn(std::string& out, const std::string& text, size_t width) {
@@ -262,23 +301,28 @@ std::string Compose(const LensSystem& lens, Fidelity fidelity) {
       "#   the next surface, glass after the surface (catalogue name, AIR or nd/V), clear radius\n"
       "# The last thickness is the distance to the image, which the program computes again.\n"
       "units mm\n";
+  // Only where they are not F, d and C, so that a system at those has the text it always had.
+  if (!FraunhoferWavelengths(lens)) {
+    out += "# wavelengths in nm: short, middle (of the paraxial work), long\n";
+    out += "wavelengths " + number(lens.wavelengths[0]) + " " + number(lens.wavelengths[1]) + " " +
+           number(lens.wavelengths[2]) + "\n";
+  }
   out += "object ";
   out += lens.separation[0] == kObjectAtInfinity ? "inf" : number(lens.separation[0]);
   if (ObjectAtInfinityByMagnitude(lens))
     out += " field " + DegreesText(lens.clrad[0], fidelity);
   else
     out += " height " + number(lens.clrad[0]);
-  if (!(lens.nd[0] == 1 && lens.abbe[0] == 0))
-    out += " " + GlassText(lens.nd[0], lens.abbe[0], fidelity);
+  if (!IsAir(lens, 0)) out += " " + GlassText(lens, 0, fidelity);
   out += "\n";
   if (n > 0) out += "# radius              thickness             glass             clear radius\n";
   for (int i = 1; i <= n; ++i) {
-    const bool thin = lens.nd[i - 1] == lens.nd[i];
+    const bool thin = EqualMedia(lens, i);
     std::string first = thin ? "power=" + number(lens.curv[i]) : RadiusText(lens.curv[i], fidelity);
     if (thin && lens.curv[i] == 0) first = "inf";  // a plane between equal media
     AppendColumn(out, first, 22);
     AppendColumn(out, number(lens.separation[i]), 22);
-    AppendColumn(out, GlassText(lens.nd[i], lens.abbe[i], fidelity), 18);
+    AppendColumn(out, GlassText(lens, i, fidelity), 18);
     out += number(lens.clrad[i]) + "\n";
   }
   out += "image " + RadiusText(lens.curv[n + 1], fidelity);
@@ -302,6 +346,10 @@ std::optional<std::string> WriteTextPrescription(const LensSystem& lens, std::st
     error = *fault;
     return std::nullopt;
   }
+  if (std::optional<std::string> fault = WavelengthsOutOfRange(lens)) {
+    error = *fault;
+    return std::nullopt;
+  }
   // What the reader refuses cannot be written either.
   for (int i = 0; i <= n; ++i) {
     std::string fault;
@@ -320,8 +368,7 @@ std::optional<std::string> WriteTextPrescription(const LensSystem& lens, std::st
   std::string text = Compose(lens, Fidelity::kSameSixByteReal);
   LensRead reread = ReadTextPrescription(text);
   bool same = reread.ok();
-  for (int i = 1; same && i <= n; ++i)
-    same = (reread.lens->nd[i - 1] == reread.lens->nd[i]) == (lens.nd[i - 1] == lens.nd[i]);
+  for (int i = 1; same && i <= n; ++i) same = EqualMedia(*reread.lens, i) == EqualMedia(lens, i);
   if (!same) {
     text = Compose(lens, Fidelity::kSameDouble);
     reread = ReadTextPrescription(text);

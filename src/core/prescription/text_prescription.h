@@ -5,6 +5,9 @@
 //
 //   # a comment: from '#' to the end of the line; blank lines are ignored
 //   units mm                     optional, once: mm, cm or in (informational only)
+//   wavelengths 450 550 650      optional, once, before the surfaces: the system's short,
+//                                  middle and long wavelength in nm (300 to 2500, each at most
+//                                  the next); F, d and C when left out
 //   object inf field 20          the object: at infinity with a half-field angle in degrees,
 //   object 100 height 10           or at a distance with its height; an optional last word
 //                                  names the object-space medium (default AIR)
@@ -18,15 +21,17 @@
 //   image -120 size 21.3           and the image size last computed
 //
 // Glasses are catalogue names (case-insensitive, "MAKER:NAME" where two makers share a name),
-// AIR, or nd/V as two numbers ("1.5168/64.17").  Keywords are case-insensitive.  The last
+// which are the catalogue glass with its maker's dispersion formula, AIR, or nd/V as two
+// numbers ("1.5168/64.17"), a model glass.  Keywords are case-insensitive.  The last
 // surface's thickness is the distance to the image; the program computes it again whenever it
 // locates the image, and the text keeps what was written.
 //
 // Model values: curv = 1/radius (0 for inf), separation = thickness, clrad = clear radius;
 // nd and abbe of the gap after the surface from the glass.  "object inf" is separation[0] =
 // 1.0E10 and clrad[0] = tan(field angle); a distance of magnitude 1.0E6 or more is at infinity
-// too and must come with a field angle.  A radius between two equal media would be read by the
-// program as a power and is refused there: such a surface is a plane (inf) or a thin lens.
+// too and must come with a field angle.  A radius between two equal media (the same index at the
+// middle wavelength) would be read by the program as a power and is refused there: such a
+// surface is a plane (inf) or a thin lens.
 
 #include <optional>
 #include <string>
@@ -47,9 +52,11 @@ LensRead ReadTextPrescription(std::string_view text);
 // reader works the curvature and the tangent out of them in extended precision).  A value that
 // is exactly a six-byte real, as every value of a system file is, needs only give back the same
 // six-byte real: 23.713000000012386 is written 23.713, and the system file written from the
-// text is the same file.  A glass is named when a catalogue glass reads back as its nd and V in
-// that way, else written as nd/V.  Empty when the lens cannot be written (a count outside 0..25,
-// a value that is not finite, a field the reader would refuse); `error` then says why.
+// text is the same file.  A catalogue glass is written by its name (GlassKey), a model glass as
+// nd/V even where its numbers are a catalogue glass's (the name would read back as that glass,
+// with its maker's dispersion); the wavelengths line only where the wavelengths are not F, d and
+// C.  Empty when the lens cannot be written (a count outside 0..25, a value that is not finite,
+// wavelengths or a field the reader would refuse); `error` then says why.
 std::optional<std::string> WriteTextPrescription(const LensSystem& lens, std::string& error);
 
 }  // namespace lumivane

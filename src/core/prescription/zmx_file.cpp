@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <map>
 #include <numbers>
 #include <set>
 #include <vector>
 
+#include "core/glass/dispersion.h"
 #include "core/paraxial/paraxial_core.h"
 #include "core/prescription/glass_catalog.h"
 #include "core/prescription/text_lines.h"
@@ -21,8 +23,9 @@ constexpr double kDegree = std::numbers::pi / 180;
 constexpr double kBeamMargin = 0.05;
 // A clear radius so large that it limits nothing, for the trial traces that find the beam.
 constexpr double kUnlimited = 1.0E20;
-// The precision a glass must match the catalogue to be written by name (see the text format).
-constexpr double kSameGlass = 1e-12;
+// A wavelength of the file within this many nanometres of a Fraunhofer line is that line: the
+// lines' values to the digits they are given in (0.4861327 um is F), not a rounding of them.
+constexpr double kSameLine = 5e-5;
 // The stop's clear radius from the pupil and the file's semi-diameter count as the same
 // within this share (files give semi-diameters to about 13 digits).
 constexpr double kSameOpening = 1e-6;
@@ -59,6 +62,13 @@ struct ZmxSystem {
   std::vector<double> xFields, yFields;
   std::vector<long double> xExtended, yExtended;
   std::vector<std::string> catalogs;
+  // The wavelengths in micrometres and extended precision: WAVM's by their number, or WAVL's
+  // list, numbered from 1.  The count of FTYP (-1: none given) says how many of them are in use;
+  // PWAV (0: none given) which is the primary one.
+  std::map<int, long double> wavm;
+  std::vector<long double> wavl;
+  int wavelengthCount = -1;
+  int primaryWavelength = 0;
   std::vector<ZmxSurface> surfaces;
 };
 
@@ -208,6 +218,9 @@ class Parser {
             "the object space is telecentric (FTYP): the program needs an entrance pupil at a "
             "finite distance");
       if (words_.size() > 3 && !Number(3, count)) system_.fieldCount = static_cast<int>(count);
+      // Files list every wavelength slot the other program has (24), the count those in use.
+      if (words_.size() > 4 && !Number(4, count) && count >= 1)
+        system_.wavelengthCount = static_cast<int>(count);
       if (type != 0 && type != 1)
         return Unmodelled("the field is given as an image height or in another way (FTYP " +
                           std::string(words_[1]) +
@@ -227,6 +240,32 @@ class Parser {
         fields.push_back(value);
         extended.push_back(*ParseExtendedNumber(words_[k]));
       }
+      return std::nullopt;
+    }
+    if (command == "WAVM") {  // WAVM number wavelength weight
+      double number = 0, micrometres = 0;
+      if (auto fault = Number(1, number)) return fault;
+      if (auto fault = Number(2, micrometres)) return fault;
+      if (!(number >= 1 && number == std::floor(number) && number <= 1000))
+        return AtLine() + "WAVM " + std::string(words_[1]) + " is no wavelength number";
+      system_.wavm[static_cast<int>(number)] = *ParseExtendedNumber(words_[2]);
+      return std::nullopt;
+    }
+    if (command == "WAVL") {  // the older form: the wavelengths on one line
+      system_.wavl.clear();
+      for (size_t k = 1; k < words_.size(); ++k) {
+        double micrometres = 0;
+        if (auto fault = Number(k, micrometres)) return fault;
+        system_.wavl.push_back(*ParseExtendedNumber(words_[k]));
+      }
+      return std::nullopt;
+    }
+    if (command == "PWAV") {
+      double number = 0;
+      if (auto fault = Number(1, number)) return fault;
+      system_.primaryWavelength = number >= 1 && number <= 1000 && number == std::floor(number)
+                                      ? static_cast<int>(number)
+                                      : -1;
       return std::nullopt;
     }
     if (command == "SURF") {
@@ -308,18 +347,23 @@ class Parser {
   bool cannotModel_ = false;
 };
 
-struct Medium {
-  double nd = 1.0;
-  double abbe = 0.0;
-};
-
-bool Close(double a, double b) {
-  return std::fabs(a - b) <= kSameGlass * std::max(std::fabs(a), std::fabs(b));
+// A glass name of the file as the catalogue has it.  A name two makers use is looked up in the
+// file's catalogue list in turn, as the other program does: the first catalogue that has it.
+GlassLookup LookUpGlass(const std::string& name, const std::vector<std::string>& catalogs) {
+  GlassLookup lookup = FindGlass(name);
+  for (size_t k = 0; lookup.match == GlassMatch::kAmbiguous && k < catalogs.size(); ++k) {
+    GlassLookup qualified = FindGlass(catalogs[k] + ":" + name);
+    if (qualified.match == GlassMatch::kFound) lookup = qualified;
+  }
+  return lookup;
 }
 
-// The medium after `surface`, or the reason the file's glass cannot be taken.
+Glass ModelGlass(double nd, double abbe) { return Glass{"", "", nd, abbe}; }
+
+// The medium after `surface` (air, a catalogue glass with its maker's dispersion or a model
+// glass), or the reason the file's glass cannot be taken.
 std::optional<std::string> ResolveGlass(const ZmxSystem& system, const ZmxSurface& surface,
-                                        Medium& medium, std::vector<std::string>& notes) {
+                                        Glass& medium, std::vector<std::string>& notes) {
   if (!surface.hasGlass) return std::nullopt;  // air
   const std::string where = "surface " + std::to_string(surface.number);
   const std::string& name = surface.glassName;
@@ -327,28 +371,22 @@ std::optional<std::string> ResolveGlass(const ZmxSystem& system, const ZmxSurfac
       surface.modelNd && surface.modelVd && *surface.modelNd > 0 && *surface.modelVd >= 0;
   if (name == "___BLANK") {
     if (!model) return where + ": the model glass (___BLANK) has no valid nd and V";
-    medium = {*surface.modelNd, *surface.modelVd};
+    medium = ModelGlass(*surface.modelNd, *surface.modelVd);
     return std::nullopt;
   }
   // A six-digit glass code: nd 1.517 and V 64.2 for 517642.
   if (name.size() == 6 && std::all_of(name.begin(), name.end(), [](char c) {
         return std::isdigit(static_cast<unsigned char>(c));
       })) {
-    medium = {1 + std::stoi(name.substr(0, 3)) / 1000.0, std::stoi(name.substr(3)) / 10.0};
+    medium =
+        ModelGlass(1 + std::stoi(name.substr(0, 3)) / 1000.0, std::stoi(name.substr(3)) / 10.0);
     return std::nullopt;
   }
-  GlassLookup lookup = FindGlass(name);
-  // A name two makers use: the file's catalogue list says whose glass it is.
-  for (size_t k = 0; lookup.match == GlassMatch::kAmbiguous && k < system.catalogs.size(); ++k) {
-    GlassLookup qualified = FindGlass(system.catalogs[k] + ":" + name);
-    if (qualified.match == GlassMatch::kFound) lookup = qualified;
-  }
+  // A catalogue glass is the maker's, dispersion and all; the model values beside its name are
+  // what the other program made of it, and are not needed.
+  const GlassLookup lookup = LookUpGlass(name, system.catalogs);
   if (lookup.match == GlassMatch::kFound) {
-    medium = {lookup.glass.nd, lookup.glass.vd};
-    // Model values that agree with the catalogue's to what a six-byte real holds are the same
-    // glass to more digits (this program writes its own values there): taken as written.
-    if (model && Close(*surface.modelNd, medium.nd) && Close(*surface.modelVd, medium.abbe))
-      medium = {*surface.modelNd, *surface.modelVd};
+    medium = lookup.glass;
     return std::nullopt;
   }
   if (!model) {
@@ -358,7 +396,7 @@ std::optional<std::string> ResolveGlass(const ZmxSystem& system, const ZmxSurfac
     for (size_t k = 0; !successor && k < system.catalogs.size(); ++k)
       successor = LeadFreeSuccessor(system.catalogs[k] + ":" + name);
     if (successor) {
-      medium = {successor->nd, successor->vd};
+      medium = *successor;
       notes.push_back(where + ": glass " + GlassNameInMessage(name) +
                       " is not in the catalogue; read as its lead-free successor " +
                       std::string(successor->name) + " (" + std::string(successor->maker) + ")");
@@ -366,11 +404,11 @@ std::optional<std::string> ResolveGlass(const ZmxSystem& system, const ZmxSurfac
     }
   }
   if (model) {
-    medium = {*surface.modelNd, *surface.modelVd};
+    medium = ModelGlass(*surface.modelNd, *surface.modelVd);
     notes.push_back(where + ": glass " + GlassNameInMessage(name) +
                     " is not in the catalogue; the file's model "
                     "values nd " +
-                    ShortNumber(medium.nd) + ", V " + ShortNumber(medium.abbe) + " are used");
+                    ShortNumber(medium.nd) + ", V " + ShortNumber(medium.vd) + " are used");
     return std::nullopt;
   }
   return where + ": " + GlassLookupProblem(name, lookup) + ", and the file gives no model nd and V";
@@ -404,6 +442,80 @@ std::string TraceProblem(const ParaxialCheck& check) {
   return "the system cannot be traced paraxially: " + ParaxialProblemText(check);
 }
 
+// A wavelength of the file in nanometres: a Fraunhofer line where the file gives it to its
+// digits, so that a file at F, d and C is exactly the program's default system.
+double FileWavelength(long double micrometres) {
+  const double nm = NanometresOfMicrometres(micrometres);
+  for (const double line : kFraunhoferWavelengths)
+    if (std::fabs(nm - line) <= kSameLine) return line;
+  return nm;
+}
+
+std::string Nanometres(double nm) { return ShortNumber(nm) + " nm"; }
+
+// The system's short, middle and long wavelength from the file's: one is all three (a
+// monochromatic system), two the short and the long with the primary between them, three in
+// order, more the shortest, the primary and the longest.  The program does its paraxial work at
+// the middle one, the other program at its primary: where these differ, or wavelengths were
+// left out, a note says so.  None, or one the glass formulas do not hold at, leave F, d and C.
+Wavelengths SystemWavelengths(const ZmxSystem& system, std::vector<std::string>& notes) {
+  struct Listed {
+    int number;
+    double nm;
+  };
+  std::vector<Listed> listed;
+  if (!system.wavm.empty()) {
+    for (const auto& [number, micrometres] : system.wavm)
+      listed.push_back({number, FileWavelength(micrometres)});
+  } else {
+    for (size_t k = 0; k < system.wavl.size(); ++k)
+      listed.push_back({static_cast<int>(k) + 1, FileWavelength(system.wavl[k])});
+  }
+  if (system.wavelengthCount >= 1)
+    std::erase_if(listed, [&](const Listed& w) { return w.number > system.wavelengthCount; });
+  if (listed.empty()) return kFraunhoferWavelengths;
+  for (const Listed& w : listed) {
+    if (!(w.nm >= kMinFormulaWavelength && w.nm <= kMaxFormulaWavelength)) {
+      notes.push_back("the file's wavelength " + std::to_string(w.number) + ", " +
+                      Nanometres(w.nm) + ", is outside " + ShortNumber(kMinFormulaWavelength) +
+                      " to " + Nanometres(kMaxFormulaWavelength) +
+                      ", where the glass formulas hold: the system keeps F, d and C");
+      return kFraunhoferWavelengths;
+    }
+  }
+  // The other program's primary wavelength is its first when the file names none.
+  const int number = system.primaryWavelength == 0 ? 1 : system.primaryWavelength;
+  auto primary = std::find_if(listed.begin(), listed.end(),
+                              [&](const Listed& w) { return w.number == number; });
+  const bool named = primary != listed.end();
+  if (!named) {
+    primary = listed.begin();
+    notes.push_back("the file's primary wavelength (PWAV) is none of its wavelengths: its " +
+                    std::string(listed.size() == 1 ? "one" : "first") + ", " +
+                    Nanometres(primary->nm) + ", is taken as the primary");
+  }
+  const double primaryNm = primary->nm;
+  std::vector<double> sorted;
+  for (const Listed& w : listed) sorted.push_back(w.nm);
+  std::sort(sorted.begin(), sorted.end());
+  const double shortest = sorted.front(), longest = sorted.back();
+  if (sorted.size() == 3) {
+    if (named && sorted[1] != primaryNm)
+      notes.push_back("wavelengths " + ShortNumber(shortest) + ", " + ShortNumber(sorted[1]) +
+                      " and " + Nanometres(longest) + ": the middle one, " + Nanometres(sorted[1]) +
+                      ", is the system's middle wavelength (of the paraxial work), not the "
+                      "file's primary " +
+                      Nanometres(primaryNm));
+    return {shortest, sorted[1], longest};
+  }
+  if (sorted.size() > 3)
+    notes.push_back("the file gives " + std::to_string(sorted.size()) +
+                    " wavelengths; the system takes the shortest, " + Nanometres(shortest) +
+                    ", the primary, " + Nanometres(primaryNm) + ", as its middle one and the " +
+                    "longest, " + Nanometres(longest));
+  return {shortest, primaryNm, longest};
+}
+
 LensRead BuildLens(const ZmxSystem& system) {
   LensRead result;
   const std::vector<ZmxSurface>& surfaces = system.surfaces;
@@ -419,11 +531,14 @@ LensRead BuildLens(const ZmxSystem& system) {
 
   LensSystem lens;
   lens.lastSurface = static_cast<int16_t>(n);
+  // The wavelengths first: the glasses' indices, and so which surfaces lie between equal media
+  // and every trace below, are those at the system's wavelengths.
+  SetWavelengths(lens, SystemWavelengths(system, result.notes));
   for (int i = 0; i <= n + 1; ++i) {
     const ZmxSurface& s = surfaces[i];
-    Medium medium;
+    Glass medium;  // air, unless the file gives a glass
     if (auto fault = ResolveGlass(system, s, medium, result.notes)) return ReadFailure(*fault);
-    SetGlass(lens, i, medium.nd, medium.abbe);
+    SetGlass(lens, i, medium);
     lens.curv[i] = s.curv / scale;
     if (s.thicknessInfinite)
       lens.separation[i] = i == 0 ? kObjectAtInfinity : kInfiniteDistance;
@@ -444,7 +559,7 @@ LensRead BuildLens(const ZmxSystem& system) {
   for (int i = 1; i <= n; ++i) {
     const ZmxSurface& s = surfaces[i];
     const std::string where = "surface " + std::to_string(i);
-    const bool equalMedia = lens.nd[i - 1] == lens.nd[i];
+    const bool equalMedia = EqualMedia(lens, i);
     if (s.type == "PARAXIAL") {
       if (!equalMedia)
         return ReadFailure(where +
@@ -635,28 +750,92 @@ LensRead BuildLens(const ZmxSystem& system) {
   return result;
 }
 
-// The GLAS line of the medium nd, V: a catalogue glass by name where one has these values
-// (its maker joins `makers`), else a model glass.  Either way with the medium's own values, which
-// the reader takes where they agree with the name's.
-std::string GlasLine(double nd, double abbe, bool byName, std::set<std::string>& makers) {
-  if (byName) {
-    std::optional<Glass> glass = FindGlassByValues(nd, abbe, kSameGlass);
-    if (glass && !glass->maker.empty()) {
-      std::string name;
-      for (char c : glass->name)
-        if (!std::isspace(static_cast<unsigned char>(c))) name += c;
-      // Other programs know a glass by its bare name: only a name no other maker uses.
-      if (FindGlass(name).match == GlassMatch::kFound) {
-        makers.insert(std::string(glass->maker));
-        return "  GLAS " + name + " 0 0 " + ExactNumber(nd) + " " + ExactNumber(abbe) +
-               " 0 0 0 0 0 0\n";
-      }
-    }
-  }
-  return "  GLAS ___BLANK 1 0 " + ExactNumber(nd) + " " + ExactNumber(abbe) + " 0 0 0 0 0 0\n";
+// A catalogue glass's name as one word, as other programs know it: without the spaces some
+// makers write (OHARA's S-BAL 2).
+std::string BareName(const Glass& glass) {
+  std::string name;
+  for (char c : glass.name)
+    if (!std::isspace(static_cast<unsigned char>(c))) name += c;
+  return name;
 }
 
-std::string Compose(const LensSystem& lens, bool glassesByName) {
+// The makers of the lens' catalogue glasses in the order of the GCAT line.  A reader looks a name
+// two makers share up in the listed catalogues in turn and takes the first that has it, so each
+// glass's maker goes before the other listed makers of its name, where the glasses allow that
+// (a glass of each of two makers whose names the other maker shares does not); otherwise, and
+// among makers free to go, in alphabetical order.
+std::vector<std::string> CatalogueOrder(const LensSystem& lens) {
+  std::set<std::string> makers;
+  std::vector<Glass> glasses;
+  for (int i = 0; i <= lens.lastSurface; ++i) {
+    if (const std::optional<Glass> glass = GapGlass(lens, i)) {
+      makers.insert(std::string(glass->maker));
+      glasses.push_back(*glass);
+    }
+  }
+  std::set<std::pair<std::string, std::string>> before;  // (maker, a maker it must precede)
+  for (const Glass& glass : glasses) {
+    for (const std::string& other : makers) {
+      if (other != glass.maker &&
+          FindGlass(other + ":" + BareName(glass)).match == GlassMatch::kFound)
+        before.insert({std::string(glass.maker), other});
+    }
+  }
+  std::vector<std::string> order;
+  while (!makers.empty()) {
+    auto free = std::find_if(makers.begin(), makers.end(), [&](const std::string& maker) {
+      return std::none_of(before.begin(), before.end(), [&](const auto& edge) {
+        return edge.second == maker && makers.contains(edge.first);
+      });
+    });
+    if (free == makers.end()) free = makers.begin();
+    order.push_back(*free);
+    makers.erase(free);
+  }
+  return order;
+}
+
+// The GLAS line of gap i: a catalogue glass by its name, which the reader (this one, or another
+// program's with the file's GCAT order) finds again, with the glass's nd and V beside it for
+// programs without the glass; a model glass as ___BLANK with its own values.  A name two makers
+// use that the GCAT order would give to the other maker is written MAKER:NAME, as this
+// program's reader takes it.
+std::string GlasLine(const LensSystem& lens, int i, const std::vector<std::string>& catalogs) {
+  const std::string values =
+      ExactNumber(lens.nd[i]) + " " + ExactNumber(lens.abbe[i]) + " 0 0 0 0 0 0\n";
+  const std::optional<Glass> glass = GapGlass(lens, i);
+  if (!glass) return "  GLAS ___BLANK 1 0 " + values;
+  std::string name = BareName(*glass);
+  const GlassLookup found = LookUpGlass(name, catalogs);
+  if (found.match != GlassMatch::kFound || found.glass.entry != glass->entry)
+    name = std::string(glass->maker) + ":" + name;
+  return "  GLAS " + name + " 0 0 " + values;
+}
+
+// The wavelengths of the WAVM lines in micrometres, each once, short to long (a monochromatic
+// system has one), and the number of its middle one, the primary wavelength.
+struct WrittenWavelengths {
+  std::vector<double> nm;
+  int primary = 1;
+};
+
+WrittenWavelengths Distinct(const Wavelengths& wavelengths) {
+  WrittenWavelengths written;
+  for (size_t k = 0; k < wavelengths.size(); ++k) {
+    if (written.nm.empty() || written.nm.back() != wavelengths[k])
+      written.nm.push_back(wavelengths[k]);
+    if (k == 1) written.primary = static_cast<int>(written.nm.size());
+  }
+  return written;
+}
+
+// What the reader makes of the WAVM value `text`, for the writer's check that it gives `nm`.
+bool ReadsAsWavelength(std::string_view text, double nm) {
+  const std::optional<long double> micrometres = ParseExtendedNumber(text);
+  return micrometres && FileWavelength(*micrometres) == nm;
+}
+
+std::string Compose(const LensSystem& lens) {
   const int n = lens.lastSurface;
   const StopsAndPupils stops = ComputeStopsAndPupils(lens);
   // The aperture is the entrance pupil where there is one of some size; else (no stop the
@@ -667,12 +846,12 @@ std::string Compose(const LensSystem& lens, bool glassesByName) {
   const int stop = traced ? stops.apertureStop : 1;
   const bool atInfinity = ObjectAtInfinityByMagnitude(lens);
 
-  std::set<std::string> makers;
+  const std::vector<std::string> catalogs = CatalogueOrder(lens);
   std::string surfaces;
   for (int i = 0; i <= n + 1; ++i) {
     surfaces += "SURF " + std::to_string(i) + "\n";
     if (i == stop) surfaces += "  STOP\n";
-    const bool thin = i >= 1 && i <= n && lens.nd[i - 1] == lens.nd[i] && lens.curv[i] != 0;
+    const bool thin = i >= 1 && i <= n && EqualMedia(lens, i) && lens.curv[i] != 0;
     if (thin) {
       surfaces += "  TYPE PARAXIAL\n  CURV 0.0 0 0 0 0 \"\"\n";
       surfaces +=
@@ -686,8 +865,8 @@ std::string Compose(const LensSystem& lens, bool glassesByName) {
       surfaces += "  DISZ INFINITY\n";
     else
       surfaces += "  DISZ " + ExactNumber(i == n + 1 ? 0.0 : lens.separation[i]) + "\n";
-    if (i <= n && !(lens.nd[i] == 1 && lens.abbe[i] == 0))
-      surfaces += GlasLine(lens.nd[i], lens.abbe[i], glassesByName, makers);
+    if (i <= n && (GapGlass(lens, i) || !(lens.nd[i] == 1 && lens.abbe[i] == 0)))
+      surfaces += GlasLine(lens, i, catalogs);
     if (i > 0) surfaces += "  DIAM " + ExactNumber(std::fabs(lens.clrad[i])) + " 1 0 0 1 \"\"\n";
   }
 
@@ -700,23 +879,29 @@ std::string Compose(const LensSystem& lens, bool glassesByName) {
     out += "ENPD " + ExactNumber(2 * std::fabs(stops.entrancePupilRadius)) + "\n";
   else
     out += "FLOA\n";
-  if (!makers.empty()) {
+  if (!catalogs.empty()) {
     out += "GCAT";
-    for (const std::string& maker : makers) out += " " + maker;
+    for (const std::string& maker : catalogs) out += " " + maker;
     out += "\n";
   }
   // Three fields: on axis, 0.7 of the field and the full field (angles in degrees for an
   // object at infinity, else heights).
   const double full = atInfinity ? std::atan(lens.clrad[0]) / kDegree : lens.clrad[0];
-  out += atInfinity ? "FTYP 0 0 3 3 0 0 0\n" : "FTYP 1 0 3 3 0 0 0\n";
+  // FTYP: the field type, not telecentric, three fields, the number of wavelengths.
+  const WrittenWavelengths waves = Distinct(lens.wavelengths);
+  out += std::string(atInfinity ? "FTYP 0" : "FTYP 1") + " 0 3 " + std::to_string(waves.nm.size()) +
+         " 0 0 0\n";
   out += "XFLN 0 0 0\n";
   out += "YFLN 0 " + ExactNumber(0.7 * full) + " " +
          (atInfinity ? DegreesText(lens.clrad[0], Fidelity::kSameDouble) : ExactNumber(full)) +
          "\n";
   out += "FWGN 1 1 1\n";
-  // The program's F, d and C lines, in micrometres.
-  out += "WAVM 1 0.4861327 1\nWAVM 2 0.5875618 1\nWAVM 3 0.6562725 1\n";
-  out += "PWAV 2\n";
+  // The system's wavelengths in micrometres (F, d and C: 0.4861327, 0.5875618, 0.6562725), the
+  // middle one the primary.
+  for (size_t k = 0; k < waves.nm.size(); ++k)
+    out += "WAVM " + std::to_string(k + 1) + " " + MicrometresText(waves.nm[k], ReadsAsWavelength) +
+           " 1\n";
+  out += "PWAV " + std::to_string(waves.primary) + "\n";
   return out + surfaces;
 }
 
@@ -745,20 +930,13 @@ std::optional<std::string> WriteZmxFile(const LensSystem& lens, std::string& err
     error = *fault;
     return std::nullopt;
   }
-  // As in the text format: a glass by name may read back as the catalogue's values; where that
-  // would make neighbouring media equal or unequal, model glasses are written instead.
-  std::string text = Compose(lens, true);
-  auto read = [](const std::string& zmx) {
-    return ReadZmxFile(std::span(reinterpret_cast<const uint8_t*>(zmx.data()), zmx.size()));
-  };
-  LensRead reread = read(text);
-  bool same = reread.ok();
-  for (int i = 1; same && i <= n; ++i)
-    same = (reread.lens->nd[i - 1] == reread.lens->nd[i]) == (lens.nd[i - 1] == lens.nd[i]);
-  if (!same) {
-    text = Compose(lens, false);
-    reread = read(text);
+  if (std::optional<std::string> fault = WavelengthsOutOfRange(lens)) {
+    error = *fault;
+    return std::nullopt;
   }
+  const std::string text = Compose(lens);
+  const LensRead reread =
+      ReadZmxFile(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
   // What cannot be read back is not written.
   if (!reread.ok()) {
     error = "the .zmx file would not read back: " + reread.error;

@@ -13,8 +13,11 @@
 //
 // CURV is the curvature, DISZ the thickness after the surface (INFINITY for an object at
 // infinity), GLAS the glass after it (a catalogue name, ___BLANK for a model glass, then two
-// flags and the model nd and V), DIAM the semi-diameter.  Files come in ASCII, UTF-8 or UTF-16
-// with a byte-order mark.
+// flags and the model nd and V), DIAM the semi-diameter.  The wavelengths are in micrometres,
+// one WAVM line each (number, wavelength, weight; current files list all 24 slots of the other
+// program, and the fourth number of FTYP says how many are in use) or, in older files, all on
+// one WAVL line; PWAV names the primary one.  Files come in ASCII, UTF-8 or UTF-16 with a
+// byte-order mark.
 //
 // The program models centred spherical surfaces only and has no stop flag: its aperture stop
 // is the surface whose clear radius limits the axial ray.  Reading therefore gives the stop
@@ -35,12 +38,18 @@
 
 namespace lumivane {
 
-// Reads a .zmx file.  Lengths in CM, IN or M are converted to millimetres.  Glasses are looked
-// up in the catalogue by name (the file's GCAT makers settle a name two makers share), and the
-// file's model nd and V taken for the catalogue's where they agree to 1e-12 (the same glass to
-// more digits); a glass not found there is taken from the model nd and V, with a note; ___BLANK
-// is a model glass, a six-digit name a glass code (517642: nd 1.517, V 64.2).  PARAXIAL surfaces
-// between equal media become thin lenses.  The aperture is the entrance pupil diameter (ENPD),
+// Reads a .zmx file.  Lengths in CM, IN or M are converted to millimetres.  A glass name is the
+// catalogue glass with its maker's dispersion formula (the file's GCAT makers settle a name two
+// makers share; "MAKER:NAME", as this program writes where they cannot, is taken too), an older
+// name the catalogue no longer lists without model values its lead-free successor, with a note;
+// a glass not found there is a model glass of the file's model nd and V, with a note; ___BLANK
+// is a model glass, a six-digit name a glass code (517642: nd 1.517, V 64.2).  The wavelengths
+// in use become the system's three: one is all three, two the short and the long with the
+// primary as the middle, three in order (a note when the primary is not the middle one), of
+// more the shortest, the primary and the longest (with a note); a value within 5e-5 nm of F, d
+// or C is that line, so a file at F, d and C is the default system; without wavelengths, or with
+// one outside 300..2500 nm (a note), F, d and C.  PARAXIAL surfaces between equal media (at the
+// middle wavelength) become thin lenses.  The aperture is the entrance pupil diameter (ENPD),
 // the F-number of an object at infinity (FNUM) or the stop's own semi-diameter (FLOA); a stop's
 // semi-diameter that gives the pupil to 1e-12 is kept as it stands.  The field is the largest of
 // the XFLN/YFLN fields, angles in degrees (stored as their tangent for an object at infinity) or
@@ -52,8 +61,11 @@ namespace lumivane {
 LensRead ReadZmxFile(std::span<const uint8_t> bytes);
 
 // The .zmx text (ASCII) of `lens`: standard surfaces, thin lenses as PARAXIAL surfaces of
-// focal length 1/power, catalogue glasses by name (when exactly one catalogue glass has the
-// lens' nd and V to 1e-12), all others as model glasses, the program's aperture stop flagged
+// focal length 1/power, catalogue glasses by name with their makers in GCAT (in an order that
+// gives a name two makers share to the right one, or as MAKER:NAME where no order can), model
+// glasses as ___BLANK with their nd and V even where those are a catalogue glass's, the
+// system's wavelengths as WAVM lines (each once: a monochromatic system has one) with the middle
+// one as primary (PWAV) and their number in FTYP, the program's aperture stop flagged
 // with the entrance pupil diameter as aperture (or with its own size, FLOA, where the system
 // has no entrance pupil of some size, which the reader then takes with every opening as it
 // stands), the field as three fields (angles for an object at infinity, else heights), every
