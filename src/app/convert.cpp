@@ -25,6 +25,12 @@ int ConvertLensFile(const std::string& in, const std::string& out, std::ostream&
                  ": glass names and their dispersion are not kept in a system file, only nd "
                  "and V (name a .txt or .zmx file to keep them)");
   }
+  if (!KeepsWavelengths(load.lens, FormatForFileName(out))) {
+    Complain(errors, "",
+             out +
+                 ": the wavelengths are not kept in a system file, which reads back at F, d "
+                 "and C (name a .txt or .zmx file to keep them)");
+  }
   return 0;
 }
 

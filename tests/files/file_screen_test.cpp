@@ -620,34 +620,41 @@ TEST_F(FileScreenTest, SaveWritesTheFormatTheNameAsksFor) {
 // on row 22 that waits for a key, and reads back as the model glass of the formula's nd and V.
 // Names that keep the glasses, and a lens of model glasses, save without a note.
 TEST_F(FileScreenTest, SavingCatalogueGlassesInTheSystemFileSaysTheyAreNotKept) {
-  const std::string kNote =
+  const std::string kGlasses =
       "GLASS NAMES AND DISPERSION ARE NOT KEPT IN THIS FORMAT: NAME A .txt OR .zmx FILE";
+  const std::string kWavelengths =
+      "THE WAVELENGTHS ARE NOT KEPT IN THIS FORMAT: NAME A .txt OR .zmx FILE";
+  const std::string kBoth =
+      "GLASS NAMES, DISPERSION AND WAVELENGTHS ARE NOT KEPT: NAME A .txt OR .zmx FILE";
   struct SaveCase {
     const char* name;
     bool catalogue;
-    bool note;
+    bool ownWavelengths;
+    std::string note;
   };
-  const SaveCase cases[] = {{"achromat", true, true},
-                            {"achromat.lens", true, true},
-                            {"achromat.txt", true, false},
-                            {"ACHROMAT.ZMX", true, false},
-                            {"model.lens", false, false}};
+  const SaveCase cases[] = {
+      {"achromat", true, false, kGlasses}, {"achromat.lens", true, false, kGlasses},
+      {"achromat.txt", true, false, ""},   {"ACHROMAT.ZMX", true, false, ""},
+      {"model.lens", false, false, ""},    {"visual.lens", false, true, kWavelengths},
+      {"both.lens", true, true, kBoth},    {"visual.txt", true, true, ""}};
   for (const SaveCase& c : cases) {
     session.lens = c.catalogue ? AchromatLens() : ModelAchromat();
+    if (c.ownWavelengths) ASSERT_TRUE(SetWavelengths(session.lens, {480, 546.1, 643.8}));
     session.unsavedChanges = true;
     console.Line(c.name);
-    if (c.note) console.Type("x");  // the key the note waits for
+    const bool note = !c.note.empty();
+    if (note) console.Type("x");  // the key the note waits for
     SaveSystem(session);
     EXPECT_EQ(console.KeysLeft(), 0u) << c.name;
-    EXPECT_EQ(RowText(22), c.note ? kNote : "") << c.name;
-    EXPECT_EQ(RowText(23), c.note
+    EXPECT_EQ(RowText(22), c.note) << c.name;
+    EXPECT_EQ(RowText(23), note
                                ? "Hit any key to continue"
                                : "Enter Name of File to Contain System Data " + std::string(c.name))
         << c.name;
     EXPECT_FALSE(session.unsavedChanges) << c.name;  // saved either way
     EXPECT_TRUE(Exists(c.name)) << c.name;
+    EXPECT_LE(c.note.size(), 80u);  // one row, whole
   }
-  EXPECT_EQ(kNote.size(), 80u);  // one row, whole
 
   // What the system file gives back: model glasses with the formula's nd and V, so that the
   // index at d and the colour nF - nC are the maker's, to what a six-byte real holds.

@@ -139,4 +139,8 @@ bool KeepsGlasses(const LensSystem& lens, LensFileFormat format) {
   return format != LensFileFormat::kSystemFile || !HasCatalogueGlass(lens);
 }
 
+bool KeepsWavelengths(const LensSystem& lens, LensFileFormat format) {
+  return format != LensFileFormat::kSystemFile || FraunhoferWavelengths(lens);
+}
+
 }  // namespace lumivane

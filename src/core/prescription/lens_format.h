@@ -52,4 +52,8 @@ LensFileBytes WriteLensFile(const LensSystem& lens, LensFileFormat format);
 // dispersion at other wavelengths.
 bool KeepsGlasses(const LensSystem& lens, LensFileFormat format);
 
+// Whether a lens file of `format` keeps the wavelengths of `lens`.  The system file has no
+// room for them: a system of other wavelengths reads back at F, d and C.
+bool KeepsWavelengths(const LensSystem& lens, LensFileFormat format);
+
 }  // namespace lumivane

@@ -25,9 +25,18 @@ constexpr size_t kPathLength = 80;
 
 constexpr int kListingRow = 4;
 
-// Said after a catalogue glass was saved in the system file, which holds only its nd and V.
-constexpr std::string_view kGlassesNotKept =
-    "GLASS NAMES AND DISPERSION ARE NOT KEPT IN THIS FORMAT: NAME A .txt OR .zmx FILE";
+// Said after a system was saved in the system file, which holds only each glass's nd and V
+// and no wavelengths: what it did not keep.  Empty when it kept everything.
+std::string_view WhatTheFileDoesNotKeep(const LensSystem& lens, LensFileFormat format) {
+  const bool glasses = !KeepsGlasses(lens, format);
+  const bool wavelengths = !KeepsWavelengths(lens, format);
+  if (glasses && wavelengths)
+    return "GLASS NAMES, DISPERSION AND WAVELENGTHS ARE NOT KEPT: NAME A .txt OR .zmx FILE";
+  if (glasses)
+    return "GLASS NAMES AND DISPERSION ARE NOT KEPT IN THIS FORMAT: NAME A .txt OR .zmx FILE";
+  if (wavelengths) return "THE WAVELENGTHS ARE NOT KEPT IN THIS FORMAT: NAME A .txt OR .zmx FILE";
+  return {};
+}
 
 // The key wait on a cleared prompt row: what stood there before must not show through.
 void WaitOnClearRow(Ui& ui) {
@@ -188,10 +197,10 @@ void SaveSystem(Session& session) {
       continue;
     }
     session.unsavedChanges = false;
-    if (!KeepsGlasses(session.lens, format)) {
-      // Saved all the same: the file reads back with the same first-order colour.  The file
-      // menu clears the screen at once, so the note waits for a key.
-      Message(ui, kGlassesNotKept);
+    if (const std::string_view note = WhatTheFileDoesNotKeep(session.lens, format); !note.empty()) {
+      // Saved all the same: the file reads back with the same first-order colour at F, d and
+      // C.  The file menu clears the screen at once, so the note waits for a key.
+      Message(ui, note);
       WaitOnClearRow(ui);
     }
     return;
