@@ -46,7 +46,7 @@ int RunInteractive(const lumivane::ProgramStart& start, const lumivane::LensSyst
     if (session.unsavedChanges) {
       std::string error;
       const std::string path =
-          SaveRecoveryFile(session.lens, RecoveryDirectories(startDirectory), error);
+          SaveRecoveryLens(session.lens, RecoveryDirectories(startDirectory), error);
       if (!path.empty()) {
         std::fprintf(stderr, "lumivane: ended by a signal; the unsaved system was saved to %s\n",
                      path.c_str());

@@ -7,8 +7,10 @@
 
 #include <string>
 
+#include "core/lens/lens_builder.h"
 #include "core/prescription/glass_catalog.h"
 #include "core/prescription/text_prescription.h"
+#include "files/temp_directory.h"
 #include "prescription/prescription_fixtures.h"
 
 namespace lumivane {
@@ -69,6 +71,48 @@ TEST(TextSamples, TheTripletIsWhatTheWriterGivesForIt) {
       WriteTextPrescription(LoadText("cooke-triplet.txt"), error);
   ASSERT_TRUE(written) << error;
   EXPECT_EQ(text.substr(firstLineEnd + 1), *written);
+}
+
+// The recovery file keeps what the system file would lose: a system of catalogue glasses or of
+// its own wavelengths goes into a text prescription, which loads back whole; one the system file
+// keeps whole, or one the text cannot hold, into the system file.
+TEST(RecoveryLens, TheRecoveryFileKeepsGlassNamesAndWavelengths) {
+  LensSystem model = MakeLens(kInfinity, 0.1, {{0.02, 4, 10, 1.5168, 64.17}, {-0.02, 95, 10}});
+  LensSystem catalogue = model;
+  SetGlass(catalogue, 1, FindGlass("N-BK7").glass);
+  LensSystem visual = model;
+  ASSERT_TRUE(SetWavelengths(visual, {480, 546.1, 643.8}));
+  // The text refuses an index of 0, which the system file holds.
+  LensSystem unwritable = catalogue;
+  SetGlass(unwritable, 0, 0, 0);
+  struct Case {
+    const char* name;
+    const LensSystem& lens;
+    const char* file;
+    LensFileFormat format;
+  };
+  const Case cases[] = {
+      {"model", model, "lumivane-recovery.lens", LensFileFormat::kSystemFile},
+      {"catalogue", catalogue, "lumivane-recovery.txt", LensFileFormat::kTextPrescription},
+      {"wavelengths", visual, "lumivane-recovery-2.txt", LensFileFormat::kTextPrescription},
+      {"unwritable", unwritable, "lumivane-recovery-2.lens", LensFileFormat::kSystemFile},
+  };
+  TempDirectory dir;
+  const std::vector<std::string> directories = {dir.Path()};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string error;
+    const std::string path = SaveRecoveryLens(c.lens, directories, error);
+    ASSERT_EQ(path, dir / c.file) << error;
+    const LensFileLoad load = LoadLensFile(path);
+    ASSERT_EQ(load.result, LoadResult::kLoaded) << load.error;
+    EXPECT_EQ(load.format, c.format);
+    if (c.format == LensFileFormat::kTextPrescription) {
+      EXPECT_EQ(load.lens.catalogueGlass, c.lens.catalogueGlass);
+      EXPECT_EQ(load.lens.wavelengths, c.lens.wavelengths);
+      EXPECT_NEAR(load.lens.nMiddle[1], c.lens.nMiddle[1], 1e-12);
+    }
+  }
 }
 
 }  // namespace

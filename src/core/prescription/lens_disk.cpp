@@ -4,6 +4,7 @@
 #include <cctype>
 #include <span>
 
+#include "core/files/recovery.h"
 #include "core/prescription/text_lines.h"
 #include "core/text/utf8_text.h"
 #include "platform/files.h"
@@ -112,6 +113,21 @@ bool SaveLensFile(const std::string& path, const LensSystem& lens, LensFileForma
     return false;
   }
   return ReplaceFile(path, *file.bytes, error);
+}
+
+std::string SaveRecoveryLens(const LensSystem& lens, std::span<const std::string> directories,
+                             std::string& error) {
+  const LensFileFormat binary = LensFileFormat::kSystemFile;
+  if (!KeepsGlasses(lens, binary) || !KeepsWavelengths(lens, binary)) {
+    const std::string path = SaveRecoveryFile(
+        ".txt",
+        [&lens](const std::string& name, std::string& e) {
+          return SaveLensFile(name, lens, LensFileFormat::kTextPrescription, e);
+        },
+        directories, error);
+    if (!path.empty()) return path;
+  }
+  return SaveRecoveryFile(lens, directories, error);
 }
 
 }  // namespace lumivane

@@ -5,6 +5,7 @@
 // name asks for.
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -43,5 +44,13 @@ std::string LoadRefusal(const std::string& name, const LensFileLoad& load);
 // was; `error` then gives the reason.
 bool SaveLensFile(const std::string& path, const LensSystem& lens, LensFileFormat format,
                   std::string& error);
+
+// Saves `lens` to a recovery file in the first of `directories` that takes it (see
+// core/files/recovery.h) and returns its path, or an empty string with the reasons in `error`.
+// A system the system file keeps whole goes into lumivane-recovery.lens; one with catalogue
+// glasses or its own wavelengths into the text prescription lumivane-recovery.txt, which keeps
+// them, and into the system file when the text cannot hold it.
+std::string SaveRecoveryLens(const LensSystem& lens, std::span<const std::string> directories,
+                             std::string& error);
 
 }  // namespace lumivane
