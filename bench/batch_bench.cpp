@@ -74,7 +74,7 @@ void TraceBatch(benchmark::State& state, LensSystem system, int side, int thread
     rays.m = start.rays.m;
     rays.n = start.rays.n;
     state.ResumeTiming();
-    TraceExactBatch(lens, lens.nd, rays, {.threads = threads});
+    TraceExactBatch(lens, lens.nMiddle, rays, {.threads = threads});
     benchmark::DoNotOptimize(rays.x.data());
   }
   for (int16_t result : rays.traceResult)
@@ -97,7 +97,7 @@ void BM_CookeTripletOneByOne(benchmark::State& state) {
       ray.exactL[0] = start.rays.l[i];
       ray.exactM[0] = start.rays.m[i];
       ray.exactN[0] = start.rays.n[i];
-      TraceExactRay(lens, lens.nd, ray);
+      TraceExactRay(lens, lens.nMiddle, ray);
       allArrived &= ray.traceResult == 0;
       benchmark::DoNotOptimize(ray);
     }

@@ -27,7 +27,7 @@ void TraceOne(benchmark::State& state, const LensSystem& lens) {
   ExactRay ray;
   SetUpStartRay(traced, atInfinity, stops.entrancePupilPos, kField, 0.6 * h, 0.8 * h, ray);
   for (auto _ : state) {
-    TraceExactRay(traced, traced.nd, ray);
+    TraceExactRay(traced, traced.nMiddle, ray);
     benchmark::DoNotOptimize(ray);
   }
   if (ray.traceResult != 0) state.SkipWithError("the benchmark ray did not reach the image");
@@ -85,7 +85,7 @@ void BM_SpotDiagramTenRingsOneByOne(benchmark::State& state) {
       for (int j = 1; j <= 2 * i - 1; ++j) {
         const PupilPoint point = SpotPupilPoint(triplet.pupil.entrancePupilRadius, kMaxRings, i, j);
         SetUpStartRay(lens, atInfinity, pupilPos, kField, point.px, point.py, ray);
-        TraceExactRay(lens, lens.nd, ray);
+        TraceExactRay(lens, lens.nMiddle, ray);
         const RayHit& hit = spot.hits[n++] = ImagePlaneHit(ray, lens.lastSurface);
         if (hit.outcome != RayOutcome::kReached) continue;
         spot.spotSumY += hit.y;
