@@ -251,15 +251,22 @@ TEST(SettingsWords, TheExactPrintoutsSettingsLines) {
       {ExactRaySettings(kFraunhoferWavelengths, WavelengthBand::kLong), "C 656.3 nm"},
       {RelativeRaySettings(kFraunhoferWavelengths, WavelengthBand::kMiddle, 0.5, 1, kPi / 4),
        "d 587.6 nm, relative field 0.50, relative pupil height 1.00 at 45.00 deg"},
-      {LsaSettings(kFraunhoferWavelengths), "F, d and C, axial object point"},
-      {RayFanSettings(kFraunhoferWavelengths, 0.7), "F, d and C, relative field 0.70"},
-      {FieldTableSettings(kFraunhoferWavelengths), "d 587.6 nm, relative field 0.0 to 1.0"},
-      {SpotSettings(kFraunhoferWavelengths, WavelengthBand::kShort, 1, 1),
+      {LsaSettings(LensSystem()), "F, d and C, axial object point"},
+      {RayFanSettings(LensSystem(), 0.7), "F, d and C, relative field 0.70"},
+      {FieldTableSettings(LensSystem()), "d 587.6 nm, relative field 0.0 to 1.0"},
+      {SpotSettings(LensSystem(), WavelengthBand::kShort, 1, 1),
        "F 486.1 nm, relative field 1.00, 1 ring"},
-      {SpotSettings(kFraunhoferWavelengths, WavelengthBand::kMiddle, 0, 4),
+      {SpotSettings(LensSystem(), WavelengthBand::kMiddle, 0, 4),
        "d 587.6 nm, relative field 0.00, 4 rings"},
   };
   for (const auto& c : cases) EXPECT_EQ(c.words, c.expected);
+}
+
+// A lens that works at `wavelengths`.
+LensSystem Working(const Wavelengths& wavelengths) {
+  LensSystem lens;
+  EXPECT_TRUE(SetWavelengths(lens, wavelengths));
+  return lens;
 }
 
 // Off the Fraunhofer lines a band is its wavelength, to the decimal the lines are given to.
@@ -274,11 +281,32 @@ TEST(SettingsWords, WavelengthsOffTheLinesByValue) {
       {ExactRaySettings(shortAtF, WavelengthBand::kLong), "632.8 nm"},
       {RelativeRaySettings(visible, WavelengthBand::kShort, 0.5, 1, 0),
        "450.0 nm, relative field 0.50, relative pupil height 1.00 at 0.00 deg"},
-      {LsaSettings(visible), "450.0 nm, 550.0 nm and 650.0 nm, axial object point"},
-      {RayFanSettings(shortAtF, 0.7), "F, 550.0 nm and 632.8 nm, relative field 0.70"},
-      {FieldTableSettings(visible), "550.0 nm, relative field 0.0 to 1.0"},
-      {SpotSettings(shortAtF, WavelengthBand::kShort, 1, 1),
+      {LsaSettings(Working(visible)), "450.0 nm, 550.0 nm and 650.0 nm, axial object point"},
+      {RayFanSettings(Working(shortAtF), 0.7), "F, 550.0 nm and 632.8 nm, relative field 0.70"},
+      {FieldTableSettings(Working(visible)), "550.0 nm, relative field 0.0 to 1.0"},
+      {SpotSettings(Working(shortAtF), WavelengthBand::kShort, 1, 1),
        "F 486.1 nm, relative field 1.00, 1 ring"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.words, c.expected);
+}
+
+// An image plane moved from the paraxial image is named last in the settings of every exact
+// analysis that traces to it.
+TEST(SettingsWords, AFocusShiftIsNamedLast) {
+  LensSystem beyond;
+  beyond.focusShift = 0.023;
+  LensSystem before;
+  before.focusShift = -1.5;
+  const struct {
+    std::string words;
+    std::string expected;
+  } cases[] = {
+      {LsaSettings(beyond), "F, d and C, axial object point, focus shift +0.023"},
+      {RayFanSettings(before, 0.7), "F, d and C, relative field 0.70, focus shift -1.50"},
+      {FieldTableSettings(beyond), "d 587.6 nm, relative field 0.0 to 1.0, focus shift +0.023"},
+      {SpotSettings(before, WavelengthBand::kMiddle, 0, 4),
+       "d 587.6 nm, relative field 0.00, 4 rings, focus shift -1.50"},
+      {FocusSetting(0), ""},
   };
   for (const auto& c : cases) EXPECT_EQ(c.words, c.expected);
 }

@@ -22,7 +22,7 @@ constexpr WavelengthBand kBands[] = {WavelengthBand::kMiddle, WavelengthBand::kL
 std::vector<AnalysisPart> LsaParts(const ImagedSystem& imaged, const AnalysisSettings& settings) {
   const LsaTable lsa = ComputeLsa(imaged);
   const Wavelengths& wavelengths = imaged.lens.wavelengths;
-  AnalysisPart part = MakePart("lsa", LsaSettings(wavelengths) + ", relative aperture 0.0 to 1.0",
+  AnalysisPart part = MakePart("lsa", LsaSettings(imaged.lens) + ", relative aperture 0.0 to 1.0",
                                LsaDataTable(lsa, wavelengths));
   if (settings.pictures)
     part.pictures.push_back({"lsa", LsaPicture(lsa, PartPictureContext(imaged, settings))});
@@ -38,7 +38,7 @@ std::vector<AnalysisPart> RayFanParts(const ImagedSystem& imaged,
     const std::string kind = tangential ? "tangential" : "sagittal";
     AnalysisPart part =
         MakePart("fans-" + kind,
-                 RayFanSettings(imaged.lens.wavelengths, f) + ", " + FieldExtent(imaged.lens, f) +
+                 RayFanSettings(imaged.lens, f) + ", " + FieldExtent(imaged.lens, f) +
                      ", relative pupil height " + (tangential ? "-1.0" : "0.0") + " to 1.0",
                  RayFanTable(fan, imaged.lens.wavelengths));
     if (settings.pictures)
@@ -52,7 +52,7 @@ std::vector<AnalysisPart> RayFanParts(const ImagedSystem& imaged,
 std::vector<AnalysisPart> AstigmatismParts(const ImagedSystem& imaged,
                                            const AnalysisSettings& settings) {
   const AstigmatismTable astigmatism = ComputeAstigmatism(imaged);
-  AnalysisPart part = MakePart("astigmatism", FieldTableSettings(imaged.lens.wavelengths),
+  AnalysisPart part = MakePart("astigmatism", FieldTableSettings(imaged.lens),
                                AstigmatismDataTable(astigmatism));
   if (settings.pictures)
     part.pictures.push_back(
@@ -63,7 +63,7 @@ std::vector<AnalysisPart> AstigmatismParts(const ImagedSystem& imaged,
 std::vector<AnalysisPart> DistortionParts(const ImagedSystem& imaged,
                                           const AnalysisSettings& settings) {
   const ZoneTable distortion = ComputeDistortion(imaged);
-  AnalysisPart part = MakePart("distortion", FieldTableSettings(imaged.lens.wavelengths),
+  AnalysisPart part = MakePart("distortion", FieldTableSettings(imaged.lens),
                                DistortionDataTable(distortion));
   if (settings.pictures)
     part.pictures.push_back(
@@ -81,7 +81,7 @@ std::vector<AnalysisPart> SpotParts(const ImagedSystem& imaged, const AnalysisSe
       // Named by the band's own letter, whatever its wavelength, so that the names stay apart.
       const std::string name = std::string(1, BandLetter(band)) + "-" + where;
       AnalysisPart part = MakePart("spots-" + name,
-                                   SpotSettings(imaged.lens.wavelengths, band, f, rings) +
+                                   SpotSettings(imaged.lens, band, f, rings) +
                                        RaysText(rings) + ", " + FieldExtent(imaged.lens, f),
                                    SpotListTable(spot));
       if (settings.pictures)

@@ -49,22 +49,30 @@ std::string RelativeRaySettings(const Wavelengths& wavelengths, WavelengthBand b
          SettingNumber(pupilAngle * 180.0 / kPi) + " deg";
 }
 
-std::string LsaSettings(const Wavelengths& wavelengths) {
-  return ThreeWavelengthsSetting(wavelengths) + ", axial object point";
+std::string FocusSetting(double focusShift) {
+  if (focusShift == 0) return {};
+  return ", focus shift " + std::string(focusShift > 0 ? "+" : "") + SettingNumber(focusShift);
 }
 
-std::string RayFanSettings(const Wavelengths& wavelengths, double relativeField) {
-  return ThreeWavelengthsSetting(wavelengths) + ", " + FieldSetting(relativeField);
+std::string LsaSettings(const LensSystem& lens) {
+  return ThreeWavelengthsSetting(lens.wavelengths) + ", axial object point" +
+         FocusSetting(lens.focusShift);
 }
 
-std::string FieldTableSettings(const Wavelengths& wavelengths) {
-  return WavelengthSetting(wavelengths, WavelengthBand::kMiddle) + ", relative field 0.0 to 1.0";
+std::string RayFanSettings(const LensSystem& lens, double relativeField) {
+  return ThreeWavelengthsSetting(lens.wavelengths) + ", " + FieldSetting(relativeField) +
+         FocusSetting(lens.focusShift);
 }
 
-std::string SpotSettings(const Wavelengths& wavelengths, WavelengthBand band, double relativeField,
+std::string FieldTableSettings(const LensSystem& lens) {
+  return WavelengthSetting(lens.wavelengths, WavelengthBand::kMiddle) +
+         ", relative field 0.0 to 1.0" + FocusSetting(lens.focusShift);
+}
+
+std::string SpotSettings(const LensSystem& lens, WavelengthBand band, double relativeField,
                          int rings) {
-  return WavelengthSetting(wavelengths, band) + ", " + FieldSetting(relativeField) + ", " +
-         Integer(rings) + (rings == 1 ? " ring" : " rings");
+  return WavelengthSetting(lens.wavelengths, band) + ", " + FieldSetting(relativeField) + ", " +
+         Integer(rings) + (rings == 1 ? " ring" : " rings") + FocusSetting(lens.focusShift);
 }
 
 }  // namespace lumivane

@@ -22,7 +22,11 @@ std::string FieldSetting(double relativeField);
 // What the analyses traced at all three wavelengths say: "F, d and C".
 std::string ThreeWavelengthsSetting(const Wavelengths& wavelengths);
 
-// The settings lines of the exact analyses, one function each.
+// ", focus shift +0.023" for an image plane moved from the paraxial image; empty for none.
+std::string FocusSetting(double focusShift);
+
+// The settings lines of the exact analyses, one function each.  Those that trace to the image
+// plane name a focus shift last.
 // A single ray (an absolute trace: its start is the listing's first line).
 std::string ExactRaySettings(const Wavelengths& wavelengths, WavelengthBand band);
 // A relative trace: the wavelength, the relative field and the point in the entrance pupil (its
@@ -30,13 +34,13 @@ std::string ExactRaySettings(const Wavelengths& wavelengths, WavelengthBand band
 std::string RelativeRaySettings(const Wavelengths& wavelengths, WavelengthBand band,
                                 double relativeField, double relPupilHeight, double pupilAngle);
 // Longitudinal spherical aberration.
-std::string LsaSettings(const Wavelengths& wavelengths);
+std::string LsaSettings(const LensSystem& lens);
 // A ray fan of the object point of relative size f.
-std::string RayFanSettings(const Wavelengths& wavelengths, double relativeField);
+std::string RayFanSettings(const LensSystem& lens, double relativeField);
 // The astigmatism and distortion tables, over the whole field at the middle wavelength.
-std::string FieldTableSettings(const Wavelengths& wavelengths);
+std::string FieldTableSettings(const LensSystem& lens);
 // A spot diagram of `rings` rings.
-std::string SpotSettings(const Wavelengths& wavelengths, WavelengthBand band, double relativeField,
+std::string SpotSettings(const LensSystem& lens, WavelengthBand band, double relativeField,
                          int rings);
 
 }  // namespace lumivane

@@ -118,10 +118,12 @@ std::string UnitText(const WaveSettings& settings) {
 }
 
 // "d 587.6 nm, field 0.70, lengths in mm"
-std::string SettingsLine(const std::string& wavelengths, const WaveSettings& settings) {
+std::string SettingsLine(const std::string& wavelengths, const WaveSettings& settings,
+                         const WaveReference& reference) {
   const std::string unit =
       settings.unit == LengthUnit::kInch ? std::string("inches") : UnitText(settings);
-  return wavelengths + ", field " + Plain(settings.fieldFraction, 2) + ", lengths in " + unit;
+  return wavelengths + ", field " + Plain(settings.fieldFraction, 2) + ", lengths in " + unit +
+         FocusSetting(reference.focusShift);
 }
 
 // The columns of a summary line: the quantity with its dot leader, its value, its unit two
@@ -225,8 +227,9 @@ constexpr int kMaxMtfRows = 30;
 }  // namespace
 
 Table OpdFanTable(const OpdFan& fan, const WaveSettings& settings, const Wavelengths& wavelengths) {
-  Table table = StartTable("OPTICAL PATH DIFFERENCE FAN",
-                           SettingsLine(ThreeBandValues(wavelengths, 1), settings));
+  Table table =
+      StartTable("OPTICAL PATH DIFFERENCE FAN",
+                 SettingsLine(ThreeBandValues(wavelengths, 1), settings, fan.reference[1]));
   table.columns = {{"pupil", "", SpacedFormat(kPupilWidth, 2)}};
   Section section;
   RayCount rays = fan.tangentialRays;
@@ -258,8 +261,8 @@ Table OpdFanTable(const OpdFan& fan, const WaveSettings& settings, const Wavelen
 
 Table WavefrontTable(const WavefrontMap& map, const WaveSettings& settings,
                      const Wavelengths& wavelengths) {
-  Table table = StartTable("WAVEFRONT",
-                           SettingsLine(WavelengthSetting(wavelengths, settings.band), settings));
+  Table table = StartTable("WAVEFRONT", SettingsLine(WavelengthSetting(wavelengths, settings.band),
+                                                     settings, map.reference));
   const std::string unit = UnitText(settings);
   const WaveReference& ref = map.reference;
   // The summary stands above the grid as note rows, with columns of its own.
@@ -287,8 +290,9 @@ Table WavefrontTable(const WavefrontMap& map, const WaveSettings& settings,
 
 Table PsfTable(const PointSpreadFunction& psf, const WaveSettings& settings,
                const Wavelengths& wavelengths) {
-  Table table = StartTable("POINT SPREAD FUNCTION",
-                           SettingsLine(WavelengthSetting(wavelengths, settings.band), settings));
+  Table table = StartTable(
+      "POINT SPREAD FUNCTION",
+      SettingsLine(WavelengthSetting(wavelengths, settings.band), settings, psf.reference));
   table.columns = SummaryColumns();
   const std::string unit = UnitText(settings);
   const int m = psf.size;
@@ -328,7 +332,8 @@ Table MtfTable(const ModulationTransfer& mtf, const WaveSettings& settings, bool
                const Wavelengths& wavelengths) {
   const std::string bands = polychromatic ? PolychromaticWords(wavelengths)
                                           : WavelengthSetting(wavelengths, settings.band);
-  Table table = StartTable("MODULATION TRANSFER FUNCTION", SettingsLine(bands, settings));
+  Table table =
+      StartTable("MODULATION TRANSFER FUNCTION", SettingsLine(bands, settings, mtf.reference));
   const std::string unit = UnitText(settings);
   Section section;
   const std::string cutoff =

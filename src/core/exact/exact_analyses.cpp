@@ -61,7 +61,7 @@ LsaTable ComputeLsa(const ImagedSystem& imaged) {
   const LensSystem& system = imaged.lens;
   const EntrancePupil& pupil = imaged.pupil;
   const bool atInfinity = ObjectAtInfinityBySign(system);
-  const LensSystem lens = LensForTrace(system, atInfinity, pupil.entrancePupilPos);
+  const LensSystem lens = LensForTrace(imaged, atInfinity);
   const int last = lens.lastSurface;
   const double RE = pupil.entrancePupilRadius;
   LsaTable table;
@@ -81,7 +81,7 @@ RayFan ComputeRayFan(const ImagedSystem& imaged, double f, bool tangential) {
   const LensSystem& system = imaged.lens;
   const EntrancePupil& pupil = imaged.pupil;
   const bool atInfinity = ObjectAtInfinityByMagnitude(system);
-  const LensSystem lens = LensForTrace(system, atInfinity, pupil.entrancePupilPos);
+  const LensSystem lens = LensForTrace(imaged, atInfinity);
   const int last = lens.lastSurface;
   const double RE = pupil.entrancePupilRadius;
   RayFan fan;
@@ -110,7 +110,7 @@ AstigmatismTable ComputeAstigmatism(const ImagedSystem& imaged) {
   const LensSystem& system = imaged.lens;
   const EntrancePupil& pupil = imaged.pupil;
   const bool atInfinity = ObjectAtInfinityBySign(system);
-  const LensSystem lens = LensForTrace(system, atInfinity, pupil.entrancePupilPos);
+  const LensSystem lens = LensForTrace(imaged, atInfinity);
   const int last = lens.lastSurface;
   const double LE = pupil.entrancePupilPos;
   const double hc = kCloseRayFraction * pupil.entrancePupilRadius;
@@ -165,7 +165,7 @@ ZoneTable ComputeDistortion(const ImagedSystem& imaged) {
   const LensSystem& system = imaged.lens;
   const EntrancePupil& pupil = imaged.pupil;
   const bool atInfinity = ObjectAtInfinityBySign(system);
-  const LensSystem lens = LensForTrace(system, atInfinity, pupil.entrancePupilPos);
+  const LensSystem lens = LensForTrace(imaged, atInfinity);
   const int last = lens.lastSurface;
   const double paraxialImageSize = lens.clrad[last + 1];
   ZoneTable distortionPercent{};
@@ -203,7 +203,7 @@ SpotDiagram ComputeSpotDiagram(const ImagedSystem& imaged, double f, int ringCou
   const LensSystem& system = imaged.lens;
   const EntrancePupil& pupil = imaged.pupil;
   const bool atInfinity = ObjectAtInfinityByMagnitude(system);
-  const LensSystem lens = LensForTrace(system, atInfinity, pupil.entrancePupilPos);
+  const LensSystem lens = LensForTrace(imaged, atInfinity);
   const int last = lens.lastSurface;
   const int R = std::clamp(ringCount, 1, kMaxRings);
   const SurfaceArray& indexSet = IndexArray(lens, band);

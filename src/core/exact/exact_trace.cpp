@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "core/paraxial/imaged_system.h"
+
 namespace lumivane {
 
 void TraceExactRay(const LensSystem& lens, const SurfaceArray& indexSet, ExactRay& ray) {
@@ -112,6 +114,14 @@ WavelengthBand BandOfLetter(char wavelengthLetter) {
 LensSystem LensForTrace(const LensSystem& lens, bool objectAtInfinity, double entrancePupilPos) {
   LensSystem traced = lens;
   if (objectAtInfinity) traced.separation[0] = -entrancePupilPos;
+  return traced;
+}
+
+LensSystem LensForTrace(const ImagedSystem& imaged, bool objectAtInfinity) {
+  LensSystem traced = LensForTrace(imaged.lens, objectAtInfinity, imaged.pupil.entrancePupilPos);
+  const int last = traced.lastSurface;
+  if (imaged.lens.focusShift != 0 && last >= 0 && last <= kMaxLastSurface)
+    traced.separation[last] += imaged.lens.focusShift;
   return traced;
 }
 

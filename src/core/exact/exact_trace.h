@@ -9,6 +9,8 @@
 
 namespace lumivane {
 
+struct ImagedSystem;
+
 // One real ray, surface by surface.  Entry i holds the point where the ray meets surface i, in
 // the frame of that surface (origin at its vertex, z along the axis, so exactZ is the sag), and
 // the direction cosines after refraction at it.  The caller fills entry 0 (the start ray on the
@@ -73,6 +75,9 @@ WavelengthBand BandOfLetter(char wavelengthLetter);
 // entrance pupil plane, so the copy has its object surface there, separation[0] :=
 // -entrancePupilPos; a finite object is copied as it is.  The caller's lens is never changed.
 LensSystem LensForTrace(const LensSystem& lens, bool objectAtInfinity, double entrancePupilPos);
+// The lens the rays of an analysis of `imaged` see: the same, from its entrance pupil, with
+// the image surface moved by the system's focus shift.
+LensSystem LensForTrace(const ImagedSystem& imaged, bool objectAtInfinity);
 
 // Fills entry 0 of `ray` for the object point of relative size f (a fraction of clrad[0]) and
 // the point (px, py) of the entrance pupil plane, which lies entrancePupilPos from surface 1.

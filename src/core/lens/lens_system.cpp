@@ -17,6 +17,7 @@ void LensSystem::ResetToDefault() {
   nMiddle.fill(1.0);
   catalogueGlass.fill(kModelGlass);
   wavelengths = kFraunhoferWavelengths;
+  focusShift = 0;
 }
 
 void LensSystem::CopyEntry(int from, int to) {

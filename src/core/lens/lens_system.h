@@ -58,10 +58,14 @@ struct LensSystem {
   // The entry of each gap's glass in the catalogue, or kModelGlass.
   std::array<int16_t, kEntries> catalogueGlass{};
   Wavelengths wavelengths = kFraunhoferWavelengths;
+  // Where the exact and wave analyses take the image plane: this far from the located paraxial
+  // image, in lens units, positive along the light (away from the lens).  The paraxial figures
+  // stay at the located image.
+  double focusShift = 0;
 
   LensSystem() { ResetToDefault(); }
-  // Every entry the default entry (air, plane, no opening), lastSurface 0 and the wavelengths
-  // F, d and C.
+  // Every entry the default entry (air, plane, no opening), lastSurface 0, the wavelengths
+  // F, d and C and no focus shift.
   void ResetToDefault();
   // Copies the values of entry `from` to entry `to`, its glass with them.
   void CopyEntry(int from, int to);

@@ -26,6 +26,7 @@ OpticalPathDifferences ComputeOpticalPathDifferences(const ImagedSystem& imaged,
   OpticalPathDifferences result;
   WaveReference& ref = result.reference;
   ref.wavelength = WavelengthInLensUnits(Wavelength(imaged.lens, settings.band), settings.unit);
+  ref.focusShift = imaged.lens.focusShift;
   const size_t count = std::min(px.size(), py.size());
   result.opdWaves.assign(count, NAN);
   result.traceResult.assign(count, 0);
@@ -49,7 +50,7 @@ OpticalPathDifferences ComputeOpticalPathDifferences(const ImagedSystem& imaged,
   ref.imageIndex = IndexArray(located, settings.band)[last];
   ref.workingFNumber = 1 / (2 * std::fabs(located.nMiddle[last] * stops.marginalU[last]));
   // For an object at infinity the rays start on the entrance pupil plane.
-  const LensSystem lens = LensForTrace(located, ref.objectAtInfinity, stops.entrancePupilPos);
+  const LensSystem lens = LensForTrace(imaged, ref.objectAtInfinity);
   const SurfaceArray& index = IndexArray(lens, settings.band);
 
   // The chief ray, through the centre of the entrance pupil.

@@ -63,6 +63,8 @@ struct WaveReference {
   // 1 / (2 n' u') of the paraxial marginal ray in image space: the working f-number, which
   // sets the scale of the diffraction image.
   double workingFNumber = 0;
+  // The system's focus shift: how far the image surface lies beyond the located image.
+  double focusShift = 0;
 };
 
 // The rays an analysis traced through the pupil, and how many of them failed: missed a

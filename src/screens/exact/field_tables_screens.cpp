@@ -18,7 +18,7 @@ void LsaScreen(Session& session) {
   const LensSystem& lens = session.exact.imaged.lens;
   const LsaTable lsa = ComputeLsa(session.exact.imaged);
   Table table = LsaDataTable(lsa, lens.wavelengths);
-  table.settings = LsaSettings(lens.wavelengths);
+  table.settings = LsaSettings(lens);
   const PictureOffer picture =
       OfferPicture(LsaPicture(lsa, ContextOf(lens)), "lsa", session.startDirectory);
   ShowAndOfferToPrint(session.ui, table, "Send LSA data to printer?", &picture);
@@ -32,7 +32,7 @@ void AstigmatismScreen(Session& session) {
   const LensSystem& lens = session.exact.imaged.lens;
   const AstigmatismTable astigmatism = ComputeAstigmatism(session.exact.imaged);
   Table table = AstigmatismDataTable(astigmatism);
-  table.settings = FieldTableSettings(lens.wavelengths);
+  table.settings = FieldTableSettings(lens);
   const PictureOffer picture = OfferPicture(FieldCurvesPicture(astigmatism, ContextOf(lens)),
                                             "field-curves", session.startDirectory);
   ShowAndOfferToPrint(ui, table, "Send Astigmatism data to printer?", &picture);
@@ -43,7 +43,7 @@ void DistortionScreen(Session& session) {
   const LensSystem& lens = session.exact.imaged.lens;
   const ZoneTable distortion = ComputeDistortion(session.exact.imaged);
   Table table = DistortionDataTable(distortion);
-  table.settings = FieldTableSettings(lens.wavelengths);
+  table.settings = FieldTableSettings(lens);
   const PictureOffer picture = OfferPicture(DistortionPicture(distortion, ContextOf(lens)),
                                             "distortion", session.startDirectory);
   ShowAndOfferToPrint(session.ui, table, "Send Distortion data to printer?", &picture);

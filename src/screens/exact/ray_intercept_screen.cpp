@@ -55,7 +55,7 @@ void RayInterceptScreen(Session& session) {
         const RayFan fan = ComputeRayFan(exact.imaged, exact.relObjectSize, tangential);
         const LensSystem& lens = exact.imaged.lens;
         Table table = RayFanTable(fan, lens.wavelengths);
-        table.settings = RayFanSettings(lens.wavelengths, exact.relObjectSize);
+        table.settings = RayFanSettings(lens, exact.relObjectSize);
         const PictureOffer picture =
             OfferPicture(RayFanPicture(fan, exact.relObjectSize, ContextOf(lens)),
                          tangential ? "tangential-fan" : "sagittal-fan", session.startDirectory);

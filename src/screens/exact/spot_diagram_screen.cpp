@@ -67,7 +67,7 @@ void SpotDiagramScreen(Session& session) {
             ComputeSpotDiagram(exact.imaged, exact.relObjectSize, exact.ringCount, band);
         Table table = SpotListTable(spot);
         const LensSystem& lens = exact.imaged.lens;
-        table.settings = SpotSettings(lens.wavelengths, band, exact.relObjectSize, exact.ringCount);
+        table.settings = SpotSettings(lens, band, exact.relObjectSize, exact.ringCount);
         const PictureOffer picture = OfferPicture(
             SpotPicture(spot, exact.relObjectSize, exact.ringCount, band, ContextOf(lens)), "spot",
             session.startDirectory);
