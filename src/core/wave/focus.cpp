@@ -1,0 +1,242 @@
+#include "core/wave/focus.h"
+
+#include <array>
+#include <cmath>
+#include <vector>
+
+#include "core/exact/batch_trace.h"
+#include "core/exact/exact_trace.h"
+#include "core/wave/wavefront_map.h"
+
+namespace lumivane {
+namespace {
+
+// The imaged system with its image surface at the located image.
+ImagedSystem AtLocatedImage(const ImagedSystem& imaged) {
+  ImagedSystem located = imaged;
+  located.lens.focusShift = 0;
+  return located;
+}
+
+bool HasRays(const ImagedSystem& imaged) {
+  return imaged.stops.check.status == ParaxialStatus::kOk &&
+         std::fabs(imaged.lens.separation[imaged.lens.lastSurface]) < kInfinity;
+}
+
+// Sums over the arrived rays of their crossing of the located image plane and the crossing's
+// change per unit shift of the plane (the ray's slopes), from which the spot's rms radius at
+// any plane follows.
+struct SpotSums {
+  double count = 0;
+  std::array<double, 2> p{}, s{};  // sums of position and slope, x and y
+  double pp = 0, ps = 0, ss = 0;   // sums of p.p, p.s, s.s
+  void Add(double x, double y, double sx, double sy) {
+    count += 1;
+    p[0] += x, p[1] += y, s[0] += sx, s[1] += sy;
+    pp += x * x + y * y;
+    ps += x * sx + y * sy;
+    ss += sx * sx + sy * sy;
+  }
+  // The mean squared distance from the centroid at the plane `shift` beyond the located image:
+  // a + 2 b shift + c shift^2.
+  double A() const { return pp / count - (p[0] * p[0] + p[1] * p[1]) / (count * count); }
+  double B() const { return ps / count - (p[0] * s[0] + p[1] * s[1]) / (count * count); }
+  double C() const { return ss / count - (s[0] * s[0] + s[1] * s[1]) / (count * count); }
+};
+
+void AddSpotRays(const ImagedSystem& located, double relativeField, WavelengthBand band,
+                 int gridSize, SpotSums& sums) {
+  const bool atInfinity = ObjectAtInfinityByMagnitude(located.lens);
+  const LensSystem lens = LensForTrace(located, atInfinity);
+  const double pupilPos = located.pupil.entrancePupilPos;
+  const double radius = std::fabs(located.pupil.entrancePupilRadius);
+  std::vector<ExactRay> starts;
+  RayBatch rays;
+  ExactRay start;
+  for (int j = 0; j < gridSize; ++j) {
+    for (int i = 0; i < gridSize; ++i) {
+      const double px = GridPupilCoordinate(i, gridSize), py = GridPupilCoordinate(j, gridSize);
+      if (px * px + py * py > 1) continue;
+      SetUpStartRay(lens, atInfinity, pupilPos, relativeField, px * radius, py * radius, start);
+      rays.x.push_back(start.exactX[0]);
+      rays.y.push_back(start.exactY[0]);
+      rays.z.push_back(start.exactZ[0]);
+      rays.l.push_back(start.exactL[0]);
+      rays.m.push_back(start.exactM[0]);
+      rays.n.push_back(start.exactN[0]);
+    }
+  }
+  rays.traceResult.assign(rays.x.size(), 0);
+  TraceExactBatch(lens, IndexArray(lens, band), rays);
+  for (size_t k = 0; k < rays.size(); ++k) {
+    if (rays.traceResult[k] != 0 || rays.n[k] == 0) continue;
+    sums.Add(rays.x[k], rays.y[k], rays.l[k] / rays.n[k], rays.m[k] / rays.n[k]);
+  }
+}
+
+// The blur of the wavefronts at `bands` with the image surface `shift` beyond the located
+// image: the root of the mean of the squared rms errors (tilt removed); NaN when a wavefront
+// could not be made.
+double WavefrontBlur(const ImagedSystem& located, WaveSettings settings,
+                     std::span<const WavelengthBand> bands, double shift) {
+  ImagedSystem trial = located;
+  trial.lens.focusShift = shift;
+  double sum = 0;
+  for (const WavelengthBand band : bands) {
+    settings.band = band;
+    const WavefrontMap map = ComputeWavefrontMap(trial, settings);
+    if (map.reference.status != WaveStatus::kOk || map.rays.traced == map.rays.failed) return NAN;
+    const double rms = RmsWithoutTilt(map);
+    sum += rms * rms;
+  }
+  return std::sqrt(sum / static_cast<double>(bands.size()));
+}
+
+// Brent's minimisation of f on [a, b] (R. P. Brent, Algorithms for Minimization without
+// Derivatives, 1973, ch. 5): golden sections, and parabolic steps where they behave.
+template <typename F>
+double MinimiseOn(F&& f, double a, double b, double tolerance, int& evaluations) {
+  constexpr double kGolden = 0.3819660112501051;  // (3 - sqrt 5) / 2
+  double x = a + kGolden * (b - a), w = x, v = x;
+  double fx = f(x), fw = fx, fv = fx;
+  ++evaluations;
+  double d = 0, e = 0;
+  for (int iteration = 0; iteration < 100; ++iteration) {
+    const double middle = (a + b) / 2;
+    const double tol1 = tolerance + 1e-10 * std::fabs(x), tol2 = 2 * tol1;
+    if (std::fabs(x - middle) <= tol2 - (b - a) / 2) break;
+    bool golden = true;
+    if (std::fabs(e) > tol1) {
+      double r = (x - w) * (fx - fv), q = (x - v) * (fx - fw);
+      double p = (x - v) * q - (x - w) * r;
+      q = 2 * (q - r);
+      if (q > 0) p = -p;
+      q = std::fabs(q);
+      const double previous = e;
+      e = d;
+      if (std::fabs(p) < std::fabs(q * previous / 2) && p > q * (a - x) && p < q * (b - x)) {
+        d = p / q;
+        const double u = x + d;
+        if (u - a < tol2 || b - u < tol2) d = x < middle ? tol1 : -tol1;
+        golden = false;
+      }
+    }
+    if (golden) {
+      e = (x >= middle ? a : b) - x;
+      d = kGolden * e;
+    }
+    const double u = std::fabs(d) >= tol1 ? x + d : x + (d > 0 ? tol1 : -tol1);
+    const double fu = f(u);
+    ++evaluations;
+    if (fu <= fx) {
+      (u >= x ? a : b) = x;
+      v = w, fv = fw, w = x, fw = fx, x = u, fx = fu;
+    } else {
+      (u < x ? a : b) = u;
+      if (fu <= fw || w == x) {
+        v = w, fv = fw, w = u, fw = fu;
+      } else if (fu <= fv || v == x || v == w) {
+        v = u, fv = fu;
+      }
+    }
+  }
+  return x;
+}
+
+}  // namespace
+
+double RmsWithoutTilt(const WavefrontMap& map) {
+  // The normal equations of W = c0 + c1 x + c2 y over the points that pass light.
+  double n = 0, sx = 0, sy = 0, sxx = 0, sxy = 0, syy = 0, sw = 0, swx = 0, swy = 0;
+  for (int j = 0; j < map.gridSize; ++j) {
+    const double y = GridPupilCoordinate(j, map.gridSize);
+    for (int i = 0; i < map.gridSize; ++i) {
+      const size_t k = static_cast<size_t>(j) * map.gridSize + i;
+      const double w = map.opdWaves[k];
+      if (!(map.amplitude[k] > 0) || !std::isfinite(w)) continue;
+      const double x = GridPupilCoordinate(i, map.gridSize);
+      n += 1, sx += x, sy += y, sxx += x * x, sxy += x * y, syy += y * y;
+      sw += w, swx += w * x, swy += w * y;
+    }
+  }
+  if (n < 3) return 0;
+  // Solved by Cramer's rule: the 3 x 3 system is small and well conditioned over a pupil.
+  const double det =
+      n * (sxx * syy - sxy * sxy) - sx * (sx * syy - sxy * sy) + sy * (sx * sxy - sxx * sy);
+  if (det == 0) return 0;
+  const double c0 =
+      (sw * (sxx * syy - sxy * sxy) - sx * (swx * syy - sxy * swy) + sy * (swx * sxy - sxx * swy)) /
+      det;
+  const double c1 =
+      (n * (swx * syy - sxy * swy) - sw * (sx * syy - sxy * sy) + sy * (sx * swy - swx * sy)) / det;
+  const double c2 =
+      (n * (sxx * swy - swx * sxy) - sx * (sx * swy - swx * sy) + sw * (sx * sxy - sxx * sy)) / det;
+  // The residual summed in a second pass: the difference of the sums would lose the digits of
+  // a small residual under a large tilt.
+  double residual = 0;
+  for (int j = 0; j < map.gridSize; ++j) {
+    const double y = GridPupilCoordinate(j, map.gridSize);
+    for (int i = 0; i < map.gridSize; ++i) {
+      const size_t k = static_cast<size_t>(j) * map.gridSize + i;
+      const double w = map.opdWaves[k];
+      if (!(map.amplitude[k] > 0) || !std::isfinite(w)) continue;
+      const double d = w - c0 - c1 * GridPupilCoordinate(i, map.gridSize) - c2 * y;
+      residual += d * d;
+    }
+  }
+  return std::sqrt(residual / n);
+}
+
+BestFocus BestSpotFocus(const ImagedSystem& imaged, double relativeField,
+                        std::span<const WavelengthBand> bands, int gridSize) {
+  BestFocus best;
+  if (!HasRays(imaged) || gridSize < 1) return best;
+  const ImagedSystem located = AtLocatedImage(imaged);
+  SpotSums sums;
+  for (const WavelengthBand band : bands) AddSpotRays(located, relativeField, band, gridSize, sums);
+  if (sums.count < 1) return best;
+  const double a = sums.A(), b = sums.B(), c = sums.C();
+  best.found = true;
+  // With all rays parallel (c = 0) every plane is as good as the located one.
+  best.shift = c > 0 ? -b / c : 0;
+  best.value = std::sqrt(std::max(0.0, a + 2 * b * best.shift + c * best.shift * best.shift));
+  return best;
+}
+
+BestFocus BestWavefrontFocus(const ImagedSystem& imaged, const WaveSettings& settings,
+                             std::span<const WavelengthBand> bands) {
+  BestFocus best;
+  if (!HasRays(imaged) || bands.empty()) return best;
+  const ImagedSystem located = AtLocatedImage(imaged);
+  // The scale of the search: the depth of focus, 2 lambda N^2, at the middle wavelength.
+  WaveSettings middle = settings;
+  middle.band = WavelengthBand::kMiddle;
+  const WavefrontMap atImage = ComputeWavefrontMap(located, middle);
+  if (atImage.reference.status != WaveStatus::kOk) return best;
+  const double fNumber = atImage.reference.workingFNumber;
+  const double depth = 2 * atImage.reference.wavelength * fNumber * fNumber;
+  const BestFocus spot = BestSpotFocus(located, settings.fieldFraction, bands);
+  double centre = spot.found ? spot.shift : 0;
+  double half = 8 * depth + std::fabs(centre);
+  if (!(half > 0) || !std::isfinite(half)) return best;
+  auto blur = [&](double shift) {
+    const double value = WavefrontBlur(located, settings, bands, shift);
+    // A plane where the wavefront cannot be made is no candidate.
+    return std::isfinite(value) ? value : 1e300;
+  };
+  // The least value inside the interval; at its edge the interval moves on and the search
+  // runs again, a few times at most.
+  double shift = centre;
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    shift = MinimiseOn(blur, centre - half, centre + half, depth * 1e-4, best.evaluations);
+    if (std::fabs(shift - centre) < 0.99 * half) break;
+    centre = shift;
+  }
+  best.value = WavefrontBlur(located, settings, bands, shift);
+  ++best.evaluations;
+  best.found = std::isfinite(best.value);
+  best.shift = shift;
+  return best;
+}
+
+}  // namespace lumivane

@@ -1,0 +1,47 @@
+#pragma once
+// Best focus: the image plane, as a focus shift from the located paraxial image, where the image
+// of one object point is least blurred.  Two measures of blur, as designers use them:
+//   - the rms radius of the spot about its centroid, for the geometric analyses; the rays'
+//     crossings of a plane move linearly with the plane, so the rms radius squared is a
+//     quadratic in the shift and its least value has a closed form;
+//   - the rms wavefront error with piston and tilt removed, for the wave analyses; it is found
+//     by Brent's minimisation of the wavefront over the shift, started from the spot's focus.
+// Over several wavelengths the spot is the rays of all of them together (one centroid), and
+// the wavefront error the root of the mean of each wavelength's square.
+
+#include <span>
+
+#include "core/paraxial/imaged_system.h"
+#include "core/wave/optical_path.h"
+
+namespace lumivane {
+
+struct BestFocus {
+  bool found = false;   // false when no ray could be traced (no aperture, a failed chief ray)
+  double shift = 0;     // from the located image, lens units, positive along the light
+  double value = 0;     // the blur there: rms spot radius (lens units) or rms wavefront (waves)
+  int evaluations = 0;  // of the wavefront, for the wavefront's search
+};
+
+// The least rms spot radius of the object point at `relativeField`, from the rays of a square
+// grid of `gridSize` points across the entrance pupil, at `bands` together.  The system's own
+// focus shift plays no part: the shift is from the located image.
+BestFocus BestSpotFocus(const ImagedSystem& imaged, double relativeField,
+                        std::span<const WavelengthBand> bands, int gridSize = 32);
+
+// The least rms wavefront error (piston and tilt removed) of settings.fieldFraction on the
+// grid of settings.gridSize, at `bands` (settings.band is not read).
+BestFocus BestWavefrontFocus(const ImagedSystem& imaged, const WaveSettings& settings,
+                             std::span<const WavelengthBand> bands);
+
+// The rms of a wavefront's points that pass light after the plane of least squares (piston
+// and the two tilts) is taken off, in waves; 0 for fewer than three points.
+struct WavefrontMap;
+double RmsWithoutTilt(const WavefrontMap& map);
+
+// The three bands of a polychromatic figure, and the middle band alone.
+inline constexpr WavelengthBand kAllBands[3] = {WavelengthBand::kShort, WavelengthBand::kMiddle,
+                                                WavelengthBand::kLong};
+inline constexpr WavelengthBand kMiddleBand[1] = {WavelengthBand::kMiddle};
+
+}  // namespace lumivane
