@@ -25,6 +25,12 @@ int ConvertLensFile(const std::string& in, const std::string& out, std::ostream&
                  ": glass names and their dispersion are not kept in a system file, only nd "
                  "and V (name a .txt or .zmx file to keep them)");
   }
+  if (!KeepsFocus(load.lens, FormatForFileName(out))) {
+    Complain(errors, "",
+             out +
+                 ": the focus shift is not kept in this format, which reads back at the "
+                 "paraxial image (name a .txt file to keep it)");
+  }
   if (!KeepsWavelengths(load.lens, FormatForFileName(out))) {
     Complain(errors, "",
              out +

@@ -671,6 +671,27 @@ TEST_F(FileScreenTest, SavingCatalogueGlassesInTheSystemFileSaysTheyAreNotKept) 
   }
 }
 
+// The focus shift has its place in a text prescription alone: a system file or a .zmx file is
+// saved all the same, and says so.
+TEST_F(FileScreenTest, SavingAFocusShiftWhereItIsNotKeptSaysSo) {
+  const std::string kNote =
+      "THE FOCUS SHIFT IS NOT KEPT IN THIS FORMAT: NAME A .txt FILE TO KEEP IT";
+  for (const auto& [name, note] : {std::pair{"moved.lens", true}, std::pair{"moved.zmx", true},
+                                   std::pair{"moved.txt", false}}) {
+    session.lens = ModelAchromat();
+    session.lens.focusShift = -0.05;
+    console.Line(name);
+    if (note) console.Type("x");
+    SaveSystem(session);
+    EXPECT_EQ(console.KeysLeft(), 0u) << name;
+    EXPECT_EQ(RowText(22), note ? kNote : "") << name;
+    EXPECT_TRUE(Exists(name)) << name;
+  }
+  const LensFileLoad load = LoadLensFile(dir / "moved.txt");
+  ASSERT_EQ(load.result, LoadResult::kLoaded) << load.error;
+  EXPECT_EQ(load.lens.focusShift, -0.05);
+}
+
 TEST_F(FileScreenTest, ATextThatCannotBeWrittenKeepsTheOldFile) {
   WriteText("singlet.txt", "old\n");
   session.lens = Singlet(0.02);

@@ -82,6 +82,8 @@ TEST(RecoveryLens, TheRecoveryFileKeepsGlassNamesAndWavelengths) {
   SetGlass(catalogue, 1, FindGlass("N-BK7").glass);
   LensSystem visual = model;
   ASSERT_TRUE(SetWavelengths(visual, {480, 546.1, 643.8}));
+  LensSystem moved = model;
+  moved.focusShift = 0.25;
   // The text refuses an index of 0, which the system file holds.
   LensSystem unwritable = catalogue;
   SetGlass(unwritable, 0, 0, 0);
@@ -95,6 +97,7 @@ TEST(RecoveryLens, TheRecoveryFileKeepsGlassNamesAndWavelengths) {
       {"model", model, "lumivane-recovery.lens", LensFileFormat::kSystemFile},
       {"catalogue", catalogue, "lumivane-recovery.txt", LensFileFormat::kTextPrescription},
       {"wavelengths", visual, "lumivane-recovery-2.txt", LensFileFormat::kTextPrescription},
+      {"focus", moved, "lumivane-recovery-3.txt", LensFileFormat::kTextPrescription},
       {"unwritable", unwritable, "lumivane-recovery-2.lens", LensFileFormat::kSystemFile},
   };
   TempDirectory dir;
@@ -110,6 +113,7 @@ TEST(RecoveryLens, TheRecoveryFileKeepsGlassNamesAndWavelengths) {
     if (c.format == LensFileFormat::kTextPrescription) {
       EXPECT_EQ(load.lens.catalogueGlass, c.lens.catalogueGlass);
       EXPECT_EQ(load.lens.wavelengths, c.lens.wavelengths);
+      EXPECT_EQ(load.lens.focusShift, c.lens.focusShift);
       EXPECT_NEAR(load.lens.nMiddle[1], c.lens.nMiddle[1], 1e-12);
     }
   }

@@ -116,12 +116,18 @@ TEST(RoundTrip, EveryRandomSystemComesBackFromItsTextPrescription) {
   RandomLenses random(20240611);
   for (RandomValues values : kAllRandomValues) {
     for (int k = 0; k < kLensesPerKind; ++k) {
-      const LensSystem lens = random.Next(values);
+      LensSystem lens = random.Next(values);
+      // Some with the image plane moved from the located image, either way.
+      if (k % 3 == 1) lens.focusShift = (k % 2 ? 1 : -1) * 0.0137 * (k + 1);
       const std::string label = std::string(Name(values)) + " system " + std::to_string(k);
       const Trip first = Travel(lens, LensFileFormat::kTextPrescription);
       ASSERT_TRUE(first.read.ok()) << label;
       EXPECT_TRUE(first.read.notes.empty()) << label << ": " << first.read.notes.front();
       ExpectGivesBack(lens, *first.read.lens, Fidelity::kSameSixByteReal, false, label);
+      EXPECT_TRUE(
+          SameValue(first.read.lens->focusShift, lens.focusShift, Fidelity::kSameSixByteReal))
+          << label << ": focus " << Digits(lens.focusShift) << " came back as "
+          << Digits(first.read.lens->focusShift);
       const Trip second = Travel(*first.read.lens, LensFileFormat::kTextPrescription);
       EXPECT_EQ(second.text, first.text) << label;
       if (values == RandomValues::kSixByte) {

@@ -360,6 +360,13 @@ TEST(TextPrescription, RefusesTheFirstFaultWithItsLine) {
       {"wavelengths 450 550 650\nwavelengths 450 550 650\n", "line 2: a second wavelengths line"},
       {"object inf field 5\n50 5 N-BK7 10\nwavelengths 450 550 650\n",
        "line 3: the wavelengths line must come before the surfaces"},
+      {"object inf field 5\nfocus\n",
+       "line 2: the focus line is 'focus SHIFT', the image plane's distance from the paraxial "
+       "image in lens units (for example: focus -0.023)"},
+      {"object inf field 5\nfocus near\n", "line 2: the focus line is 'focus SHIFT'"},
+      {"object inf field 5\nfocus 0.1 0.2\n", "line 2: the focus line is 'focus SHIFT'"},
+      {"object inf field 5\nfocus 1e6\n", "line 2: the focus line is 'focus SHIFT'"},
+      {"focus 0.1\nobject inf field 5\nfocus 0.2\n", "line 3: a second focus line"},
       // Two model glasses of one nd but different dispersion are one medium at d, two at 550 nm.
       {"wavelengths 450 550 650\nobject inf field 5\n50 5 1.5/60 10\npower=0.01 5 1.5/30 10\n",
        "line 4: a thin lens (power=) needs the same medium on both sides: n(550 nm) 1.50179 "
@@ -374,6 +381,25 @@ TEST(TextPrescription, RefusesTheFirstFaultWithItsLine) {
   // 25 surfaces are the most the program holds, and are read.
   const size_t cut = twentySix.rfind("-50 5 AIR 10\n");
   EXPECT_TRUE(ReadTextPrescription(twentySix.substr(0, cut)).ok());
+}
+
+// The focus line moves the image plane of the exact and wave analyses; it is written only for a
+// shift, anywhere before or after the surfaces, and a text may begin with it.
+TEST(TextPrescription, TheFocusLineKeepsTheFocusShift) {
+  const std::string text = "focus -0.023\nobject inf field 2\n60 6 N-BK7 12\n-200 90 AIR 12\n";
+  EXPECT_EQ(DetectFormat(Ascii(text)), LensFileFormat::kTextPrescription);
+  const LensRead read = ReadTextPrescription(text);
+  ASSERT_TRUE(read.ok()) << read.error;
+  EXPECT_EQ(read.lens->focusShift, -0.023);
+  std::string error;
+  const std::string written = WriteTextPrescription(*read.lens, error).value_or(error);
+  EXPECT_NE(written.find("\nfocus -0.023\n"), std::string::npos) << written;
+  LensSystem none = *read.lens;
+  none.focusShift = 0;
+  EXPECT_EQ(WriteTextPrescription(none, error).value_or(error).find("focus"), std::string::npos);
+  const LensRead after = ReadTextPrescription("object inf field 2\n60 6 N-BK7 12\nfocus 0.5\n");
+  ASSERT_TRUE(after.ok()) << after.error;
+  EXPECT_EQ(after.lens->focusShift, 0.5);
 }
 
 // The wavelengths line sets the system's three wavelengths, and every glass's indices are those

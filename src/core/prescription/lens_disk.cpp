@@ -118,7 +118,7 @@ bool SaveLensFile(const std::string& path, const LensSystem& lens, LensFileForma
 std::string SaveRecoveryLens(const LensSystem& lens, std::span<const std::string> directories,
                              std::string& error) {
   const LensFileFormat binary = LensFileFormat::kSystemFile;
-  if (!KeepsGlasses(lens, binary) || !KeepsWavelengths(lens, binary)) {
+  if (!KeepsGlasses(lens, binary) || !KeepsWavelengths(lens, binary) || !KeepsFocus(lens, binary)) {
     const std::string path = SaveRecoveryFile(
         ".txt",
         [&lens](const std::string& name, std::string& e) {

@@ -37,7 +37,7 @@ bool IsZmxCommand(std::string_view word) {
 
 bool IsPrescriptionStart(std::string_view word) {
   if (word.front() == '#') return true;
-  for (std::string_view keyword : {"units", "wavelengths", "object", "image"})
+  for (std::string_view keyword : {"units", "wavelengths", "focus", "object", "image"})
     if (SameWord(word, keyword)) return true;
   if (word.size() > 6 && SameWord(word.substr(0, 6), "power=")) return true;
   return SameWord(word, "inf") || ParseNumber(word).has_value();
@@ -137,6 +137,10 @@ LensFileBytes WriteLensFile(const LensSystem& lens, LensFileFormat format) {
 
 bool KeepsGlasses(const LensSystem& lens, LensFileFormat format) {
   return format != LensFileFormat::kSystemFile || !HasCatalogueGlass(lens);
+}
+
+bool KeepsFocus(const LensSystem& lens, LensFileFormat format) {
+  return format == LensFileFormat::kTextPrescription || lens.focusShift == 0;
 }
 
 bool KeepsWavelengths(const LensSystem& lens, LensFileFormat format) {

@@ -56,4 +56,9 @@ bool KeepsGlasses(const LensSystem& lens, LensFileFormat format);
 // room for them: a system of other wavelengths reads back at F, d and C.
 bool KeepsWavelengths(const LensSystem& lens, LensFileFormat format);
 
+// Whether a lens file of `format` keeps the focus shift of `lens`: only the text prescription
+// has a place for it (a .zmx file's last thickness is the image distance, which is located
+// again on loading).
+bool KeepsFocus(const LensSystem& lens, LensFileFormat format);
+
 }  // namespace lumivane

@@ -48,6 +48,8 @@ class Reader {
         fault = Image(words);
       else if (SameWord(words[0], "wavelengths"))
         fault = WavelengthsLine(words);
+      else if (SameWord(words[0], "focus"))
+        fault = FocusLine(words);
       else
         fault = Surface(words);
       if (fault) return ReadFailure("line " + std::to_string(line_) + ": " + fault->text);
@@ -100,6 +102,20 @@ class Reader {
                    std::string(words[1]) + " " + std::string(words[2]) + " " +
                    std::string(words[3]) + " are not"};
     haveWavelengths = true;
+    return std::nullopt;
+  }
+
+  // Where the exact and wave analyses take the image plane: a shift from the located image in
+  // lens units, positive along the light.
+  std::optional<Fault> FocusLine(const std::vector<std::string_view>& words) {
+    if (haveFocus) return Fault{"a second focus line"};
+    const std::optional<double> shift = words.size() == 2 ? ParseNumber(words[1]) : std::nullopt;
+    if (!shift || !(std::fabs(*shift) < kInfinity))
+      return Fault{
+          "the focus line is 'focus SHIFT', the image plane's distance from the paraxial image "
+          "in lens units (for example: focus -0.023)"};
+    lens_.focusShift = *shift;
+    haveFocus = true;
     return std::nullopt;
   }
 
@@ -262,6 +278,7 @@ class Reader {
   bool haveObject = false;
   bool haveImage = false;
   bool haveWavelengths = false;
+  bool haveFocus = false;
   double imageCurv_ = 0;
   double imageSize_ = 0;
 };
@@ -306,6 +323,10 @@ std::string Compose(const LensSystem& lens, Fidelity fidelity) {
     out += "# wavelengths in nm: short, middle (of the paraxial work), long\n";
     out += "wavelengths " + number(lens.wavelengths[0]) + " " + number(lens.wavelengths[1]) + " " +
            number(lens.wavelengths[2]) + "\n";
+  }
+  if (lens.focusShift != 0) {
+    out += "# focus: the image plane of the exact and wave analyses, from the paraxial image\n";
+    out += "focus " + number(lens.focusShift) + "\n";
   }
   out += "object ";
   out += lens.separation[0] == kObjectAtInfinity ? "inf" : number(lens.separation[0]);

@@ -203,6 +203,11 @@ void SaveSystem(Session& session) {
       Message(ui, note);
       WaitOnClearRow(ui);
     }
+    if (!KeepsFocus(session.lens, format)) {
+      // The image plane comes back at the located image.
+      Message(ui, "THE FOCUS SHIFT IS NOT KEPT IN THIS FORMAT: NAME A .txt FILE TO KEEP IT");
+      WaitOnClearRow(ui);
+    }
     return;
   }
 }
