@@ -52,8 +52,8 @@ std::vector<AnalysisPart> RayFanParts(const ImagedSystem& imaged,
 std::vector<AnalysisPart> AstigmatismParts(const ImagedSystem& imaged,
                                            const AnalysisSettings& settings) {
   const AstigmatismTable astigmatism = ComputeAstigmatism(imaged);
-  AnalysisPart part = MakePart("astigmatism", FieldTableSettings(imaged.lens),
-                               AstigmatismDataTable(astigmatism));
+  AnalysisPart part =
+      MakePart("astigmatism", FieldTableSettings(imaged.lens), AstigmatismDataTable(astigmatism));
   if (settings.pictures)
     part.pictures.push_back(
         {"field-curves", FieldCurvesPicture(astigmatism, PartPictureContext(imaged, settings))});
@@ -63,8 +63,8 @@ std::vector<AnalysisPart> AstigmatismParts(const ImagedSystem& imaged,
 std::vector<AnalysisPart> DistortionParts(const ImagedSystem& imaged,
                                           const AnalysisSettings& settings) {
   const ZoneTable distortion = ComputeDistortion(imaged);
-  AnalysisPart part = MakePart("distortion", FieldTableSettings(imaged.lens),
-                               DistortionDataTable(distortion));
+  AnalysisPart part =
+      MakePart("distortion", FieldTableSettings(imaged.lens), DistortionDataTable(distortion));
   if (settings.pictures)
     part.pictures.push_back(
         {"distortion", DistortionPicture(distortion, PartPictureContext(imaged, settings))});
@@ -81,8 +81,8 @@ std::vector<AnalysisPart> SpotParts(const ImagedSystem& imaged, const AnalysisSe
       // Named by the band's own letter, whatever its wavelength, so that the names stay apart.
       const std::string name = std::string(1, BandLetter(band)) + "-" + where;
       AnalysisPart part = MakePart("spots-" + name,
-                                   SpotSettings(imaged.lens, band, f, rings) +
-                                       RaysText(rings) + ", " + FieldExtent(imaged.lens, f),
+                                   SpotSettings(imaged.lens, band, f, rings) + RaysText(rings) +
+                                       ", " + FieldExtent(imaged.lens, f),
                                    SpotListTable(spot));
       if (settings.pictures)
         part.pictures.push_back(
