@@ -19,9 +19,18 @@ namespace lumivane {
 // The sections of a report are the analyses (core/analysis/analysis.h), in their order; their
 // names are the words `--only` takes.
 
+// Where the report's exact and wave analyses take the image plane.
+enum class ReportFocus : uint8_t {
+  kSystem,  // the system's own focus shift (none, unless its text prescription gives one)
+  kShift,   // ReportOptions::focusShift from the located image
+  kBest,    // the plane of least rms wavefront error on axis at the middle wavelength
+};
+
 struct ReportOptions {
   // The spot rings, the field, the wave-optics grid and unit, whether to draw the pictures.
   AnalysisSettings settings;
+  ReportFocus focus = ReportFocus::kSystem;
+  double focusShift = 0;
   // The sections to compute; empty for all of them.
   std::vector<const Analysis*> only;
   // The date line of the head, as given (the command line puts the time of the run here).
@@ -30,8 +39,9 @@ struct ReportOptions {
 
 using ReportPart = AnalysisPart;
 
-// The head: label and value, in order ("File", "Date", "Surfaces", "Object", "Aperture", and
-// "Wavelengths" for a system not at F, d and C).
+// The head: label and value, in order ("File", "Date", "Surfaces", "Object", "Aperture",
+// "Wavelengths" for a system not at F, d and C, and "Focus" for an image plane moved from the
+// located image).
 struct ReportHeadLine {
   std::string label;
   std::string value;

@@ -124,6 +124,20 @@ bool TakeUnit(ReportRequest& request, const std::string& value, std::string& pro
   return false;
 }
 
+bool TakeFocus(ReportRequest& request, const std::string& value, std::string& problem) {
+  ReportOptions& options = request.options;
+  if (value == "best") {
+    options.focus = ReportFocus::kBest;
+    return true;
+  }
+  if (!ParseReal(value, options.focusShift) || !(std::fabs(options.focusShift) < kInfinity)) {
+    problem = "the focus is a shift in lens units from the paraxial image, or best";
+    return false;
+  }
+  options.focus = ReportFocus::kShift;
+  return true;
+}
+
 bool TakeOnly(ReportRequest& request, const std::string& value, std::string& problem) {
   std::vector<const Analysis*>& only = request.options.only;
   only.clear();
@@ -176,6 +190,12 @@ constexpr ReportOption kOptions[] = {
      "unit of the lens data's lengths, mm, cm or in (default mm), for the wavelengths of the "
      "wave optics",
      TakeUnit},
+    {"--focus", "D",
+     "the image plane of the exact and wave analyses: D in lens units beyond the paraxial image "
+     "(negative: towards the lens), or best, the plane of least rms wavefront error (piston and "
+     "tilt removed) on axis at the middle wavelength (default: the system's own, 0 unless its "
+     "text prescription has a focus line)",
+     TakeFocus},
     {"--only", "LIST", "only the sections named, separated by commas:", TakeOnly},
 };
 

@@ -7,7 +7,9 @@
 #include "core/analysis/report_words.h"
 #include "core/paraxial/imaged_system.h"
 #include "core/prescription/lens_disk.h"
+#include "core/text/number_format.h"
 #include "core/text/utf8_text.h"
+#include "core/wave/focus.h"
 
 namespace lumivane {
 
@@ -37,12 +39,42 @@ bool Chosen(const ReportOptions& options, const Analysis& analysis) {
          std::find(options.only.begin(), options.only.end(), &analysis) != options.only.end();
 }
 
+// The system with the image plane the options ask for, and the words of the head's "Focus"
+// line (empty for none).
+bool FocusTheSystem(const LensSystem& loaded, const ReportOptions& options, ImagedSystem& imaged,
+                    std::string& words, std::string& error) {
+  LensSystem lens = loaded;
+  if (options.focus == ReportFocus::kShift) lens.focusShift = options.focusShift;
+  imaged = ImageSystem(lens);
+  if (options.focus == ReportFocus::kBest) {
+    WaveSettings settings;
+    settings.gridSize = options.settings.grid;
+    settings.unit = options.settings.unit;
+    const BestFocus best = BestWavefrontFocus(imaged, settings, kMiddleBand);
+    if (!best.found) {
+      error = "no best focus: the wavefront on axis could not be made";
+      return false;
+    }
+    imaged.lens.focusShift = best.shift;
+    words = FocusWords(imaged.lens.focusShift) +
+            " (best focus: least rms wavefront error on axis at " +
+            BandText(imaged.lens.wavelengths, WavelengthBand::kMiddle) + ", " +
+            Fixed(best.value, 1, 6) + " waves)";
+    return true;
+  }
+  if (lens.focusShift != 0) words = FocusWords(lens.focusShift);
+  return true;
+}
+
 }  // namespace
 
 bool BuildReport(const std::string& fileName, const LensSystem& loaded,
                  const ReportOptions& options, Report& report, std::string& error) {
-  // The image located and the pupils found once, as every analysis screen has them.
-  const ImagedSystem imaged = ImageSystem(loaded);
+  // The image located and the pupils found once, as every analysis screen has them, and the
+  // image plane where the options put it.
+  ImagedSystem imaged;
+  std::string focusWords;
+  if (!FocusTheSystem(loaded, options, imaged, focusWords, error)) return false;
   const ParaxialCheck aperture = CheckAperture(imaged.lens, imaged.stops);
   bool needsAperture = false;
   for (const Analysis& analysis : Analyses())
@@ -63,6 +95,7 @@ bool BuildReport(const std::string& fileName, const LensSystem& loaded,
   // the analyses name their bands by them.
   if (!FraunhoferWavelengths(imaged.lens))
     report.head.push_back({"Wavelengths", WavelengthsWords(imaged.lens)});
+  if (!focusWords.empty()) report.head.push_back({"Focus", focusWords});
 
   AnalysisSettings settings = options.settings;
   settings.context = {ValidUtf8(BaseName(fileName))};

@@ -245,6 +245,41 @@ TEST(Report, FieldAndRingsReachTheFansAndSpots) {
   EXPECT_EQ(spots, 3u);
 }
 
+// A focus shift moves the image plane of the exact and wave analyses alone: the LSA is measured
+// from the moved plane, the paraxial image stays where it was, and the head and the settings
+// say so.  "best" takes the plane of least rms wavefront error on axis, where the triplet's
+// wavefront error is below the paraxial plane's.
+TEST(Report, TheFocusMovesTheImagePlaneOfTheExactAndWaveAnalyses) {
+  const std::string file = (Examples() / "cooke-triplet.lens").string();
+  auto figure = [](const std::string& out, const std::string& label) {
+    const size_t at = out.find(label);
+    EXPECT_NE(at, std::string::npos) << label;
+    return at == std::string::npos ? 0.0 : std::stod(out.substr(at + label.size()));
+  };
+  const Outcome plain = Lumivane({"report", "--only", "image,lsa,wavefront", file});
+  const Outcome moved =
+      Lumivane({"report", "--focus", "0.05", "--only", "image,lsa,wavefront", file});
+  ASSERT_EQ(moved.status, 0) << moved.err;
+  EXPECT_EQ(plain.out.find("Focus:"), std::string::npos);
+  EXPECT_NE(moved.out.find("Focus:     +0.050000 from the paraxial image\n"), std::string::npos);
+  EXPECT_NE(moved.out.find("Settings: F, d and C, axial object point, focus shift +0.05, "),
+            std::string::npos);
+  EXPECT_NE(moved.out.find("lengths in mm, focus shift +0.05\n"), std::string::npos);
+  EXPECT_EQ(figure(moved.out, "Image Is Located at: "), figure(plain.out, "Image Is Located at: "));
+  EXPECT_NEAR(figure(moved.out, "          1.0    "), figure(plain.out, "          1.0    ") - 0.05,
+              1.5e-6);
+
+  const Outcome best = Lumivane({"report", "--focus", "best", "--only", "wavefront", file});
+  ASSERT_EQ(best.status, 0) << best.err;
+  const double shift = figure(best.out, "Focus:     ");
+  EXPECT_LT(shift, -0.01);
+  EXPECT_NE(best.out.find("from the paraxial image (best focus: least rms wavefront error on axis "
+                          "at d 587.5618 nm, "),
+            std::string::npos);
+  EXPECT_LT(figure(best.out, "RMS wavefront error . . . . . . .  "),
+            figure(plain.out, "RMS wavefront error . . . . . . .  "));
+}
+
 // The head in words, against the samples' published prescriptions (examples/README.md): the
 // triplet is f/4 with a 20 degree half-field, the relay has an object of height 10 at 100.
 TEST(Report, HeadNamesObjectAndAperture) {
@@ -458,6 +493,8 @@ TEST(Report, UsageErrorsExitWithTwoNamingTheArgument) {
       {{"report", "--field", "abc", file}, "--field abc"},
       {{"report", "--field=nan", file}, "--field nan"},
       {{"report", "--only", "system,bogus", file}, "'bogus'"},
+      {{"report", "--focus", "far", file}, "--focus far"},
+      {{"report", "--focus", "1e7", file}, "--focus 1e7"},
       {{"report", "--only", "", file}, "''"},
       {{"report", file, "--html"}, "--html needs a value"},
       {{"report"}, "no system file"},

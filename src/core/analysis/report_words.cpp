@@ -19,6 +19,10 @@ constexpr int kWavelengthDecimals = 4;
 
 }  // namespace
 
+std::string FocusWords(double focusShift) {
+  return std::string(focusShift > 0 ? "+" : "") + Number(focusShift) + " from the paraxial image";
+}
+
 std::string BandText(const Wavelengths& wavelengths, WavelengthBand band) {
   return BandWithWavelength(wavelengths, band, kWavelengthDecimals);
 }
@@ -63,7 +67,8 @@ std::string WaveSettingsText(const LensSystem& lens, const WaveSettings& setting
   return "wavelength " + BandText(lens.wavelengths, settings.band) + ", " +
          FieldWords(lens, settings.fieldFraction) + ", pupil grid " +
          std::to_string(settings.gridSize) + " x " + std::to_string(settings.gridSize) +
-         ", lengths in " + std::string(LengthUnitName(settings.unit));
+         ", lengths in " + std::string(LengthUnitName(settings.unit)) +
+         FocusSetting(lens.focusShift);
 }
 
 std::string ObjectWords(const LensSystem& lens) {

@@ -20,6 +20,9 @@ std::string ApertureWords(const ImagedSystem& imaged, const ParaxialCheck& apert
 // The system's wavelengths, which the head states when they are not F, d and C:
 // "450.0, 550.0, 650.0 nm (short, middle, long)".
 std::string WavelengthsWords(const LensSystem& lens);
+// The image plane of the exact and wave analyses, which the head states when it is moved:
+// "+0.023000 from the paraxial image".
+std::string FocusWords(double focusShift);
 
 // "d 587.5618 nm", "550.0 nm".
 std::string BandText(const Wavelengths& wavelengths, WavelengthBand band);
