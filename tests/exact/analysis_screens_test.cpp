@@ -6,6 +6,7 @@
 
 #include "core/exact/exact_analyses.h"
 #include "core/text/number_format.h"
+#include "core/wave/focus.h"
 #include "exact/exact_screen_fixture.h"
 #include "ui/menu.h"
 
@@ -99,8 +100,44 @@ TEST_F(AnalysisScreenTest, F3OpensTheWaveOpticsMenu) {
   console.Extended(kF1Code + 2).Type("q");
   EXPECT_THROW(ExactRayMenu(session), ScriptExhausted);
   EXPECT_EQ(RowText(1), "EXACT RAY TRACING");
-  EXPECT_EQ(RowText(25), "F3 wave optics");
+  EXPECT_EQ(RowText(25), "F3 wave optics   F5 focus");
   EXPECT_TRUE(console.Highlighted(exactMenuColumn, MenuRow(1)));
+}
+
+// F5 at the exact menu sets the focus: a typed shift, the best focus of either measure, or the
+// paraxial image again.  The LSA then measures from the moved plane and names the shift.
+TEST_F(AnalysisScreenTest, F5SetsTheFocusThatTheAnalysesTraceTo) {
+  Use(Singlet());
+  session.unsavedChanges = false;
+  console.Extended(kF1Code + 4).Type("f").Line("0.05");
+  EXPECT_THROW(ExactRayMenu(session), ScriptExhausted);
+  EXPECT_EQ(RowText(1), "FOCUS");
+  EXPECT_EQ(session.lens.focusShift, 0.05);
+  EXPECT_TRUE(session.unsavedChanges);
+  EXPECT_EQ(console.TextAt(focusValueColumn, MenuRow(1), 13), "     0.050000");
+
+  // The LSA's near-axis zone lies on the paraxial image, 0.05 before the moved plane.
+  console.Type("l");
+  EXPECT_THROW(ExactRayMenu(session), ScriptExhausted);
+  EXPECT_EQ(RowText(1), "LONGITUDINAL SPHERICAL ABERRATION");
+  EXPECT_NEAR(Cell(console, 30, 5), -0.05, 1e-6);
+
+  // The best foci are those of the core's searches, on axis.
+  const ImagedSystem imaged = ImageSystem(session.lens);
+  WaveSettings settings;
+  settings.gridSize = 64;
+  const double wavefront = BestWavefrontFocus(imaged, settings, kMiddleBand).shift;
+  const double spot = BestSpotFocus(imaged, 0, kAllBands, 32).shift;
+  for (const auto& [key, shift] : {std::pair{"w", wavefront}, std::pair{"s", spot}}) {
+    console.Extended(kF1Code + 4).Type(key);
+    EXPECT_THROW(ExactRayMenu(session), ScriptExhausted);
+    EXPECT_EQ(session.lens.focusShift, shift) << key;
+    EXPECT_EQ(RowText(22).substr(0, 11), std::string(*key == 'w' ? "RMS WAVEFRO" : "RMS SPOT RA"));
+  }
+  EXPECT_NE(wavefront, spot);
+  console.Type(" ").Type("p");
+  EXPECT_THROW(FocusScreen(session), ScriptExhausted);
+  EXPECT_EQ(session.lens.focusShift, 0);
 }
 
 TEST_F(AnalysisScreenTest, LsaOfAFiniteObjectAndItsPrintout) {

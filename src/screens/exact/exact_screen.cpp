@@ -31,16 +31,24 @@ void ExactRayMenu(Session& session) {
     return;
   }
 
-  // F3 opens the wave-optics analyses of the same system; row 25 says so.
+  // F3 opens the wave-optics analyses of the same system, F5 its focus; row 25 says so.
   static constexpr uint8_t kWaveOpticsKey = kF1Code + 2;
-  static constexpr uint8_t functionKeys[] = {kWaveOpticsKey};
+  static constexpr uint8_t kFocusKey = kF1Code + 4;
+  static constexpr uint8_t functionKeys[] = {kWaveOpticsKey, kFocusKey};
   for (;;) {
     ShowTitle(ui, "EXACT RAY TRACING");
     ui.console.MoveCursor(1, kHintRow);
     ui.console.Write(kWaveOpticsHint);
-    if (RunMenu(ui, exactMenuColumn, exactMenu, exact.exactMenuChoice, functionKeys) ==
-        kWaveOpticsKey) {
+    const uint8_t key =
+        RunMenu(ui, exactMenuColumn, exactMenu, exact.exactMenuChoice, functionKeys);
+    if (key == kWaveOpticsKey) {
       WaveOpticsMenu(session);
+      continue;
+    }
+    if (key == kFocusKey) {
+      // The analyses of this menu read the imaged system: image it again at the new focus.
+      FocusScreen(session);
+      exact.imaged = ImageSystem(session.lens);
       continue;
     }
     if (exact.exactMenuChoice == exactMenu.count) return;

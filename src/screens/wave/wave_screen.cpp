@@ -8,6 +8,7 @@
 #include "core/plot/wave_pictures.h"
 #include "core/text/number_format.h"
 #include "screens/exact/exact_dialogue.h"
+#include "screens/exact/exact_screens.h"
 #include "screens/exact/exact_state.h"
 #include "screens/wave/wave_screens.h"
 #include "ui/picture_offer.h"
@@ -184,7 +185,18 @@ void WaveOpticsMenu(Session& session) {
   for (;;) {
     ShowTitle(ui, kTitle);
     WriteValues(ui, wave);
-    RunMenu(ui, waveOpticsMenuColumn, waveOpticsMenu, wave.menuChoice);
+    // F5 sets the focus, as at the exact menu; row 25 says so.
+    static constexpr uint8_t kFocusKey = kF1Code + 4;
+    static constexpr uint8_t functionKeys[] = {kFocusKey};
+    ui.console.MoveCursor(1, kHintRow);
+    ui.console.Write(kFocusHint);
+    if (RunMenu(ui, waveOpticsMenuColumn, waveOpticsMenu, wave.menuChoice, functionKeys) ==
+        kFocusKey) {
+      FocusScreen(session);
+      continue;
+    }
+    ui.console.MoveCursor(1, kHintRow);
+    ui.console.ClearLineEnd();
     switch (wave.menuChoice) {
       case 1:
         EnterField(ui, wave);
