@@ -107,11 +107,26 @@ TEST(HtmlReportInABrowser, RendersEveryTableAndPicture) {
   EXPECT_EQ(Count(dom.out, "<svg"), Count(written, "<svg"));
   EXPECT_EQ(Count(dom.out, "<figure"), 22u);
   EXPECT_EQ(Count(dom.out, "parsererror"), 0u);
-  for (const char* id :
-       {"system", "ynu", "image", "cardinal", "stops", "vignetting", "seidel", "lsa",
-        "fans-tangential", "fans-sagittal", "astigmatism", "distortion", "spots-d-axis",
-        "spots-F-full", "wavefront-axis", "psf-full", "zernike-fringe-axis", "zernike-noll-full",
-        "mtf-axis", "mtf-full"})
+  for (const char* id : {"system",
+                         "ynu",
+                         "image",
+                         "cardinal",
+                         "stops",
+                         "vignetting",
+                         "seidel",
+                         "lsa",
+                         "fans-tangential",
+                         "fans-sagittal",
+                         "astigmatism",
+                         "distortion",
+                         "spots-d-axis",
+                         "spots-F-full",
+                         "wavefront-axis",
+                         "psf-full",
+                         "zernike-fringe-axis",
+                         "zernike-noll-full",
+                         "mtf-axis",
+                         "mtf-full"})
     EXPECT_NE(dom.out.find("id=\"" + std::string(id) + "\""), std::string::npos) << id;
   // Chromium reports page errors (a script, a resource it could not load) as CONSOLE lines.
   EXPECT_EQ(Count(ReadText(dir / "dom.log"), ":CONSOLE("), 0u) << ReadText(dir / "dom.log");

@@ -834,12 +834,28 @@ TEST(ReportHtml, EveryTableAndPictureInAWellFormedPage) {
   }
 
   // The pictures inline, the same as files, each a parsable SVG with its title.
-  const std::vector<std::string> names = {
-      "layout",      "lsa",         "fan-tangential", "fan-sagittal", "field-curves",
-      "distortion",  "spot-d-axis", "spot-C-axis",    "spot-F-axis",  "spot-d-full",
-      "spot-C-full", "spot-F-full", "wavefront-axis", "psf-axis",     "wavefront-full",
-      "psf-full",    "zernike-fringe-axis", "zernike-noll-axis", "zernike-fringe-full",
-      "zernike-noll-full", "mtf-axis",    "mtf-full"};
+  const std::vector<std::string> names = {"layout",
+                                          "lsa",
+                                          "fan-tangential",
+                                          "fan-sagittal",
+                                          "field-curves",
+                                          "distortion",
+                                          "spot-d-axis",
+                                          "spot-C-axis",
+                                          "spot-F-axis",
+                                          "spot-d-full",
+                                          "spot-C-full",
+                                          "spot-F-full",
+                                          "wavefront-axis",
+                                          "psf-axis",
+                                          "wavefront-full",
+                                          "psf-full",
+                                          "zernike-fringe-axis",
+                                          "zernike-noll-axis",
+                                          "zernike-fringe-full",
+                                          "zernike-noll-full",
+                                          "mtf-axis",
+                                          "mtf-full"};
   EXPECT_EQ(page.All("svg").size(), names.size());
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
