@@ -100,6 +100,13 @@ std::vector<Table> ScreenTables(LensSystem lens, double f, int rings) {
     tables.push_back(WavefrontTable(map, settings, lens.wavelengths));
     tables.push_back(PsfTable(ComputePsf(map), settings, lens.wavelengths));
   }
+  // The Zernike fits of the same wavefronts, as the wavefront figures menu shows them.
+  for (const WaveSettings& settings : waves) {
+    const WavefrontMap map = ComputeWavefrontMap(imaged, settings);
+    for (const ZernikeOrdering ordering : {ZernikeOrdering::kFringe, ZernikeOrdering::kNoll})
+      tables.push_back(ZernikeTable(FitZernike(map, ordering, kZernikeTableTerms), map, settings,
+                                    lens.wavelengths));
+  }
   for (const WaveSettings& settings : waves)
     tables.push_back(MtfTable(ComputeMtf(imaged, settings), settings, false, lens.wavelengths));
   return tables;
@@ -185,6 +192,10 @@ std::vector<std::string> ProgramPrintout(const LensSystem& lens) {
   console.Type("q").Extended(kF1Code + 2);  // F3: the wave optics at d, grid 64, lengths in mm
   for (const char* field : {"0", "1"})      // wavefront (two pages) and PSF
     console.Type("f").Line(field).Type("p y").Type("y");
+  // F6: the Zernike fits, Fringe and Noll, each a page of figures and three of terms.
+  console.Extended(kF1Code + 5);
+  for (const char* field : {"0", "1"}) console.Type("f").Line(field).Type("z   y").Type("   y");
+  console.Type("q");
   for (const char* field : {"0", "1"}) console.Type("f").Line(field).Type("m y");  // MTF
   console.Type("qq");
   EXPECT_THROW(RunProgram(session), ScriptExhausted);  // back at the main menu
@@ -859,12 +870,29 @@ TEST(ReportHtml, EveryTableAndPictureInAWellFormedPage) {
     EXPECT_EQ(rowsOfTable[t], expected);
   }
 
-  // Twelve pictures inline, the same as files, each a parsable SVG with its title.
-  const std::vector<std::string> names = {
-      "layout",      "lsa",         "fan-tangential", "fan-sagittal", "field-curves",
-      "distortion",  "spot-d-axis", "spot-C-axis",    "spot-F-axis",  "spot-d-full",
-      "spot-C-full", "spot-F-full", "wavefront-axis", "psf-axis",     "wavefront-full",
-      "psf-full",    "mtf-axis",    "mtf-full"};
+  // The pictures inline, the same as files, each a parsable SVG with its title.
+  const std::vector<std::string> names = {"layout",
+                                          "lsa",
+                                          "fan-tangential",
+                                          "fan-sagittal",
+                                          "field-curves",
+                                          "distortion",
+                                          "spot-d-axis",
+                                          "spot-C-axis",
+                                          "spot-F-axis",
+                                          "spot-d-full",
+                                          "spot-C-full",
+                                          "spot-F-full",
+                                          "wavefront-axis",
+                                          "psf-axis",
+                                          "wavefront-full",
+                                          "psf-full",
+                                          "zernike-fringe-axis",
+                                          "zernike-noll-axis",
+                                          "zernike-fringe-full",
+                                          "zernike-noll-full",
+                                          "mtf-axis",
+                                          "mtf-full"};
   EXPECT_EQ(page.All("svg").size(), names.size());
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
@@ -936,7 +964,7 @@ TEST(ReportHtml, FileNamesOfAnyBytesGiveAWellFormedPageAndPictures) {
     EXPECT_TRUE(fileLine);
     // The pictures inline and as files: each names the file in its caption.
     const auto inlineCaptions = page.Texts("desc");
-    EXPECT_EQ(inlineCaptions.size(), 18u);
+    EXPECT_EQ(inlineCaptions.size(), 22u);
     for (const std::string& caption : inlineCaptions)
       EXPECT_NE(caption.find(shown), std::string::npos) << caption;
     size_t files = 0;
@@ -948,7 +976,7 @@ TEST(ReportHtml, FileNamesOfAnyBytesGiveAWellFormedPageAndPictures) {
       ASSERT_FALSE(svg.All("desc").empty());
       EXPECT_NE(svg.All("desc")[0]->text.find(shown), std::string::npos);
     }
-    EXPECT_EQ(files, 18u);
+    EXPECT_EQ(files, 22u);
   }
 }
 

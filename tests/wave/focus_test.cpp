@@ -48,7 +48,7 @@ double SpotRadiusAt(const ImagedSystem& imaged, double field, WavelengthBand ban
 double WavefrontRmsAt(const ImagedSystem& imaged, WaveSettings settings, double shift) {
   ImagedSystem moved = imaged;
   moved.lens.focusShift = shift;
-  return RmsWithoutTilt(ComputeWavefrontMap(moved, settings));
+  return ComputeWavefrontMap(moved, settings).rmsTiltRemovedWaves;
 }
 
 struct FocusCase {
@@ -101,7 +101,7 @@ TEST(BestFocus, PureDefocusHasItsClosedFormAndItsBestPlaneAtTheImage) {
   const double fNumber = focused.reference.workingFNumber;
   const double wavelength = focused.reference.wavelength;
   ASSERT_GT(fNumber, 35);
-  EXPECT_LT(RmsWithoutTilt(focused), 1e-3);
+  EXPECT_LT(focused.rmsTiltRemovedWaves, 1e-3);
   for (const double shift : {-0.5, 0.25, 1.0}) {
     const double w020 = shift / (8 * fNumber * fNumber) / wavelength;
     EXPECT_NEAR(WavefrontRmsAt(imaged, settings, shift), std::fabs(w020) / std::sqrt(12.0),
@@ -129,24 +129,6 @@ TEST(BestFocus, ThreeWavelengthsTakeOnePlaneForAll) {
   }
   EXPECT_GE(all.shift, lowest);
   EXPECT_LE(all.shift, highest);
-}
-
-// The least-squares plane comes off exactly: a wavefront of piston, tilts and a term orthogonal
-// to them over the symmetric grid keeps that term alone.
-TEST(BestFocus, RmsWithoutTiltKeepsWhatIsNotPistonOrTilt) {
-  WavefrontMap map;
-  map.gridSize = 16;
-  double sumSquares = 0, count = 0;
-  for (int j = 0; j < map.gridSize; ++j)
-    for (int i = 0; i < map.gridSize; ++i) {
-      const double x = GridPupilCoordinate(i, map.gridSize),
-                   y = GridPupilCoordinate(j, map.gridSize);
-      const bool inside = x * x + y * y <= 1;
-      map.amplitude.push_back(inside ? 1 : 0);
-      map.opdWaves.push_back(inside ? 0.3 + 0.2 * x - 0.7 * y + 0.05 * x * y : NAN);
-      if (inside) sumSquares += (0.05 * x * y) * (0.05 * x * y), count += 1;
-    }
-  EXPECT_NEAR(RmsWithoutTilt(map), std::sqrt(sumSquares / count), 1e-14);
 }
 
 TEST(BestFocus, ASystemWithoutRaysHasNone) {

@@ -1,6 +1,7 @@
 // The wave-optics analyses against what optics says they must give: the Seidel wave
-// aberration coefficients, the analytic MTF of a perfect pupil, the Marechal relation between
-// the rms wavefront error and the Strehl ratio, Parseval's theorem for the PSF.
+// aberration coefficients (and the Zernike spherical term), the analytic MTF of a perfect pupil,
+// the Marechal relation between the rms wavefront error and the Strehl ratio, Parseval's theorem
+// for the PSF.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include "core/wave/opd_fan.h"
 #include "core/wave/psf.h"
 #include "core/wave/wavefront_map.h"
+#include "core/wave/zernike.h"
 #include "exact/exact_lenses.h"
 #include "paraxial/lens_samples.h"
 #include "wave/wave_lenses.h"
@@ -70,6 +72,31 @@ TEST(OpticalPathDifferences, SphericalAberrationIsTheSeidelCoefficientUpToHigher
       }
       previousResidue = residue;
     }
+  }
+}
+
+// On the axis the wavefront on the paraxial image plane is W040 r^4 and the higher orders; with
+// Fringe Z9 = 6r^4 - 6r^2 + 1 and Z4 = 2r^2 - 1, r^4 = Z9/6 + Z4/2 + Z1/3, so the fit's Z9 is
+// W040 / 6 and its Z4 W040 / 2, up to the fifth-order residue, which must shrink fourfold with
+// each halving of the aperture; the terms without rotational symmetry vanish.
+TEST(FitZernike, TheSphericalTermOfASingletIsTheSeidelCoefficient) {
+  double previousResidue = 0;
+  for (double aperture : {8.0, 4.0, 2.0}) {
+    const LensSystem lens = Singlet(aperture);
+    const double w040 = -Seidel(lens).sums[kSeidelSpherical] / 8 / Wavelength();
+    const WavefrontMap map = ComputeWavefrontMap(ImageSystem(lens), WaveSettings{});
+    ASSERT_EQ(map.reference.status, WaveStatus::kOk);
+    const ZernikeFit fit = FitZernike(map, ZernikeOrdering::kFringe, kFringeTerms);
+    const double residue = fit.coefficients[8] / (w040 / 6) - 1;
+    EXPECT_LT(std::fabs(residue), 0.03) << aperture;
+    EXPECT_NEAR(fit.coefficients[3], w040 / 2, 0.03 * w040 / 2) << aperture;
+    for (const int j : {2, 3, 5, 6, 7, 8, 10, 11, 12, 13})
+      EXPECT_NEAR(fit.coefficients[j - 1], 0, 1e-9 * w040) << "Z" << j;
+    if (previousResidue != 0) {
+      EXPECT_GT(previousResidue / residue, 3.5) << aperture;
+      EXPECT_LT(previousResidue / residue, 4.5) << aperture;
+    }
+    previousResidue = residue;
   }
 }
 

@@ -618,21 +618,85 @@ TEST(WaveTables, EveryTableFitsTheScreenAtEveryGridAndUnit) {
   }
 }
 
+// F6 (row 25 says so) opens the wavefront figures, which share the menu's settings: the
+// Zernike fit shows its Fringe table (a page of figures, then the 37 terms over three pages)
+// and then its Noll table, each with the fit's own numbers.
+TEST_F(WaveScreenTest, TheWavefrontFiguresMenuShowsTheZernikeFit) {
+  session.lens = Cooke();
+  console.Type("f").Line("0.7");
+  RunUntilScriptEnds();
+  EXPECT_EQ(RowText(1), "WAVE OPTICS");
+  EXPECT_EQ(RowText(25), std::string(kWaveOpticsKeysHint));
+
+  console.Extended(kF1Code + 5).Type("g").Line("32");
+  RunUntilScriptEnds();
+  EXPECT_EQ(RowText(1), "WAVEFRONT FIGURES");
+  EXPECT_EQ(RowText(25), "");
+  for (int item = 1; item <= wavefrontFiguresMenu.count; ++item)
+    EXPECT_EQ(At(20, MenuRow(item), static_cast<int>(wavefrontFiguresMenu.items[item - 1].size())),
+              wavefrontFiguresMenu.items[item - 1]);
+  EXPECT_EQ(At(54, MenuRow(1), 13), "     0.700000") << "the wave-optics menu's field";
+  EXPECT_EQ(At(54, MenuRow(3), 13), "           32");
+  EXPECT_EQ(session.wave.gridSize, 32) << "one set of settings for both menus";
+
+  console.Extended(kF1Code + 5).Type("z");
+  RunUntilScriptEnds();
+  WaveSettings settings;
+  settings.fieldFraction = 0.7;
+  settings.gridSize = 32;
+  const WavefrontMap map = ComputeWavefrontMap(ImageSystem(Cooke()), settings);
+  const ZernikeFit fringe = FitZernike(map, ZernikeOrdering::kFringe, kZernikeTableTerms);
+  EXPECT_EQ(RowText(1), "ZERNIKE FIT, FRINGE TERMS");
+  EXPECT_EQ(RowText(2), "d 587.6 nm, field 0.70, lengths in mm");
+  EXPECT_EQ(At(1, 9, 34), "RMS of the residual . . . . . . . ");
+  EXPECT_NEAR(Numbers(At(35, 9, 13))[0], fringe.residualRmsWaves, 0.5e-6);
+  EXPECT_EQ(At(1, 12, 34), "RMS error, tilt removed . . . . . ");
+  EXPECT_NEAR(Numbers(At(35, 12, 13))[0], map.rmsTiltRemovedWaves, 0.5e-6);
+  EXPECT_EQ(session.wave.last.analysis, WaveAnalysis::kZernikeFringe);
+
+  console.Extended(kF1Code + 5).Type("z ");
+  RunUntilScriptEnds();
+  EXPECT_EQ(RowText(4), "    Z   n   m  Aberration                            Waves");
+  for (int k = 0; k < 16; ++k) {
+    const std::string row = RowText(6 + k);
+    const std::vector<double> numbers = Numbers(row.substr(0, 13));
+    ASSERT_EQ(numbers.size(), 3u) << row;
+    EXPECT_EQ(numbers[0], k + 1);
+    EXPECT_EQ(row.substr(15, 30).find(ZernikeName(ZernikeTermOf(ZernikeOrdering::kFringe, k + 1))),
+              0u)
+        << row;
+    EXPECT_NEAR(Numbers(row.substr(45))[0], fringe.coefficients[k], 0.5e-6) << row;
+  }
+
+  // Two more pages of terms, no to the printer: the Noll table.
+  console.Extended(kF1Code + 5).Type("z   n");
+  RunUntilScriptEnds();
+  EXPECT_EQ(RowText(1), "ZERNIKE FIT, NOLL TERMS");
+  EXPECT_EQ(session.wave.last.analysis, WaveAnalysis::kZernikeNoll);
+  const ZernikeFit noll = FitZernike(map, ZernikeOrdering::kNoll, kZernikeTableTerms);
+  console.Extended(kF1Code + 5).Type("z   n ");
+  RunUntilScriptEnds();
+  EXPECT_NE(RowText(6 + 10).find("spherical"), std::string::npos) << "Noll Z11";
+  EXPECT_NEAR(Numbers(RowText(6 + 10).substr(45))[0], noll.coefficients[10], 0.5e-6);
+}
+
 }  // namespace
 }  // namespace lumivane
 
 namespace lumivane {
 namespace {
 
-// The wave-optics analyses of the one list are offered by the wave-optics menu under their
-// items.
+// The wave-optics analyses of the one list are offered by the wave-optics menu, or by the
+// wavefront figures, under their items.
 TEST(WaveMenu, OffersEveryWaveAnalysisOfTheList) {
-  const auto end = waveOpticsMenu.items.begin() + waveOpticsMenu.count;
-  const std::vector<const Analysis*> analyses = AnalysesOfMenu(AnalysisMenu::kWave);
-  EXPECT_FALSE(analyses.empty());
-  for (const Analysis* analysis : analyses)
-    EXPECT_NE(std::find(waveOpticsMenu.items.begin(), end, analysis->menuItem), end)
-        << analysis->name;
+  for (const auto& [menu, table] : {std::pair{AnalysisMenu::kWave, &waveOpticsMenu},
+                                    std::pair{AnalysisMenu::kWaveFigures, &wavefrontFiguresMenu}}) {
+    const auto end = table->items.begin() + table->count;
+    const std::vector<const Analysis*> analyses = AnalysesOfMenu(menu);
+    EXPECT_FALSE(analyses.empty());
+    for (const Analysis* analysis : analyses)
+      EXPECT_NE(std::find(table->items.begin(), end, analysis->menuItem), end) << analysis->name;
+  }
 }
 
 }  // namespace

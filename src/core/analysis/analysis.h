@@ -20,8 +20,9 @@ namespace lumivane {
 
 struct ImagedSystem;
 
-// The menus that offer analyses.
-enum class AnalysisMenu : uint8_t { kNone, kMain, kParaxial, kExact, kWave };
+// The menus that offer analyses (kWaveFigures: the wavefront figures, F4 at the wave-optics
+// menu).
+enum class AnalysisMenu : uint8_t { kNone, kMain, kParaxial, kExact, kWave, kWaveFigures };
 
 // What the report (and every mode without a screen) computes with; the screens ask for their
 // own settings.

@@ -24,6 +24,7 @@ PartsOf AstigmatismParts;
 PartsOf DistortionParts;
 PartsOf SpotParts;
 PartsOf WavefrontParts;
+PartsOf ZernikeParts;
 PartsOf MtfParts;
 
 // What the pictures of a part name besides their settings: the report's context, and the

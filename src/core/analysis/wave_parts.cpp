@@ -1,5 +1,5 @@
-// The report's parts of the wave optics: the wavefront with its point spread function, and the
-// modulation transfer function, on axis and at the field.
+// The report's parts of the wave optics: the wavefront with its point spread function, its
+// Zernike fit, and the modulation transfer function, on axis and at the field.
 
 #include <algorithm>
 
@@ -10,6 +10,7 @@
 #include "core/wave/mtf.h"
 #include "core/wave/psf.h"
 #include "core/wave/wavefront_map.h"
+#include "core/wave/zernike.h"
 
 namespace lumivane {
 namespace {
@@ -52,6 +53,33 @@ std::vector<AnalysisPart> WavefrontParts(const ImagedSystem& imaged,
       psfPart.pictures.push_back(
           {"psf-" + where, PsfPicture(psf, settings, PartPictureContext(imaged, options))});
     parts.push_back(std::move(psfPart));
+  }
+  return parts;
+}
+
+std::vector<AnalysisPart> ZernikeParts(const ImagedSystem& imaged,
+                                       const AnalysisSettings& options) {
+  static constexpr struct {
+    ZernikeOrdering ordering;
+    const char* word;
+  } kOrderings[] = {{ZernikeOrdering::kFringe, "fringe"}, {ZernikeOrdering::kNoll, "noll"}};
+  std::vector<AnalysisPart> parts;
+  for (const auto& [f, where] : PartFields(options)) {
+    const WaveSettings settings = WaveSettingsAt(options, f);
+    const WavefrontMap map = ComputeWavefrontMap(imaged, settings);
+    const std::string words = WaveSettingsText(imaged.lens, settings);
+    for (const auto& [ordering, word] : kOrderings) {
+      const ZernikeFit fit = FitZernike(map, ordering, kZernikeTableTerms);
+      const std::string id = "zernike-" + std::string(word) + "-" + where;
+      AnalysisPart part =
+          MakePart(id, words, ZernikeTable(fit, map, settings, imaged.lens.wavelengths));
+      if (map.reference.status != WaveStatus::kOk)
+        part.remarks.push_back(WaveStatusText(map.reference));
+      else if (options.pictures)
+        part.pictures.push_back(
+            {id, ZernikePicture(fit, settings, PartPictureContext(imaged, options))});
+      parts.push_back(std::move(part));
+    }
   }
   return parts;
 }

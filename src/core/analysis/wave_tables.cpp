@@ -219,6 +219,11 @@ std::string WithFailedRays(std::string note, RayCount rays) {
   return failed.empty() ? note : note + "; " + failed;
 }
 
+// The Zernike table's columns: the term's number, its n and m, its name.
+constexpr int kZernikeTermWidth = 5;
+constexpr int kZernikeOrderWidth = 4;
+constexpr int kZernikeNameWidth = 30;
+
 // The MTF's columns, and the most rows of round frequencies below the cutoff.
 constexpr int kFrequencyWidth = 14;
 constexpr int kMtfWidth = 14;
@@ -274,6 +279,8 @@ Table WavefrontTable(const WavefrontMap& map, const WaveSettings& settings,
       SummaryLine("RMS wavefront error", Value(map.rmsWaves), "waves"),
       SummaryLine("Peak-to-valley error", Value(map.peakToValleyWaves), "waves"),
       SummaryLine("Strehl ratio", Value(map.strehlRatio)),
+      SummaryLine("RMS error, tilt removed", Value(map.rmsTiltRemovedWaves), "waves"),
+      SummaryLine("Peak-to-valley, tilt removed", Value(map.peakToValleyTiltRemovedWaves), "waves"),
       SummaryLine("Grid (points across the pupil)", Count(map.gridSize)),
       SummaryLine("Grid points in the pupil", Count(map.rays.traced)),
       SummaryLine("Failed rays (left out)", Count(map.rays.failed)),
@@ -365,6 +372,58 @@ Table MtfTable(const ModulationTransfer& mtf, const WaveSettings& settings, bool
     }
   }
   LayOut(table, {section});
+  return table;
+}
+
+Table ZernikeTable(const ZernikeFit& fit, const WavefrontMap& map, const WaveSettings& settings,
+                   const Wavelengths& wavelengths) {
+  const bool fringe = fit.ordering == ZernikeOrdering::kFringe;
+  Table table = StartTable(
+      fringe ? "ZERNIKE FIT, FRINGE TERMS" : "ZERNIKE FIT, NOLL TERMS",
+      SettingsLine(WavelengthSetting(wavelengths, settings.band), settings, map.reference));
+  table.noteColumns = SummaryColumns();
+  Section summary;
+  summary.note = table.AddNote(fringe ? "Least squares over the pupil, Fringe terms unnormalised"
+                                      : "Least squares over the pupil, Noll terms of unit rms");
+  int undetermined = 0;
+  for (const bool determined : fit.determined) undetermined += determined ? 0 : 1;
+  const Row lines[] = {
+      SummaryLine("Terms fitted", Count(static_cast<int>(fit.coefficients.size()))),
+      SummaryLine("Terms not fitted", Count(fit.points > 0 ? undetermined : 0)),
+      SummaryLine("Points fitted", Count(fit.points)),
+      SummaryLine("RMS of the residual", Value(fit.residualRmsWaves), "waves"),
+      SummaryLine("Peak-to-valley of the residual", Value(fit.residualPeakToValleyWaves), "waves"),
+      SummaryLine("RMS wavefront error", Value(map.rmsWaves), "waves"),
+      SummaryLine("RMS error, tilt removed", Value(map.rmsTiltRemovedWaves), "waves"),
+      SummaryLine("Peak-to-valley, tilt removed", Value(map.peakToValleyTiltRemovedWaves), "waves"),
+      SummaryLine("Failed rays (left out)", Count(map.rays.failed)),
+  };
+  for (const Row& line : lines) summary.lines.push_back(NoteLine(table.AddNote(line)));
+
+  Column name{"aberration", "", kLensFormat, kZernikeNameWidth};
+  name.gap = 2;
+  table.columns = {{"term", "", IntegerFormat(kZernikeTermWidth)},
+                   {"n", "", IntegerFormat(kZernikeOrderWidth)},
+                   {"m", "", IntegerFormat(kZernikeOrderWidth)},
+                   name,
+                   {"coefficient", "waves", kLensFormat}};
+  Section terms;
+  terms.note = table.AddNote(fringe ? "Coefficients in waves; Z4 = 2r^2 - 1, Z9 = 6r^4 - 6r^2 + 1"
+                                    : "Coefficients in waves, each the rms its term adds");
+  terms.head = RightAligned("Z", kZernikeTermWidth) + RightAligned("n", kZernikeOrderWidth) +
+               RightAligned("m", kZernikeOrderWidth) + "  " + std::string("Aberration") +
+               std::string(kZernikeNameWidth - 10, ' ') + RightAligned("Waves", 13);
+  for (size_t k = 0; k < fit.coefficients.size(); ++k) {
+    const int j = static_cast<int>(k) + 1;
+    const ZernikeTerm term = ZernikeTermOf(fit.ordering, j);
+    const bool fixed = k < fit.determined.size() && fit.determined[k];
+    terms.lines.push_back(
+        RowLine(table.AddRow({TableCell::Number(j), TableCell::Number(term.n),
+                              TableCell::Number(term.m), TableCell::Text(ZernikeName(term)),
+                              fixed ? TableCell::Number(fit.coefficients[k])
+                                    : TableCell::OutcomeInPlace("not fitted")})));
+  }
+  LayOut(table, {summary, terms});
   return table;
 }
 

@@ -239,4 +239,39 @@ Picture MtfPicture(const ModulationTransfer& mtf, const WaveSettings& settings, 
   return picture;
 }
 
+Picture ZernikePicture(const ZernikeFit& fit, const WaveSettings& settings,
+                       const PictureContext& context) {
+  const bool fringe = fit.ordering == ZernikeOrdering::kFringe;
+  Picture picture;
+  picture.title = fringe ? "Zernike coefficients, Fringe" : "Zernike coefficients, Noll";
+  const int terms = static_cast<int>(fit.coefficients.size());
+  // Bars seven tenths of a term wide, about the term's number.
+  constexpr double kHalfBar = 0.35;
+  double lo = 0, hi = 0;
+  for (int k = 0; k < terms; ++k) {
+    const double c = fit.coefficients[k];
+    if (k >= static_cast<int>(fit.determined.size()) || !fit.determined[k] || !std::isfinite(c))
+      continue;
+    const double j = k + 1;
+    picture.polygons.push_back(
+        {{{j - kHalfBar, 0}, {j + kHalfBar, 0}, {j + kHalfBar, c}, {j - kHalfBar, c}},
+         ColourRole::kMiddle});
+    lo = std::min(lo, c);
+    hi = std::max(hi, c);
+  }
+  // The zero line under the bars.
+  picture.series.push_back(
+      Series{{{0.5, 0}, {terms + 0.5, 0}}, ColourRole::kAxis, Mark::kNone, true});
+  const int last = std::max(terms, 1);
+  picture.x = {fringe ? "Fringe term" : "Noll term", 0, last + 1.0, TicksWithin(1, last)};
+  // A perfect lens still gets a readable axis: at least a hundredth of a wave either way.
+  const double reach = std::max({std::fabs(lo), std::fabs(hi), 0.01});
+  picture.y = NiceAxis("Coefficient (waves)", lo < 0 ? std::min(lo, -0.1 * reach) : -0.1 * reach,
+                       hi > 0 ? std::max(hi, 0.1 * reach) : 0.1 * reach);
+  picture.caption =
+      Caption({context.systemName, BandText(context, settings.band), FieldText(settings),
+               "residual rms " + PlotNumber(fit.residualRmsWaves, 4)});
+  return picture;
+}
+
 }  // namespace lumivane

@@ -11,6 +11,7 @@
 #include "core/wave/opd_fan.h"
 #include "core/wave/psf.h"
 #include "core/wave/wavefront_map.h"
+#include "core/wave/zernike.h"
 
 namespace lumivane {
 
@@ -47,5 +48,11 @@ Picture PsfPicture(const PointSpreadFunction& psf, const WaveSettings& settings,
 // the three wavelengths (the caption then names them instead of settings.band).
 Picture MtfPicture(const ModulationTransfer& mtf, const WaveSettings& settings, bool polychromatic,
                    const PictureContext& context);
+
+// The coefficients of a Zernike fit as bars against the term's number, in waves, from a zero
+// line; a term the fit could not fix has no bar.  The caption names the ordering and the rms
+// of the residual.
+Picture ZernikePicture(const ZernikeFit& fit, const WaveSettings& settings,
+                       const PictureContext& context);
 
 }  // namespace lumivane

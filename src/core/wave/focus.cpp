@@ -86,7 +86,7 @@ double WavefrontBlur(const ImagedSystem& located, WaveSettings settings,
     settings.band = band;
     const WavefrontMap map = ComputeWavefrontMap(trial, settings);
     if (map.reference.status != WaveStatus::kOk || map.rays.traced == map.rays.failed) return NAN;
-    const double rms = RmsWithoutTilt(map);
+    const double rms = map.rmsTiltRemovedWaves;
     sum += rms * rms;
   }
   return std::sqrt(sum / static_cast<double>(bands.size()));
@@ -144,48 +144,6 @@ double MinimiseOn(F&& f, double a, double b, double tolerance, int& evaluations)
 }
 
 }  // namespace
-
-double RmsWithoutTilt(const WavefrontMap& map) {
-  // The normal equations of W = c0 + c1 x + c2 y over the points that pass light.
-  double n = 0, sx = 0, sy = 0, sxx = 0, sxy = 0, syy = 0, sw = 0, swx = 0, swy = 0;
-  for (int j = 0; j < map.gridSize; ++j) {
-    const double y = GridPupilCoordinate(j, map.gridSize);
-    for (int i = 0; i < map.gridSize; ++i) {
-      const size_t k = static_cast<size_t>(j) * map.gridSize + i;
-      const double w = map.opdWaves[k];
-      if (!(map.amplitude[k] > 0) || !std::isfinite(w)) continue;
-      const double x = GridPupilCoordinate(i, map.gridSize);
-      n += 1, sx += x, sy += y, sxx += x * x, sxy += x * y, syy += y * y;
-      sw += w, swx += w * x, swy += w * y;
-    }
-  }
-  if (n < 3) return 0;
-  // Solved by Cramer's rule: the 3 x 3 system is small and well conditioned over a pupil.
-  const double det =
-      n * (sxx * syy - sxy * sxy) - sx * (sx * syy - sxy * sy) + sy * (sx * sxy - sxx * sy);
-  if (det == 0) return 0;
-  const double c0 =
-      (sw * (sxx * syy - sxy * sxy) - sx * (swx * syy - sxy * swy) + sy * (swx * sxy - sxx * swy)) /
-      det;
-  const double c1 =
-      (n * (swx * syy - sxy * swy) - sw * (sx * syy - sxy * sy) + sy * (sx * swy - swx * sy)) / det;
-  const double c2 =
-      (n * (sxx * swy - swx * sxy) - sx * (sx * swy - swx * sy) + sw * (sx * sxy - sxx * sy)) / det;
-  // The residual summed in a second pass: the difference of the sums would lose the digits of
-  // a small residual under a large tilt.
-  double residual = 0;
-  for (int j = 0; j < map.gridSize; ++j) {
-    const double y = GridPupilCoordinate(j, map.gridSize);
-    for (int i = 0; i < map.gridSize; ++i) {
-      const size_t k = static_cast<size_t>(j) * map.gridSize + i;
-      const double w = map.opdWaves[k];
-      if (!(map.amplitude[k] > 0) || !std::isfinite(w)) continue;
-      const double d = w - c0 - c1 * GridPupilCoordinate(i, map.gridSize) - c2 * y;
-      residual += d * d;
-    }
-  }
-  return std::sqrt(residual / n);
-}
 
 BestFocus BestSpotFocus(const ImagedSystem& imaged, double relativeField,
                         std::span<const WavelengthBand> bands, int gridSize) {

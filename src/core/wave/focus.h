@@ -34,11 +34,6 @@ BestFocus BestSpotFocus(const ImagedSystem& imaged, double relativeField,
 BestFocus BestWavefrontFocus(const ImagedSystem& imaged, const WaveSettings& settings,
                              std::span<const WavelengthBand> bands);
 
-// The rms of a wavefront's points that pass light after the plane of least squares (piston
-// and the two tilts) is taken off, in waves; 0 for fewer than three points.
-struct WavefrontMap;
-double RmsWithoutTilt(const WavefrontMap& map);
-
 // The three bands of a polychromatic figure, and the middle band alone.
 inline constexpr WavelengthBand kAllBands[3] = {WavelengthBand::kShort, WavelengthBand::kMiddle,
                                                 WavelengthBand::kLong};

@@ -5,6 +5,8 @@
 #include <complex>
 #include <numbers>
 
+#include "core/wave/zernike.h"
+
 namespace lumivane {
 
 double GridPupilCoordinate(int index, int size) { return (2.0 * index + 1 - size) / size; }
@@ -58,12 +60,17 @@ void ComputeWavefrontStatistics(WavefrontMap& map) {
   }
   if (weight == 0) {
     map.rmsWaves = map.peakToValleyWaves = map.strehlRatio = 0;
+    map.rmsTiltRemovedWaves = map.peakToValleyTiltRemovedWaves = 0;
     return;
   }
   const double mean = sum / weight;
   map.rmsWaves = std::sqrt(std::max(0.0, sum2 / weight - mean * mean));
   map.peakToValleyWaves = highest - lowest;
   map.strehlRatio = std::norm(phasor / weight);
+  // Piston, tilt x and tilt y: the first three terms of either ordering span the plane.
+  const ZernikeFit plane = FitZernike(map, ZernikeOrdering::kFringe, 3);
+  map.rmsTiltRemovedWaves = plane.residualRmsWaves;
+  map.peakToValleyTiltRemovedWaves = plane.residualPeakToValleyWaves;
 }
 
 }  // namespace lumivane

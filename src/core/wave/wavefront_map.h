@@ -29,13 +29,19 @@ struct WavefrontMap {
   double rmsWaves = 0;
   double peakToValleyWaves = 0;
   double strehlRatio = 0;
+  // The same two with piston and tilt removed: of the wavefront minus its least-squares plane
+  // (core/wave/zernike.h), against the sphere about the point the tilt moves the image to, the
+  // figures a designer quotes.
+  double rmsTiltRemovedWaves = 0;
+  double peakToValleyTiltRemovedWaves = 0;
 };
 
 // The wavefront of settings.fieldFraction at settings.band on a grid of settings.gridSize
 // points across (taken within kMinGridSize..kMaxGridSize).
 WavefrontMap ComputeWavefrontMap(const ImagedSystem& imaged, const WaveSettings& settings);
 
-// Fills rmsWaves, peakToValleyWaves and strehlRatio from opdWaves and amplitude.
+// Fills rmsWaves, peakToValleyWaves, strehlRatio and the figures with tilt removed from
+// opdWaves and amplitude.
 void ComputeWavefrontStatistics(WavefrontMap& map);
 
 }  // namespace lumivane

@@ -1,9 +1,10 @@
 // The wave-optics menu: the field, wavelength, pupil grid and length unit of the analyses, and
-// the OPD fans, the wavefront with its PSF, and the MTF, each shown as a table.
+// the OPD fans, the wavefront with its PSF, the MTF and the Zernike fit, each shown as a table.
 
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/plot/wave_pictures.h"
 #include "core/text/number_format.h"
@@ -18,6 +19,7 @@ namespace lumivane {
 namespace {
 
 constexpr std::string_view kTitle = "WAVE OPTICS";
+constexpr std::string_view kFiguresTitle = "WAVEFRONT FIGURES";
 constexpr int kValueWidth = 13;
 
 std::string_view BandLabel(WavelengthBand band) {
@@ -39,13 +41,15 @@ std::string ValueWord(std::string_view word) {
   return text;
 }
 
-void WriteValues(Ui& ui, const WaveState& wave) {
-  WriteMenuValues(ui, waveOpticsValueColumn,
-                  {{1, Fixed(wave.fieldFraction, kValueWidth, 6)},
-                   {2, std::string(BandLabel(wave.band))},
-                   {3, Integer(wave.gridSize, kValueWidth)},
-                   {4, ValueWord(LengthUnitName(wave.unit))},
-                   {5, ValueWord(wave.polychromatic ? "on" : "off")}});
+// The values beside the settings, which both menus have as their first four items; the
+// wave-optics menu's fifth is the polychromatic MTF.
+void WriteValues(Ui& ui, const WaveState& wave, bool withPolychromatic) {
+  std::vector<MenuValue> values = {{1, Fixed(wave.fieldFraction, kValueWidth, 6)},
+                                   {2, std::string(BandLabel(wave.band))},
+                                   {3, Integer(wave.gridSize, kValueWidth)},
+                                   {4, ValueWord(LengthUnitName(wave.unit))}};
+  if (withPolychromatic) values.push_back({5, ValueWord(wave.polychromatic ? "on" : "off")});
+  WriteMenuValues(ui, waveOpticsValueColumn, values);
 }
 
 void EnterField(Ui& ui, WaveState& wave) {
@@ -116,7 +120,8 @@ bool Accepted(Ui& ui, std::string_view title, const WaveReference& reference) {
 // result's pictures.
 void ShowResult(Session& session, WaveAnalysis analysis, const Table& table,
                 std::string_view question) {
-  static constexpr std::string_view kNames[] = {"", "opd-fan", "wavefront", "psf", "mtf"};
+  static constexpr std::string_view kNames[] = {"",    "opd-fan",        "wavefront",   "psf",
+                                                "mtf", "zernike-fringe", "zernike-noll"};
   WaveResult& result = session.wave.last;
   result.analysis = analysis;
   std::vector<Picture> pictures = WavePicturesOf(result, ContextOf(session.lens));
@@ -175,6 +180,23 @@ void PerformMtf(Session& session) {
              "Send MTF data to printer?");
 }
 
+// The wavefront's Zernike fit, Fringe terms and then Noll terms, each with its question.
+void PerformZernikeFit(Session& session) {
+  Ui& ui = session.ui;
+  WaveResult& result = StartResult(session);
+  result.map = ComputeWavefrontMap(ImageSystem(session.lens), result.settings);
+  if (!Accepted(ui, "ZERNIKE FIT", result.map.reference)) return;
+  result.fringe = FitZernike(result.map, ZernikeOrdering::kFringe, kZernikeTableTerms);
+  result.noll = FitZernike(result.map, ZernikeOrdering::kNoll, kZernikeTableTerms);
+  const Wavelengths& wavelengths = session.lens.wavelengths;
+  ShowResult(session, WaveAnalysis::kZernikeFringe,
+             ZernikeTable(result.fringe, result.map, result.settings, wavelengths),
+             "Send Fringe Zernike data to printer?");
+  ShowResult(session, WaveAnalysis::kZernikeNoll,
+             ZernikeTable(result.noll, result.map, result.settings, wavelengths),
+             "Send Noll Zernike data to printer?");
+}
+
 }  // namespace
 
 void WaveOpticsMenu(Session& session) {
@@ -182,19 +204,26 @@ void WaveOpticsMenu(Session& session) {
   WaveState& wave = session.wave;
   // The settings stay from the last visit; the highlight starts at the top.
   wave.menuChoice = 1;
+  // F5 sets the focus, as at the exact menu; F6 opens the wavefront figures.  Row 25 says so.
+  static constexpr uint8_t kFocusKey = kF1Code + 4;
+  static constexpr uint8_t kFiguresKey = kF1Code + 5;
+  static constexpr uint8_t functionKeys[] = {kFocusKey, kFiguresKey};
   for (;;) {
     ShowTitle(ui, kTitle);
-    WriteValues(ui, wave);
-    // F5 sets the focus, as at the exact menu; row 25 says so.
-    static constexpr uint8_t kFocusKey = kF1Code + 4;
-    static constexpr uint8_t functionKeys[] = {kFocusKey};
+    WriteValues(ui, wave, true);
     ui.console.MoveCursor(1, kHintRow);
-    ui.console.Write(kFocusHint);
-    if (RunMenu(ui, waveOpticsMenuColumn, waveOpticsMenu, wave.menuChoice, functionKeys) ==
-        kFocusKey) {
+    ui.console.Write(kWaveOpticsKeysHint);
+    const uint8_t key =
+        RunMenu(ui, waveOpticsMenuColumn, waveOpticsMenu, wave.menuChoice, functionKeys);
+    if (key == kFocusKey) {
       FocusScreen(session);
       continue;
     }
+    if (key == kFiguresKey) {
+      WavefrontFiguresMenu(session);
+      continue;
+    }
+    // The hint is the menu's: the prompts of its items take no function key.
     ui.console.MoveCursor(1, kHintRow);
     ui.console.ClearLineEnd();
     switch (wave.menuChoice) {
@@ -221,6 +250,37 @@ void WaveOpticsMenu(Session& session) {
         break;
       case 8:
         PerformMtf(session);
+        break;
+      default:
+        wave.last = {};
+        return;
+    }
+  }
+}
+
+void WavefrontFiguresMenu(Session& session) {
+  Ui& ui = session.ui;
+  WaveState& wave = session.wave;
+  wave.figuresMenuChoice = 1;
+  for (;;) {
+    ShowTitle(ui, kFiguresTitle);
+    WriteValues(ui, wave, false);
+    RunMenu(ui, waveOpticsMenuColumn, wavefrontFiguresMenu, wave.figuresMenuChoice);
+    switch (wave.figuresMenuChoice) {
+      case 1:
+        EnterField(ui, wave);
+        break;
+      case 2:
+        ChooseBand(ui, wave);
+        break;
+      case 3:
+        EnterGridSize(ui, wave);
+        break;
+      case 4:
+        ChooseUnit(ui, wave);
+        break;
+      case 5:
+        PerformZernikeFit(session);
         break;
       default:
         wave.last = {};

@@ -1,9 +1,11 @@
 #pragma once
 // The wave-optics menu and its tables: the optical path difference fans, the wavefront, the
-// point spread function and the MTF at the field and wavelength set on the menu, each a table
+// point spread function, the MTF and the Zernike fit at the field and wavelength set on the
+// menu, each a table
 // (core/analysis/wave_tables.h) with a printer question and a picture.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/analysis/wave_tables.h"
@@ -17,8 +19,14 @@
 namespace lumivane {
 
 // The wave-optics menu.  Each "perform" item shows "WORKING ... " while it computes, then
-// its table and the printer question; a system the analyses refuse is named on row 22.
+// its table and the printer question; a system the analyses refuse is named on row 22.  F6
+// opens the wavefront figures (row 25 says so): the menu has no row left for more items.
 void WaveOpticsMenu(Session& session);
+// The wavefront figures: the same field, wavelength, grid and unit as the wave-optics menu
+// (changed on either), and the analyses of the wavefront it has no room for: the Zernike fit.
+void WavefrontFiguresMenu(Session& session);
+
+inline constexpr std::string_view kWaveOpticsKeysHint = "F5 focus   F6 wavefront figures";
 
 // clang-format off
 inline constexpr MenuTable waveOpticsMenu = MakeMenu({
@@ -33,6 +41,16 @@ inline constexpr MenuTable waveOpticsMenu = MakeMenu({
     "Quit (return to Exact menu)"});
 // clang-format on
 inline constexpr int waveOpticsMenuColumn = 20;
+
+// clang-format off
+inline constexpr MenuTable wavefrontFiguresMenu = MakeMenu({
+    "Field (relative, 0 to 1). . . . . ",
+    "Wavelength (s, m, l). . . . . . . ",
+    "Grid size (4 to 256). . . . . . . ",
+    "length Unit (mm, cm, in). . . . . ",
+    "perform Zernike fit",
+    "Quit (return to Wave optics menu)"});
+// clang-format on
 // The values stand after the 34 characters of the items.
 inline constexpr int waveOpticsValueColumn = 54;
 

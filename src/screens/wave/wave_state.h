@@ -8,13 +8,23 @@
 #include "core/wave/opd_fan.h"
 #include "core/wave/psf.h"
 #include "core/wave/wavefront_map.h"
+#include "core/wave/zernike.h"
 
 namespace lumivane {
 
-enum class WaveAnalysis : int8_t { kNone, kOpdFan, kWavefront, kPsf, kMtf };
+enum class WaveAnalysis : int8_t {
+  kNone,
+  kOpdFan,
+  kWavefront,
+  kPsf,
+  kMtf,
+  kZernikeFringe,
+  kZernikeNoll
+};
 
 // The analysis on the screen, with the settings it was computed at.  Only the results of
-// `analysis` are filled (the wavefront too for the PSF, which is made from it).
+// `analysis` are filled (the wavefront too for the PSF and the Zernike fits, which are made
+// from it; both fits for either).
 struct WaveResult {
   WaveAnalysis analysis = WaveAnalysis::kNone;
   WaveSettings settings;
@@ -23,10 +33,13 @@ struct WaveResult {
   WavefrontMap map;
   PointSpreadFunction psf;
   ModulationTransfer mtf;
+  ZernikeFit fringe;
+  ZernikeFit noll;
 };
 
 struct WaveState {
   int16_t menuChoice = 1;
+  int16_t figuresMenuChoice = 1;
   double fieldFraction = 0;  // of the object size (or field angle)
   WavelengthBand band = WavelengthBand::kMiddle;
   LengthUnit unit = LengthUnit::kMillimetre;

@@ -25,6 +25,10 @@ std::vector<Picture> WavePicturesOf(const WaveResult& result, const PictureConte
       return {PsfPicture(result.psf, result.settings, context)};
     case WaveAnalysis::kMtf:
       return {MtfPicture(result.mtf, result.settings, result.polychromatic, context)};
+    case WaveAnalysis::kZernikeFringe:
+      return {ZernikePicture(result.fringe, result.settings, context)};
+    case WaveAnalysis::kZernikeNoll:
+      return {ZernikePicture(result.noll, result.settings, context)};
   }
   return {};
 }
