@@ -1,10 +1,12 @@
 // Wave-optics speed: the MTF of a system of 25 surfaces from a 128 x 128 pupil grid at three
-// fields and three wavelengths, on one thread, two, and all of them.
+// fields and three wavelengths, on one thread, two, and all of them; the best focus of the same
+// system (target: under 50 ms), of its wavefront on a 64 x 64 grid and of its spot.
 
 #include <benchmark/benchmark.h>
 
 #include "bench_lenses.h"
 #include "core/parallel/worker_pool.h"
+#include "core/wave/focus.h"
 #include "core/wave/mtf.h"
 
 namespace lumivane {
@@ -32,6 +34,30 @@ BENCHMARK(BM_TwentyFiveSurfaceMtf)
     ->Arg(1)
     ->Arg(2)
     ->Arg(0)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The plane of least rms wavefront error on axis at the middle wavelength (the report's
+// --focus best), and of least rms spot radius over the three wavelengths.
+void BM_TwentyFiveSurfaceBestFocus(benchmark::State& state) {
+  const ImagedSystem imaged = ImageSystem(TwentyFiveSurfaces());
+  const bool wavefront = state.range(0) == 0;
+  WaveSettings settings;
+  settings.gridSize = 64;
+  int evaluations = 0;
+  for (auto _ : state) {
+    const BestFocus best = wavefront ? BestWavefrontFocus(imaged, settings, kMiddleBand)
+                                     : BestSpotFocus(imaged, 0, kAllBands, 32);
+    if (!best.found) state.SkipWithError("no best focus");
+    evaluations = best.evaluations;
+    benchmark::DoNotOptimize(best);
+  }
+  state.SetLabel(wavefront ? "wavefront" : "spot");
+  state.counters["wavefronts"] = evaluations;
+}
+BENCHMARK(BM_TwentyFiveSurfaceBestFocus)
+    ->Arg(0)
+    ->Arg(1)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
