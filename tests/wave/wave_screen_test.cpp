@@ -105,7 +105,7 @@ TEST_F(WaveScreenTest, ValuesOutOfRangeAreRefusedAndAskedAgain) {
   };
   const Case cases[] = {
       {"f", {"1.5", "-0.1", "1"}, "THE RELATIVE FIELD MUST BE FROM 0 TO 1", 1, "     1.000000"},
-      {"g", {"3", "257", "4"}, "THE GRID SIZE MUST BE FROM 4 TO 256", 3, "            4"},
+      {"g", {"3", "1025", "4"}, "THE GRID SIZE MUST BE FROM 4 TO 1024", 3, "            4"},
       {"w", {"x", "L"}, "INPUT SINGLE LETTER:  's', 'm', or 'l'", 2, "         long"},
       {"u", {"km", "cm"}, "INPUT:  'mm', 'cm', or 'in'", 4, "           cm"},
   };
@@ -331,7 +331,9 @@ TEST_F(WaveScreenTest, TheWavefrontAndItsPsfInTurn) {
   EXPECT_EQ(At(1, 6, 34), "RMS wavefront error . . . . . . . ");
   EXPECT_NEAR(Numbers(At(35, 6, 13))[0], map.rmsWaves, 0.5e-6);
   EXPECT_NEAR(Numbers(At(35, 7, 13))[0], map.peakToValleyWaves, 0.5e-6);
-  EXPECT_NEAR(Numbers(At(35, 8, 13))[0], map.strehlRatio, 0.5e-6);
+  // The Strehl ratio is the PSF's peak, found between its samples (off the axis above the
+  // intensity at the chief ray's point, which the tilt moves off the peak).
+  EXPECT_NEAR(Numbers(At(35, 8, 13))[0], ComputePsf(map).strehlRatio, 0.5e-6);
   EXPECT_EQ(session.wave.last.analysis, WaveAnalysis::kWavefront);
 
   // The map's page: 11 rows from py = 1 down; its centre is the grid point nearest the pupil's
@@ -466,7 +468,7 @@ TEST(WaveTables, EveryTableAndPictureCountsTheFailedRays) {
   RayCount fanRays = fan.tangentialRays;
   fanRays += fan.sagittalRays;
 
-  for (const Table& table : {WavefrontTable(map, settings, kFraunhoferWavelengths),
+  for (const Table& table : {WavefrontTable(map, ComputePsf(map), settings, kFraunhoferWavelengths),
                              PsfTable(psf, settings, kFraunhoferWavelengths)}) {
     EXPECT_EQ(SummaryValue(table, "Failed rays (left out)"), map.rays.failed) << table.title;
     EXPECT_EQ(SummaryValue(table, "Grid points in the pupil"), map.rays.traced) << table.title;
@@ -495,7 +497,7 @@ TEST(WaveTables, EveryTableAndPictureCountsTheFailedRays) {
   // The Cooke triplet passes every ray on the axis.
   const WavefrontMap clear = ComputeWavefrontMap(ImageSystem(Cooke()), settings);
   ASSERT_EQ(clear.rays.failed, 0);
-  EXPECT_EQ(SummaryValue(WavefrontTable(clear, settings, kFraunhoferWavelengths),
+  EXPECT_EQ(SummaryValue(WavefrontTable(clear, ComputePsf(clear), settings, kFraunhoferWavelengths),
                          "Failed rays (left out)"),
             0);
   EXPECT_EQ(MtfTable(ComputeMtf(clear), settings, false, kFraunhoferWavelengths)
@@ -595,7 +597,7 @@ TEST(WaveTables, EveryTableFitsTheScreenAtEveryGridAndUnit) {
         ASSERT_EQ(map.reference.status, WaveStatus::kOk);
         const Table tables[] = {
             OpdFanTable(ComputeOpdFan(ImageSystem(lens), settings), settings, lens.wavelengths),
-            WavefrontTable(map, settings, lens.wavelengths),
+            WavefrontTable(map, ComputePsf(map), settings, lens.wavelengths),
             PsfTable(ComputePsf(map), settings, lens.wavelengths),
             MtfTable(ComputeMtf(map), settings, false, lens.wavelengths),
             MtfTable(ComputePolychromaticMtf(ImageSystem(lens), settings), settings, true,

@@ -57,13 +57,13 @@ void ComputeWavefrontStatistics(WavefrontMap& map) {
     first = false;
   }
   if (weight == 0) {
-    map.rmsWaves = map.peakToValleyWaves = map.strehlRatio = 0;
+    map.rmsWaves = map.peakToValleyWaves = map.chiefPointIntensity = 0;
     return;
   }
   const double mean = sum / weight;
   map.rmsWaves = std::sqrt(std::max(0.0, sum2 / weight - mean * mean));
   map.peakToValleyWaves = highest - lowest;
-  map.strehlRatio = std::norm(phasor / weight);
+  map.chiefPointIntensity = std::norm(phasor / weight);
 }
 
 }  // namespace lumivane

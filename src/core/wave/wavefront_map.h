@@ -1,6 +1,6 @@
 #pragma once
 // The wavefront over the whole pupil on a square grid, its rms and peak-to-valley error and
-// the Strehl ratio.
+// the intensity at the chief ray's image point.
 
 #include <vector>
 
@@ -24,18 +24,20 @@ struct WavefrontMap {
   // A ray through every grid point inside the pupil, and those of them that failed.
   RayCount rays;
   // Over the points that pass light: the rms about the mean and the peak-to-valley, in waves,
-  // and the Strehl ratio |mean of exp(2 pi i W)|^2 (the peak of the PSF against that of the
-  // same pupil without aberration).
+  // and |mean of exp(2 pi i W)|^2, the PSF at the chief ray's image point against the peak of
+  // the same pupil without aberration.  That is the Strehl ratio where the PSF peaks on the
+  // chief ray (on the axis); off the axis the peak moves with the tilt and lies higher: the
+  // Strehl ratio is the PSF's (PointSpreadFunction::strehlRatio).
   double rmsWaves = 0;
   double peakToValleyWaves = 0;
-  double strehlRatio = 0;
+  double chiefPointIntensity = 0;
 };
 
 // The wavefront of settings.fieldFraction at settings.band on a grid of settings.gridSize
 // points across (taken within kMinGridSize..kMaxGridSize).
 WavefrontMap ComputeWavefrontMap(const ImagedSystem& imaged, const WaveSettings& settings);
 
-// Fills rmsWaves, peakToValleyWaves and strehlRatio from opdWaves and amplitude.
+// Fills rmsWaves, peakToValleyWaves and chiefPointIntensity from opdWaves and amplitude.
 void ComputeWavefrontStatistics(WavefrontMap& map);
 
 }  // namespace lumivane

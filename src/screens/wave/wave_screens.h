@@ -24,7 +24,7 @@ void WaveOpticsMenu(Session& session);
 inline constexpr MenuTable waveOpticsMenu = MakeMenu({
     "Field (relative, 0 to 1). . . . . ",
     "Wavelength (s, m, l). . . . . . . ",
-    "Grid size (4 to 256). . . . . . . ",
+    "Grid size (4 to 1024) . . . . . . ",
     "length Unit (mm, cm, in). . . . . ",
     "polyChromatic MTF (on, off) . . . ",
     "perform Opd fan",
