@@ -41,7 +41,7 @@ bool ParseWhole(const std::string& text, int& value) {
   errno = 0;
   const long number = std::strtol(text.c_str(), &end, 10);
   if (text.empty() || *end != '\0' || errno != 0) return false;
-  value = static_cast<int>(std::clamp<long>(number, -1000, 1000));
+  value = static_cast<int>(std::clamp<long>(number, -1000000, 1000000));
   return true;
 }
 

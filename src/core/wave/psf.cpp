@@ -171,8 +171,9 @@ void FindStrehlRatio(PointSpreadFunction& psf, const std::vector<PupilTerm>& ter
   const Peak peak =
       RefinePeak(terms, sample.x, sample.y, psf.sampleSpacingX, psf.sampleSpacingY);
   psf.strehlRatio = std::max(peak.value, sample.value);
-  psf.peakX = peak.x;
-  psf.peakY = peak.y;
+  // A peak on a line of symmetry comes back within rounding of it: on it.
+  psf.peakX = std::fabs(peak.x) < 1e-9 * psf.sampleSpacingX ? 0 : peak.x;
+  psf.peakY = std::fabs(peak.y) < 1e-9 * psf.sampleSpacingY ? 0 : peak.y;
 }
 
 PupilTerm MakeTerm(const WavefrontMap& map, int size, double spacingX, double spacingY,
