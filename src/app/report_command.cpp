@@ -171,7 +171,10 @@ constexpr ReportOption kOptions[] = {
      "relative field of the ray fans, of the off-axis spot diagrams and of the off-axis wave "
      "optics, 0 to 1 (default 1, the edge of the field)",
      TakeField},
-    {"--grid", "N", "pupil grid of the wave optics, 4 to 1024 points across (default 64; 1024 takes about 300 MB for its PSF)", TakeGrid},
+    {"--grid", "N",
+     "pupil grid of the wave optics, 4 to 1024 points across (default 64; 1024 takes about 300 MB "
+     "for its PSF)",
+     TakeGrid},
     {"--unit", "U",
      "unit of the lens data's lengths, mm, cm or in (default mm), for the wavelengths of the "
      "wave optics",

@@ -265,7 +265,8 @@ TEST(WavefrontMap, TheStrehlRatioOfASmallAberrationFollowsMarechal) {
     EXPECT_NEAR(map.rmsWaves, w040 * std::sqrt(4.0 / 45), 0.03 * map.rmsWaves);
     EXPECT_NEAR(map.peakToValleyWaves, w040, 0.03 * w040);
     const PointSpreadFunction psf = ComputePsf(map);
-    EXPECT_NEAR(psf.intensity[(psf.size / 2) * psf.size + psf.size / 2], map.chiefPointIntensity, 1e-9);
+    EXPECT_NEAR(psf.intensity[(psf.size / 2) * psf.size + psf.size / 2], map.chiefPointIntensity,
+                1e-9);
   }
 }
 

@@ -292,8 +292,8 @@ TEST_F(WaveScreenTest, AnMtfRunShowsItsTableAndPrintsIt) {
   ASSERT_EQ(printer.lines.size(), 1u + 3 + 3 + 22 + 2);
   EXPECT_EQ(printer.lines[1], "     MODULATION TRANSFER FUNCTION");
   EXPECT_EQ(printer.lines[2], "     d 587.6 nm, field 0.50, lengths in mm");
-  EXPECT_NE(printer.lines[4].find("Cutoff frequency " + Fixed(mtf.tangentialCutoff, 1, 3) +
-                                  " T, " + Fixed(mtf.sagittalCutoff, 1, 3) + " S cycles/mm"),
+  EXPECT_NE(printer.lines[4].find("Cutoff frequency " + Fixed(mtf.tangentialCutoff, 1, 3) + " T, " +
+                                  Fixed(mtf.sagittalCutoff, 1, 3) + " S cycles/mm"),
             std::string::npos);
   for (int k = 0; k < 22; ++k) {
     ASSERT_EQ(printer.lines[7 + k].substr(0, 5), "     ");

@@ -300,9 +300,8 @@ Table PsfTable(const PointSpreadFunction& psf, const WaveSettings& settings,
   const double tangential = TangentialFNumber(ref), sagittal = SagittalFNumber(ref);
   Section summary;
   summary.note = table.AddNote(
-      psf.polychromatic
-          ? "Intensity against the peak of the same pupils without aberration, summed"
-          : "Intensity against the peak of the same pupil without aberration");
+      psf.polychromatic ? "Intensity against the peak of the same pupils without aberration, summed"
+                        : "Intensity against the peak of the same pupil without aberration");
   const Row lines[] = {
       SummaryLine(std::string(kStrehlLabel), Value(psf.strehlRatio)),
       SummaryLine(std::string(kMarechalLabel), Value(psf.marechalStrehl)),
@@ -316,8 +315,8 @@ Table PsfTable(const PointSpreadFunction& psf, const WaveSettings& settings,
       SummaryLine("Working F-number, sagittal", Value(sagittal)),
       SummaryLine("Airy radius 1.22 lambda N, X", SmallLength(1.22 * ref.wavelength * sagittal),
                   unit),
-      SummaryLine("Airy radius 1.22 lambda N, Y",
-                  SmallLength(1.22 * ref.wavelength * tangential), unit),
+      SummaryLine("Airy radius 1.22 lambda N, Y", SmallLength(1.22 * ref.wavelength * tangential),
+                  unit),
       SummaryLine("Energy of the pupil function", Value(psf.pupilEnergy)),
       SummaryLine("Energy of the PSF", Value(psf.psfEnergy)),
       SummaryLine("Grid points in the pupil", Count(psf.rays.traced)),
@@ -347,9 +346,9 @@ Table MtfTable(const ModulationTransfer& mtf, const WaveSettings& settings, bool
                                                    : cutoff + ", where the MTF ends");
   section.head = RightAligned("cycles/" + unit, kFrequencyWidth) +
                  RightAligned("Tangential", kMtfWidth) + RightAligned("Sagittal", kMtfWidth);
-  section.head += twoLimits ? RightAligned("Diffr. T", kMtfWidth) +
-                                  RightAligned("Diffr. S", kMtfWidth)
-                            : RightAligned("Diffraction", kMtfWidth);
+  section.head += twoLimits
+                      ? RightAligned("Diffr. T", kMtfWidth) + RightAligned("Diffr. S", kMtfWidth)
+                      : RightAligned("Diffraction", kMtfWidth);
   // Round frequencies, a step of 1, 2 or 5 times a power of ten, the finest that keeps to
   // kMaxMtfRows below the cutoff (at least 12 then); the cutoff itself, where every curve is
   // 0, is left to the note.
@@ -371,9 +370,9 @@ Table MtfTable(const ModulationTransfer& mtf, const WaveSettings& settings, bool
   if (sampled) {
     for (int k = 0; k * step < cutoffFrequency; ++k) {
       const MtfSample sample = SampleMtf(mtf, k * step);
-      Row row = RowOf({TableCell::Number(sample.frequency), TableCell::Number(sample.tangential),
-                       TableCell::Number(sample.sagittal),
-                       TableCell::Number(sample.diffractionLimit)});
+      Row row =
+          RowOf({TableCell::Number(sample.frequency), TableCell::Number(sample.tangential),
+                 TableCell::Number(sample.sagittal), TableCell::Number(sample.diffractionLimit)});
       if (twoLimits) row.cells.push_back(TableCell::Number(sample.sagittalDiffractionLimit));
       section.lines.push_back(RowLine(table.AddRow(std::move(row))));
     }

@@ -25,12 +25,12 @@ inline constexpr std::string_view kMarechalLabel = "Strehl ratio (Marechal estim
 Table OpdFanTable(const OpdFan& fan, const WaveSettings& settings, const Wavelengths& wavelengths);
 // Each table counts the rays that failed (missed a surface or were totally reflected), which
 // pass no light and are left out of its numbers.
-// The rms and peak-to-valley error, the Strehl ratio and its Marechal estimate, the grid and its failed rays, then on a
-// page of its own the wavefront sampled at 11 x 11 points of the pupil.  The summary lines are
-// note rows (a quantity, its value, its unit) under the table's note columns; the rows of the
-// table are the sampled wavefront, one column for each pupil x, an Empty cell where the point
-// lies outside the pupil or passes no light.
-// The Strehl ratio and its Marechal estimate are those of `psf`, the PSF of `map`.
+// The rms and peak-to-valley error, the Strehl ratio and its Marechal estimate, the grid and its
+// failed rays, then on a page of its own the wavefront sampled at 11 x 11 points of the pupil.  The
+// summary lines are note rows (a quantity, its value, its unit) under the table's note columns; the
+// rows of the table are the sampled wavefront, one column for each pupil x, an Empty cell where the
+// point lies outside the pupil or passes no light. The Strehl ratio and its Marechal estimate are
+// those of `psf`, the PSF of `map`.
 Table WavefrontTable(const WavefrontMap& map, const PointSpreadFunction& psf,
                      const WaveSettings& settings, const Wavelengths& wavelengths);
 // The Strehl ratio and where the peak lies, the sampling, the real working f-numbers and the

@@ -134,7 +134,8 @@ Picture WavefrontPicture(const WavefrontMap& map, const WaveSettings& settings,
 Picture PsfPicture(const PointSpreadFunction& psf, const WaveSettings& settings,
                    const PictureContext& context) {
   Picture picture;
-  picture.title = psf.polychromatic ? "Polychromatic point spread function" : "Point spread function";
+  picture.title =
+      psf.polychromatic ? "Polychromatic point spread function" : "Point spread function";
   picture.equalScale = true;
   const std::string unit(LengthUnitName(settings.unit));
   const int m = psf.size;
@@ -210,8 +211,8 @@ Picture PsfPicture(const PointSpreadFunction& psf, const WaveSettings& settings,
     picture.series.push_back(std::move(airy));
   }
   picture.legend.push_back({"Airy radius", ColourRole::kOutline, Mark::kNone});
-  const std::string bands =
-      psf.polychromatic ? PolychromaticWords(context.wavelengths) : BandText(context, settings.band);
+  const std::string bands = psf.polychromatic ? PolychromaticWords(context.wavelengths)
+                                              : BandText(context, settings.band);
   picture.caption = Caption({context.systemName, bands, FieldText(settings),
                              "Strehl " + PlotNumber(psf.strehlRatio, 3), "lengths in " + unit,
                              FailedRaysText(psf.rays)});
@@ -232,12 +233,12 @@ Picture MtfPicture(const ModulationTransfer& mtf, const WaveSettings& settings, 
   };
   // Off the axis each direction has its own limit, of its own working f-number.
   const bool twoLimits = CutoffsDiffer(mtf);
-  std::vector<Curve> curves = {
-      {&mtf.diffractionLimit, twoLimits ? "Diffraction limit, T" : "Diffraction limit",
-       ColourRole::kPlane, Mark::kNone}};
+  std::vector<Curve> curves = {{&mtf.diffractionLimit,
+                                twoLimits ? "Diffraction limit, T" : "Diffraction limit",
+                                ColourRole::kPlane, Mark::kNone}};
   if (twoLimits)
-    curves.push_back({&mtf.sagittalDiffractionLimit, "Diffraction limit, S", ColourRole::kAxis,
-                      Mark::kNone});
+    curves.push_back(
+        {&mtf.sagittalDiffractionLimit, "Diffraction limit, S", ColourRole::kAxis, Mark::kNone});
   curves.push_back({&mtf.tangential, "Tangential", ColourRole::kTangential, Mark::kCross});
   curves.push_back({&mtf.sagittal, "Sagittal", ColourRole::kSagittal, Mark::kCircle});
   // Marks on about a dozen of the points, so that the curves stay apart in monochrome without

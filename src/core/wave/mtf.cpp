@@ -15,7 +15,7 @@ namespace {
 // The value of a curve sampled at `frequency` (ascending) at f, straight between samples and 0
 // beyond the last.
 double InterpolateCurve(const std::vector<double>& frequency, const std::vector<double>& value,
-                   double f) {
+                        double f) {
   if (frequency.empty() || value.size() < frequency.size() || f > frequency.back()) return 0;
   const auto above = std::lower_bound(frequency.begin(), frequency.end(), f);
   if (above == frequency.begin()) return value.front();

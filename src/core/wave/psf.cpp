@@ -168,8 +168,7 @@ void FindStrehlRatio(PointSpreadFunction& psf, const std::vector<PupilTerm>& ter
   const Peak sample = HighestSample(psf);
   psf.highestSample = std::max(0.0, sample.value);
   if (sample.value <= 0) return;
-  const Peak peak =
-      RefinePeak(terms, sample.x, sample.y, psf.sampleSpacingX, psf.sampleSpacingY);
+  const Peak peak = RefinePeak(terms, sample.x, sample.y, psf.sampleSpacingX, psf.sampleSpacingY);
   psf.strehlRatio = std::max(peak.value, sample.value);
   // A peak on a line of symmetry comes back within rounding of it: on it.
   psf.peakX = std::fabs(peak.x) < 1e-9 * psf.sampleSpacingX ? 0 : peak.x;
@@ -335,7 +334,8 @@ PointSpreadFunction ComputePsf(const WavefrontMap& map, int padding) {
   return PsfOnGrid(map, map.gridSize * std::clamp(padding, 1, 8));
 }
 
-PointSpreadFunction ComputePolychromaticPsf(const ImagedSystem& imaged, const WaveSettings& settings,
+PointSpreadFunction ComputePolychromaticPsf(const ImagedSystem& imaged,
+                                            const WaveSettings& settings,
                                             const std::array<double, 3>& weights) {
   constexpr WavelengthBand kBands[3] = {WavelengthBand::kShort, WavelengthBand::kMiddle,
                                         WavelengthBand::kLong};
@@ -396,13 +396,13 @@ PointSpreadFunction ComputePolychromaticPsf(const ImagedSystem& imaged, const Wa
         const double x = (i - m / 2) * poly.sampleSpacingX - offsetX;
         const double y = (j - m / 2) * poly.sampleSpacingY - offsetY;
         sum[static_cast<size_t>(j) * m + i] +=
-            share[b] * (b == 1 ? band.intensity[static_cast<size_t>(j) * m + i]
-                               : ReadOff(band, x, y));
+            share[b] *
+            (b == 1 ? band.intensity[static_cast<size_t>(j) * m + i] : ReadOff(band, x, y));
       }
     }
     const double amplitudeSum = AmplitudeSum(maps[b]);
-    terms.push_back(MakeTerm(maps[b], band.size, band.sampleSpacingX, band.sampleSpacingY,
-                             offsetX, offsetY, share[b] / (amplitudeSum * amplitudeSum)));
+    terms.push_back(MakeTerm(maps[b], band.size, band.sampleSpacingX, band.sampleSpacingY, offsetX,
+                             offsetY, share[b] / (amplitudeSum * amplitudeSum)));
   }
   poly.strehlRatio = poly.peakX = poly.peakY = poly.marechalStrehl = poly.highestSample = 0;
   if (!(shares > 0)) {

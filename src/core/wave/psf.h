@@ -68,7 +68,8 @@ double PistonAndTiltRemovedRms(const WavefrontMap& map);
 // sampling of the middle wavelength's PSF (the others read off between their samples) and
 // scaled so that the same sum without aberration peaks at 1; its Strehl ratio is the peak of
 // the sum.  reference is the middle wavelength's.  settings.band is not read.
-PointSpreadFunction ComputePolychromaticPsf(const ImagedSystem& imaged, const WaveSettings& settings,
+PointSpreadFunction ComputePolychromaticPsf(const ImagedSystem& imaged,
+                                            const WaveSettings& settings,
                                             const std::array<double, 3>& weights = {1, 1, 1});
 
 class FourierGrid;

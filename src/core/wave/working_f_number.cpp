@@ -46,16 +46,15 @@ RealFNumbers TraceWorkingFNumbers(const LensSystem& traceLens, const SurfaceArra
                                   bool objectAtInfinity, double pupilPos, double pupilRadius,
                                   double fieldFraction) {
   RealFNumbers f;
-  f.tangential = FNumberAlong(traceLens, index, objectAtInfinity, pupilPos, pupilRadius,
-                              fieldFraction, false);
-  f.sagittal = FNumberAlong(traceLens, index, objectAtInfinity, pupilPos, pupilRadius,
-                            fieldFraction, true);
+  f.tangential =
+      FNumberAlong(traceLens, index, objectAtInfinity, pupilPos, pupilRadius, fieldFraction, false);
+  f.sagittal =
+      FNumberAlong(traceLens, index, objectAtInfinity, pupilPos, pupilRadius, fieldFraction, true);
   return f;
 }
 
 double TangentialFNumber(const WaveReference& reference) {
-  return reference.tangentialFNumber > 0 ? reference.tangentialFNumber
-                                         : reference.workingFNumber;
+  return reference.tangentialFNumber > 0 ? reference.tangentialFNumber : reference.workingFNumber;
 }
 
 double SagittalFNumber(const WaveReference& reference) {
