@@ -323,6 +323,32 @@ TEST_F(WaveScreenTest, APolychromaticMtfNamesItsWavelengths) {
   }
 }
 
+// With the polychromatic option the PSF after the wavefront is that of the three wavelengths,
+// and says so; the wavefront keeps its own wavelength's Strehl ratio.
+TEST_F(WaveScreenTest, APolychromaticPsfFollowsTheWavefront) {
+  session.lens = Cooke();
+  console.Type("g").Line("16").Type("c").Type("p");
+  RunUntilScriptEnds();
+  EXPECT_EQ(RowText(1), "WAVEFRONT");
+  EXPECT_EQ(RowText(2), "d 587.6 nm, field 0.00, lengths in mm");
+  WaveSettings settings;
+  settings.gridSize = 16;
+  const WavefrontMap map = ComputeWavefrontMap(ImageSystem(Cooke()), settings);
+  EXPECT_NEAR(Numbers(At(35, 8, 13))[0], ComputePsf(map).strehlRatio, 0.5e-6);
+  console.Type("p n");
+  RunUntilScriptEnds();
+  EXPECT_EQ(RowText(1), "POINT SPREAD FUNCTION");
+  EXPECT_EQ(RowText(2), "F, d, C weighted equally, field 0.00, lengths in mm");
+  const PointSpreadFunction poly = ComputePolychromaticPsf(ImageSystem(Cooke()), settings);
+  EXPECT_NEAR(Numbers(At(35, 6, 13))[0], poly.strehlRatio, 0.5e-6);
+  EXPECT_NE(poly.strehlRatio, ComputePsf(map).strehlRatio);
+  const std::vector<Picture> pictures = WavePicturesOf(session.wave.last, {});
+  ASSERT_EQ(pictures.size(), 1u);
+  EXPECT_EQ(pictures[0].title, "Polychromatic point spread function");
+  console.Type("p nnq");
+  RunToTheEnd();
+}
+
 // The wavefront and then its PSF, each with its printer question and its picture.
 TEST_F(WaveScreenTest, TheWavefrontAndItsPsfInTurn) {
   session.lens = Cooke();

@@ -26,7 +26,7 @@ inline constexpr MenuTable waveOpticsMenu = MakeMenu({
     "Wavelength (s, m, l). . . . . . . ",
     "Grid size (4 to 1024) . . . . . . ",
     "length Unit (mm, cm, in). . . . . ",
-    "polyChromatic MTF (on, off) . . . ",
+    "polyChromatic MTF, PSF (on, off). ",
     "perform Opd fan",
     "perform wavefront and Psf",
     "perform Mtf",
