@@ -633,10 +633,11 @@ TEST(WaveTables, EveryTableFitsTheScreenAtEveryGridAndUnit) {
         settings.unit = unit;
         const WavefrontMap map = ComputeWavefrontMap(ImageSystem(lens), settings);
         ASSERT_EQ(map.reference.status, WaveStatus::kOk);
+        const PointSpreadFunction psf = ComputePsf(map);
         const Table tables[] = {
             OpdFanTable(ComputeOpdFan(ImageSystem(lens), settings), settings, lens.wavelengths),
-            WavefrontTable(map, ComputePsf(map), settings, lens.wavelengths),
-            PsfTable(ComputePsf(map), settings, lens.wavelengths),
+            WavefrontTable(map, psf, settings, lens.wavelengths),
+            PsfTable(psf, settings, lens.wavelengths),
             MtfTable(ComputeMtf(map), settings, false, lens.wavelengths),
             MtfTable(ComputePolychromaticMtf(ImageSystem(lens), settings), settings, true,
                      lens.wavelengths)};
