@@ -41,7 +41,7 @@ bool ParseWhole(const std::string& text, int& value) {
   errno = 0;
   const long number = std::strtol(text.c_str(), &end, 10);
   if (text.empty() || *end != '\0' || errno != 0) return false;
-  value = static_cast<int>(std::clamp<long>(number, -1000, 1000));
+  value = static_cast<int>(std::clamp<long>(number, -1000000, 1000000));
   return true;
 }
 
@@ -109,7 +109,7 @@ bool TakeField(ReportRequest& request, const std::string& value, std::string& pr
 bool TakeGrid(ReportRequest& request, const std::string& value, std::string& problem) {
   int& grid = request.options.settings.grid;
   if (ParseWhole(value, grid) && grid >= kMinGridSize && grid <= kMaxGridSize) return true;
-  problem = "the pupil grid must be from 4 to 256";
+  problem = "the pupil grid must be from 4 to 1024";
   return false;
 }
 
@@ -185,7 +185,10 @@ constexpr ReportOption kOptions[] = {
      "relative field of the ray fans, of the off-axis spot diagrams and of the off-axis wave "
      "optics, 0 to 1 (default 1, the edge of the field)",
      TakeField},
-    {"--grid", "N", "pupil grid of the wave optics, 4 to 256 points across (default 64)", TakeGrid},
+    {"--grid", "N",
+     "pupil grid of the wave optics, 4 to 1024 points across (default 64; 1024 takes about 300 MB "
+     "for its PSF)",
+     TakeGrid},
     {"--unit", "U",
      "unit of the lens data's lengths, mm, cm or in (default mm), for the wavelengths of the "
      "wave optics",

@@ -61,7 +61,7 @@ TEST(WaveTables, EveryWavefrontSampleStandsInTheColumnOfItsX) {
     const WavefrontMap map = ComputeWavefrontMap(ImageSystem(c.lens), settings);
     ASSERT_EQ(map.reference.status, WaveStatus::kOk);
     ASSERT_EQ(map.gridSize, c.gridSize);
-    const Table table = WavefrontTable(map, settings, c.lens.wavelengths);
+    const Table table = WavefrontTable(map, ComputePsf(map), settings, c.lens.wavelengths);
 
     ASSERT_EQ(table.columns.size(), 12u);
     for (size_t k = 0; k < table.columns.size(); ++k)
@@ -129,7 +129,7 @@ TEST(WaveTables, TheWavefrontSummaryHoldsTheMapsValues) {
   const WavefrontMap map =
       ComputeWavefrontMap(ImageSystem(wave_testing::OverfilledSinglet()), settings);
   ASSERT_GT(map.rays.failed, 0);
-  const Table table = WavefrontTable(map, settings, kFraunhoferWavelengths);
+  const Table table = WavefrontTable(map, ComputePsf(map), settings, kFraunhoferWavelengths);
   ASSERT_EQ(table.noteColumns.size(), 3u);
   struct Line {
     const char* label;
@@ -139,7 +139,7 @@ TEST(WaveTables, TheWavefrontSummaryHoldsTheMapsValues) {
   const Line lines[] = {
       {"RMS wavefront error", map.rmsWaves, "waves"},
       {"Peak-to-valley error", map.peakToValleyWaves, "waves"},
-      {"Strehl ratio", map.strehlRatio, ""},
+      {"Strehl ratio", ComputePsf(map).strehlRatio, ""},
       {"Grid points in the pupil", static_cast<double>(map.rays.traced), ""},
       {"Failed rays (left out)", static_cast<double>(map.rays.failed), ""},
       {"Reference sphere radius", map.reference.referenceRadius, "mm"},
@@ -228,7 +228,7 @@ TEST(WaveTables, EveryRowFillsItsColumnsExactly) {
     const Wavelengths& wavelengths = c.lens.wavelengths;
     const Table tables[] = {
         OpdFanTable(ComputeOpdFan(ImageSystem(c.lens), settings), settings, wavelengths),
-        WavefrontTable(map, settings, wavelengths),
+        WavefrontTable(map, ComputePsf(map), settings, wavelengths),
         PsfTable(ComputePsf(map), settings, wavelengths),
         MtfTable(ComputeMtf(map), settings, false, wavelengths)};
     for (const Table& table : tables) {
@@ -328,7 +328,7 @@ TEST(WaveTables, BandsOffTheFraunhoferLinesByValue) {
   settings.band = WavelengthBand::kShort;
   const WavefrontMap map =
       ComputeWavefrontMap(ImageSystem(LoadSample("cooke-triplet.lens")), settings);
-  EXPECT_EQ(PageRow(WavefrontTable(map, settings, visible), 2),
+  EXPECT_EQ(PageRow(WavefrontTable(map, ComputePsf(map), settings, visible), 2),
             "450.0 nm, field 0.00, lengths in mm");
   EXPECT_EQ(PageRow(PsfTable(ComputePsf(map), settings, visible), 2),
             "450.0 nm, field 0.00, lengths in mm");

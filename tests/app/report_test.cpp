@@ -97,7 +97,7 @@ std::vector<Table> ScreenTables(LensSystem lens, double f, int rings) {
   waves[1].fieldFraction = f;
   for (const WaveSettings& settings : waves) {
     const WavefrontMap map = ComputeWavefrontMap(imaged, settings);
-    tables.push_back(WavefrontTable(map, settings, lens.wavelengths));
+    tables.push_back(WavefrontTable(map, ComputePsf(map), settings, lens.wavelengths));
     tables.push_back(PsfTable(ComputePsf(map), settings, lens.wavelengths));
   }
   // The Zernike fits of the same wavefronts, as the wavefront figures menu shows them.

@@ -484,7 +484,7 @@ TEST(PsfPicture, CentredOnTheChiefRayWithItsPeakAsTheDarkestShade) {
   EXPECT_EQ(raster.yLo, -raster.yHi);
   const double airy = 1.22 * map.reference.wavelength * map.reference.workingFNumber;
   EXPECT_GE(raster.xHi, 5 * airy);
-  EXPECT_NEAR(raster.xHi / raster.columns * 2, psf.sampleSpacing, 1e-12 * psf.sampleSpacing);
+  EXPECT_NEAR(raster.xHi / raster.columns * 2, psf.sampleSpacingX, 1e-12 * psf.sampleSpacingX);
   // The first dark ring of the Airy pattern is dark.
   EXPECT_LT(raster.ValueAt(airy, 0), 0.05 * peak);
 }

@@ -240,7 +240,7 @@ WavefrontMap PerfectPupil(int size) {
 TEST(ComputeMtf, APerfectPupilGivesTheDiffractionLimit) {
   for (int size : {128, 256}) {
     const WavefrontMap map = PerfectPupil(size);
-    EXPECT_EQ(map.strehlRatio, 1.0);
+    EXPECT_EQ(map.chiefPointIntensity, 1.0);
     const ModulationTransfer mtf = ComputeMtf(map);
     ASSERT_EQ(mtf.frequency.size(), static_cast<size_t>(size + 1));
     EXPECT_DOUBLE_EQ(mtf.cutoffFrequency, 1 / (0.0005 * 4));
@@ -286,13 +286,14 @@ TEST(WavefrontMap, TheStrehlRatioOfASmallAberrationFollowsMarechal) {
     EXPECT_GT(map.rmsWaves, 0.02);
     EXPECT_LT(map.rmsWaves, 0.1);
     const double marechal = std::exp(-std::pow(2 * std::numbers::pi * map.rmsWaves, 2));
-    EXPECT_NEAR(map.strehlRatio, marechal, 0.01) << aperture;
+    EXPECT_NEAR(map.chiefPointIntensity, marechal, 0.01) << aperture;
     // Third-order spherical aberration rho^4 about its mean has rms W040 sqrt(4/45).
     const double w040 = -Seidel(Singlet(aperture)).sums[kSeidelSpherical] / 8 / Wavelength();
     EXPECT_NEAR(map.rmsWaves, w040 * std::sqrt(4.0 / 45), 0.03 * map.rmsWaves);
     EXPECT_NEAR(map.peakToValleyWaves, w040, 0.03 * w040);
     const PointSpreadFunction psf = ComputePsf(map);
-    EXPECT_NEAR(psf.intensity[(psf.size / 2) * psf.size + psf.size / 2], map.strehlRatio, 1e-9);
+    EXPECT_NEAR(psf.intensity[(psf.size / 2) * psf.size + psf.size / 2], map.chiefPointIntensity,
+                1e-9);
   }
 }
 
@@ -341,7 +342,7 @@ TEST(ComputePsf, KeepsThePupilsEnergyAndCentresOnTheChiefRay) {
         EXPECT_NEAR(c.y, psf.size / 2, 1e-6) << padding;
       else
         EXPECT_GT(std::fabs(c.y - psf.size / 2), 0.01) << padding;
-      EXPECT_NEAR(psf.sampleSpacing, Wavelength() * 10 / padding, 0.01 * Wavelength() * 10);
+      EXPECT_NEAR(psf.sampleSpacingX, Wavelength() * 10 / padding, 0.01 * Wavelength() * 10);
     }
   }
 }
@@ -399,7 +400,7 @@ TEST(WavefrontMap, FailedRaysAreDarkPointsLeftOutOfEveryFigure) {
     ComputeWavefrontStatistics(garbage);
     EXPECT_EQ(garbage.rmsWaves, map.rmsWaves);
     EXPECT_EQ(garbage.peakToValleyWaves, map.peakToValleyWaves);
-    EXPECT_EQ(garbage.strehlRatio, map.strehlRatio);
+    EXPECT_EQ(garbage.chiefPointIntensity, map.chiefPointIntensity);
     const PointSpreadFunction psf = ComputePsf(map);
     EXPECT_EQ(ComputePsf(garbage).intensity, psf.intensity);
     EXPECT_EQ(psf.pupilEnergy, inside - dark) << "one unit of energy per lit point";

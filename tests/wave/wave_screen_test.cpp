@@ -105,7 +105,7 @@ TEST_F(WaveScreenTest, ValuesOutOfRangeAreRefusedAndAskedAgain) {
   };
   const Case cases[] = {
       {"f", {"1.5", "-0.1", "1"}, "THE RELATIVE FIELD MUST BE FROM 0 TO 1", 1, "     1.000000"},
-      {"g", {"3", "257", "4"}, "THE GRID SIZE MUST BE FROM 4 TO 256", 3, "            4"},
+      {"g", {"3", "1025", "4"}, "THE GRID SIZE MUST BE FROM 4 TO 1024", 3, "            4"},
       {"w", {"x", "L"}, "INPUT SINGLE LETTER:  's', 'm', or 'l'", 2, "         long"},
       {"u", {"km", "cm"}, "INPUT:  'mm', 'cm', or 'in'", 4, "           cm"},
   };
@@ -255,17 +255,22 @@ TEST_F(WaveScreenTest, AnMtfRunShowsItsTableAndPrintsIt) {
   settings.fieldFraction = 0.5;
   settings.gridSize = 32;
   const ModulationTransfer mtf = ComputeMtf(ImageSystem(Cooke()), settings);
-  // f/4 at 587.6 nm: a cutoff of 425.5 cycles/mm, so steps of 20 up to 420, 22 rows on two
-  // pages, each the curves read off at its frequency.
-  ASSERT_NEAR(mtf.cutoffFrequency, 425.5, 0.1);
+  // f/4 at 587.6 nm: a cutoff of 425.5 cycles/mm paraxially; half way out the real rays'
+  // f-numbers give each direction its own, the larger of them a little below the paraxial
+  // one, so steps of 20 up to 420, 22 rows on two pages, each the curves read off
+  // at its frequency, the two directions' diffraction limits in the last two columns.
+  ASSERT_GT(mtf.cutoffFrequency, 420);
+  ASSERT_LT(mtf.cutoffFrequency, 425.5);
+  ASSERT_TRUE(CutoffsDiffer(mtf));
   auto expectRow = [&](const std::string& line, int k) {
     const std::vector<double> numbers = Numbers(line);
-    ASSERT_EQ(numbers.size(), 4u) << line;
+    ASSERT_EQ(numbers.size(), 5u) << line;
     const MtfSample sample = SampleMtf(mtf, 20.0 * k);
     EXPECT_EQ(numbers[0], 20.0 * k) << line;
     EXPECT_NEAR(numbers[1], sample.tangential, 0.5e-6 + 1e-12) << k;
     EXPECT_NEAR(numbers[2], sample.sagittal, 0.5e-6 + 1e-12) << k;
     EXPECT_NEAR(numbers[3], sample.diffractionLimit, 0.5e-6 + 1e-12) << k;
+    EXPECT_NEAR(numbers[4], sample.sagittalDiffractionLimit, 0.5e-6 + 1e-12) << k;
   };
   for (int k = 0; k < 16; ++k) expectRow(RowText(6 + k), k);
   EXPECT_EQ(Numbers(RowText(6))[1], 1.0);
@@ -287,7 +292,8 @@ TEST_F(WaveScreenTest, AnMtfRunShowsItsTableAndPrintsIt) {
   ASSERT_EQ(printer.lines.size(), 1u + 3 + 3 + 22 + 2);
   EXPECT_EQ(printer.lines[1], "     MODULATION TRANSFER FUNCTION");
   EXPECT_EQ(printer.lines[2], "     d 587.6 nm, field 0.50, lengths in mm");
-  EXPECT_NE(printer.lines[4].find("Cutoff frequency " + Fixed(mtf.cutoffFrequency, 1, 3)),
+  EXPECT_NE(printer.lines[4].find("Cutoff frequency " + Fixed(mtf.tangentialCutoff, 1, 3) + " T, " +
+                                  Fixed(mtf.sagittalCutoff, 1, 3) + " S cycles/mm"),
             std::string::npos);
   for (int k = 0; k < 22; ++k) {
     ASSERT_EQ(printer.lines[7 + k].substr(0, 5), "     ");
@@ -306,14 +312,41 @@ TEST_F(WaveScreenTest, APolychromaticMtfNamesItsWavelengths) {
   WaveSettings settings;
   settings.gridSize = 16;
   const ModulationTransfer mtf = ComputePolychromaticMtf(ImageSystem(Cooke()), settings);
-  // Up to the F cutoff of 514 cycles/mm in steps of 20.
-  ASSERT_NEAR(mtf.cutoffFrequency, 514.2, 0.1);
+  // Up to the F cutoff of 514 cycles/mm in steps of 20 (the real marginal ray's f-number a
+  // fifth of a percent from the paraxial f/4).
+  ASSERT_NEAR(mtf.cutoffFrequency, 514.2, 0.005 * 514.2);
   for (int k = 0; k < 16; ++k) {
     const std::vector<double> numbers = Numbers(RowText(6 + k));
     ASSERT_EQ(numbers.size(), 4u);
     EXPECT_EQ(numbers[0], 20.0 * k);
     EXPECT_NEAR(numbers[1], SampleMtf(mtf, 20.0 * k).tangential, 0.5e-6 + 1e-12) << k;
   }
+}
+
+// With the polychromatic option the PSF after the wavefront is that of the three wavelengths,
+// and says so; the wavefront keeps its own wavelength's Strehl ratio.
+TEST_F(WaveScreenTest, APolychromaticPsfFollowsTheWavefront) {
+  session.lens = Cooke();
+  console.Type("g").Line("16").Type("c").Type("p");
+  RunUntilScriptEnds();
+  EXPECT_EQ(RowText(1), "WAVEFRONT");
+  EXPECT_EQ(RowText(2), "d 587.6 nm, field 0.00, lengths in mm");
+  WaveSettings settings;
+  settings.gridSize = 16;
+  const WavefrontMap map = ComputeWavefrontMap(ImageSystem(Cooke()), settings);
+  EXPECT_NEAR(Numbers(At(35, 8, 13))[0], ComputePsf(map).strehlRatio, 0.5e-6);
+  console.Type("p n");
+  RunUntilScriptEnds();
+  EXPECT_EQ(RowText(1), "POINT SPREAD FUNCTION");
+  EXPECT_EQ(RowText(2), "F, d, C weighted equally, field 0.00, lengths in mm");
+  const PointSpreadFunction poly = ComputePolychromaticPsf(ImageSystem(Cooke()), settings);
+  EXPECT_NEAR(Numbers(At(35, 6, 13))[0], poly.strehlRatio, 0.5e-6);
+  EXPECT_NE(poly.strehlRatio, ComputePsf(map).strehlRatio);
+  const std::vector<Picture> pictures = WavePicturesOf(session.wave.last, {});
+  ASSERT_EQ(pictures.size(), 1u);
+  EXPECT_EQ(pictures[0].title, "Polychromatic point spread function");
+  console.Type("p nnq");
+  RunToTheEnd();
 }
 
 // The wavefront and then its PSF, each with its printer question and its picture.
@@ -331,7 +364,9 @@ TEST_F(WaveScreenTest, TheWavefrontAndItsPsfInTurn) {
   EXPECT_EQ(At(1, 6, 34), "RMS wavefront error . . . . . . . ");
   EXPECT_NEAR(Numbers(At(35, 6, 13))[0], map.rmsWaves, 0.5e-6);
   EXPECT_NEAR(Numbers(At(35, 7, 13))[0], map.peakToValleyWaves, 0.5e-6);
-  EXPECT_NEAR(Numbers(At(35, 8, 13))[0], map.strehlRatio, 0.5e-6);
+  // The Strehl ratio is the PSF's peak, found between its samples (off the axis above the
+  // intensity at the chief ray's point, which the tilt moves off the peak).
+  EXPECT_NEAR(Numbers(At(35, 8, 13))[0], ComputePsf(map).strehlRatio, 0.5e-6);
   EXPECT_EQ(session.wave.last.analysis, WaveAnalysis::kWavefront);
 
   // The map's page: 11 rows from py = 1 down; its centre is the grid point nearest the pupil's
@@ -353,8 +388,13 @@ TEST_F(WaveScreenTest, TheWavefrontAndItsPsfInTurn) {
   const PointSpreadFunction psf = ComputePsf(map);
   double peak = 0;
   for (double value : psf.intensity) peak = std::max(peak, value);
-  EXPECT_EQ(At(1, 6, 14), "Peak intensity");
-  EXPECT_NEAR(Numbers(At(35, 6, 13))[0], peak, 0.5e-6);
+  // The Strehl ratio first, the peak found between the samples, which the highest sample
+  // (five rows down) does not pass.
+  EXPECT_EQ(At(1, 6, 14), "Strehl ratio  ");
+  EXPECT_NEAR(Numbers(At(35, 6, 13))[0], psf.strehlRatio, 0.5e-6);
+  EXPECT_GE(psf.strehlRatio, peak);
+  EXPECT_EQ(At(1, 10, 14), "Highest sample");
+  EXPECT_NEAR(Numbers(At(35, 10, 13))[0], peak, 0.5e-6);
   const std::vector<Picture> pictures = WavePicturesOf(session.wave.last, {});
   ASSERT_EQ(pictures.size(), 1u);
   EXPECT_EQ(pictures[0].rasters.size(), 1u);
@@ -466,7 +506,7 @@ TEST(WaveTables, EveryTableAndPictureCountsTheFailedRays) {
   RayCount fanRays = fan.tangentialRays;
   fanRays += fan.sagittalRays;
 
-  for (const Table& table : {WavefrontTable(map, settings, kFraunhoferWavelengths),
+  for (const Table& table : {WavefrontTable(map, ComputePsf(map), settings, kFraunhoferWavelengths),
                              PsfTable(psf, settings, kFraunhoferWavelengths)}) {
     EXPECT_EQ(SummaryValue(table, "Failed rays (left out)"), map.rays.failed) << table.title;
     EXPECT_EQ(SummaryValue(table, "Grid points in the pupil"), map.rays.traced) << table.title;
@@ -495,7 +535,7 @@ TEST(WaveTables, EveryTableAndPictureCountsTheFailedRays) {
   // The Cooke triplet passes every ray on the axis.
   const WavefrontMap clear = ComputeWavefrontMap(ImageSystem(Cooke()), settings);
   ASSERT_EQ(clear.rays.failed, 0);
-  EXPECT_EQ(SummaryValue(WavefrontTable(clear, settings, kFraunhoferWavelengths),
+  EXPECT_EQ(SummaryValue(WavefrontTable(clear, ComputePsf(clear), settings, kFraunhoferWavelengths),
                          "Failed rays (left out)"),
             0);
   EXPECT_EQ(MtfTable(ComputeMtf(clear), settings, false, kFraunhoferWavelengths)
@@ -593,10 +633,11 @@ TEST(WaveTables, EveryTableFitsTheScreenAtEveryGridAndUnit) {
         settings.unit = unit;
         const WavefrontMap map = ComputeWavefrontMap(ImageSystem(lens), settings);
         ASSERT_EQ(map.reference.status, WaveStatus::kOk);
+        const PointSpreadFunction psf = ComputePsf(map);
         const Table tables[] = {
             OpdFanTable(ComputeOpdFan(ImageSystem(lens), settings), settings, lens.wavelengths),
-            WavefrontTable(map, settings, lens.wavelengths),
-            PsfTable(ComputePsf(map), settings, lens.wavelengths),
+            WavefrontTable(map, psf, settings, lens.wavelengths),
+            PsfTable(psf, settings, lens.wavelengths),
             MtfTable(ComputeMtf(map), settings, false, lens.wavelengths),
             MtfTable(ComputePolychromaticMtf(ImageSystem(lens), settings), settings, true,
                      lens.wavelengths)};

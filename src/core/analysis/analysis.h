@@ -33,7 +33,7 @@ struct AnalysisSettings {
   // infinity) of the ray fans, the off-axis spot diagrams and the wave optics.  The report's
   // default is the edge of the field: the screens start at 0, which the on-axis parts cover.
   double field = 1.0;
-  // The wave-optics analyses: the pupil grid across (4..256) and the unit of the lens data's
+  // The wave-optics analyses: the pupil grid across (4..1024) and the unit of the lens data's
   // lengths, which turns the wavelengths into it.
   int grid = 64;
   LengthUnit unit = LengthUnit::kMillimetre;

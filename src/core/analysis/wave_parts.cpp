@@ -34,8 +34,10 @@ std::vector<AnalysisPart> WavefrontParts(const ImagedSystem& imaged,
     const WaveSettings settings = WaveSettingsAt(options, f);
     const WavefrontMap map = ComputeWavefrontMap(imaged, settings);
     const std::string words = WaveSettingsText(imaged.lens, settings);
+    // The PSF first: the wavefront's Strehl ratio is its peak.
+    const PointSpreadFunction psf = ComputePsf(map);
     AnalysisPart part = MakePart("wavefront-" + where, words,
-                                 WavefrontTable(map, settings, imaged.lens.wavelengths));
+                                 WavefrontTable(map, psf, settings, imaged.lens.wavelengths));
     if (map.reference.status != WaveStatus::kOk) {
       part.remarks.push_back(WaveStatusText(map.reference));
       parts.push_back(std::move(part));
@@ -46,7 +48,6 @@ std::vector<AnalysisPart> WavefrontParts(const ImagedSystem& imaged,
           {"wavefront-" + where,
            WavefrontPicture(map, settings, PartPictureContext(imaged, options))});
     parts.push_back(std::move(part));
-    const PointSpreadFunction psf = ComputePsf(map);
     AnalysisPart psfPart =
         MakePart("psf-" + where, words, PsfTable(psf, settings, imaged.lens.wavelengths));
     if (options.pictures)

@@ -16,6 +16,7 @@
 #include "core/plot/picture.h"
 #include "core/plot/wave_pictures.h"
 #include "core/text/number_format.h"
+#include "core/wave/working_f_number.h"
 
 namespace lumivane {
 namespace {
@@ -264,8 +265,8 @@ Table OpdFanTable(const OpdFan& fan, const WaveSettings& settings, const Wavelen
   return table;
 }
 
-Table WavefrontTable(const WavefrontMap& map, const WaveSettings& settings,
-                     const Wavelengths& wavelengths) {
+Table WavefrontTable(const WavefrontMap& map, const PointSpreadFunction& psf,
+                     const WaveSettings& settings, const Wavelengths& wavelengths) {
   Table table = StartTable("WAVEFRONT", SettingsLine(WavelengthSetting(wavelengths, settings.band),
                                                      settings, map.reference));
   const std::string unit = UnitText(settings);
@@ -278,13 +279,16 @@ Table WavefrontTable(const WavefrontMap& map, const WaveSettings& settings,
   const Row lines[] = {
       SummaryLine("RMS wavefront error", Value(map.rmsWaves), "waves"),
       SummaryLine("Peak-to-valley error", Value(map.peakToValleyWaves), "waves"),
-      SummaryLine("Strehl ratio", Value(map.strehlRatio)),
+      SummaryLine(std::string(kStrehlLabel), Value(psf.strehlRatio)),
+      SummaryLine(std::string(kMarechalLabel), Value(psf.marechalStrehl)),
       SummaryLine("RMS error, tilt removed", Value(map.rmsTiltRemovedWaves), "waves"),
       SummaryLine("Peak-to-valley, tilt removed", Value(map.peakToValleyTiltRemovedWaves), "waves"),
       SummaryLine("Grid (points across the pupil)", Count(map.gridSize)),
       SummaryLine("Grid points in the pupil", Count(map.rays.traced)),
       SummaryLine("Failed rays (left out)", Count(map.rays.failed)),
-      SummaryLine("Working F-number", Value(ref.workingFNumber)),
+      SummaryLine("Working F-number, tangential", Value(TangentialFNumber(ref))),
+      SummaryLine("Working F-number, sagittal", Value(SagittalFNumber(ref))),
+      SummaryLine("Paraxial working F-number", Value(ref.workingFNumber)),
       SummaryLine("Exit pupil from last surface", Distance(ref.exitPupilPos), unit),
       SummaryLine("Reference sphere radius", Distance(ref.referenceRadius), unit),
       SummaryLine("Chief ray on the image plane, Y", Value(ref.chiefY), unit),
@@ -297,34 +301,32 @@ Table WavefrontTable(const WavefrontMap& map, const WaveSettings& settings,
 
 Table PsfTable(const PointSpreadFunction& psf, const WaveSettings& settings,
                const Wavelengths& wavelengths) {
-  Table table = StartTable(
-      "POINT SPREAD FUNCTION",
-      SettingsLine(WavelengthSetting(wavelengths, settings.band), settings, psf.reference));
+  const std::string bands = psf.polychromatic ? PolychromaticWords(wavelengths)
+                                              : WavelengthSetting(wavelengths, settings.band);
+  Table table = StartTable("POINT SPREAD FUNCTION", SettingsLine(bands, settings, psf.reference));
   table.columns = SummaryColumns();
   const std::string unit = UnitText(settings);
-  const int m = psf.size;
-  double peak = 0;
-  int peakI = m / 2, peakJ = m / 2;
-  for (int j = 0; j < m; ++j) {
-    for (int i = 0; i < m; ++i) {
-      const double value = psf.intensity[static_cast<size_t>(j) * m + i];
-      if (value > peak) peak = value, peakI = i, peakJ = j;
-    }
-  }
   const WaveReference& ref = psf.reference;
+  const double tangential = TangentialFNumber(ref), sagittal = SagittalFNumber(ref);
   Section summary;
-  summary.note = table.AddNote("Intensity against the peak of the same pupil without aberration");
+  summary.note = table.AddNote(
+      psf.polychromatic ? "Intensity against the peak of the same pupils without aberration, summed"
+                        : "Intensity against the peak of the same pupil without aberration");
   const Row lines[] = {
-      SummaryLine("Peak intensity", Value(peak)),
-      SummaryLine("Peak from the chief ray, X", SmallLength((peakI - m / 2) * psf.sampleSpacing),
+      SummaryLine(std::string(kStrehlLabel), Value(psf.strehlRatio)),
+      SummaryLine(std::string(kMarechalLabel), Value(psf.marechalStrehl)),
+      SummaryLine("Peak from the chief ray, X", SmallLength(psf.peakX), unit),
+      SummaryLine("Peak from the chief ray, Y", SmallLength(psf.peakY), unit),
+      SummaryLine("Highest sample", Value(psf.highestSample)),
+      SummaryLine("Points across the image", Count(psf.size)),
+      SummaryLine("Sample spacing, X", SmallLength(psf.sampleSpacingX), unit),
+      SummaryLine("Sample spacing, Y", SmallLength(psf.sampleSpacingY), unit),
+      SummaryLine("Working F-number, tangential", Value(tangential)),
+      SummaryLine("Working F-number, sagittal", Value(sagittal)),
+      SummaryLine("Airy radius 1.22 lambda N, X", SmallLength(1.22 * ref.wavelength * sagittal),
                   unit),
-      SummaryLine("Peak from the chief ray, Y", SmallLength((peakJ - m / 2) * psf.sampleSpacing),
+      SummaryLine("Airy radius 1.22 lambda N, Y", SmallLength(1.22 * ref.wavelength * tangential),
                   unit),
-      SummaryLine("Points across the image", Count(m)),
-      SummaryLine("Sample spacing", SmallLength(psf.sampleSpacing), unit),
-      SummaryLine("Width of the sampled image", SmallLength(m * psf.sampleSpacing), unit),
-      SummaryLine("Airy disc radius 1.22 lambda N",
-                  SmallLength(1.22 * ref.wavelength * ref.workingFNumber), unit),
       SummaryLine("Energy of the pupil function", Value(psf.pupilEnergy)),
       SummaryLine("Energy of the PSF", Value(psf.psfEnergy)),
       SummaryLine("Grid points in the pupil", Count(psf.rays.traced)),
@@ -343,13 +345,21 @@ Table MtfTable(const ModulationTransfer& mtf, const WaveSettings& settings, bool
       StartTable("MODULATION TRANSFER FUNCTION", SettingsLine(bands, settings, mtf.reference));
   const std::string unit = UnitText(settings);
   Section section;
+  // Off the axis each direction has its cutoff (its real working f-number) and its own
+  // diffraction limit, a column of its own.
+  const bool twoLimits = CutoffsDiffer(mtf);
   const std::string cutoff =
-      "Cutoff frequency " + Plain(mtf.cutoffFrequency, 3) + " cycles/" + unit;
+      twoLimits ? "Cutoff frequency " + Plain(mtf.tangentialCutoff, 3) + " T, " +
+                      Plain(mtf.sagittalCutoff, 3) + " S cycles/" + unit
+                : "Cutoff frequency " + Plain(mtf.cutoffFrequency, 3) + " cycles/" + unit;
   section.note = table.AddNote(mtf.rays.failed > 0 ? WithFailedRays(cutoff, mtf.rays)
+                               : twoLimits         ? cutoff
                                                    : cutoff + ", where the MTF ends");
   section.head = RightAligned("cycles/" + unit, kFrequencyWidth) +
-                 RightAligned("Tangential", kMtfWidth) + RightAligned("Sagittal", kMtfWidth) +
-                 RightAligned("Diffraction", kMtfWidth);
+                 RightAligned("Tangential", kMtfWidth) + RightAligned("Sagittal", kMtfWidth);
+  section.head += twoLimits
+                      ? RightAligned("Diffr. T", kMtfWidth) + RightAligned("Diffr. S", kMtfWidth)
+                      : RightAligned("Diffraction", kMtfWidth);
   // Round frequencies, a step of 1, 2 or 5 times a power of ten, the finest that keeps to
   // kMaxMtfRows below the cutoff (at least 12 then); the cutoff itself, where every curve is
   // 0, is left to the note.
@@ -361,14 +371,21 @@ Table MtfTable(const ModulationTransfer& mtf, const WaveSettings& settings, bool
       sampled ? std::max(0, static_cast<int>(std::ceil(-std::log10(step) - 1e-9))) : 0;
   table.columns = {{"frequency", "cycles/" + unit, SpacedFormat(kFrequencyWidth, decimals)},
                    {"tangential", "", SpacedFormat(kMtfWidth, 6)},
-                   {"sagittal", "", SpacedFormat(kMtfWidth, 6)},
-                   {"diffraction limit", "", SpacedFormat(kMtfWidth, 6)}};
+                   {"sagittal", "", SpacedFormat(kMtfWidth, 6)}};
+  if (twoLimits) {
+    table.columns.push_back({"diffraction limit tangential", "", SpacedFormat(kMtfWidth, 6)});
+    table.columns.push_back({"diffraction limit sagittal", "", SpacedFormat(kMtfWidth, 6)});
+  } else {
+    table.columns.push_back({"diffraction limit", "", SpacedFormat(kMtfWidth, 6)});
+  }
   if (sampled) {
     for (int k = 0; k * step < cutoffFrequency; ++k) {
       const MtfSample sample = SampleMtf(mtf, k * step);
-      section.lines.push_back(RowLine(table.AddRow(
-          {TableCell::Number(sample.frequency), TableCell::Number(sample.tangential),
-           TableCell::Number(sample.sagittal), TableCell::Number(sample.diffractionLimit)})));
+      Row row =
+          RowOf({TableCell::Number(sample.frequency), TableCell::Number(sample.tangential),
+                 TableCell::Number(sample.sagittal), TableCell::Number(sample.diffractionLimit)});
+      if (twoLimits) row.cells.push_back(TableCell::Number(sample.sagittalDiffractionLimit));
+      section.lines.push_back(RowLine(table.AddRow(std::move(row))));
     }
   }
   LayOut(table, {section});

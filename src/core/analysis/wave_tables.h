@@ -7,6 +7,8 @@
 // wavelengths are those of the system the result was computed for, named as
 // core/lens/band_words.h names them.
 
+#include <string_view>
+
 #include "core/table/table.h"
 #include "core/wave/mtf.h"
 #include "core/wave/opd_fan.h"
@@ -16,22 +18,30 @@
 
 namespace lumivane {
 
+// The labels of the Strehl ratio, the PSF's peak, and of Marechal's estimate of it from the
+// rms wavefront error with piston and tilt removed, wherever a table shows them.
+inline constexpr std::string_view kStrehlLabel = "Strehl ratio";
+inline constexpr std::string_view kMarechalLabel = "Strehl ratio (Marechal estimate)";
+
 Table OpdFanTable(const OpdFan& fan, const WaveSettings& settings, const Wavelengths& wavelengths);
 // Each table counts the rays that failed (missed a surface or were totally reflected), which
 // pass no light and are left out of its numbers.
-// The rms and peak-to-valley error, the Strehl ratio, the rms and peak-to-valley with piston
-// and tilt removed, the grid and its failed rays, then on a
-// page of its own the wavefront sampled at 11 x 11 points of the pupil.  The summary lines are
-// note rows (a quantity, its value, its unit) under the table's note columns; the rows of the
-// table are the sampled wavefront, one column for each pupil x, an Empty cell where the point
-// lies outside the pupil or passes no light.
-Table WavefrontTable(const WavefrontMap& map, const WaveSettings& settings,
-                     const Wavelengths& wavelengths);
+// The rms and peak-to-valley error, the Strehl ratio and its Marechal estimate, the rms and
+// peak-to-valley with piston and tilt removed, the grid and its failed rays, then on a page of
+// its own the wavefront sampled at 11 x 11 points of the pupil.  The summary lines are note rows
+// (a quantity, its value, its unit) under the table's note columns; the rows of the table are
+// the sampled wavefront, one column for each pupil x, an Empty cell where the point lies outside
+// the pupil or passes no light.  The Strehl ratio and its Marechal estimate are those of `psf`,
+// the PSF of `map`.
+Table WavefrontTable(const WavefrontMap& map, const PointSpreadFunction& psf,
+                     const WaveSettings& settings, const Wavelengths& wavelengths);
 // The Zernike fit of `map`: the terms and points fitted, the rms and peak-to-valley of the
 // residual beside the map's own figures, then a row a term (its number, n, m, classical name
 // and coefficient in waves; "not fitted" for a term the points cannot fix).
 Table ZernikeTable(const ZernikeFit& fit, const WavefrontMap& map, const WaveSettings& settings,
                    const Wavelengths& wavelengths);
+// The Strehl ratio and where the peak lies, the sampling, the real working f-numbers and the
+// Airy radii they give; a polychromatic PSF names its three wavelengths.
 Table PsfTable(const PointSpreadFunction& psf, const WaveSettings& settings,
                const Wavelengths& wavelengths);
 // Round frequencies from 0 to below the cutoff, 12 to 30 of them, read off the computed

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <numbers>
 #include <string>
 #include <vector>
 
 #include "core/plot/picture_parts.h"
+#include "core/wave/working_f_number.h"
 
 namespace lumivane {
 namespace {
@@ -132,63 +134,88 @@ Picture WavefrontPicture(const WavefrontMap& map, const WaveSettings& settings,
 Picture PsfPicture(const PointSpreadFunction& psf, const WaveSettings& settings,
                    const PictureContext& context) {
   Picture picture;
-  picture.title = "Point spread function";
+  picture.title =
+      psf.polychromatic ? "Polychromatic point spread function" : "Point spread function";
   picture.equalScale = true;
   const std::string unit(LengthUnitName(settings.unit));
   const int m = psf.size;
-  const double s = psf.sampleSpacing;
-  const double airy = 1.22 * psf.reference.wavelength * psf.reference.workingFNumber;
+  const double sx = psf.sampleSpacingX, sy = psf.sampleSpacingY;
+  // The Airy radii across and in the meridional direction, of the real working f-numbers.
+  const double airyX = 1.22 * psf.reference.wavelength * SagittalFNumber(psf.reference);
+  const double airyY = 1.22 * psf.reference.wavelength * TangentialFNumber(psf.reference);
   double peak = 0;
-  int half = 0;
-  if (psf.reference.status == WaveStatus::kOk && m > 0 && s > 0 &&
+  double extentX = 1, extentY = 1;
+  bool drawn = false;
+  if (psf.reference.status == WaveStatus::kOk && m > 0 && sx > 0 && sy > 0 &&
       psf.intensity.size() == static_cast<size_t>(m) * m) {
-    // The radius, in whole samples from the centre (m/2, m/2), that holds nine tenths of the
-    // energy: the energy in rings one sample wide, summed outwards.
-    std::vector<double> ring(m, 0.0);
+    // The radius from the centre (m/2, m/2) that holds nine tenths of the energy: the energy
+    // in rings one (finer) sample wide, summed outwards.
+    const double step = std::min(sx, sy);
+    const int rings = static_cast<int>(std::ceil(std::hypot(sx, sy) * m / step)) + 1;
+    std::vector<double> ring(rings, 0.0);
     double total = 0;
     for (int j = 0; j < m; ++j) {
       for (int i = 0; i < m; ++i) {
         const double value = psf.intensity[static_cast<size_t>(j) * m + i];
         peak = std::max(peak, value);
         total += value;
-        const double di = i - m / 2, dj = j - m / 2;
-        ring[std::min(m - 1, static_cast<int>(std::sqrt(di * di + dj * dj)))] += value;
+        const double r = std::hypot((i - m / 2) * sx, (j - m / 2) * sy) / step;
+        ring[std::min(rings - 1, static_cast<int>(r))] += value;
       }
     }
     double enclosed = 0;
     int radius90 = 0;
-    while (radius90 < m - 1 && (enclosed += ring[radius90]) < 0.9 * total) ++radius90;
-    half = static_cast<int>(std::ceil(std::max(1.5 * (radius90 + 1), 5 * airy / s)));
-    half = std::clamp(half, 1, m / 2 - 1);
+    while (radius90 < rings - 1 && (enclosed += ring[radius90]) < 0.9 * total) ++radius90;
+    const double reach = std::max(1.5 * (radius90 + 1) * step, 5 * std::max(airyX, airyY));
+    const int halfX = std::clamp(static_cast<int>(std::ceil(reach / sx)), 1, m / 2 - 1);
+    const int halfY = std::clamp(static_cast<int>(std::ceil(reach / sy)), 1, m / 2 - 1);
     Raster raster;
-    raster.rows = raster.columns = 2 * half + 1;
+    raster.rows = 2 * halfY + 1;
+    raster.columns = 2 * halfX + 1;
     raster.values.resize(static_cast<size_t>(raster.rows) * raster.columns);
     for (int r = 0; r < raster.rows; ++r) {
-      const int j = m / 2 + half - r;  // the top row is the largest y
+      const int j = m / 2 + halfY - r;  // the top row is the largest y
       for (int c = 0; c < raster.columns; ++c)
         raster.values[static_cast<size_t>(r) * raster.columns + c] =
-            psf.intensity[static_cast<size_t>(j) * m + (m / 2 - half + c)];
+            psf.intensity[static_cast<size_t>(j) * m + (m / 2 - halfX + c)];
     }
     raster.lo = 0;
     raster.hi = peak;
     raster.scale = {"Intensity / unaberrated peak", TicksWithin(0, peak, kScaleTicks)};
     // Each sample is the centre of its cell.
-    raster.xLo = raster.yLo = -(half + 0.5) * s;
-    raster.xHi = raster.yHi = (half + 0.5) * s;
+    extentX = (halfX + 0.5) * sx;
+    extentY = (halfY + 0.5) * sy;
+    raster.xLo = -extentX;
+    raster.xHi = extentX;
+    raster.yLo = -extentY;
+    raster.yHi = extentY;
     raster.palette = RasterPalette::kSequential;
     raster.role = ColourRole::kHighlight;
     picture.rasters.push_back(std::move(raster));
+    drawn = true;
   }
-  const double extent = half > 0 ? (half + 0.5) * s : 1;
+  // Both axes over the larger reach, so that the picture stays square.
+  const double extent = std::max(extentX, extentY);
   picture.x = {"x from the chief ray (" + unit + ")", -extent, extent,
                TicksWithin(-extent, extent)};
   picture.y = {"y from the chief ray (" + unit + ")", -extent, extent,
                TicksWithin(-extent, extent)};
-  if (airy > 0 && half > 0) picture.circles.push_back({{0, 0}, airy, ColourRole::kOutline});
+  // The Airy "circle", an ellipse where the two f-numbers differ.
+  if (airyX > 0 && airyY > 0 && drawn) {
+    Series airy{{}, ColourRole::kOutline, Mark::kNone, true};
+    constexpr int kPoints = 96;
+    for (int k = 0; k <= kPoints; ++k) {
+      const double t = 2 * std::numbers::pi * k / kPoints;
+      airy.points.push_back({airyX * std::cos(t), airyY * std::sin(t)});
+    }
+    picture.series.push_back(std::move(airy));
+  }
   picture.legend.push_back({"Airy radius", ColourRole::kOutline, Mark::kNone});
-  picture.caption =
-      Caption({context.systemName, BandText(context, settings.band), FieldText(settings),
-               "peak " + PlotNumber(peak, 3), "lengths in " + unit, FailedRaysText(psf.rays)});
+  const std::string bands = psf.polychromatic ? PolychromaticWords(context.wavelengths)
+                                              : BandText(context, settings.band);
+  picture.caption = Caption({context.systemName, bands, FieldText(settings),
+                             "Strehl " + PlotNumber(psf.strehlRatio, 3), "lengths in " + unit,
+                             FailedRaysText(psf.rays)});
   picture.failedRays = psf.rays.failed;
   return picture;
 }
@@ -204,11 +231,16 @@ Picture MtfPicture(const ModulationTransfer& mtf, const WaveSettings& settings, 
     ColourRole role;
     Mark mark;
   };
-  const Curve curves[] = {
-      {&mtf.diffractionLimit, "Diffraction limit", ColourRole::kPlane, Mark::kNone},
-      {&mtf.tangential, "Tangential", ColourRole::kTangential, Mark::kCross},
-      {&mtf.sagittal, "Sagittal", ColourRole::kSagittal, Mark::kCircle},
-  };
+  // Off the axis each direction has its own limit, of its own working f-number.
+  const bool twoLimits = CutoffsDiffer(mtf);
+  std::vector<Curve> curves = {{&mtf.diffractionLimit,
+                                twoLimits ? "Diffraction limit, T" : "Diffraction limit",
+                                ColourRole::kPlane, Mark::kNone}};
+  if (twoLimits)
+    curves.push_back(
+        {&mtf.sagittalDiffractionLimit, "Diffraction limit, S", ColourRole::kAxis, Mark::kNone});
+  curves.push_back({&mtf.tangential, "Tangential", ColourRole::kTangential, Mark::kCross});
+  curves.push_back({&mtf.sagittal, "Sagittal", ColourRole::kSagittal, Mark::kCircle});
   // Marks on about a dozen of the points, so that the curves stay apart in monochrome without
   // the marks running into a line of their own.
   const size_t count = mtf.frequency.size();

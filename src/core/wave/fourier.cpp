@@ -19,18 +19,19 @@ class PlanCache {
   ~PlanCache() {
     for (auto& [shape, plan] : plans_) fftw_destroy_plan(plan);
   }
-  // `count` in-place transforms of `rank` (1 or 2) dimensions of `length`, one after the other.
-  fftw_plan Get(int rank, int length, int count, int sign) {
+  // `count` in-place transforms of `rank` (1 or 2) dimensions of `length`, one after the other,
+  // planned on `data` (an fftw_malloc'd array of that shape): FFTW_ESTIMATE neither reads nor
+  // writes it, so no scratch array of the size (181 MB for the PSF of a grid of 1024) is
+  // needed, and the plans, not measured, give the same numbers on every run.
+  fftw_plan Get(int rank, int length, int count, int sign, fftw_complex* data) {
     std::lock_guard lock(mutex_);
     fftw_plan& plan = plans_[{rank, length, count, sign}];
     if (!plan) {
       const size_t points = (rank == 2 ? static_cast<size_t>(length) : 1) * length * count;
-      fftw_complex* scratch = fftw_alloc_complex(points);
       const int n[2] = {length, length};
       const int distance = static_cast<int>(points / count);
-      plan = fftw_plan_many_dft(rank, n, count, scratch, nullptr, 1, distance, scratch, nullptr, 1,
+      plan = fftw_plan_many_dft(rank, n, count, data, nullptr, 1, distance, data, nullptr, 1,
                                 distance, sign, FFTW_ESTIMATE);
-      fftw_free(scratch);
     }
     return plan;
   }
@@ -40,9 +41,9 @@ class PlanCache {
   std::map<std::tuple<int, int, int, int>, fftw_plan> plans_;
 };
 
-fftw_plan PlanFor(int rank, int length, int count, int sign) {
+fftw_plan PlanFor(int rank, int length, int count, int sign, fftw_complex* data) {
   static PlanCache cache;
-  return cache.Get(rank, length, count, sign);
+  return cache.Get(rank, length, count, sign, data);
 }
 
 // An fftw_malloc'd complex buffer.
@@ -72,12 +73,12 @@ std::vector<std::complex<double>> AxisAutocorrelation(const std::vector<std::com
       *lines.at(static_cast<size_t>(line) * length + k) = grid[source];
     }
   }
-  fftw_execute_dft(PlanFor(1, length, size, FFTW_FORWARD), lines.data, lines.data);
+  fftw_execute_dft(PlanFor(1, length, size, FFTW_FORWARD, lines.data), lines.data, lines.data);
   Buffer power(length);
   for (int line = 0; line < size; ++line)
     for (int k = 0; k < length; ++k)
       *power.at(k) += std::norm(*lines.at(static_cast<size_t>(line) * length + k));
-  fftw_execute_dft(PlanFor(1, length, 1, FFTW_BACKWARD), power.data, power.data);
+  fftw_execute_dft(PlanFor(1, length, 1, FFTW_BACKWARD, power.data), power.data, power.data);
   std::vector<std::complex<double>> result(size + 1);
   for (int k = 0; k <= size; ++k) result[k] = *power.at(k % length) / static_cast<double>(length);
   return result;
@@ -98,12 +99,12 @@ void FourierGrid::Clear() {
 
 void FourierGrid::Forward() {
   auto* grid = reinterpret_cast<fftw_complex*>(data_);
-  fftw_execute_dft(PlanFor(2, size_, 1, FFTW_FORWARD), grid, grid);
+  fftw_execute_dft(PlanFor(2, size_, 1, FFTW_FORWARD, grid), grid, grid);
 }
 
 void FourierGrid::Inverse() {
   auto* grid = reinterpret_cast<fftw_complex*>(data_);
-  fftw_execute_dft(PlanFor(2, size_, 1, FFTW_BACKWARD), grid, grid);
+  fftw_execute_dft(PlanFor(2, size_, 1, FFTW_BACKWARD, grid), grid, grid);
 }
 
 }  // namespace lumivane

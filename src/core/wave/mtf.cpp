@@ -6,8 +6,31 @@
 
 #include "core/parallel/worker_pool.h"
 #include "core/wave/fourier.h"
+#include "core/wave/working_f_number.h"
 
 namespace lumivane {
+
+namespace {
+
+// The value of a curve sampled at `frequency` (ascending) at f, straight between samples and 0
+// beyond the last.
+double InterpolateCurve(const std::vector<double>& frequency, const std::vector<double>& value,
+                        double f) {
+  if (frequency.empty() || value.size() < frequency.size() || f > frequency.back()) return 0;
+  const auto above = std::lower_bound(frequency.begin(), frequency.end(), f);
+  if (above == frequency.begin()) return value.front();
+  const size_t k = above - frequency.begin();
+  const double span = frequency[k] - frequency[k - 1];
+  const double w = span > 0 ? (f - frequency[k - 1]) / span : 0;
+  return value[k - 1] + w * (value[k] - value[k - 1]);
+}
+
+}  // namespace
+
+bool CutoffsDiffer(const ModulationTransfer& mtf) {
+  return std::fabs(mtf.tangentialCutoff - mtf.sagittalCutoff) >
+         1e-9 * std::max(mtf.tangentialCutoff, mtf.sagittalCutoff);
+}
 
 double DiffractionLimitedMtf(double nu) {
   if (!(nu < 1)) return 0;
@@ -31,13 +54,33 @@ ModulationTransfer ComputeMtf(const WavefrontMap& map) {
   const std::vector<std::complex<double>> tangential = AxisAutocorrelation(pupil, n, true);
   const std::vector<std::complex<double>> sagittal = AxisAutocorrelation(pupil, n, false);
   const double zero = std::abs(tangential[0]);
-  mtf.cutoffFrequency = 1 / (map.reference.wavelength * map.reference.workingFNumber);
+  const double lambda = map.reference.wavelength;
+  mtf.tangentialCutoff = 1 / (lambda * TangentialFNumber(map.reference));
+  mtf.sagittalCutoff = 1 / (lambda * SagittalFNumber(map.reference));
+  mtf.cutoffFrequency = std::max(mtf.tangentialCutoff, mtf.sagittalCutoff);
+  // Each direction on its own frequencies, k / n of its cutoff.
+  std::vector<double> tangentialFrequency, sagittalFrequency, tangentialValue, sagittalValue;
   for (int k = 0; k <= n; ++k) {
     const double nu = static_cast<double>(k) / n;
-    mtf.frequency.push_back(nu * mtf.cutoffFrequency);
-    mtf.tangential.push_back(zero > 0 ? std::abs(tangential[k]) / zero : 0);
-    mtf.sagittal.push_back(zero > 0 ? std::abs(sagittal[k]) / zero : 0);
-    mtf.diffractionLimit.push_back(DiffractionLimitedMtf(nu));
+    tangentialFrequency.push_back(nu * mtf.tangentialCutoff);
+    sagittalFrequency.push_back(nu * mtf.sagittalCutoff);
+    tangentialValue.push_back(zero > 0 ? std::abs(tangential[k]) / zero : 0);
+    sagittalValue.push_back(zero > 0 ? std::abs(sagittal[k]) / zero : 0);
+  }
+  // With cutoffs alike to rounding (on the axis) both curves keep their own samples.
+  const bool differ = CutoffsDiffer(mtf);
+  const bool tangentialEnds = mtf.tangentialCutoff >= mtf.sagittalCutoff;
+  mtf.frequency = tangentialEnds ? tangentialFrequency : sagittalFrequency;
+  for (int k = 0; k <= n; ++k) {
+    const double f = mtf.frequency[k];
+    mtf.tangential.push_back(tangentialEnds || !differ
+                                 ? tangentialValue[k]
+                                 : InterpolateCurve(tangentialFrequency, tangentialValue, f));
+    mtf.sagittal.push_back(tangentialEnds && differ
+                               ? InterpolateCurve(sagittalFrequency, sagittalValue, f)
+                               : sagittalValue[k]);
+    mtf.diffractionLimit.push_back(DiffractionLimitedMtf(f / mtf.tangentialCutoff));
+    mtf.sagittalDiffractionLimit.push_back(DiffractionLimitedMtf(f / mtf.sagittalCutoff));
   }
   return mtf;
 }
@@ -48,28 +91,16 @@ ModulationTransfer ComputeMtf(const ImagedSystem& imaged, const WaveSettings& se
 
 namespace {
 
-// The value of a curve sampled at `frequency` (ascending) at f, straight between samples and 0
-// beyond the last.
-double Interpolate(const std::vector<double>& frequency, const std::vector<double>& value,
-                   double f) {
-  if (frequency.empty() || f > frequency.back()) return 0;
-  const auto above = std::lower_bound(frequency.begin(), frequency.end(), f);
-  if (above == frequency.begin()) return value.front();
-  const size_t k = above - frequency.begin();
-  const double span = frequency[k] - frequency[k - 1];
-  const double w = span > 0 ? (f - frequency[k - 1]) / span : 0;
-  return value[k - 1] + w * (value[k] - value[k - 1]);
-}
-
 constexpr std::array<WavelengthBand, 3> kBands = {WavelengthBand::kShort, WavelengthBand::kMiddle,
                                                   WavelengthBand::kLong};
 
 }  // namespace
 
 MtfSample SampleMtf(const ModulationTransfer& mtf, double frequency) {
-  return {frequency, Interpolate(mtf.frequency, mtf.tangential, frequency),
-          Interpolate(mtf.frequency, mtf.sagittal, frequency),
-          Interpolate(mtf.frequency, mtf.diffractionLimit, frequency)};
+  return {frequency, InterpolateCurve(mtf.frequency, mtf.tangential, frequency),
+          InterpolateCurve(mtf.frequency, mtf.sagittal, frequency),
+          InterpolateCurve(mtf.frequency, mtf.diffractionLimit, frequency),
+          InterpolateCurve(mtf.frequency, mtf.sagittalDiffractionLimit, frequency)};
 }
 
 ModulationTransfer ComputePolychromaticMtf(const ImagedSystem& imaged, const WaveSettings& settings,
@@ -91,6 +122,8 @@ ModulationTransfer ComputePolychromaticMtf(const ImagedSystem& imaged, const Wav
     if (weights[b] > 0) {
       totalWeight += weights[b];
       poly.cutoffFrequency = std::max(poly.cutoffFrequency, band[b].cutoffFrequency);
+      poly.tangentialCutoff = std::max(poly.tangentialCutoff, band[b].tangentialCutoff);
+      poly.sagittalCutoff = std::max(poly.sagittalCutoff, band[b].sagittalCutoff);
       poly.rays += band[b].rays;
     }
   }
@@ -98,17 +131,19 @@ ModulationTransfer ComputePolychromaticMtf(const ImagedSystem& imaged, const Wav
   const int n = static_cast<int>(band[1].frequency.size()) - 1;
   for (int k = 0; k <= n; ++k) {
     const double f = poly.cutoffFrequency * k / n;
-    double t = 0, s = 0, limit = 0;
+    double t = 0, s = 0, limit = 0, sagittalLimit = 0;
     for (int b = 0; b < 3; ++b) {
       if (!(weights[b] > 0)) continue;
-      t += weights[b] * Interpolate(band[b].frequency, band[b].tangential, f);
-      s += weights[b] * Interpolate(band[b].frequency, band[b].sagittal, f);
-      limit += weights[b] * DiffractionLimitedMtf(f / band[b].cutoffFrequency);
+      t += weights[b] * InterpolateCurve(band[b].frequency, band[b].tangential, f);
+      s += weights[b] * InterpolateCurve(band[b].frequency, band[b].sagittal, f);
+      limit += weights[b] * DiffractionLimitedMtf(f / band[b].tangentialCutoff);
+      sagittalLimit += weights[b] * DiffractionLimitedMtf(f / band[b].sagittalCutoff);
     }
     poly.frequency.push_back(f);
     poly.tangential.push_back(t / totalWeight);
     poly.sagittal.push_back(s / totalWeight);
     poly.diffractionLimit.push_back(limit / totalWeight);
+    poly.sagittalDiffractionLimit.push_back(sagittalLimit / totalWeight);
   }
   return poly;
 }

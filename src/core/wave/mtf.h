@@ -19,12 +19,24 @@ struct ModulationTransfer {
   // The rays of the wavefront (of all three for the polychromatic MTF); the failed ones pass
   // no light.
   RayCount rays;
-  double cutoffFrequency = 0;      // cycles per lens unit
+  // 1 / (wavelength * working f-number) of each direction, the real f-numbers of the field
+  // (core/wave/working_f_number.h), in cycles per lens unit; cutoffFrequency the larger, where
+  // the frequencies end.
+  double tangentialCutoff = 0;
+  double sagittalCutoff = 0;
+  double cutoffFrequency = 0;
   std::vector<double> frequency;   // cycles per lens unit, 0 .. cutoffFrequency
   std::vector<double> tangential;  // for bars across the meridional direction
   std::vector<double> sagittal;
+  // The MTF of the same pupil without aberration in each direction: the limit of the
+  // tangential curve, and of the sagittal one (the same on the axis).
   std::vector<double> diffractionLimit;
+  std::vector<double> sagittalDiffractionLimit;
 };
+
+// Whether the two directions' cutoffs differ (off the axis), so that each has its own
+// diffraction limit to show.
+bool CutoffsDiffer(const ModulationTransfer& mtf);
 
 // The MTF at one frequency (cycles per lens unit), read off the computed curves straight
 // between their frequencies; 0 beyond the last.
@@ -33,11 +45,14 @@ struct MtfSample {
   double tangential = 0;
   double sagittal = 0;
   double diffractionLimit = 0;
+  double sagittalDiffractionLimit = 0;
 };
 MtfSample SampleMtf(const ModulationTransfer& mtf, double frequency);
 
 // The MTF of a wavefront map, at gridSize + 1 frequencies: a shift of the pupil grid by k
-// points is the frequency k / gridSize of the cutoff.
+// points is the frequency k / gridSize of the cutoff of its direction; the direction whose
+// cutoff is the lower is read off its own frequencies (straight between them) at those of
+// the other.
 ModulationTransfer ComputeMtf(const WavefrontMap& map);
 
 // Traces the wavefront of `settings` and takes its MTF.

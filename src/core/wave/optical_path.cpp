@@ -4,6 +4,7 @@
 
 #include "core/exact/batch_trace.h"
 #include "core/exact/exact_trace.h"
+#include "core/wave/working_f_number.h"
 
 namespace lumivane {
 
@@ -64,6 +65,11 @@ OpticalPathDifferences ComputeOpticalPathDifferences(const ImagedSystem& imaged,
     ref.chiefTraceResult = chief.traceResult;
     return result;
   }
+  const RealFNumbers real =
+      TraceWorkingFNumbers(lens, index, ref.objectAtInfinity, stops.entrancePupilPos,
+                           ref.entrancePupilRadius, settings.fieldFraction);
+  ref.tangentialFNumber = real.tangential;
+  ref.sagittalFNumber = real.sagittal;
 
   // The chief ray and the pupil rays in one batch (the chief ray last).
   RayBatch rays(count + 1);

@@ -31,7 +31,7 @@ enum class WaveStatus : int8_t {
 
 // What the analyses are asked for: the object point (a fraction of the object size clrad[0],
 // in the meridional plane), the wavelength, the unit of the lens data, and for the pupil grid
-// of the wavefront, PSF and MTF its points across (4..256).
+// of the wavefront, PSF and MTF its points across (4..1024).
 struct WaveSettings {
   double fieldFraction = 0;
   WavelengthBand band = WavelengthBand::kMiddle;
@@ -41,7 +41,7 @@ struct WaveSettings {
 };
 
 inline constexpr int kMinGridSize = 4;
-inline constexpr int kMaxGridSize = 256;
+inline constexpr int kMaxGridSize = 1024;
 
 // The reference of one object point at one wavelength.  Image-side coordinates are in the
 // frame of the image surface (the paraxial image plane N+1).
@@ -60,11 +60,15 @@ struct WaveReference {
   // Signed radius from the centre back along the chief ray to the exit pupil plane (negative
   // when the exit pupil lies before the image, as usual).
   double referenceRadius = 0;
-  // 1 / (2 n' u') of the paraxial marginal ray in image space: the working f-number, which
-  // sets the scale of the diffraction image.
+  // 1 / (2 n' u') of the paraxial marginal ray in image space: the paraxial working f-number.
   double workingFNumber = 0;
   // The system's focus shift: how far the image surface lies beyond the located image.
   double focusShift = 0;
+  // The working f-numbers of this object point from its real rim rays, which set the scale of
+  // the PSF and the MTF in each direction (core/wave/working_f_number.h); 0 where no pair of
+  // rays passed, and the paraxial one stands in.
+  double tangentialFNumber = 0;
+  double sagittalFNumber = 0;
 };
 
 // The rays an analysis traced through the pupil, and how many of them failed: missed a

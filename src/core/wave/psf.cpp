@@ -2,11 +2,266 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <numbers>
 
 #include "core/wave/fourier.h"
+#include "core/wave/working_f_number.h"
 
 namespace lumivane {
+namespace {
+
+using Complex = std::complex<double>;
+
+// Whether n has no prime factor above 7.
+bool SevenSmooth(int n) {
+  for (const int p : {2, 3, 5, 7})
+    while (n % p == 0) n /= p;
+  return n == 1;
+}
+
+// One pupil's part of an image: coefficient * |F(x, y)|^2 with F the pupil function's
+// Fourier integral summed directly over its grid, at the image point (x, y) from the middle
+// chief ray's image point, this pupil's chief ray lying at (offsetX, offsetY) from it.  The
+// transform of `size` points samples F at the steps spacingX, spacingY.
+struct PupilTerm {
+  std::vector<Complex> pupil;  // A exp(2 pi i W), gridSize x gridSize, row by row
+  int gridSize = 0;
+  int size = 0;
+  double spacingX = 0, spacingY = 0;
+  double offsetX = 0, offsetY = 0;
+  double coefficient = 0;
+};
+
+// The image's value at (x, y), its gradient and its Hessian (xx, xy, yy).
+struct Local {
+  double value = 0;
+  double gx = 0, gy = 0;
+  double hxx = 0, hxy = 0, hyy = 0;
+};
+
+// F(u, v) = sum of P(i, j) exp(-2 pi i (u i' + v j') / size), i' and j' the grid indices from
+// the grid's middle and (u, v) the position in samples: its value and derivatives, row by row
+// (the sums over a row first, then over the rows), all in one pass.
+Local Evaluate(const PupilTerm& term, double x, double y) {
+  const int n = term.gridSize;
+  const double u = (x - term.offsetX) / term.spacingX, v = (y - term.offsetY) / term.spacingY;
+  const double alpha = 2 * std::numbers::pi / term.size;
+  const double centre = (n - 1) / 2.0;
+  std::vector<Complex> across(n);
+  for (int i = 0; i < n; ++i) across[i] = std::polar(1.0, -alpha * u * (i - centre));
+  Complex f = 0, fu = 0, fv = 0, fuu = 0, fuv = 0, fvv = 0;
+  for (int j = 0; j < n; ++j) {
+    Complex r0 = 0, r1 = 0, r2 = 0;
+    for (int i = 0; i < n; ++i) {
+      const Complex& q = term.pupil[static_cast<size_t>(j) * n + i];
+      if (q == Complex()) continue;
+      const double di = i - centre;
+      const Complex p = q * across[i];
+      r0 += p;
+      r1 += p * di;
+      r2 += p * (di * di);
+    }
+    const double dj = j - centre;
+    const Complex down = std::polar(1.0, -alpha * v * dj);
+    f += down * r0;
+    fu += down * r1;
+    fuu += down * r2;
+    fv += down * (dj * r0);
+    fvv += down * (dj * dj * r0);
+    fuv += down * (dj * r1);
+  }
+  const Complex minusI(0, -alpha);
+  fu *= minusI;
+  fv *= minusI;
+  fuu *= -alpha * alpha;
+  fvv *= -alpha * alpha;
+  fuv *= -alpha * alpha;
+  const double c = term.coefficient, sx = term.spacingX, sy = term.spacingY;
+  Local local;
+  local.value = c * std::norm(f);
+  local.gx = c * 2 * std::real(std::conj(f) * fu) / sx;
+  local.gy = c * 2 * std::real(std::conj(f) * fv) / sy;
+  local.hxx = c * 2 * (std::norm(fu) + std::real(std::conj(f) * fuu)) / (sx * sx);
+  local.hyy = c * 2 * (std::norm(fv) + std::real(std::conj(f) * fvv)) / (sy * sy);
+  local.hxy = c * 2 * std::real(std::conj(fu) * fv + std::conj(f) * fuv) / (sx * sy);
+  return local;
+}
+
+Local Evaluate(const std::vector<PupilTerm>& terms, double x, double y) {
+  Local sum;
+  for (const PupilTerm& term : terms) {
+    const Local one = Evaluate(term, x, y);
+    sum.value += one.value;
+    sum.gx += one.gx;
+    sum.gy += one.gy;
+    sum.hxx += one.hxx;
+    sum.hxy += one.hxy;
+    sum.hyy += one.hyy;
+  }
+  return sum;
+}
+
+// The image's highest point near (x, y), a sample of the image: Newton's steps on the summed
+// integral, each at most half a sample along each direction (stepX, stepY) and kept when the
+// value grows, within two samples of the start; a gradient step where the surface is not
+// concave.  The value and the place.
+struct Peak {
+  double value = 0, x = 0, y = 0;
+};
+Peak RefinePeak(const std::vector<PupilTerm>& terms, double x, double y, double stepX,
+                double stepY) {
+  Local here = Evaluate(terms, x, y);
+  Peak peak{here.value, x, y};
+  for (int iteration = 0; iteration < 30; ++iteration) {
+    double dx = 0, dy = 0;
+    const double det = here.hxx * here.hyy - here.hxy * here.hxy;
+    if (here.hxx < 0 && det > 0) {
+      dx = -(here.hyy * here.gx - here.hxy * here.gy) / det;
+      dy = -(here.hxx * here.gy - here.hxy * here.gx) / det;
+    } else {
+      // Uphill by a quarter of a sample.
+      const double gx = here.gx * stepX, gy = here.gy * stepY;
+      const double g = std::hypot(gx, gy);
+      if (!(g > 0)) break;
+      dx = 0.25 * stepX * gx / g;
+      dy = 0.25 * stepY * gy / g;
+    }
+    dx = std::clamp(dx, -0.5 * stepX, 0.5 * stepX);
+    dy = std::clamp(dy, -0.5 * stepY, 0.5 * stepY);
+    bool moved = false;
+    for (int halving = 0; halving < 20; ++halving) {
+      const double nx = peak.x + dx, ny = peak.y + dy;
+      if (std::fabs(nx - x) <= 2 * stepX && std::fabs(ny - y) <= 2 * stepY) {
+        const Local there = Evaluate(terms, nx, ny);
+        if (there.value >= peak.value) {
+          here = there;
+          peak = {there.value, nx, ny};
+          moved = true;
+          break;
+        }
+      }
+      dx /= 2;
+      dy /= 2;
+    }
+    if (!moved || (std::fabs(dx) < 1e-10 * stepX && std::fabs(dy) < 1e-10 * stepY)) break;
+  }
+  return peak;
+}
+
+// The highest sample of the image and its place from the chief ray's image point.
+Peak HighestSample(const PointSpreadFunction& psf) {
+  const int m = psf.size;
+  Peak best{-1, 0, 0};
+  for (int j = 0; j < m; ++j) {
+    for (int i = 0; i < m; ++i) {
+      const double value = psf.intensity[static_cast<size_t>(j) * m + i];
+      if (value > best.value)
+        best = {value, (i - m / 2) * psf.sampleSpacingX, (j - m / 2) * psf.sampleSpacingY};
+    }
+  }
+  return best;
+}
+
+// The Strehl ratio of `psf` from its highest sample, by `terms`.
+void FindStrehlRatio(PointSpreadFunction& psf, const std::vector<PupilTerm>& terms) {
+  const Peak sample = HighestSample(psf);
+  psf.highestSample = std::max(0.0, sample.value);
+  if (sample.value <= 0) return;
+  const Peak peak = RefinePeak(terms, sample.x, sample.y, psf.sampleSpacingX, psf.sampleSpacingY);
+  psf.strehlRatio = std::max(peak.value, sample.value);
+  // A peak on a line of symmetry comes back within rounding of it: on it.
+  psf.peakX = std::fabs(peak.x) < 1e-9 * psf.sampleSpacingX ? 0 : peak.x;
+  psf.peakY = std::fabs(peak.y) < 1e-9 * psf.sampleSpacingY ? 0 : peak.y;
+}
+
+PupilTerm MakeTerm(const WavefrontMap& map, int size, double spacingX, double spacingY,
+                   double offsetX, double offsetY, double coefficient) {
+  PupilTerm term;
+  term.gridSize = map.gridSize;
+  term.pupil.assign(map.amplitude.size(), Complex());
+  for (size_t k = 0; k < map.amplitude.size(); ++k)
+    if (map.amplitude[k] != 0)
+      term.pupil[k] = std::polar(map.amplitude[k], 2 * std::numbers::pi * map.opdWaves[k]);
+  term.size = size;
+  term.spacingX = spacingX;
+  term.spacingY = spacingY;
+  term.offsetX = offsetX;
+  term.offsetY = offsetY;
+  term.coefficient = coefficient;
+  return term;
+}
+
+double Marechal(double rms) {
+  const double phase = 2 * std::numbers::pi * rms;
+  return std::exp(-phase * phase);
+}
+
+double AmplitudeSum(const WavefrontMap& map) {
+  double sum = 0;
+  for (const double a : map.amplitude) sum += a;
+  return sum;
+}
+
+PointSpreadFunction PsfOnGrid(const WavefrontMap& map, int m) {
+  PointSpreadFunction psf;
+  psf.reference = map.reference;
+  psf.rays = map.rays;
+  if (map.reference.status != WaveStatus::kOk || map.gridSize == 0) return psf;
+  const int n = map.gridSize;
+  psf.size = m;
+  const double lambda = map.reference.wavelength;
+  psf.sampleSpacingX = lambda * SagittalFNumber(map.reference) * n / m;
+  psf.sampleSpacingY = lambda * TangentialFNumber(map.reference) * n / m;
+  const double amplitudeSum = AmplitudeSum(map);
+  for (const double a : map.amplitude) psf.pupilEnergy += a * a;
+  psf.marechalStrehl = amplitudeSum > 0 ? Marechal(PistonAndTiltRemovedRms(map)) : 0;
+  // The aberration-free peak is (sum of A)^2.
+  const double scale = amplitudeSum > 0 ? 1 / (amplitudeSum * amplitudeSum) : 0;
+  {
+    FourierGrid grid(m);
+    LoadPupilFunction(map, grid);
+    grid.Forward();
+    psf.intensity.assign(static_cast<size_t>(m) * m, 0.0);
+    // The transform has frequency 0 at index 0: move it to the middle.
+    double total = 0;
+    for (int j = 0; j < m; ++j) {
+      for (int i = 0; i < m; ++i) {
+        const double power = std::norm(grid.at(j, i));
+        total += power;
+        psf.intensity[static_cast<size_t>((j + m / 2) % m) * m + (i + m / 2) % m] = power * scale;
+      }
+    }
+    psf.psfEnergy = total / (static_cast<double>(m) * m);
+  }
+  if (amplitudeSum > 0) {
+    std::vector<PupilTerm> terms;
+    terms.push_back(MakeTerm(map, m, psf.sampleSpacingX, psf.sampleSpacingY, 0, 0, scale));
+    FindStrehlRatio(psf, terms);
+  }
+  return psf;
+}
+
+// The value of `psf` at (x, y) from its chief ray's image point, straight between its four
+// nearest samples; 0 outside the sampled image.
+double ReadOff(const PointSpreadFunction& psf, double x, double y) {
+  const int m = psf.size;
+  const double u = x / psf.sampleSpacingX + m / 2, v = y / psf.sampleSpacingY + m / 2;
+  if (!(u >= 0 && v >= 0 && u <= m - 1 && v <= m - 1)) return 0;
+  const int i = std::min(static_cast<int>(u), m - 2), j = std::min(static_cast<int>(v), m - 2);
+  const double a = u - i, b = v - j;
+  auto at = [&](int jj, int ii) { return psf.intensity[static_cast<size_t>(jj) * m + ii]; };
+  return (1 - b) * ((1 - a) * at(j, i) + a * at(j, i + 1)) +
+         b * ((1 - a) * at(j + 1, i) + a * at(j + 1, i + 1));
+}
+
+}  // namespace
+
+int PsfTransformSize(int gridSize) {
+  int size = static_cast<int>(std::ceil(kPsfSamplesPerAiryRadius / 1.22 * gridSize - 1e-9));
+  while (size % 2 != 0 || !SevenSmooth(size)) ++size;
+  return size;
+}
 
 void LoadPupilFunction(const WavefrontMap& map, FourierGrid& grid) {
   grid.Clear();
@@ -22,37 +277,144 @@ void LoadPupilFunction(const WavefrontMap& map, FourierGrid& grid) {
   }
 }
 
-PointSpreadFunction ComputePsf(const WavefrontMap& map, int padding) {
-  PointSpreadFunction psf;
-  psf.reference = map.reference;
-  psf.rays = map.rays;
-  if (map.reference.status != WaveStatus::kOk || map.gridSize == 0) return psf;
+double PistonAndTiltRemovedRms(const WavefrontMap& map) {
+  // The normal equations of the plane a + b px + c py, weighted by the amplitude.
   const int n = map.gridSize;
-  const int m = n * std::clamp(padding, 1, 8);
-  psf.size = m;
-  psf.sampleSpacing = map.reference.wavelength * map.reference.workingFNumber * n / m;
-  FourierGrid grid(m);
-  LoadPupilFunction(map, grid);
-  double amplitudeSum = 0;
-  for (size_t k = 0; k < map.amplitude.size(); ++k) {
-    amplitudeSum += map.amplitude[k];
-    psf.pupilEnergy += map.amplitude[k] * map.amplitude[k];
-  }
-  grid.Forward();
-  psf.intensity.assign(static_cast<size_t>(m) * m, 0.0);
-  // The transform has frequency 0 at index 0: move it to the middle.  The aberration-free
-  // peak is (sum of A)^2.
-  const double scale = amplitudeSum > 0 ? 1 / (amplitudeSum * amplitudeSum) : 0;
-  double total = 0;
-  for (int j = 0; j < m; ++j) {
-    for (int i = 0; i < m; ++i) {
-      const double power = std::norm(grid.at(j, i));
-      total += power;
-      psf.intensity[static_cast<size_t>((j + m / 2) % m) * m + (i + m / 2) % m] = power * scale;
+  double s[3][3] = {}, t[3] = {};
+  for (int j = 0; j < n; ++j) {
+    for (int i = 0; i < n; ++i) {
+      const size_t k = static_cast<size_t>(j) * n + i;
+      const double a = map.amplitude[k];
+      if (a == 0) continue;
+      const double basis[3] = {1, GridPupilCoordinate(i, n), GridPupilCoordinate(j, n)};
+      for (int r = 0; r < 3; ++r) {
+        t[r] += a * basis[r] * map.opdWaves[k];
+        for (int c = 0; c < 3; ++c) s[r][c] += a * basis[r] * basis[c];
+      }
     }
   }
-  psf.psfEnergy = total / (static_cast<double>(m) * m);
-  return psf;
+  if (!(s[0][0] > 0)) return 0;
+  // Solved by Cramer's rule; a singular system (the light on one line) keeps the terms it can.
+  auto det3 = [](const double m[3][3]) {
+    return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
+           m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+           m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+  };
+  double coefficient[3] = {t[0] / s[0][0], 0, 0};
+  const double d = det3(s);
+  if (std::fabs(d) > 1e-12 * s[0][0] * s[0][0] * s[0][0]) {
+    for (int c = 0; c < 3; ++c) {
+      double m[3][3];
+      for (int r = 0; r < 3; ++r)
+        for (int q = 0; q < 3; ++q) m[r][q] = q == c ? t[r] : s[r][q];
+      coefficient[c] = det3(m) / d;
+    }
+  }
+  double weight = 0, sum2 = 0;
+  for (int j = 0; j < n; ++j) {
+    for (int i = 0; i < n; ++i) {
+      const size_t k = static_cast<size_t>(j) * n + i;
+      const double a = map.amplitude[k];
+      if (a == 0) continue;
+      const double residue = map.opdWaves[k] - coefficient[0] -
+                             coefficient[1] * GridPupilCoordinate(i, n) -
+                             coefficient[2] * GridPupilCoordinate(j, n);
+      weight += a;
+      sum2 += a * residue * residue;
+    }
+  }
+  return std::sqrt(sum2 / weight);
+}
+
+PointSpreadFunction ComputePsf(const WavefrontMap& map) {
+  return PsfOnGrid(map, PsfTransformSize(std::max(map.gridSize, 1)));
+}
+
+PointSpreadFunction ComputePsf(const WavefrontMap& map, int padding) {
+  return PsfOnGrid(map, map.gridSize * std::clamp(padding, 1, 8));
+}
+
+PointSpreadFunction ComputePolychromaticPsf(const ImagedSystem& imaged,
+                                            const WaveSettings& settings,
+                                            const std::array<double, 3>& weights) {
+  constexpr WavelengthBand kBands[3] = {WavelengthBand::kShort, WavelengthBand::kMiddle,
+                                        WavelengthBand::kLong};
+  // The middle wavelength first: its sampling is the sum's.  One band at a time, so that a
+  // large grid holds one transform at once.
+  std::array<WavefrontMap, 3> maps;
+  auto mapOf = [&](int b) {
+    WaveSettings one = settings;
+    one.band = kBands[b];
+    maps[b] = ComputeWavefrontMap(imaged, one);
+    return maps[b].reference.status == WaveStatus::kOk;
+  };
+  PointSpreadFunction poly;
+  poly.polychromatic = true;
+  if (!mapOf(1)) {
+    poly.reference = maps[1].reference;
+    return poly;
+  }
+  poly = ComputePsf(maps[1]);
+  poly.polychromatic = true;
+  poly.rays = {};
+  poly.pupilEnergy = poly.psfEnergy = 0;
+  const int m = poly.size;
+  std::vector<double> sum(static_cast<size_t>(m) * m, 0.0);
+  std::vector<PupilTerm> terms;
+  std::array<double, 3> share{};  // weight / energy, of the sum's scale
+  std::array<double, 3> marechal{};
+  double shares = 0;
+  for (const int b : {1, 0, 2}) {
+    if (!(weights[b] > 0)) continue;
+    PointSpreadFunction band;
+    if (b == 1) {
+      band = ComputePsf(maps[1]);
+    } else {
+      if (!mapOf(b)) {
+        poly = {};
+        poly.reference = maps[b].reference;
+        return poly;
+      }
+      band = ComputePsf(maps[b]);
+    }
+    poly.rays += band.rays;
+    poly.pupilEnergy += band.pupilEnergy;
+    poly.psfEnergy += band.psfEnergy;
+    // The band's image holds energy (the integral of its intensity) E; scaled by 1 / E each
+    // holds the same, and the same pupil without aberration peaks at 1 / E.
+    double energy = 0;
+    for (const double value : band.intensity) energy += value;
+    energy *= band.sampleSpacingX * band.sampleSpacingY;
+    if (!(energy > 0)) continue;
+    share[b] = weights[b] / energy;
+    shares += share[b];
+    marechal[b] = band.marechalStrehl;
+    const double offsetX = band.reference.chiefX - poly.reference.chiefX;
+    const double offsetY = band.reference.chiefY - poly.reference.chiefY;
+    for (int j = 0; j < m; ++j) {
+      for (int i = 0; i < m; ++i) {
+        const double x = (i - m / 2) * poly.sampleSpacingX - offsetX;
+        const double y = (j - m / 2) * poly.sampleSpacingY - offsetY;
+        sum[static_cast<size_t>(j) * m + i] +=
+            share[b] *
+            (b == 1 ? band.intensity[static_cast<size_t>(j) * m + i] : ReadOff(band, x, y));
+      }
+    }
+    const double amplitudeSum = AmplitudeSum(maps[b]);
+    terms.push_back(MakeTerm(maps[b], band.size, band.sampleSpacingX, band.sampleSpacingY, offsetX,
+                             offsetY, share[b] / (amplitudeSum * amplitudeSum)));
+  }
+  poly.strehlRatio = poly.peakX = poly.peakY = poly.marechalStrehl = poly.highestSample = 0;
+  if (!(shares > 0)) {
+    poly.intensity.assign(sum.size(), 0.0);
+    return poly;
+  }
+  for (double& value : sum) value /= shares;
+  poly.intensity = std::move(sum);
+  for (PupilTerm& term : terms) term.coefficient /= shares;
+  for (int b = 0; b < 3; ++b) poly.marechalStrehl += share[b] / shares * marechal[b];
+  FindStrehlRatio(poly, terms);
+  return poly;
 }
 
 }  // namespace lumivane

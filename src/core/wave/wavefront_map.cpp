@@ -59,14 +59,14 @@ void ComputeWavefrontStatistics(WavefrontMap& map) {
     first = false;
   }
   if (weight == 0) {
-    map.rmsWaves = map.peakToValleyWaves = map.strehlRatio = 0;
+    map.rmsWaves = map.peakToValleyWaves = map.chiefPointIntensity = 0;
     map.rmsTiltRemovedWaves = map.peakToValleyTiltRemovedWaves = 0;
     return;
   }
   const double mean = sum / weight;
   map.rmsWaves = std::sqrt(std::max(0.0, sum2 / weight - mean * mean));
   map.peakToValleyWaves = highest - lowest;
-  map.strehlRatio = std::norm(phasor / weight);
+  map.chiefPointIntensity = std::norm(phasor / weight);
   // Piston, tilt x and tilt y: the first three terms of either ordering span the plane.
   const ZernikeFit plane = FitZernike(map, ZernikeOrdering::kFringe, 3);
   map.rmsTiltRemovedWaves = plane.residualRmsWaves;

@@ -1,6 +1,6 @@
 #pragma once
 // The wavefront over the whole pupil on a square grid, its rms and peak-to-valley error and
-// the Strehl ratio.
+// the intensity at the chief ray's image point.
 
 #include <vector>
 
@@ -24,11 +24,13 @@ struct WavefrontMap {
   // A ray through every grid point inside the pupil, and those of them that failed.
   RayCount rays;
   // Over the points that pass light: the rms about the mean and the peak-to-valley, in waves,
-  // and the Strehl ratio |mean of exp(2 pi i W)|^2 (the peak of the PSF against that of the
-  // same pupil without aberration).
+  // and |mean of exp(2 pi i W)|^2, the PSF at the chief ray's image point against the peak of
+  // the same pupil without aberration.  That is the Strehl ratio where the PSF peaks on the
+  // chief ray (on the axis); off the axis the peak moves with the tilt and lies higher: the
+  // Strehl ratio is the PSF's (PointSpreadFunction::strehlRatio).
   double rmsWaves = 0;
   double peakToValleyWaves = 0;
-  double strehlRatio = 0;
+  double chiefPointIntensity = 0;
   // The same two with piston and tilt removed: of the wavefront minus its least-squares plane
   // (core/wave/zernike.h), against the sphere about the point the tilt moves the image to, the
   // figures a designer quotes.
@@ -40,8 +42,8 @@ struct WavefrontMap {
 // points across (taken within kMinGridSize..kMaxGridSize).
 WavefrontMap ComputeWavefrontMap(const ImagedSystem& imaged, const WaveSettings& settings);
 
-// Fills rmsWaves, peakToValleyWaves, strehlRatio and the figures with tilt removed from
-// opdWaves and amplitude.
+// Fills rmsWaves, peakToValleyWaves, chiefPointIntensity and the figures with tilt removed
+// from opdWaves and amplitude.
 void ComputeWavefrontStatistics(WavefrontMap& map);
 
 }  // namespace lumivane

@@ -78,7 +78,7 @@ void ChooseBand(Ui& ui, WaveState& wave) {
 
 void EnterGridSize(Ui& ui, WaveState& wave) {
   for (;;) {
-    Prompt(ui, "Enter Grid Size (4 to 256) ");
+    Prompt(ui, "Enter Grid Size (4 to 1024) ");
     const std::optional<int> size = EnterWholeNumber(ui);
     if (!size) return;
     // The pupil is sampled size x size; the PSF transform spans twice that.
@@ -86,7 +86,7 @@ void EnterGridSize(Ui& ui, WaveState& wave) {
       wave.gridSize = *size;
       return;
     }
-    Message(ui, "THE GRID SIZE MUST BE FROM 4 TO 256 ");
+    Message(ui, "THE GRID SIZE MUST BE FROM 4 TO 1024 ");
   }
 }
 
@@ -161,8 +161,14 @@ void PerformWavefrontAndPsf(Session& session) {
   if (!Accepted(ui, "WAVEFRONT", result.map.reference)) return;
   result.psf = ComputePsf(result.map);
   ShowResult(session, WaveAnalysis::kWavefront,
-             WavefrontTable(result.map, result.settings, session.lens.wavelengths),
+             WavefrontTable(result.map, result.psf, result.settings, session.lens.wavelengths),
              "Send wavefront data to printer?");
+  // With the polychromatic option the PSF is that of the three wavelengths.
+  if (result.polychromatic) {
+    ShowWorking(ui);
+    result.psf = ComputePolychromaticPsf(ImageSystem(session.lens), result.settings);
+    if (!Accepted(ui, "POINT SPREAD FUNCTION", result.psf.reference)) return;
+  }
   ShowResult(session, WaveAnalysis::kPsf,
              PsfTable(result.psf, result.settings, session.lens.wavelengths),
              "Send PSF data to printer?");

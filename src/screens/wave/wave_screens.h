@@ -32,9 +32,9 @@ inline constexpr std::string_view kWaveOpticsKeysHint = "F5 focus   F6 wavefront
 inline constexpr MenuTable waveOpticsMenu = MakeMenu({
     "Field (relative, 0 to 1). . . . . ",
     "Wavelength (s, m, l). . . . . . . ",
-    "Grid size (4 to 256). . . . . . . ",
+    "Grid size (4 to 1024) . . . . . . ",
     "length Unit (mm, cm, in). . . . . ",
-    "polyChromatic MTF (on, off) . . . ",
+    "polyChromatic MTF, PSF (on, off). ",
     "perform Opd fan",
     "perform wavefront and Psf",
     "perform Mtf",

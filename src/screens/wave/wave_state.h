@@ -44,7 +44,7 @@ struct WaveState {
   WavelengthBand band = WavelengthBand::kMiddle;
   LengthUnit unit = LengthUnit::kMillimetre;
   int gridSize = 64;
-  bool polychromatic = false;  // the MTF weighted over the three wavelengths
+  bool polychromatic = false;  // the MTF and the PSF over the three wavelengths
   WaveResult last;
 };
 
