@@ -92,7 +92,9 @@ TEST(DiffractionEncircledEnergy, APerfectPupilFollowsTheAiryPattern) {
     for (size_t k = 0; k < ee.radius.size(); ++k) {
       const double v = kPi * ee.radius[k] / lambdaN;
       EXPECT_NEAR(ee.fraction[k], AiryEncircledEnergy(v), 0.004 + tail) << "at v " << v;
-      if (k > 0) EXPECT_GE(ee.fraction[k], ee.fraction[k - 1] - 1e-12) << "at v " << v;
+      if (k > 0) {
+        EXPECT_GE(ee.fraction[k], ee.fraction[k - 1] - 1e-12) << "at v " << v;
+      }
     }
     // 83.8 % within the first dark ring, 91.0 % within the second.
     EXPECT_NEAR(ee.FractionWithin(kFirstDarkRing * lambdaN / kPi), 0.8378, 0.001);

@@ -119,6 +119,12 @@ constexpr Analysis kAnalyses[] = {
      .menu = kWave,
      .menuItem = "perform Mtf",
      .parts = MtfParts},
+    {.name = "encircled",
+     .title = "ENCIRCLED ENERGY",
+     .summary = "geometric and diffraction encircled energy, with the 80 % radius",
+     .menu = kWave,
+     .menuItem = "perform Encircled energy",
+     .parts = EncircledEnergyParts},
 };
 
 }  // namespace

@@ -25,6 +25,7 @@ PartsOf DistortionParts;
 PartsOf SpotParts;
 PartsOf WavefrontParts;
 PartsOf MtfParts;
+PartsOf EncircledEnergyParts;
 
 // What the pictures of a part name besides their settings: the report's context, and the
 // wavelengths of the system they were drawn for.

@@ -7,6 +7,7 @@
 
 #include "core/plot/lens_pictures.h"
 #include "core/plot/picture.h"
+#include "core/wave/encircled_energy.h"
 #include "core/wave/mtf.h"
 #include "core/wave/opd_fan.h"
 #include "core/wave/psf.h"
@@ -47,5 +48,10 @@ Picture PsfPicture(const PointSpreadFunction& psf, const WaveSettings& settings,
 // the three wavelengths (the caption then names them instead of settings.band).
 Picture MtfPicture(const ModulationTransfer& mtf, const WaveSettings& settings, bool polychromatic,
                    const PictureContext& context);
+
+// The encircled energy against the radius from each centroid, 0 to EncircledEnergyExtent:
+// geometric (a step at each ray, drawn at even radii), diffraction (to the edge of the sampled
+// image) and the Airy pattern's, with the 80 % level as a line across.
+Picture EncircledEnergyPicture(const EncircledEnergy& ee, const PictureContext& context);
 
 }  // namespace lumivane

@@ -366,4 +366,13 @@ EncircledEnergy ComputeEncircledEnergy(const ImagedSystem& imaged, const WaveSet
   return result;
 }
 
+double EncircledEnergyExtent(const EncircledEnergy& ee) {
+  double extent = 0;
+  if (!ee.geometric.spot.distance.empty()) extent = ee.geometric.spot.RadiusOfAll();
+  if (std::isfinite(ee.diffraction.radius80))
+    extent = std::max(extent, 2 * ee.diffraction.radius80);
+  if (ee.lambdaN > 0 && std::isfinite(ee.lambdaN)) extent = std::max(extent, 3 * 1.22 * ee.lambdaN);
+  return extent > 0 && std::isfinite(extent) ? extent : 1;
+}
+
 }  // namespace lumivane

@@ -96,7 +96,8 @@ struct DiffractionEncircledEnergy {
   WaveReference reference;
   RayCount rays;
   double sampleSpacing = 0;
-  // The centroid from the chief ray's image point (the PSF's centre).
+  // The centroid from the chief ray's image point (the PSF's centre), along the PSF's own
+  // columns and rows.
   double centreX = 0;
   double centreY = 0;
   // The largest radius whose circle lies within the sampled image about the centroid: the
@@ -143,5 +144,9 @@ struct EncircledEnergy {
   }
 };
 EncircledEnergy ComputeEncircledEnergy(const ImagedSystem& imaged, const WaveSettings& settings);
+
+// The radius the table and the picture run to: the spot's every ray, twice the diffraction
+// 80 % radius and three Airy radii, whichever is largest (1 when there is nothing).
+double EncircledEnergyExtent(const EncircledEnergy& ee);
 
 }  // namespace lumivane
