@@ -97,19 +97,21 @@ TEST(HtmlReportInABrowser, RendersEveryTableAndPicture) {
   ASSERT_EQ(dom.status, 0) << ReadText(dir / "dom.log");
   // The rendered document: all of the page, nothing the parser had to move or drop.
   EXPECT_NE(dom.out.find("</html>"), std::string::npos);
-  // A table for each of the 24 parts, and the summary above each of the two wavefront grids.
-  EXPECT_EQ(Count(dom.out, "<table"), 26u);
+  // A table for each of the 26 parts, and the summary above each of the two wavefront grids
+  // and of the two encircled energy tables.
+  EXPECT_EQ(Count(dom.out, "<table"), 30u);
   EXPECT_EQ(Count(dom.out, "<table"), Count(written, "<table"));
   EXPECT_EQ(Count(dom.out, "<tr"), Count(written, "<tr"));
   EXPECT_EQ(Count(dom.out, "<td"), Count(written, "<td"));
-  EXPECT_EQ(Count(dom.out, "<svg"), 18u);
+  EXPECT_EQ(Count(dom.out, "<svg"), 20u);
   EXPECT_EQ(Count(dom.out, "<svg"), Count(written, "<svg"));
-  EXPECT_EQ(Count(dom.out, "<figure"), 18u);
+  EXPECT_EQ(Count(dom.out, "<figure"), 20u);
   EXPECT_EQ(Count(dom.out, "parsererror"), 0u);
   for (const char* id :
-       {"system", "ynu", "image", "cardinal", "stops", "vignetting", "seidel", "lsa",
-        "fans-tangential", "fans-sagittal", "astigmatism", "distortion", "spots-d-axis",
-        "spots-F-full", "wavefront-axis", "psf-full", "mtf-axis", "mtf-full"})
+       {"system",      "ynu",        "image",        "cardinal",        "stops",
+        "vignetting",  "seidel",     "lsa",          "fans-tangential", "fans-sagittal",
+        "astigmatism", "distortion", "spots-d-axis", "spots-F-full",    "wavefront-axis",
+        "psf-full",    "mtf-axis",   "mtf-full",     "encircled-axis",  "encircled-full"})
     EXPECT_NE(dom.out.find("id=\"" + std::string(id) + "\""), std::string::npos) << id;
   // Chromium reports page errors (a script, a resource it could not load) as CONSOLE lines.
   EXPECT_EQ(Count(ReadText(dir / "dom.log"), ":CONSOLE("), 0u) << ReadText(dir / "dom.log");

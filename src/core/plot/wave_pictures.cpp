@@ -247,7 +247,7 @@ Picture EncircledEnergyPicture(const EncircledEnergy& ee, const PictureContext& 
   const double extent = EncircledEnergyExtent(ee);
   // The 80 % level across the whole width, under the curves.
   picture.series.push_back({{{0, kEncircledFraction}, {extent, kEncircledFraction}},
-                            ColourRole::kGrid,
+                            ColourRole::kAxis,
                             Mark::kNone,
                             true});
   struct Curve {

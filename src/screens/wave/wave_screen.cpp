@@ -1,5 +1,6 @@
 // The wave-optics menu: the field, wavelength, pupil grid and length unit of the analyses, and
-// the OPD fans, the wavefront with its PSF, and the MTF, each shown as a table.
+// the OPD fans, the wavefront with its PSF, the MTF and the encircled energy, each shown as a
+// table.
 
 #include <optional>
 #include <string>
@@ -39,7 +40,7 @@ std::string ValueWord(std::string_view word) {
 }
 
 void WriteValues(Ui& ui, const WaveState& wave) {
-  WriteMenuValues(ui, waveOpticsValueColumn,
+  WriteMenuValues(ui, waveOpticsMenu, waveOpticsValueColumn,
                   {{1, Fixed(wave.fieldFraction, kValueWidth, 6)},
                    {2, std::string(BandLabel(wave.band))},
                    {3, Integer(wave.gridSize, kValueWidth)},
@@ -115,7 +116,8 @@ bool Accepted(Ui& ui, std::string_view title, const WaveReference& reference) {
 // result's pictures.
 void ShowResult(Session& session, WaveAnalysis analysis, const Table& table,
                 std::string_view question) {
-  static constexpr std::string_view kNames[] = {"", "opd-fan", "wavefront", "psf", "mtf"};
+  static constexpr std::string_view kNames[] = {"",    "opd-fan", "wavefront",
+                                                "psf", "mtf",     "encircled"};
   WaveResult& result = session.wave.last;
   result.analysis = analysis;
   std::vector<Picture> pictures = WavePicturesOf(result, ContextOf(session.lens));
@@ -174,6 +176,18 @@ void PerformMtf(Session& session) {
              "Send MTF data to printer?");
 }
 
+// The geometric and the diffraction encircled energy at the menu's field and wavelength, both
+// on the menu's pupil grid.
+void PerformEncircledEnergy(Session& session) {
+  Ui& ui = session.ui;
+  WaveResult& result = StartResult(session);
+  result.encircled = ComputeEncircledEnergy(ImageSystem(session.lens), result.settings);
+  if (!Accepted(ui, "ENCIRCLED ENERGY", result.encircled.geometric.reference)) return;
+  ShowResult(session, WaveAnalysis::kEncircled,
+             EncircledEnergyTable(result.encircled, session.lens.wavelengths),
+             "Send encircled energy data to printer?");
+}
+
 }  // namespace
 
 void WaveOpticsMenu(Session& session) {
@@ -209,6 +223,9 @@ void WaveOpticsMenu(Session& session) {
         break;
       case 8:
         PerformMtf(session);
+        break;
+      case 9:
+        PerformEncircledEnergy(session);
         break;
       default:
         wave.last = {};

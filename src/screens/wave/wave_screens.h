@@ -1,7 +1,7 @@
 #pragma once
 // The wave-optics menu and its tables: the optical path difference fans, the wavefront, the
-// point spread function and the MTF at the field and wavelength set on the menu, each a table
-// (core/analysis/wave_tables.h) with a printer question and a picture.
+// point spread function, the MTF and the encircled energy at the field and wavelength set on the
+// menu, each a table (core/analysis/wave_tables.h) with a printer question and a picture.
 
 #include <string>
 #include <vector>
@@ -30,6 +30,7 @@ inline constexpr MenuTable waveOpticsMenu = MakeMenu({
     "perform Opd fan",
     "perform wavefront and Psf",
     "perform Mtf",
+    "perform Encircled energy",
     "Quit (return to Exact menu)"});
 // clang-format on
 inline constexpr int waveOpticsMenuColumn = 20;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "core/wave/encircled_energy.h"
 #include "core/wave/mtf.h"
 #include "core/wave/opd_fan.h"
 #include "core/wave/psf.h"
@@ -11,7 +12,7 @@
 
 namespace lumivane {
 
-enum class WaveAnalysis : int8_t { kNone, kOpdFan, kWavefront, kPsf, kMtf };
+enum class WaveAnalysis : int8_t { kNone, kOpdFan, kWavefront, kPsf, kMtf, kEncircled };
 
 // The analysis on the screen, with the settings it was computed at.  Only the results of
 // `analysis` are filled (the wavefront too for the PSF, which is made from it).
@@ -23,6 +24,7 @@ struct WaveResult {
   WavefrontMap map;
   PointSpreadFunction psf;
   ModulationTransfer mtf;
+  EncircledEnergy encircled;
 };
 
 struct WaveState {

@@ -25,6 +25,8 @@ std::vector<Picture> WavePicturesOf(const WaveResult& result, const PictureConte
       return {PsfPicture(result.psf, result.settings, context)};
     case WaveAnalysis::kMtf:
       return {MtfPicture(result.mtf, result.settings, result.polychromatic, context)};
+    case WaveAnalysis::kEncircled:
+      return {EncircledEnergyPicture(result.encircled, context)};
   }
   return {};
 }
