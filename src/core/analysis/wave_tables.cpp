@@ -414,7 +414,8 @@ Table EncircledEnergyTable(const EncircledEnergy& ee, const Wavelengths& wavelen
                    {"diffraction", "", SpacedFormat(kMtfWidth, 6)},
                    {"diffraction limit", "", SpacedFormat(kMtfWidth, 6)}};
   const bool rays = !geometric.spot.distance.empty();
-  for (int k = 0; k * step < extent + 0.5 * step; ++k) {
+  // From 0 to the first round radius at or beyond the extent, which holds every ray.
+  for (int k = 0; k == 0 || (k - 1) * step < extent * (1 - 1e-12); ++k) {
     const double r = k * step;
     const double fraction = diffraction.FractionWithin(r);
     curves.lines.push_back(RowLine(table.AddRow(
