@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/paraxial/imaged_system.h"
+#include "core/wave/encircled_energy.h"
 #include "core/wave/mtf.h"
 #include "core/wave/opd_fan.h"
 #include "core/wave/psf.h"
@@ -216,6 +217,60 @@ TEST(WaveTables, MtfCellsAreTheCurvesExactValues) {
   EXPECT_EQ(table.columns[0].unit, "cycles/mm");
 }
 
+// The encircled energy's rows: round radii from 0 past the extent, each with the curves' own
+// values there; the diffraction cell empty where the circle leaves the sampled image; the summary
+// holds the 80 % radii.  A wide spot (a defocused slow lens, a small pupil grid) reaches beyond
+// the sampled PSF.
+TEST(WaveTables, EncircledEnergyRowsAreTheCurvesValues) {
+  struct Case {
+    const char* name;
+    double defocus;
+    int gridSize;
+  };
+  for (const Case& c : {Case{"in focus", 0, 64}, Case{"defocused", 40, 16}}) {
+    SCOPED_TRACE(c.name);
+    ImagedSystem imaged = ImageSystem(LoadSample("cooke-triplet.lens"));
+    imaged.lens.separation[imaged.lens.lastSurface] += c.defocus;
+    WaveSettings settings;
+    settings.gridSize = c.gridSize;
+    const EncircledEnergy ee = ComputeEncircledEnergy(imaged, settings);
+    const Table table = EncircledEnergyTable(ee, kFraunhoferWavelengths);
+    ASSERT_GE(table.rows.size(), 8u);
+    ASSERT_LE(table.rows.size(), 21u);
+    EXPECT_EQ(table.rows.front().cells[0].value, 0);
+    EXPECT_GE(table.rows.back().cells[0].value, EncircledEnergyExtent(ee) * (1 - 1e-12));
+    EXPECT_EQ(table.rows.back().cells[1].value, 1) << "every ray within the last radius";
+    int empty = 0;
+    for (const Row& row : table.rows) {
+      ASSERT_EQ(row.cells.size(), 4u);
+      const double r = row.cells[0].value;
+      EXPECT_EQ(row.cells[1].value, ee.geometric.spot.FractionWithin(r));
+      if (r > ee.diffraction.reach) {
+        EXPECT_EQ(row.cells[2].kind, CellKind::kEmpty);
+        ++empty;
+      } else {
+        EXPECT_EQ(row.cells[2].value, ee.diffraction.FractionWithin(r));
+      }
+      EXPECT_EQ(row.cells[3].value, ee.AiryWithin(r));
+    }
+    EXPECT_EQ(empty > 0, c.defocus > 0);
+    // A radius the curve never reaches within the sampled image is an empty cell.
+    std::vector<TableCell> summary;
+    for (const TableNote& note : table.notes)
+      if (note.IsRow()) summary.push_back(note.row.cells[1]);
+    ASSERT_GE(summary.size(), 3u);
+    const double radii[] = {ee.geometric.radius80, ee.diffraction.radius80, ee.AiryRadius80()};
+    for (int k = 0; k < 3; ++k) {
+      if (std::isnan(radii[k])) {
+        EXPECT_EQ(summary[k].kind, CellKind::kEmpty) << k;
+      } else {
+        EXPECT_EQ(summary[k].value, radii[k]) << k;
+      }
+    }
+    EXPECT_EQ(std::isnan(ee.diffraction.radius80), c.defocus > 0);
+  }
+}
+
 // Every table of the wave optics: real headings, and no row (nor note row) with more or fewer
 // cells than its columns, so that a reader of the cells puts each under its heading.
 TEST(WaveTables, EveryRowFillsItsColumnsExactly) {
@@ -230,7 +285,8 @@ TEST(WaveTables, EveryRowFillsItsColumnsExactly) {
         OpdFanTable(ComputeOpdFan(ImageSystem(c.lens), settings), settings, wavelengths),
         WavefrontTable(map, ComputePsf(map), settings, wavelengths),
         PsfTable(ComputePsf(map), settings, wavelengths),
-        MtfTable(ComputeMtf(map), settings, false, wavelengths)};
+        MtfTable(ComputeMtf(map), settings, false, wavelengths),
+        EncircledEnergyTable(ComputeEncircledEnergy(ImageSystem(c.lens), settings), wavelengths)};
     for (const Table& table : tables) {
       SCOPED_TRACE(table.title);
       ASSERT_FALSE(table.columns.empty());

@@ -97,15 +97,15 @@ TEST(HtmlReportInABrowser, RendersEveryTableAndPicture) {
   ASSERT_EQ(dom.status, 0) << ReadText(dir / "dom.log");
   // The rendered document: all of the page, nothing the parser had to move or drop.
   EXPECT_NE(dom.out.find("</html>"), std::string::npos);
-  // A table for each of the 28 parts, and the summary above each of the two wavefront grids
-  // and each of the four Zernike tables.
-  EXPECT_EQ(Count(dom.out, "<table"), 34u);
+  // A table for each of the 30 parts, and the summary above each of the two wavefront grids,
+  // each of the four Zernike tables and each of the two encircled energy tables.
+  EXPECT_EQ(Count(dom.out, "<table"), 38u);
   EXPECT_EQ(Count(dom.out, "<table"), Count(written, "<table"));
   EXPECT_EQ(Count(dom.out, "<tr"), Count(written, "<tr"));
   EXPECT_EQ(Count(dom.out, "<td"), Count(written, "<td"));
-  EXPECT_EQ(Count(dom.out, "<svg"), 22u);
+  EXPECT_EQ(Count(dom.out, "<svg"), 24u);
   EXPECT_EQ(Count(dom.out, "<svg"), Count(written, "<svg"));
-  EXPECT_EQ(Count(dom.out, "<figure"), 22u);
+  EXPECT_EQ(Count(dom.out, "<figure"), 24u);
   EXPECT_EQ(Count(dom.out, "parsererror"), 0u);
   for (const char* id : {"system",
                          "ynu",
@@ -126,7 +126,9 @@ TEST(HtmlReportInABrowser, RendersEveryTableAndPicture) {
                          "zernike-fringe-axis",
                          "zernike-noll-full",
                          "mtf-axis",
-                         "mtf-full"})
+                         "mtf-full",
+                         "encircled-axis",
+                         "encircled-full"})
     EXPECT_NE(dom.out.find("id=\"" + std::string(id) + "\""), std::string::npos) << id;
   // Chromium reports page errors (a script, a resource it could not load) as CONSOLE lines.
   EXPECT_EQ(Count(ReadText(dir / "dom.log"), ":CONSOLE("), 0u) << ReadText(dir / "dom.log");

@@ -30,6 +30,7 @@
 #include "core/prescription/lens_disk.h"
 #include "core/seidel/seidel.h"
 #include "core/text/number_format.h"
+#include "core/wave/encircled_energy.h"
 #include "core/wave/mtf.h"
 #include "core/wave/psf.h"
 #include "core/wave/wavefront_map.h"
@@ -109,6 +110,9 @@ std::vector<Table> ScreenTables(LensSystem lens, double f, int rings) {
   }
   for (const WaveSettings& settings : waves)
     tables.push_back(MtfTable(ComputeMtf(imaged, settings), settings, false, lens.wavelengths));
+  for (const WaveSettings& settings : waves)
+    tables.push_back(
+        EncircledEnergyTable(ComputeEncircledEnergy(imaged, settings), lens.wavelengths));
   return tables;
 }
 
@@ -197,7 +201,17 @@ std::vector<std::string> ProgramPrintout(const LensSystem& lens) {
   for (const char* field : {"0", "1"}) console.Type("f").Line(field).Type("z   y").Type("   y");
   console.Type("q");
   for (const char* field : {"0", "1"}) console.Type("f").Line(field).Type("m y");  // MTF
-  console.Type("qq");
+  // F6 again: the encircled energy, a key for each page after the first, then the question.
+  console.Extended(kF1Code + 5);
+  for (const double field : {0.0, 1.0}) {
+    WaveSettings settings;
+    settings.fieldFraction = field;
+    const Table table =
+        EncircledEnergyTable(ComputeEncircledEnergy(ImageSystem(lens), settings), lens.wavelengths);
+    console.Type("f").Line(field == 0 ? "0" : "1").Type("e");
+    console.Type(std::string(ScreenPages(table).size() - 1, ' ')).Type("y");
+  }
+  console.Type("qqq");
   EXPECT_THROW(RunProgram(session), ScriptExhausted);  // back at the main menu
   EXPECT_EQ(console.Row(1).substr(0, 9), "MAIN MENU");
   return printer.lines;
@@ -892,7 +906,9 @@ TEST(ReportHtml, EveryTableAndPictureInAWellFormedPage) {
                                           "zernike-fringe-full",
                                           "zernike-noll-full",
                                           "mtf-axis",
-                                          "mtf-full"};
+                                          "mtf-full",
+                                          "encircled-axis",
+                                          "encircled-full"};
   EXPECT_EQ(page.All("svg").size(), names.size());
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
@@ -964,7 +980,7 @@ TEST(ReportHtml, FileNamesOfAnyBytesGiveAWellFormedPageAndPictures) {
     EXPECT_TRUE(fileLine);
     // The pictures inline and as files: each names the file in its caption.
     const auto inlineCaptions = page.Texts("desc");
-    EXPECT_EQ(inlineCaptions.size(), 22u);
+    EXPECT_EQ(inlineCaptions.size(), 24u);
     for (const std::string& caption : inlineCaptions)
       EXPECT_NE(caption.find(shown), std::string::npos) << caption;
     size_t files = 0;
@@ -976,7 +992,7 @@ TEST(ReportHtml, FileNamesOfAnyBytesGiveAWellFormedPageAndPictures) {
       ASSERT_FALSE(svg.All("desc").empty());
       EXPECT_NE(svg.All("desc")[0]->text.find(shown), std::string::npos);
     }
-    EXPECT_EQ(files, 22u);
+    EXPECT_EQ(files, 24u);
   }
 }
 

@@ -19,6 +19,7 @@
 #include "core/plot/cell_picture.h"
 #include "core/plot/lens_pictures.h"
 #include "core/plot/wave_pictures.h"
+#include "core/wave/encircled_energy.h"
 #include "files/temp_directory.h"
 #include "parsed_xml.h"
 #include "picture_checks.h"
@@ -119,6 +120,14 @@ const PictureScreen kScreens[] = {
        return MtfPicture(ComputeMtf(imaged, WaveSettingsAt07()), WaveSettingsAt07(), false, {});
      },
      "lumivane-mtf-1.svg"},
+    // The encircled energy (on the wavefront figures' menu): its summary, then the radii on a
+    // second page.
+    {"encircled energy", WavefrontFiguresMenu,
+     [](MemoryConsole& c) { c.Type("f").Line("0.7").Type("e "); },
+     [](const ImagedSystem& imaged) {
+       return EncircledEnergyPicture(ComputeEncircledEnergy(imaged, WaveSettingsAt07()), {});
+     },
+     "lumivane-encircled-1.svg"},
 };
 
 class PictureScreensTest : public ::testing::Test {

@@ -125,6 +125,12 @@ constexpr Analysis kAnalyses[] = {
      .menu = kWave,
      .menuItem = "perform Mtf",
      .parts = MtfParts},
+    {.name = "encircled",
+     .title = "ENCIRCLED ENERGY",
+     .summary = "geometric and diffraction encircled energy, 80 % radii",
+     .menu = kWaveFigures,
+     .menuItem = "perform Encircled energy",
+     .parts = EncircledEnergyParts},
 };
 
 }  // namespace

@@ -26,6 +26,7 @@ PartsOf SpotParts;
 PartsOf WavefrontParts;
 PartsOf ZernikeParts;
 PartsOf MtfParts;
+PartsOf EncircledEnergyParts;
 
 // What the pictures of a part name besides their settings: the report's context, and the
 // wavelengths of the system they were drawn for.

@@ -1,5 +1,6 @@
 // The report's parts of the wave optics: the wavefront with its point spread function, its
-// Zernike fit, and the modulation transfer function, on axis and at the field.
+// Zernike fit, the modulation transfer function and the encircled energy, on axis and at the
+// field.
 
 #include <algorithm>
 
@@ -7,6 +8,7 @@
 #include "core/analysis/report_words.h"
 #include "core/analysis/wave_tables.h"
 #include "core/plot/wave_pictures.h"
+#include "core/wave/encircled_energy.h"
 #include "core/wave/mtf.h"
 #include "core/wave/psf.h"
 #include "core/wave/wavefront_map.h"
@@ -97,6 +99,25 @@ std::vector<AnalysisPart> MtfParts(const ImagedSystem& imaged, const AnalysisSet
     } else if (options.pictures) {
       part.pictures.push_back(
           {"mtf-" + where, MtfPicture(mtf, settings, false, PartPictureContext(imaged, options))});
+    }
+    parts.push_back(std::move(part));
+  }
+  return parts;
+}
+
+std::vector<AnalysisPart> EncircledEnergyParts(const ImagedSystem& imaged,
+                                               const AnalysisSettings& options) {
+  std::vector<AnalysisPart> parts;
+  for (const auto& [f, where] : PartFields(options)) {
+    const WaveSettings settings = WaveSettingsAt(options, f);
+    const EncircledEnergy ee = ComputeEncircledEnergy(imaged, settings);
+    AnalysisPart part = MakePart("encircled-" + where, WaveSettingsText(imaged.lens, settings),
+                                 EncircledEnergyTable(ee, imaged.lens.wavelengths));
+    if (ee.geometric.reference.status != WaveStatus::kOk) {
+      part.remarks.push_back(WaveStatusText(ee.geometric.reference));
+    } else if (options.pictures) {
+      part.pictures.push_back(
+          {"encircled-" + where, EncircledEnergyPicture(ee, PartPictureContext(imaged, options))});
     }
     parts.push_back(std::move(part));
   }

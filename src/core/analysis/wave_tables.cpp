@@ -229,6 +229,8 @@ constexpr int kZernikeNameWidth = 30;
 constexpr int kFrequencyWidth = 14;
 constexpr int kMtfWidth = 14;
 constexpr int kMaxMtfRows = 30;
+// The encircled energy's radii: about this many steps to its extent.
+constexpr int kEncircledSteps = 20;
 
 }  // namespace
 
@@ -441,6 +443,70 @@ Table ZernikeTable(const ZernikeFit& fit, const WavefrontMap& map, const WaveSet
                                     : TableCell::OutcomeInPlace("not fitted")})));
   }
   LayOut(table, {summary, terms});
+  return table;
+}
+
+Table EncircledEnergyTable(const EncircledEnergy& ee, const Wavelengths& wavelengths) {
+  const WaveSettings& settings = ee.settings;
+  Table table =
+      StartTable("ENCIRCLED ENERGY", SettingsLine(WavelengthSetting(wavelengths, settings.band),
+                                                  settings, ee.geometric.reference));
+  const std::string unit = UnitText(settings);
+  const GeometricEncircledEnergy& geometric = ee.geometric;
+  const DiffractionEncircledEnergy& diffraction = ee.diffraction;
+  const WaveReference& ref = geometric.reference;
+  // A radius that is not there (no ray arrived) is an empty cell.
+  auto radius = [](double r) { return std::isfinite(r) ? SmallLength(r) : TableCell::Empty(); };
+  // The centroid's offset, with the rounding of a symmetric spot (a part in 1e12 of its size)
+  // taken as the 0 it is.
+  double centroidY = geometric.spot.centreY - ref.chiefY;
+  if (std::fabs(centroidY) < 1e-12 * EncircledEnergyExtent(ee)) centroidY = 0;
+  table.noteColumns = SummaryColumns();
+  Section summary;
+  summary.note = table.AddNote("Circles about the centroid of the rays' spot and of the PSF");
+  const Row lines[] = {
+      SummaryLine("Geometric 80 % radius", radius(geometric.radius80), unit),
+      SummaryLine("Diffraction 80 % radius", radius(diffraction.radius80), unit),
+      SummaryLine("Diffraction-limited 80 % radius", radius(ee.AiryRadius80()), unit),
+      SummaryLine("Radius holding every ray",
+                  geometric.spot.distance.empty() ? TableCell::Empty()
+                                                  : SmallLength(geometric.spot.RadiusOfAll()),
+                  unit),
+      SummaryLine("Spot centroid from chief ray, Y", SmallLength(centroidY), unit),
+      SummaryLine("Airy disc radius 1.22 lambda N", SmallLength(1.22 * ee.lambdaN), unit),
+      SummaryLine("Sampled image reaches", SmallLength(diffraction.reach), unit),
+      SummaryLine("Grid points in the pupil", Count(geometric.rays.traced)),
+      SummaryLine("Failed rays (left out)", Count(geometric.rays.failed)),
+  };
+  for (const Row& line : lines) summary.lines.push_back(NoteLine(table.AddNote(line)));
+
+  Section curves;
+  const std::string note = "Fraction of the energy within the radius";
+  curves.note = table.AddNote(geometric.rays.failed > 0 ? WithFailedRays(note, geometric.rays)
+                                                        : note + ", geometric and diffraction");
+  curves.head = RightAligned("Radius (" + unit + ")", kFrequencyWidth) +
+                RightAligned("Geometric", kMtfWidth) + RightAligned("Diffraction", kMtfWidth) +
+                RightAligned("Airy", kMtfWidth);
+  // Round radii, a step of 1, 2 or 5 times a power of ten, about twenty of them.
+  const double extent = EncircledEnergyExtent(ee);
+  const double step = NiceNumber(extent / kEncircledSteps, false);
+  const int decimals = std::max(0, static_cast<int>(std::ceil(-std::log10(step) - 1e-9)));
+  table.columns = {{"radius", unit, SpacedFormat(kFrequencyWidth, decimals)},
+                   {"geometric", "", SpacedFormat(kMtfWidth, 6)},
+                   {"diffraction", "", SpacedFormat(kMtfWidth, 6)},
+                   {"diffraction limit", "", SpacedFormat(kMtfWidth, 6)}};
+  const bool rays = !geometric.spot.distance.empty();
+  // From 0 to the first round radius at or beyond the extent, which holds every ray.
+  for (int k = 0; k == 0 || (k - 1) * step < extent * (1 - 1e-12); ++k) {
+    const double r = k * step;
+    const double fraction = diffraction.FractionWithin(r);
+    curves.lines.push_back(RowLine(table.AddRow(
+        {TableCell::Number(r),
+         rays ? TableCell::Number(geometric.spot.FractionWithin(r)) : TableCell::Empty(),
+         std::isfinite(fraction) ? TableCell::Number(fraction) : TableCell::Empty(),
+         TableCell::Number(ee.AiryWithin(r))})));
+  }
+  LayOut(table, {summary, curves});
   return table;
 }
 

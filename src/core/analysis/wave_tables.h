@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "core/table/table.h"
+#include "core/wave/encircled_energy.h"
 #include "core/wave/mtf.h"
 #include "core/wave/opd_fan.h"
 #include "core/wave/psf.h"
@@ -48,6 +49,11 @@ Table PsfTable(const PointSpreadFunction& psf, const WaveSettings& settings,
 // curves.
 Table MtfTable(const ModulationTransfer& mtf, const WaveSettings& settings, bool polychromatic,
                const Wavelengths& wavelengths);
+
+// The 80 % radii (geometric, diffraction, diffraction-limited) and what they are measured
+// about, then the fractions within round radii from 0 to EncircledEnergyExtent (8 to 21 rows):
+// geometric, diffraction (an Empty cell beyond the sampled image) and the Airy pattern's.
+Table EncircledEnergyTable(const EncircledEnergy& ee, const Wavelengths& wavelengths);
 
 // Why a wave-optics analysis could not be made, as row 22 says it; empty when it could.
 std::string WaveStatusText(const WaveReference& reference);

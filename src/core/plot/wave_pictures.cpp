@@ -306,4 +306,64 @@ Picture ZernikePicture(const ZernikeFit& fit, const WaveSettings& settings,
   return picture;
 }
 
+Picture EncircledEnergyPicture(const EncircledEnergy& ee, const PictureContext& context) {
+  Picture picture;
+  picture.title = "Encircled energy";
+  const WaveSettings& settings = ee.settings;
+  const std::string unit(LengthUnitName(settings.unit));
+  const double extent = EncircledEnergyExtent(ee);
+  // The 80 % level across the whole width, under the curves.
+  picture.series.push_back({{{0, kEncircledFraction}, {extent, kEncircledFraction}},
+                            ColourRole::kAxis,
+                            Mark::kNone,
+                            true});
+  struct Curve {
+    const char* label;
+    ColourRole role;
+    Mark mark;
+  };
+  const Curve curves[] = {
+      {"Diffraction limit", ColourRole::kPlane, Mark::kNone},
+      {"Geometric", ColourRole::kTangential, Mark::kCross},
+      {"Diffraction", ColourRole::kSagittal, Mark::kCircle},
+  };
+  // Even radii across the plot, marks on about a dozen of them.
+  constexpr int kPoints = 240;
+  constexpr int kMarkStep = kPoints / 12;
+  const bool rays =
+      ee.geometric.reference.status == WaveStatus::kOk && !ee.geometric.spot.distance.empty();
+  for (int c = 0; c < 3; ++c) {
+    Series line{{}, curves[c].role, Mark::kNone, true};
+    Series marks{{}, curves[c].role, curves[c].mark, false};
+    for (int k = 0; k <= kPoints; ++k) {
+      const double r = extent * k / kPoints;
+      const double fraction = c == 0   ? ee.AiryWithin(r)
+                              : c == 1 ? (rays ? ee.geometric.spot.FractionWithin(r) : NAN)
+                                       : ee.diffraction.FractionWithin(r);
+      if (!std::isfinite(fraction)) continue;
+      line.points.push_back({r, fraction});
+      if (curves[c].mark != Mark::kNone && k % kMarkStep == 0)
+        marks.points.push_back({r, fraction});
+    }
+    picture.series.push_back(std::move(line));
+    if (!marks.points.empty()) picture.series.push_back(std::move(marks));
+    picture.legend.push_back({curves[c].label, curves[c].role, curves[c].mark});
+  }
+  picture.x = PaddedAxis("Radius from the centroid (" + unit + ")", 0, extent, 0.01);
+  picture.y = PaddedAxis("Fraction of the energy", 0, 1);
+  // Three significant digits in the lens unit.
+  auto radius = [&unit](double r) {
+    if (!(r > 0) || !std::isfinite(r)) return std::string("none");
+    const int decimals = std::max(0, 2 - static_cast<int>(std::floor(std::log10(r))));
+    return PlotNumber(r, decimals) + " " + unit;
+  };
+  picture.caption =
+      Caption({context.systemName, BandText(context, settings.band), FieldText(settings),
+               "80 % within " + radius(ee.geometric.radius80) + " geometric, " +
+                   radius(ee.diffraction.radius80) + " diffraction",
+               FailedRaysText(ee.geometric.rays)});
+  picture.failedRays = ee.geometric.rays.failed;
+  return picture;
+}
+
 }  // namespace lumivane

@@ -7,6 +7,7 @@
 
 #include "core/plot/lens_pictures.h"
 #include "core/plot/picture.h"
+#include "core/wave/encircled_energy.h"
 #include "core/wave/mtf.h"
 #include "core/wave/opd_fan.h"
 #include "core/wave/psf.h"
@@ -54,5 +55,9 @@ Picture MtfPicture(const ModulationTransfer& mtf, const WaveSettings& settings, 
 // of the residual.
 Picture ZernikePicture(const ZernikeFit& fit, const WaveSettings& settings,
                        const PictureContext& context);
+// The encircled energy against the radius from each centroid, 0 to EncircledEnergyExtent:
+// geometric (a step at each ray, drawn at even radii), diffraction (to the edge of the sampled
+// image) and the Airy pattern's, with the 80 % level as a line across.
+Picture EncircledEnergyPicture(const EncircledEnergy& ee, const PictureContext& context);
 
 }  // namespace lumivane

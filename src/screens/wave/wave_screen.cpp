@@ -1,5 +1,6 @@
 // The wave-optics menu: the field, wavelength, pupil grid and length unit of the analyses, and
-// the OPD fans, the wavefront with its PSF, the MTF and the Zernike fit, each shown as a table.
+// the OPD fans, the wavefront with its PSF, the MTF, the Zernike fit and the encircled energy,
+// each shown as a table.
 
 #include <optional>
 #include <string>
@@ -120,8 +121,8 @@ bool Accepted(Ui& ui, std::string_view title, const WaveReference& reference) {
 // result's pictures.
 void ShowResult(Session& session, WaveAnalysis analysis, const Table& table,
                 std::string_view question) {
-  static constexpr std::string_view kNames[] = {"",    "opd-fan",        "wavefront",   "psf",
-                                                "mtf", "zernike-fringe", "zernike-noll"};
+  static constexpr std::string_view kNames[] = {
+      "", "opd-fan", "wavefront", "psf", "mtf", "zernike-fringe", "zernike-noll", "encircled"};
   WaveResult& result = session.wave.last;
   result.analysis = analysis;
   std::vector<Picture> pictures = WavePicturesOf(result, ContextOf(session.lens));
@@ -201,6 +202,18 @@ void PerformZernikeFit(Session& session) {
   ShowResult(session, WaveAnalysis::kZernikeNoll,
              ZernikeTable(result.noll, result.map, result.settings, wavelengths),
              "Send Noll Zernike data to printer?");
+}
+
+// The geometric and the diffraction encircled energy at the menu's field and wavelength, both
+// on the menu's pupil grid.
+void PerformEncircledEnergy(Session& session) {
+  Ui& ui = session.ui;
+  WaveResult& result = StartResult(session);
+  result.encircled = ComputeEncircledEnergy(ImageSystem(session.lens), result.settings);
+  if (!Accepted(ui, "ENCIRCLED ENERGY", result.encircled.geometric.reference)) return;
+  ShowResult(session, WaveAnalysis::kEncircled,
+             EncircledEnergyTable(result.encircled, session.lens.wavelengths),
+             "Send encircled energy data to printer?");
 }
 
 }  // namespace
@@ -287,6 +300,9 @@ void WavefrontFiguresMenu(Session& session) {
         break;
       case 5:
         PerformZernikeFit(session);
+        break;
+      case 6:
+        PerformEncircledEnergy(session);
         break;
       default:
         wave.last = {};

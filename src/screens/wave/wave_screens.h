@@ -1,8 +1,8 @@
 #pragma once
 // The wave-optics menu and its tables: the optical path difference fans, the wavefront, the
-// point spread function, the MTF and the Zernike fit at the field and wavelength set on the
-// menu, each a table
-// (core/analysis/wave_tables.h) with a printer question and a picture.
+// point spread function and the MTF at the field and wavelength set on the menu, and beside it
+// the Zernike fit and the encircled energy, each a table (core/analysis/wave_tables.h) with a
+// printer question and a picture.
 
 #include <string>
 #include <string_view>
@@ -23,7 +23,8 @@ namespace lumivane {
 // opens the wavefront figures (row 25 says so): the menu has no row left for more items.
 void WaveOpticsMenu(Session& session);
 // The wavefront figures: the same field, wavelength, grid and unit as the wave-optics menu
-// (changed on either), and the analyses of the wavefront it has no room for: the Zernike fit.
+// (changed on either), and the analyses it has no room for: the Zernike fit and the encircled
+// energy.
 void WavefrontFiguresMenu(Session& session);
 
 inline constexpr std::string_view kWaveOpticsKeysHint = "F5 focus   F6 wavefront figures";
@@ -46,9 +47,10 @@ inline constexpr int waveOpticsMenuColumn = 20;
 inline constexpr MenuTable wavefrontFiguresMenu = MakeMenu({
     "Field (relative, 0 to 1). . . . . ",
     "Wavelength (s, m, l). . . . . . . ",
-    "Grid size (4 to 256). . . . . . . ",
+    "Grid size (4 to 1024) . . . . . . ",
     "length Unit (mm, cm, in). . . . . ",
     "perform Zernike fit",
+    "perform Encircled energy",
     "Quit (return to Wave optics menu)"});
 // clang-format on
 // The values stand after the 34 characters of the items.

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "core/wave/encircled_energy.h"
 #include "core/wave/mtf.h"
 #include "core/wave/opd_fan.h"
 #include "core/wave/psf.h"
@@ -19,7 +20,8 @@ enum class WaveAnalysis : int8_t {
   kPsf,
   kMtf,
   kZernikeFringe,
-  kZernikeNoll
+  kZernikeNoll,
+  kEncircled
 };
 
 // The analysis on the screen, with the settings it was computed at.  Only the results of
@@ -35,6 +37,7 @@ struct WaveResult {
   ModulationTransfer mtf;
   ZernikeFit fringe;
   ZernikeFit noll;
+  EncircledEnergy encircled;
 };
 
 struct WaveState {

@@ -29,6 +29,8 @@ std::vector<Picture> WavePicturesOf(const WaveResult& result, const PictureConte
       return {ZernikePicture(result.fringe, result.settings, context)};
     case WaveAnalysis::kZernikeNoll:
       return {ZernikePicture(result.noll, result.settings, context)};
+    case WaveAnalysis::kEncircled:
+      return {EncircledEnergyPicture(result.encircled, context)};
   }
   return {};
 }
