@@ -44,9 +44,11 @@ LensSystem WideFieldSinglet(double aperture) {
 
 // The intensity at the image point (x, y) from the chief ray's image point, against the peak of
 // the same pupil without aberration, summed straight from the optics: the ray through the
-// pupil point (px, py) leaves with direction cosines that run over a span 1 / (n N) across the
-// pupil in each direction, so its plane wave has the phase 2 pi (px x / (2 lambda Ns) +
-// py y / (2 lambda Nt)) at (x, y), against which its own phase 2 pi W is counted.
+// pupil point (px, py) converges on the image, its direction cosines running over a span
+// 1 / (n N) across the pupil in each direction from +1/(2 n N) at the bottom of the pupil to
+// -1/(2 n N) at its top, so its plane wave has the phase -2 pi (px x / (2 lambda Ns) +
+// py y / (2 lambda Nt)) at (x, y); its path is W waves short of the chief ray's (W > 0 where the
+// wavefront is ahead), a phase of -2 pi W.
 double DirectIntensity(const WavefrontMap& map, double x, double y) {
   const int n = map.gridSize;
   const double lambda = map.reference.wavelength;
@@ -60,7 +62,7 @@ double DirectIntensity(const WavefrontMap& map, double x, double y) {
       const double px = GridPupilCoordinate(i, n), py = GridPupilCoordinate(j, n);
       const double phase =
           2 * std::numbers::pi *
-          (map.opdWaves[k] - px * x / (2 * lambda * ns) - py * y / (2 * lambda * nt));
+          (-map.opdWaves[k] - px * x / (2 * lambda * ns) - py * y / (2 * lambda * nt));
       sum += map.amplitude[k] * std::polar(1.0, phase);
       amplitude += map.amplitude[k];
     }
@@ -168,16 +170,16 @@ TEST(StrehlRatio, IsThePsfsPeakFoundBetweenItsSamples) {
 }
 
 // A perfect pupil has the Strehl ratio 1, however tilted: the tilt only moves the peak, to
-// x = 2 lambda N a for a tilt of a waves at the rim (the plane wave that cancels it), and the
-// intensity at the chief ray's point falls.
+// x = -2 lambda N a for a tilt of a waves at the rim (a wavefront ahead at +x turns its rays
+// towards -x), and the intensity at the chief ray's point falls.
 TEST(StrehlRatio, APerfectPupilHasOneWhereverTheTiltPutsItsPeak) {
   for (const auto& [a, b] : {std::pair{0.0, 0.0}, {0.37, -0.23}, {1.3, 0.05}, {-0.5, 2.25}}) {
     SCOPED_TRACE(std::to_string(a) + " " + std::to_string(b));
     const WavefrontMap map = SyntheticPupil(64, a, b);
     const PointSpreadFunction psf = ComputePsf(map);
     EXPECT_NEAR(psf.strehlRatio, 1, 1e-9);
-    EXPECT_NEAR(psf.peakX, 2 * 0.0005 * 4 * a, 1e-9 * 0.002);
-    EXPECT_NEAR(psf.peakY, 2 * 0.0005 * 4 * b, 1e-9 * 0.002);
+    EXPECT_NEAR(psf.peakX, -2 * 0.0005 * 4 * a, 1e-9 * 0.002);
+    EXPECT_NEAR(psf.peakY, -2 * 0.0005 * 4 * b, 1e-9 * 0.002);
     EXPECT_NEAR(psf.marechalStrehl, 1, 1e-12) << "no error once the tilt is removed";
     if (a != 0) EXPECT_LT(map.chiefPointIntensity, 0.9);
   }
@@ -413,6 +415,53 @@ TEST(PolychromaticPsf, SumsTheBandsOnTheMiddleWavelengthsSampling) {
   EXPECT_NEAR(total * all.sampleSpacingX * all.sampleSpacingY, 3 / inverse, 0.01 * 3 / inverse);
   const Table table = PsfTable(all, settings, kFraunhoferWavelengths);
   EXPECT_NE(table.settings.find("weighted equally"), std::string::npos) << table.settings;
+}
+
+// The PSF stands where the rays put the light: its centroid is the rays' spot's, about the
+// chief ray's image point, for the comatic image of a singlet with its stop in front (the
+// diffraction centroid is the geometric one as the aperture grows and diffraction's share of
+// the blur falls).
+TEST(PointSpreadFunction, ItsCentroidIsTheRaysSpotsCentroid) {
+  for (const double stop : {3.0, 5.0}) {
+    SCOPED_TRACE(stop);
+    const ImagedSystem imaged = ImageSystem(
+        MakeLens(kInfinity, 0.1, {{0, 20, stop}, {1 / 51.68, 4, 20, 1.5168, 64.17}, {0, 0, 20}}));
+    WaveSettings settings;
+    settings.fieldFraction = 1;
+    const WavefrontMap map = ComputeWavefrontMap(imaged, settings);
+    const PointSpreadFunction psf = ComputePsf(map);
+    const int m = psf.size;
+    double total = 0, y = 0;
+    for (int j = 0; j < m; ++j)
+      for (int i = 0; i < m; ++i) {
+        const double value = psf.intensity[static_cast<size_t>(j) * m + i];
+        total += value;
+        y += value * (j - m / 2) * psf.sampleSpacingY;
+      }
+    // The rays of the same grid, traced one by one to the image plane.
+    const bool atInfinity = true;
+    const LensSystem lens = LensForTrace(imaged, atInfinity);
+    const double radius = imaged.pupil.entrancePupilRadius;
+    double rays = 0, spotY = 0, chiefY = 0;
+    ExactRay ray;
+    SetUpStartRay(lens, atInfinity, imaged.pupil.entrancePupilPos, 1, 0, 0, ray);
+    TraceExactRay(lens, lens.nMiddle, ray);
+    chiefY = ray.exactY[lens.lastSurface + 1];
+    for (int j = 0; j < map.gridSize; ++j)
+      for (int i = 0; i < map.gridSize; ++i) {
+        if (map.amplitude[static_cast<size_t>(j) * map.gridSize + i] == 0) continue;
+        SetUpStartRay(lens, atInfinity, imaged.pupil.entrancePupilPos, 1,
+                      GridPupilCoordinate(i, map.gridSize) * radius,
+                      GridPupilCoordinate(j, map.gridSize) * radius, ray);
+        TraceExactRay(lens, lens.nMiddle, ray);
+        if (ray.traceResult != 0) continue;
+        rays += 1;
+        spotY += ray.exactY[lens.lastSurface + 1] - chiefY;
+      }
+    const double geometric = spotY / rays;
+    ASSERT_GT(std::fabs(geometric), 1e-3);
+    EXPECT_NEAR(y / total, geometric, 0.05 * std::fabs(geometric));
+  }
 }
 
 }  // namespace

@@ -11,6 +11,15 @@
 namespace lumivane {
 namespace {
 
+// The pupil function at a point of amplitude a and optical path difference w waves.  The
+// difference is the ray's path short of the chief ray's to the reference sphere (see
+// optical_path.h), so a wavefront that leads at +x (w > 0 there) turns its rays, and the
+// image, towards -x: with exp(-2 pi i w) the transform puts the image where the rays put
+// the spot, a positive tilt's peak at -x.
+std::complex<double> PupilPhasor(double a, double w) {
+  return std::polar(a, -2 * std::numbers::pi * w);
+}
+
 using Complex = std::complex<double>;
 
 // Whether n has no prime factor above 7.
@@ -181,8 +190,7 @@ PupilTerm MakeTerm(const WavefrontMap& map, int size, double spacingX, double sp
   term.gridSize = map.gridSize;
   term.pupil.assign(map.amplitude.size(), Complex());
   for (size_t k = 0; k < map.amplitude.size(); ++k)
-    if (map.amplitude[k] != 0)
-      term.pupil[k] = std::polar(map.amplitude[k], 2 * std::numbers::pi * map.opdWaves[k]);
+    if (map.amplitude[k] != 0) term.pupil[k] = PupilPhasor(map.amplitude[k], map.opdWaves[k]);
   term.size = size;
   term.spacingX = spacingX;
   term.spacingY = spacingY;
@@ -271,8 +279,7 @@ void LoadPupilFunction(const WavefrontMap& map, FourierGrid& grid) {
     for (int i = 0; i < n; ++i) {
       const size_t k = static_cast<size_t>(j) * n + i;
       if (map.amplitude[k] == 0) continue;
-      grid.at(offset + j, offset + i) =
-          std::polar(map.amplitude[k], 2 * std::numbers::pi * map.opdWaves[k]);
+      grid.at(offset + j, offset + i) = PupilPhasor(map.amplitude[k], map.opdWaves[k]);
     }
   }
 }
