@@ -22,23 +22,7 @@ constexpr double kPi = std::numbers::pi;
 constexpr double kFirstDarkRing = 3.831706;
 constexpr double kSecondDarkRing = 7.015587;
 
-// A pupil that passes light everywhere without error, lambda N = 0.002.
-WavefrontMap PerfectPupil(int size) {
-  WavefrontMap map;
-  map.reference.wavelength = 0.0005;
-  map.reference.workingFNumber = 4;
-  map.gridSize = size;
-  map.opdWaves.assign(size * size, 0.0);
-  map.amplitude.assign(size * size, 0.0);
-  for (int j = 0; j < size; ++j) {
-    for (int i = 0; i < size; ++i) {
-      const double x = GridPupilCoordinate(i, size), y = GridPupilCoordinate(j, size);
-      if (x * x + y * y <= 1) map.amplitude[j * size + i] = 1;
-    }
-  }
-  ComputeWavefrontStatistics(map);
-  return map;
-}
+using wave_testing::PerfectPupil;
 
 // A plano-convex crown singlet of focal length 100 seen from infinity, its first surface the
 // stop of radius 1: f/50, whose wavefront on the axis is flat to a thousandth of a wave.

@@ -216,23 +216,7 @@ TEST(OpticalPathDifferences, TheLengthUnitScalesTheWavelength) {
   }
 }
 
-// A pupil that passes light everywhere without error.
-WavefrontMap PerfectPupil(int size) {
-  WavefrontMap map;
-  map.reference.wavelength = 0.0005;
-  map.reference.workingFNumber = 4;
-  map.gridSize = size;
-  map.opdWaves.assign(size * size, 0.0);
-  map.amplitude.assign(size * size, 0.0);
-  for (int j = 0; j < size; ++j) {
-    for (int i = 0; i < size; ++i) {
-      const double x = GridPupilCoordinate(i, size), y = GridPupilCoordinate(j, size);
-      if (x * x + y * y <= 1) map.amplitude[j * size + i] = 1;
-    }
-  }
-  ComputeWavefrontStatistics(map);
-  return map;
-}
+using wave_testing::PerfectPupil;
 
 // The MTF of a perfect circular pupil is (2/pi)(acos nu - nu sqrt(1 - nu^2)), nu = f / fc with
 // fc = 1 / (lambda N).  The pupil sampled on a grid follows it to within 0.005 from 128 points
