@@ -513,12 +513,9 @@ Table EncircledEnergyTable(const EncircledEnergy& ee, const Wavelengths& wavelen
 Table ThroughFocusTable(const ThroughFocus& tf, const Wavelengths& wavelengths) {
   const WaveSettings& settings = tf.settings;
   const std::string unit = UnitText(settings);
-  // "..., 100 cycles/mm, 11 planes 0.005 apart"
   Table table = StartTable(
       "THROUGH FOCUS",
-      SettingsLine(WavelengthSetting(wavelengths, settings.band), settings, tf.reference) + ", " +
-          SettingNumber(tf.frequency) + " cycles/" + unit + ", " +
-          std::to_string(kThroughFocusPlanes) + " planes " + SettingNumber(tf.step) + " apart");
+      SettingsLine(WavelengthSetting(wavelengths, settings.band), settings, tf.reference));
   auto value = [](double v) {
     return std::isfinite(v) ? TableCell::Number(v) : TableCell::Empty();
   };
@@ -526,8 +523,10 @@ Table ThroughFocusTable(const ThroughFocus& tf, const Wavelengths& wavelengths) 
   for (const ThroughFocusPlane& plane : tf.planes) rays += plane.rays;
   table.noteColumns = SummaryColumns();
   Section summary;
-  summary.note =
-      table.AddNote("Planes about the focus, about a quarter of the depth of focus apart");
+  // "11 planes 0.005 mm apart about the focus, MTF at 100.00 cycles/mm"
+  summary.note = table.AddNote(
+      std::to_string(kThroughFocusPlanes) + " planes " + SettingNumber(tf.step) + " " + unit +
+      " apart about the focus, MTF at " + SettingNumber(tf.frequency) + " cycles/" + unit);
   const int best = tf.BestMtfPlane();
   const Row lines[] = {
       SummaryLine("MTF frequency", value(tf.frequency), "cycles/" + unit),
@@ -544,8 +543,7 @@ Table ThroughFocusTable(const ThroughFocus& tf, const Wavelengths& wavelengths) 
   for (const Row& line : lines) summary.lines.push_back(NoteLine(table.AddNote(line)));
 
   Section planes;
-  const std::string note = "MTF at " + SettingNumber(tf.frequency) + " cycles/" + unit +
-                           ", rms spot radius (" + unit + "), rms wavefront (waves)";
+  const std::string note = "MTF, rms spot radius (" + unit + "), rms wavefront (waves)";
   planes.note = table.AddNote(rays.failed > 0 ? WithFailedRays(note, rays) : note);
   constexpr int kWidth = 12;
   planes.head = RightAligned("From focus", kWidth) + RightAligned("Focus shift", kWidth) +

@@ -52,25 +52,35 @@ std::vector<Picture> ThroughFocusPictures(const ThroughFocus& tf, const PictureC
   const std::string unit(LengthUnitName(tf.settings.unit));
   const std::string band = StyleOf(tf.settings.band).Label(context.wavelengths);
   const std::string field = "field " + PlotNumber(tf.settings.fieldFraction, 2);
-  const std::string focus = "focus shift " + PlotNumber(tf.focus, 4);
+  const std::string focus = tf.focus == 0 ? "" : "focus shift " + PlotNumber(tf.focus, 4);
   const std::string frequency = PlotNumber(tf.frequency, 0) + " cycles/" + unit;
   RayCount rays;
   for (const ThroughFocusPlane& plane : tf.planes) rays += plane.rays;
 
-  // The diffraction limit as a level line across, under the curves.
+  // The diffraction limit as a level line across, under the curves; off the axis each
+  // direction has its own.
+  const double half = kThroughFocusHalf * tf.step;
+  const bool twoLimits = std::fabs(tf.diffractionLimit - tf.sagittalDiffractionLimit) > 1e-9;
   Picture mtf = CurvesPicture(
       tf,
       {{&ThroughFocusPlane::tangential, "Tangential", ColourRole::kTangential, Mark::kCross},
        {&ThroughFocusPlane::sagittal, "Sagittal", ColourRole::kSagittal, Mark::kCircle}},
       1);
-  const double half = kThroughFocusHalf * tf.step;
-  if (std::isfinite(tf.diffractionLimit)) {
-    mtf.series.insert(mtf.series.begin(),
-                      {{{-half, tf.diffractionLimit}, {half, tf.diffractionLimit}},
-                       ColourRole::kPlane,
-                       Mark::kNone,
-                       true});
-    mtf.legend.insert(mtf.legend.begin(), {"Diffraction limit", ColourRole::kPlane, Mark::kNone});
+  const struct {
+    double value;
+    const char* label;
+    ColourRole role;
+  } limits[] = {
+      {tf.diffractionLimit, twoLimits ? "Diffraction limit, T" : "Diffraction limit",
+       ColourRole::kPlane},
+      {twoLimits ? tf.sagittalDiffractionLimit : NAN, "Diffraction limit, S", ColourRole::kAxis}};
+  size_t at = 0;
+  for (const auto& limit : limits) {
+    if (!std::isfinite(limit.value)) continue;
+    mtf.series.insert(mtf.series.begin() + at,
+                      {{{-half, limit.value}, {half, limit.value}}, limit.role, Mark::kNone, true});
+    mtf.legend.insert(mtf.legend.begin() + at, {limit.label, limit.role, Mark::kNone});
+    ++at;
   }
   mtf.title = "Through-focus MTF";
   mtf.y = PaddedAxis("Modulation at " + frequency, 0, 1);
