@@ -17,8 +17,8 @@ struct Curve {
   Mark mark;
 };
 
-// The curves of `curves` against the offset, each plane a mark; the y range from 0 to the
-// largest value (at least `least`).
+// The curves of `curves` against the offset, each plane a mark; the y range from 0 to `least`
+// or, above it, a little over the largest value.
 Picture CurvesPicture(const ThroughFocus& tf, std::initializer_list<Curve> curves, double least) {
   Picture picture;
   double hi = least;
@@ -40,6 +40,8 @@ Picture CurvesPicture(const ThroughFocus& tf, std::initializer_list<Curve> curve
   const std::string unit(LengthUnitName(tf.settings.unit));
   const double half = kThroughFocusHalf * tf.step;
   picture.x = PaddedAxis("Image plane from the focus (" + unit + ")", -half, half, 0.03);
+  // A tenth above the highest point, so that the curve's end stays under a labelled tick.
+  if (hi > least) hi *= 1.1;
   picture.y = PaddedAxis("", 0, hi > 0 && std::isfinite(hi) ? hi : 1);
   return picture;
 }
