@@ -1,6 +1,8 @@
 // Wave-optics speed: the MTF of a system of 25 surfaces from a 128 x 128 pupil grid at three
 // fields and three wavelengths, on one thread, two, and all of them; the best focus of the same
-// system (target: under 50 ms), of its wavefront on a 64 x 64 grid and of its spot.
+// system (target: under 50 ms), of its wavefront on a 64 x 64 grid and of its spot; and its
+// through-focus figures at 11 planes from a 128 x 128 grid (target: under 100 ms on two
+// threads).
 
 #include <benchmark/benchmark.h>
 
@@ -8,6 +10,7 @@
 #include "core/parallel/worker_pool.h"
 #include "core/wave/focus.h"
 #include "core/wave/mtf.h"
+#include "core/wave/through_focus.h"
 
 namespace lumivane {
 namespace {
@@ -58,6 +61,28 @@ void BM_TwentyFiveSurfaceBestFocus(benchmark::State& state) {
 BENCHMARK(BM_TwentyFiveSurfaceBestFocus)
     ->Arg(0)
     ->Arg(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The MTF, spot and wavefront on axis at 11 planes about the focus, at the middle wavelength,
+// on one thread, two, and all of them.
+void BM_TwentyFiveSurfaceThroughFocus(benchmark::State& state) {
+  const ImagedSystem imaged = ImageSystem(TwentyFiveSurfaces());
+  WaveSettings settings;
+  settings.gridSize = 128;
+  settings.threads = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    const ThroughFocus tf = ComputeThroughFocus(imaged, settings);
+    if (tf.planes.size() != kThroughFocusPlanes) state.SkipWithError("no planes");
+    benchmark::DoNotOptimize(tf.planes.data());
+  }
+  state.counters["threads"] =
+      settings.threads > 0 ? settings.threads : SharedWorkerPool().threadCount();
+}
+BENCHMARK(BM_TwentyFiveSurfaceThroughFocus)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(0)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 

@@ -14,6 +14,7 @@
 #include "core/wave/mtf.h"
 #include "core/wave/opd_fan.h"
 #include "core/wave/psf.h"
+#include "core/wave/through_focus.h"
 #include "core/wave/wavefront_map.h"
 #include "sample_lenses.h"
 #include "wave/wave_lenses.h"
@@ -286,7 +287,8 @@ TEST(WaveTables, EveryRowFillsItsColumnsExactly) {
         WavefrontTable(map, ComputePsf(map), settings, wavelengths),
         PsfTable(ComputePsf(map), settings, wavelengths),
         MtfTable(ComputeMtf(map), settings, false, wavelengths),
-        EncircledEnergyTable(ComputeEncircledEnergy(ImageSystem(c.lens), settings), wavelengths)};
+        EncircledEnergyTable(ComputeEncircledEnergy(ImageSystem(c.lens), settings), wavelengths),
+        ThroughFocusTable(ComputeThroughFocus(ImageSystem(c.lens), settings), wavelengths)};
     for (const Table& table : tables) {
       SCOPED_TRACE(table.title);
       ASSERT_FALSE(table.columns.empty());
@@ -388,6 +390,64 @@ TEST(WaveTables, BandsOffTheFraunhoferLinesByValue) {
             "450.0 nm, field 0.00, lengths in mm");
   EXPECT_EQ(PageRow(PsfTable(ComputePsf(map), settings, visible), 2),
             "450.0 nm, field 0.00, lengths in mm");
+}
+
+}  // namespace
+}  // namespace lumivane
+
+namespace lumivane {
+namespace {
+
+// The through-focus rows are the planes' own numbers, a plane that gave none an Empty row of
+// figures; the note over the summary names the planes and the frequency, and every line of a table
+// in inches at long wavelengths' names fits the screen's 80 columns.
+TEST(WaveTables, ThroughFocusRowsAreThePlanesNumbers) {
+  LensSystem lens = LoadSample("cooke-triplet.lens");
+  lens.focusShift = 0.0125;
+  WaveSettings settings;
+  settings.fieldFraction = 0.7;
+  settings.gridSize = 32;
+  ThroughFocus tf = ComputeThroughFocus(ImageSystem(lens), settings);
+  ASSERT_EQ(tf.planes.size(), 11u);
+  // A plane whose wavefront could not be made.
+  tf.planes[10].tangential = tf.planes[10].sagittal = NAN;
+  tf.planes[10].rmsSpotRadius = tf.planes[10].rmsWavefrontWaves = NAN;
+  const Table table = ThroughFocusTable(tf, kFraunhoferWavelengths);
+  EXPECT_EQ(table.notes[0].text, "d 587.6 nm, field 0.70, lengths in mm, focus shift +0.0125");
+  EXPECT_EQ(table.notes[1].text,
+            "11 planes 0.005 mm apart about the focus, MTF at 100.00 cycles/mm");
+  ASSERT_EQ(table.rows.size(), 11u);
+  for (size_t k = 0; k < 11; ++k) {
+    SCOPED_TRACE(k);
+    const ThroughFocusPlane& plane = tf.planes[k];
+    const std::vector<TableCell>& cells = table.rows[k].cells;
+    ASSERT_EQ(cells.size(), 6u);
+    EXPECT_EQ(cells[0].value, plane.offset);
+    EXPECT_EQ(cells[1].value, plane.shift);
+    const double figures[] = {plane.tangential, plane.sagittal, plane.rmsSpotRadius,
+                              plane.rmsWavefrontWaves};
+    for (int c = 0; c < 4; ++c) {
+      if (k == 10) {
+        EXPECT_EQ(cells[2 + c].kind, CellKind::kEmpty);
+      } else {
+        EXPECT_EQ(cells[2 + c].value, figures[c]);
+      }
+    }
+  }
+  // The shifts carry the focus's fourth decimal, the offsets the step's third.
+  EXPECT_EQ(FormatNumber(tf.planes[0].shift, table.columns[1].format), "     -0.0125");
+  EXPECT_EQ(FormatNumber(tf.planes[0].offset, table.columns[0].format), "      -0.025");
+
+  ASSERT_TRUE(SetWavelengths(lens, Wavelengths{2400.5, 2450.5, 2499.5}));
+  lens.focusShift = -0.123456;
+  settings.unit = LengthUnit::kInch;
+  const Table wide =
+      ThroughFocusTable(ComputeThroughFocus(ImageSystem(lens), settings), lens.wavelengths);
+  for (const std::vector<PlacedText>& page : ScreenPages(wide))
+    for (const PlacedText& text : page) {
+      EXPECT_LE(text.column - 1 + text.text.size(), 80u) << text.text;
+      EXPECT_EQ(text.text.find("nan"), std::string::npos) << text.text;
+    }
 }
 
 }  // namespace

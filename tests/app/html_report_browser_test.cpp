@@ -97,15 +97,16 @@ TEST(HtmlReportInABrowser, RendersEveryTableAndPicture) {
   ASSERT_EQ(dom.status, 0) << ReadText(dir / "dom.log");
   // The rendered document: all of the page, nothing the parser had to move or drop.
   EXPECT_NE(dom.out.find("</html>"), std::string::npos);
-  // A table for each of the 30 parts, and the summary above each of the two wavefront grids,
-  // each of the four Zernike tables and each of the two encircled energy tables.
-  EXPECT_EQ(Count(dom.out, "<table"), 38u);
+  // A table for each of the 32 parts, and the summary above each of the two wavefront grids,
+  // each of the four Zernike tables, each of the two encircled energy tables and each of the
+  // two through-focus tables.
+  EXPECT_EQ(Count(dom.out, "<table"), 42u);
   EXPECT_EQ(Count(dom.out, "<table"), Count(written, "<table"));
   EXPECT_EQ(Count(dom.out, "<tr"), Count(written, "<tr"));
   EXPECT_EQ(Count(dom.out, "<td"), Count(written, "<td"));
-  EXPECT_EQ(Count(dom.out, "<svg"), 24u);
+  EXPECT_EQ(Count(dom.out, "<svg"), 30u);
   EXPECT_EQ(Count(dom.out, "<svg"), Count(written, "<svg"));
-  EXPECT_EQ(Count(dom.out, "<figure"), 24u);
+  EXPECT_EQ(Count(dom.out, "<figure"), 30u);
   EXPECT_EQ(Count(dom.out, "parsererror"), 0u);
   for (const char* id : {"system",
                          "ynu",
@@ -128,7 +129,9 @@ TEST(HtmlReportInABrowser, RendersEveryTableAndPicture) {
                          "mtf-axis",
                          "mtf-full",
                          "encircled-axis",
-                         "encircled-full"})
+                         "encircled-full",
+                         "throughfocus-axis",
+                         "throughfocus-full"})
     EXPECT_NE(dom.out.find("id=\"" + std::string(id) + "\""), std::string::npos) << id;
   // Chromium reports page errors (a script, a resource it could not load) as CONSOLE lines.
   EXPECT_EQ(Count(ReadText(dir / "dom.log"), ":CONSOLE("), 0u) << ReadText(dir / "dom.log");

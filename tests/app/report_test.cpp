@@ -33,6 +33,7 @@
 #include "core/wave/encircled_energy.h"
 #include "core/wave/mtf.h"
 #include "core/wave/psf.h"
+#include "core/wave/through_focus.h"
 #include "core/wave/wavefront_map.h"
 #include "files/temp_directory.h"
 #include "parsed_xml.h"
@@ -113,6 +114,8 @@ std::vector<Table> ScreenTables(LensSystem lens, double f, int rings) {
   for (const WaveSettings& settings : waves)
     tables.push_back(
         EncircledEnergyTable(ComputeEncircledEnergy(imaged, settings), lens.wavelengths));
+  for (const WaveSettings& settings : waves)
+    tables.push_back(ThroughFocusTable(ComputeThroughFocus(imaged, settings), lens.wavelengths));
   return tables;
 }
 
@@ -209,6 +212,15 @@ std::vector<std::string> ProgramPrintout(const LensSystem& lens) {
     const Table table =
         EncircledEnergyTable(ComputeEncircledEnergy(ImageSystem(lens), settings), lens.wavelengths);
     console.Type("f").Line(field == 0 ? "0" : "1").Type("e");
+    console.Type(std::string(ScreenPages(table).size() - 1, ' ')).Type("y");
+  }
+  // And the figures through focus, the same way.
+  for (const double field : {0.0, 1.0}) {
+    WaveSettings settings;
+    settings.fieldFraction = field;
+    const Table table =
+        ThroughFocusTable(ComputeThroughFocus(ImageSystem(lens), settings), lens.wavelengths);
+    console.Type("f").Line(field == 0 ? "0" : "1").Type("t");
     console.Type(std::string(ScreenPages(table).size() - 1, ' ')).Type("y");
   }
   console.Type("qqq");
@@ -908,7 +920,13 @@ TEST(ReportHtml, EveryTableAndPictureInAWellFormedPage) {
                                           "mtf-axis",
                                           "mtf-full",
                                           "encircled-axis",
-                                          "encircled-full"};
+                                          "encircled-full",
+                                          "throughfocus-mtf-axis",
+                                          "throughfocus-spot-axis",
+                                          "throughfocus-wavefront-axis",
+                                          "throughfocus-mtf-full",
+                                          "throughfocus-spot-full",
+                                          "throughfocus-wavefront-full"};
   EXPECT_EQ(page.All("svg").size(), names.size());
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
@@ -980,7 +998,7 @@ TEST(ReportHtml, FileNamesOfAnyBytesGiveAWellFormedPageAndPictures) {
     EXPECT_TRUE(fileLine);
     // The pictures inline and as files: each names the file in its caption.
     const auto inlineCaptions = page.Texts("desc");
-    EXPECT_EQ(inlineCaptions.size(), 24u);
+    EXPECT_EQ(inlineCaptions.size(), 30u);
     for (const std::string& caption : inlineCaptions)
       EXPECT_NE(caption.find(shown), std::string::npos) << caption;
     size_t files = 0;
@@ -992,7 +1010,7 @@ TEST(ReportHtml, FileNamesOfAnyBytesGiveAWellFormedPageAndPictures) {
       ASSERT_FALSE(svg.All("desc").empty());
       EXPECT_NE(svg.All("desc")[0]->text.find(shown), std::string::npos);
     }
-    EXPECT_EQ(files, 24u);
+    EXPECT_EQ(files, 30u);
   }
 }
 

@@ -18,8 +18,10 @@
 #include "core/paraxial/paraxial_core.h"
 #include "core/plot/cell_picture.h"
 #include "core/plot/lens_pictures.h"
+#include "core/plot/through_focus_pictures.h"
 #include "core/plot/wave_pictures.h"
 #include "core/wave/encircled_energy.h"
+#include "core/wave/through_focus.h"
 #include "files/temp_directory.h"
 #include "parsed_xml.h"
 #include "picture_checks.h"
@@ -128,6 +130,13 @@ const PictureScreen kScreens[] = {
        return EncircledEnergyPicture(ComputeEncircledEnergy(imaged, WaveSettingsAt07()), {});
      },
      "lumivane-encircled-1.svg"},
+    // Through focus: its summary, the planes on a second page; three pictures.
+    {"through focus", WavefrontFiguresMenu,
+     [](MemoryConsole& c) { c.Type("f").Line("0.7").Type("t "); },
+     [](const ImagedSystem& imaged) {
+       return ThroughFocusPictures(ComputeThroughFocus(imaged, WaveSettingsAt07()), {}).front();
+     },
+     "lumivane-throughfocus-1.svg", true},
 };
 
 class PictureScreensTest : public ::testing::Test {

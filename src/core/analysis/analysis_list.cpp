@@ -131,6 +131,12 @@ constexpr Analysis kAnalyses[] = {
      .menu = kWaveFigures,
      .menuItem = "perform Encircled energy",
      .parts = EncircledEnergyParts},
+    {.name = "throughfocus",
+     .title = "THROUGH FOCUS",
+     .summary = "MTF, rms spot and rms wavefront at 11 planes about the focus",
+     .menu = kWaveFigures,
+     .menuItem = "perform Through focus",
+     .parts = ThroughFocusParts},
 };
 
 }  // namespace

@@ -6,11 +6,14 @@
 
 #include "core/analysis/analysis_parts.h"
 #include "core/analysis/report_words.h"
+#include "core/analysis/settings_words.h"
 #include "core/analysis/wave_tables.h"
+#include "core/plot/through_focus_pictures.h"
 #include "core/plot/wave_pictures.h"
 #include "core/wave/encircled_energy.h"
 #include "core/wave/mtf.h"
 #include "core/wave/psf.h"
+#include "core/wave/through_focus.h"
 #include "core/wave/wavefront_map.h"
 #include "core/wave/zernike.h"
 
@@ -118,6 +121,34 @@ std::vector<AnalysisPart> EncircledEnergyParts(const ImagedSystem& imaged,
     } else if (options.pictures) {
       part.pictures.push_back(
           {"encircled-" + where, EncircledEnergyPicture(ee, PartPictureContext(imaged, options))});
+    }
+    parts.push_back(std::move(part));
+  }
+  return parts;
+}
+
+std::vector<AnalysisPart> ThroughFocusParts(const ImagedSystem& imaged,
+                                            const AnalysisSettings& options) {
+  static constexpr const char* kPictureWords[] = {"mtf", "spot", "wavefront"};
+  std::vector<AnalysisPart> parts;
+  for (const auto& [f, where] : PartFields(options)) {
+    const WaveSettings settings = WaveSettingsAt(options, f);
+    const ThroughFocus tf = ComputeThroughFocus(imaged, settings);
+    // The settings, then the frequency and the planes.
+    const std::string unit(LengthUnitName(settings.unit));
+    const std::string words = WaveSettingsText(imaged.lens, settings) + ", MTF at " +
+                              SettingNumber(tf.frequency) + " cycles/" + unit + ", " +
+                              std::to_string(kThroughFocusPlanes) + " planes " +
+                              SettingNumber(tf.step) + " " + unit + " apart about the focus";
+    AnalysisPart part =
+        MakePart("throughfocus-" + where, words, ThroughFocusTable(tf, imaged.lens.wavelengths));
+    if (tf.reference.status != WaveStatus::kOk) {
+      part.remarks.push_back(WaveStatusText(tf.reference));
+    } else if (options.pictures) {
+      std::vector<Picture> pictures = ThroughFocusPictures(tf, PartPictureContext(imaged, options));
+      for (size_t k = 0; k < pictures.size(); ++k)
+        part.pictures.push_back({"throughfocus-" + std::string(kPictureWords[k]) + "-" + where,
+                                 std::move(pictures[k])});
     }
     parts.push_back(std::move(part));
   }

@@ -510,6 +510,70 @@ Table EncircledEnergyTable(const EncircledEnergy& ee, const Wavelengths& wavelen
   return table;
 }
 
+Table ThroughFocusTable(const ThroughFocus& tf, const Wavelengths& wavelengths) {
+  const WaveSettings& settings = tf.settings;
+  const std::string unit = UnitText(settings);
+  Table table = StartTable(
+      "THROUGH FOCUS",
+      SettingsLine(WavelengthSetting(wavelengths, settings.band), settings, tf.reference));
+  auto value = [](double v) {
+    return std::isfinite(v) ? TableCell::Number(v) : TableCell::Empty();
+  };
+  RayCount rays;
+  for (const ThroughFocusPlane& plane : tf.planes) rays += plane.rays;
+  table.noteColumns = SummaryColumns();
+  Section summary;
+  // "11 planes 0.005 mm apart about the focus, MTF at 100.00 cycles/mm"
+  summary.note = table.AddNote(
+      std::to_string(kThroughFocusPlanes) + " planes " + SettingNumber(tf.step) + " " + unit +
+      " apart about the focus, MTF at " + SettingNumber(tf.frequency) + " cycles/" + unit);
+  const int best = tf.BestMtfPlane();
+  const Row lines[] = {
+      SummaryLine("MTF frequency", value(tf.frequency), "cycles/" + unit),
+      SummaryLine("Step between planes", value(tf.step), unit),
+      SummaryLine("Depth of focus 2 lambda N^2", value(tf.depthOfFocus), unit),
+      SummaryLine("Diffraction-limited MTF, T", value(tf.diffractionLimit)),
+      SummaryLine("Diffraction-limited MTF, S", value(tf.sagittalDiffractionLimit)),
+      SummaryLine("Highest MTF at plane from focus",
+                  best >= 0 ? value(tf.planes[best].offset) : TableCell::Empty(), unit),
+      SummaryLine("Grid points in the pupil, each",
+                  Count(tf.planes.empty() ? 0 : tf.planes[0].rays.traced)),
+      SummaryLine("Failed rays, all planes", Count(rays.failed)),
+  };
+  for (const Row& line : lines) summary.lines.push_back(NoteLine(table.AddNote(line)));
+
+  Section planes;
+  const std::string note = "MTF, rms spot radius (" + unit + "), rms wavefront (waves)";
+  planes.note = table.AddNote(rays.failed > 0 ? WithFailedRays(note, rays) : note);
+  constexpr int kWidth = 12;
+  planes.head = RightAligned("From focus", kWidth) + RightAligned("Focus shift", kWidth) +
+                RightAligned("MTF T", kWidth) + RightAligned("MTF S", kWidth) +
+                RightAligned("RMS spot", kWidth) + RightAligned("RMS wave", kWidth);
+  // The offsets to the step's last digit, the shifts to that or the focus's, at most six.
+  auto decimalsOf = [](double v) {
+    int d = 0;
+    while (d < 6 && std::fabs(v * std::pow(10.0, d) - std::round(v * std::pow(10.0, d))) >
+                        1e-9 * std::max(1.0, std::fabs(v * std::pow(10.0, d))))
+      ++d;
+    return d;
+  };
+  const int offsetDecimals = decimalsOf(tf.step);
+  const int shiftDecimals = std::max(offsetDecimals, decimalsOf(tf.focus));
+  table.columns = {{"offset", unit, SpacedFormat(kWidth, offsetDecimals)},
+                   {"focus shift", unit, SpacedFormat(kWidth, shiftDecimals)},
+                   {"mtf tangential", "", SpacedFormat(kWidth, 6)},
+                   {"mtf sagittal", "", SpacedFormat(kWidth, 6)},
+                   {"rms spot radius", unit, SpacedFormat(kWidth, 7)},
+                   {"rms wavefront", "waves", SpacedFormat(kWidth, 5)}};
+  for (const ThroughFocusPlane& plane : tf.planes) {
+    planes.lines.push_back(RowLine(table.AddRow(
+        {TableCell::Number(plane.offset), TableCell::Number(plane.shift), value(plane.tangential),
+         value(plane.sagittal), value(plane.rmsSpotRadius), value(plane.rmsWavefrontWaves)})));
+  }
+  LayOut(table, {summary, planes});
+  return table;
+}
+
 std::string WaveStatusText(const WaveReference& reference) {
   switch (reference.status) {
     case WaveStatus::kOk:

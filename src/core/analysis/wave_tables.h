@@ -14,6 +14,7 @@
 #include "core/wave/mtf.h"
 #include "core/wave/opd_fan.h"
 #include "core/wave/psf.h"
+#include "core/wave/through_focus.h"
 #include "core/wave/wavefront_map.h"
 #include "core/wave/zernike.h"
 
@@ -54,6 +55,12 @@ Table MtfTable(const ModulationTransfer& mtf, const WaveSettings& settings, bool
 // about, then the fractions within round radii from 0 to EncircledEnergyExtent (8 to 21 rows):
 // geometric, diffraction (an Empty cell beyond the sampled image) and the Airy pattern's.
 Table EncircledEnergyTable(const EncircledEnergy& ee, const Wavelengths& wavelengths);
+
+// The frequency, the step, the depth of focus and the diffraction limit, then a row for each
+// of the 11 planes: its offset from the focus and its focus shift, the MTF tangential and
+// sagittal, the rms spot radius and the rms wavefront error (an Empty cell where a plane gave
+// none).
+Table ThroughFocusTable(const ThroughFocus& tf, const Wavelengths& wavelengths);
 
 // Why a wave-optics analysis could not be made, as row 22 says it; empty when it could.
 std::string WaveStatusText(const WaveReference& reference);

@@ -1,6 +1,6 @@
 // The wave-optics menu: the field, wavelength, pupil grid and length unit of the analyses, and
-// the OPD fans, the wavefront with its PSF, the MTF, the Zernike fit and the encircled energy,
-// each shown as a table.
+// the OPD fans, the wavefront with its PSF, the MTF, the Zernike fit, the encircled energy and
+// the figures through focus, each shown as a table.
 
 #include <optional>
 #include <string>
@@ -122,7 +122,8 @@ bool Accepted(Ui& ui, std::string_view title, const WaveReference& reference) {
 void ShowResult(Session& session, WaveAnalysis analysis, const Table& table,
                 std::string_view question) {
   static constexpr std::string_view kNames[] = {
-      "", "opd-fan", "wavefront", "psf", "mtf", "zernike-fringe", "zernike-noll", "encircled"};
+      "",          "opd-fan",     "wavefront", "psf", "mtf", "zernike-fringe", "zernike-noll",
+      "encircled", "throughfocus"};
   WaveResult& result = session.wave.last;
   result.analysis = analysis;
   std::vector<Picture> pictures = WavePicturesOf(result, ContextOf(session.lens));
@@ -216,6 +217,19 @@ void PerformEncircledEnergy(Session& session) {
              "Send encircled energy data to printer?");
 }
 
+// The MTF, spot and wavefront at 11 planes about the system's focus, at the menu's field,
+// wavelength and grid.
+void PerformThroughFocus(Session& session) {
+  Ui& ui = session.ui;
+  WaveResult& result = StartResult(session);
+  result.throughFocus = ComputeThroughFocus(ImageSystem(session.lens), result.settings);
+  if (!Accepted(ui, "THROUGH FOCUS", result.throughFocus.reference)) return;
+  if (result.throughFocus.planes.empty()) return;
+  ShowResult(session, WaveAnalysis::kThroughFocus,
+             ThroughFocusTable(result.throughFocus, session.lens.wavelengths),
+             "Send through-focus data to printer?");
+}
+
 }  // namespace
 
 void WaveOpticsMenu(Session& session) {
@@ -303,6 +317,9 @@ void WavefrontFiguresMenu(Session& session) {
         break;
       case 6:
         PerformEncircledEnergy(session);
+        break;
+      case 7:
+        PerformThroughFocus(session);
         break;
       default:
         wave.last = {};

@@ -8,6 +8,7 @@
 #include "core/wave/mtf.h"
 #include "core/wave/opd_fan.h"
 #include "core/wave/psf.h"
+#include "core/wave/through_focus.h"
 #include "core/wave/wavefront_map.h"
 #include "core/wave/zernike.h"
 
@@ -21,7 +22,8 @@ enum class WaveAnalysis : int8_t {
   kMtf,
   kZernikeFringe,
   kZernikeNoll,
-  kEncircled
+  kEncircled,
+  kThroughFocus
 };
 
 // The analysis on the screen, with the settings it was computed at.  Only the results of
@@ -38,6 +40,7 @@ struct WaveResult {
   ZernikeFit fringe;
   ZernikeFit noll;
   EncircledEnergy encircled;
+  ThroughFocus throughFocus;
 };
 
 struct WaveState {

@@ -7,6 +7,7 @@
 
 #include "core/paraxial/paraxial_core.h"
 #include "core/plot/picture.h"
+#include "core/plot/through_focus_pictures.h"
 #include "core/plot/wave_pictures.h"
 #include "screens/wave/wave_screens.h"
 
@@ -31,6 +32,8 @@ std::vector<Picture> WavePicturesOf(const WaveResult& result, const PictureConte
       return {ZernikePicture(result.noll, result.settings, context)};
     case WaveAnalysis::kEncircled:
       return {EncircledEnergyPicture(result.encircled, context)};
+    case WaveAnalysis::kThroughFocus:
+      return ThroughFocusPictures(result.throughFocus, context);
   }
   return {};
 }

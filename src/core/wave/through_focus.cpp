@@ -1,0 +1,133 @@
+#include "core/wave/through_focus.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/exact/batch_trace.h"
+#include "core/exact/exact_trace.h"
+#include "core/parallel/worker_pool.h"
+#include "core/wave/mtf.h"
+#include "core/wave/wavefront_map.h"
+#include "core/wave/working_f_number.h"
+
+namespace lumivane {
+
+double RoundToOneDigit(double value) {
+  if (!(value > 0) || !std::isfinite(value)) return 0;
+  const double power = std::pow(10.0, std::floor(std::log10(value)));
+  double digit = std::round(value / power);
+  // 9.6 rounds to 10, one digit of the next decade.
+  if (digit < 1) digit = 1;
+  return digit * power;
+}
+
+int ThroughFocus::BestMtfPlane() const {
+  int best = -1;
+  double bestValue = -1;
+  for (size_t k = 0; k < planes.size(); ++k) {
+    const double value = 0.5 * (planes[k].tangential + planes[k].sagittal);
+    // The first of equal values: the planes run from inside focus out.
+    if (std::isfinite(value) && value > bestValue) {
+      bestValue = value;
+      best = static_cast<int>(k);
+    }
+  }
+  return best;
+}
+
+double RmsSpotRadius(const ImagedSystem& imaged, const WaveSettings& settings,
+                     const WaveReference& reference, RayCount* count) {
+  if (reference.status != WaveStatus::kOk) return NAN;
+  const int n = std::clamp(settings.gridSize, kMinGridSize, kMaxGridSize);
+  const LensSystem lens = LensForTrace(imaged, reference.objectAtInfinity);
+  const double pupilPos = reference.entrancePupilPos;
+  const double radius = reference.entrancePupilRadius;
+  RayBatch rays;
+  ExactRay start;
+  for (int j = 0; j < n; ++j) {
+    for (int i = 0; i < n; ++i) {
+      const double px = GridPupilCoordinate(i, n), py = GridPupilCoordinate(j, n);
+      if (px * px + py * py > 1) continue;
+      SetUpStartRay(lens, reference.objectAtInfinity, pupilPos, settings.fieldFraction, px * radius,
+                    py * radius, start);
+      rays.x.push_back(start.exactX[0]);
+      rays.y.push_back(start.exactY[0]);
+      rays.z.push_back(start.exactZ[0]);
+      rays.l.push_back(start.exactL[0]);
+      rays.m.push_back(start.exactM[0]);
+      rays.n.push_back(start.exactN[0]);
+    }
+  }
+  rays.traceResult.assign(rays.x.size(), 0);
+  TraceExactBatch(lens, IndexArray(lens, settings.band), rays, {.threads = settings.threads});
+  // About the centroid: the mean squared distance is the mean of the squares less the square
+  // of the mean, taken about the chief ray's point so that the two stay of the spot's size.
+  double arrived = 0, sx = 0, sy = 0, sxx = 0;
+  int failed = 0;
+  for (size_t k = 0; k < rays.size(); ++k) {
+    if (rays.traceResult[k] != 0 || !std::isfinite(rays.x[k]) || !std::isfinite(rays.y[k])) {
+      ++failed;
+      continue;
+    }
+    const double x = rays.x[k] - reference.chiefX, y = rays.y[k] - reference.chiefY;
+    arrived += 1;
+    sx += x, sy += y;
+    sxx += x * x + y * y;
+  }
+  if (count) *count = {static_cast<int>(rays.size()), failed};
+  if (arrived < 1) return NAN;
+  const double mx = sx / arrived, my = sy / arrived;
+  return std::sqrt(std::max(0.0, sxx / arrived - mx * mx - my * my));
+}
+
+ThroughFocus ComputeThroughFocus(const ImagedSystem& imaged, const WaveSettings& settings,
+                                 const ThroughFocusOptions& options) {
+  ThroughFocus result;
+  result.settings = settings;
+  result.focus = imaged.lens.focusShift;
+  // The reference alone (no pupil points) at the focus, and on the axis for the cutoff.
+  result.reference = ComputeOpticalPathDifferences(imaged, settings, {}, {}).reference;
+  const WaveReference& ref = result.reference;
+  if (ref.status != WaveStatus::kOk) return result;
+  const double lambda = ref.wavelength, fNumber = ref.workingFNumber;
+  result.depthOfFocus = 2 * lambda * fNumber * fNumber;
+  result.step = options.step > 0 ? options.step : RoundToOneDigit(result.depthOfFocus / 4);
+  double frequency = options.frequency;
+  if (!(frequency > 0)) {
+    WaveSettings axis = settings;
+    axis.fieldFraction = 0;
+    const WaveReference axial = ComputeOpticalPathDifferences(imaged, axis, {}, {}).reference;
+    const double cutoff = 1 / (axial.wavelength * TangentialFNumber(axial));
+    frequency = RoundToOneDigit(cutoff / 4);
+  }
+  result.frequency = frequency;
+  if (!(result.step > 0) || !std::isfinite(result.step)) return result;
+
+  result.planes.resize(kThroughFocusPlanes);
+  // Each plane on a thread of its own; the traces and transforms inside a plane then find the
+  // pool busy and stay on that thread, so every plane is computed the same way whatever the
+  // number of threads.
+  SharedWorkerPool().Run(kThroughFocusPlanes, settings.threads, [&](int k) {
+    ThroughFocusPlane& plane = result.planes[k];
+    plane.offset = (k - kThroughFocusHalf) * result.step;
+    plane.shift = result.focus + plane.offset;
+    ImagedSystem moved = imaged;
+    moved.lens.focusShift = plane.shift;
+    const WavefrontMap map = ComputeWavefrontMap(moved, settings);
+    plane.status = map.reference.status;
+    plane.rays = map.rays;
+    if (map.reference.status != WaveStatus::kOk || map.rays.traced == map.rays.failed) return;
+    const MtfSample sample = SampleMtf(ComputeMtf(map), frequency);
+    plane.tangential = sample.tangential;
+    plane.sagittal = sample.sagittal;
+    if (k == kThroughFocusHalf) {
+      result.diffractionLimit = sample.diffractionLimit;
+      result.sagittalDiffractionLimit = sample.sagittalDiffractionLimit;
+    }
+    plane.rmsWavefrontWaves = map.rmsTiltRemovedWaves;
+    plane.rmsSpotRadius = RmsSpotRadius(moved, settings, map.reference);
+  });
+  return result;
+}
+
+}  // namespace lumivane
