@@ -97,15 +97,15 @@ TEST(HtmlReportInABrowser, RendersEveryTableAndPicture) {
   ASSERT_EQ(dom.status, 0) << ReadText(dir / "dom.log");
   // The rendered document: all of the page, nothing the parser had to move or drop.
   EXPECT_NE(dom.out.find("</html>"), std::string::npos);
-  // A table for each of the 30 parts, and the summary above each of the two wavefront grids,
+  // A table for each of the 33 parts, and the summary above each of the two wavefront grids,
   // each of the four Zernike tables and each of the two encircled energy tables.
-  EXPECT_EQ(Count(dom.out, "<table"), 38u);
+  EXPECT_EQ(Count(dom.out, "<table"), 41u);
   EXPECT_EQ(Count(dom.out, "<table"), Count(written, "<table"));
   EXPECT_EQ(Count(dom.out, "<tr"), Count(written, "<tr"));
   EXPECT_EQ(Count(dom.out, "<td"), Count(written, "<td"));
-  EXPECT_EQ(Count(dom.out, "<svg"), 24u);
+  EXPECT_EQ(Count(dom.out, "<svg"), 27u);
   EXPECT_EQ(Count(dom.out, "<svg"), Count(written, "<svg"));
-  EXPECT_EQ(Count(dom.out, "<figure"), 24u);
+  EXPECT_EQ(Count(dom.out, "<figure"), 27u);
   EXPECT_EQ(Count(dom.out, "parsererror"), 0u);
   for (const char* id : {"system",
                          "ynu",

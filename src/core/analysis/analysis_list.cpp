@@ -131,6 +131,12 @@ constexpr Analysis kAnalyses[] = {
      .menu = kWaveFigures,
      .menuItem = "perform Encircled energy",
      .parts = EncircledEnergyParts},
+    {.name = "field",
+     .title = "FIGURES AGAINST FIELD",
+     .summary = "rms spot, rms wavefront and MTF against field",
+     .menu = kWaveFigures,
+     .menuItem = "perform figures Against field",
+     .parts = FieldFiguresParts},
 };
 
 }  // namespace

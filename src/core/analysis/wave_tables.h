@@ -11,6 +11,7 @@
 
 #include "core/table/table.h"
 #include "core/wave/encircled_energy.h"
+#include "core/wave/field_figures.h"
 #include "core/wave/mtf.h"
 #include "core/wave/opd_fan.h"
 #include "core/wave/psf.h"
@@ -54,6 +55,15 @@ Table MtfTable(const ModulationTransfer& mtf, const WaveSettings& settings, bool
 // about, then the fractions within round radii from 0 to EncircledEnergyExtent (8 to 21 rows):
 // geometric, diffraction (an Empty cell beyond the sampled image) and the Airy pattern's.
 Table EncircledEnergyTable(const EncircledEnergy& ee, const Wavelengths& wavelengths);
+
+// The figures against field, each its own table of a row a field (0, 0.1, ..., 1): the rms
+// spot radius about the centroid and the rms wavefront error (piston and tilt removed), each
+// at the three wavelengths and over the three together, and the MTF at the middle wavelength,
+// tangential and sagittal at each frequency.  A figure that could not be made is an Empty cell;
+// the note counts the failed rays.
+enum class FieldFigure : int8_t { kSpot, kWavefront, kMtf };
+Table FieldFiguresTable(const FieldFigures& figures, FieldFigure which,
+                        const Wavelengths& wavelengths);
 
 // Why a wave-optics analysis could not be made, as row 22 says it; empty when it could.
 std::string WaveStatusText(const WaveReference& reference);

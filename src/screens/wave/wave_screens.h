@@ -23,8 +23,8 @@ namespace lumivane {
 // opens the wavefront figures (row 25 says so): the menu has no row left for more items.
 void WaveOpticsMenu(Session& session);
 // The wavefront figures: the same field, wavelength, grid and unit as the wave-optics menu
-// (changed on either), and the analyses it has no room for: the Zernike fit and the encircled
-// energy.
+// (changed on either), and the analyses it has no room for: the Zernike fit, the encircled
+// energy and the figures against field (which take the grid and unit, not the field or band).
 void WavefrontFiguresMenu(Session& session);
 
 inline constexpr std::string_view kWaveOpticsKeysHint = "F5 focus   F6 wavefront figures";
@@ -51,6 +51,7 @@ inline constexpr MenuTable wavefrontFiguresMenu = MakeMenu({
     "length Unit (mm, cm, in). . . . . ",
     "perform Zernike fit",
     "perform Encircled energy",
+    "perform figures Against field",
     "Quit (return to Wave optics menu)"});
 // clang-format on
 // The values stand after the 34 characters of the items.

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "core/wave/encircled_energy.h"
+#include "core/wave/field_figures.h"
 #include "core/wave/mtf.h"
 #include "core/wave/opd_fan.h"
 #include "core/wave/psf.h"
@@ -21,7 +22,10 @@ enum class WaveAnalysis : int8_t {
   kMtf,
   kZernikeFringe,
   kZernikeNoll,
-  kEncircled
+  kEncircled,
+  kFieldSpot,
+  kFieldWavefront,
+  kFieldMtf
 };
 
 // The analysis on the screen, with the settings it was computed at.  Only the results of
@@ -38,6 +42,7 @@ struct WaveResult {
   ZernikeFit fringe;
   ZernikeFit noll;
   EncircledEnergy encircled;
+  FieldFigures field;
 };
 
 struct WaveState {

@@ -31,6 +31,12 @@ std::vector<Picture> WavePicturesOf(const WaveResult& result, const PictureConte
       return {ZernikePicture(result.noll, result.settings, context)};
     case WaveAnalysis::kEncircled:
       return {EncircledEnergyPicture(result.encircled, context)};
+    case WaveAnalysis::kFieldSpot:
+    case WaveAnalysis::kFieldWavefront:
+    case WaveAnalysis::kFieldMtf:
+      return {FieldFiguresPicture(
+          result.field,
+          static_cast<int>(result.analysis) - static_cast<int>(WaveAnalysis::kFieldSpot), context)};
   }
   return {};
 }
