@@ -390,20 +390,19 @@ Picture FieldFiguresPicture(const FieldFigures& figures, int which, const Pictur
                       ColourRole::kText, Mark::kDot});
     rays = spot ? figures.SpotRayTotal() : figures.WavefrontRayTotal();
     bands = ThreeBandsWords(context.wavelengths, 1, ", ");
-    picture.y.label =
-        spot ? "Rms radius about the centroid (" + unit + ")" : "Rms wavefront error (waves)";
+    picture.y.label = spot ? "Rms radius (" + unit + ")" : "Rms error (waves)";
   } else {
     picture.title = "MTF against field";
     const ColourRole roles[3] = {ColourRole::kShort, ColourRole::kMiddle, ColourRole::kLong};
     for (size_t k = 0; k < figures.frequency.size(); ++k) {
-      const std::string frequency = PlotNumber(figures.frequency[k], 2);
-      curves.push_back({&figures.tangential[k], frequency + " cycles/" + unit + " T", roles[k % 3],
-                        Mark::kCross});
-      curves.push_back({&figures.sagittal[k], frequency + " cycles/" + unit + " S", roles[k % 3],
-                        Mark::kCircle});
+      // Short labels, so that the six fit the terminal's legend line; the unit is the caption's.
+      const std::string frequency =
+          PlotNumber(figures.frequency[k], figures.frequency[k] < 10 ? 2 : 0);
+      curves.push_back({&figures.tangential[k], frequency + " T", roles[k % 3], Mark::kCross});
+      curves.push_back({&figures.sagittal[k], frequency + " S", roles[k % 3], Mark::kCircle});
     }
     for (const RayCount& count : figures.mtfRays) rays += count;
-    bands = BandText(context, WavelengthBand::kMiddle);
+    bands = BandText(context, WavelengthBand::kMiddle) + ", frequencies in cycles/" + unit;
   }
   double hi = 0;
   for (const Curve& curve : curves) {
