@@ -518,7 +518,7 @@ Table FieldFiguresTable(const FieldFigures& figures, FieldFigure which,
                         const Wavelengths& wavelengths) {
   const WaveSettings& settings = figures.settings;
   const std::string unit = UnitText(settings);
-  const std::string lengths = ", lengths in " +
+  const std::string lengths = ", grid " + std::to_string(settings.gridSize) + ", lengths in " +
                               (settings.unit == LengthUnit::kInch ? std::string("inches") : unit) +
                               FocusSetting(figures.reference.focusShift);
   const char* titles[] = {"RMS SPOT RADIUS AGAINST FIELD", "RMS WAVEFRONT AGAINST FIELD",
@@ -531,8 +531,6 @@ Table FieldFiguresTable(const FieldFigures& figures, FieldFigure which,
   auto cell = [](double value) {
     return std::isfinite(value) ? TableCell::Number(value) : TableCell::Empty();
   };
-  const std::string grid =
-      std::to_string(settings.gridSize) + " x " + std::to_string(settings.gridSize) + " grid";
   Section section;
   section.head = RightAligned("Field", kFieldWidth);
   table.columns = {{"field", "", SpacedFormat(kFieldWidth, 1)}};
@@ -543,8 +541,8 @@ Table FieldFiguresTable(const FieldFigures& figures, FieldFigure which,
     const bool spot = which == FieldFigure::kSpot;
     const auto& values = spot ? figures.rmsSpot : figures.rmsWavefront;
     const std::string columnUnit = spot ? unit : "waves";
-    const std::string note = spot ? "Rms spot radius about the centroid (" + unit + "), " + grid
-                                  : "Rms wavefront error (waves), piston and tilt removed, " + grid;
+    const std::string note = spot ? "Rms spot radius about the centroid (" + unit + ")"
+                                  : "Rms wavefront error (waves), tilt removed";
     section.note = table.AddNote(
         WithFailedRays(note, spot ? figures.SpotRayTotal() : figures.WavefrontRayTotal()));
     for (int b = 0; b < 3; ++b) {
@@ -560,8 +558,8 @@ Table FieldFiguresTable(const FieldFigures& figures, FieldFigure which,
   } else {
     RayCount rays;
     for (const RayCount& count : figures.mtfRays) rays += count;
-    section.note = table.AddNote(WithFailedRays(
-        "MTF, tangential (T) and sagittal (S), at cycles/" + unit + ", " + grid, rays));
+    section.note =
+        table.AddNote(WithFailedRays("MTF at cycles/" + unit + ", T tangential, S sagittal", rays));
     for (size_t k = 0; k < figures.frequency.size(); ++k) {
       const std::string frequency = Plain(figures.frequency[k], figures.frequency[k] < 10 ? 2 : 0);
       for (const char* direction : {" T", " S"}) {
