@@ -151,8 +151,8 @@ std::vector<AnalysisPart> FieldFiguresParts(const ImagedSystem& imaged,
       part.remarks.push_back(WaveStatusText(figures.reference));
     } else if (options.pictures) {
       part.pictures.push_back(
-          {kNames[which],
-           FieldFiguresPicture(figures, which, PartPictureContext(imaged, options))});
+          {kNames[which], FieldFiguresPicture(figures, static_cast<FieldFigure>(which),
+                                              PartPictureContext(imaged, options))});
     }
     parts.push_back(std::move(part));
   }

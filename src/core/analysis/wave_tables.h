@@ -61,7 +61,6 @@ Table EncircledEnergyTable(const EncircledEnergy& ee, const Wavelengths& wavelen
 // at the three wavelengths and over the three together, and the MTF at the middle wavelength,
 // tangential and sagittal at each frequency.  A figure that could not be made is an Empty cell;
 // the note counts the failed rays.
-enum class FieldFigure : int8_t { kSpot, kWavefront, kMtf };
 Table FieldFiguresTable(const FieldFigures& figures, FieldFigure which,
                         const Wavelengths& wavelengths);
 

@@ -366,7 +366,8 @@ Picture EncircledEnergyPicture(const EncircledEnergy& ee, const PictureContext& 
   return picture;
 }
 
-Picture FieldFiguresPicture(const FieldFigures& figures, int which, const PictureContext& context) {
+Picture FieldFiguresPicture(const FieldFigures& figures, FieldFigure which,
+                            const PictureContext& context) {
   Picture picture;
   const WaveSettings& settings = figures.settings;
   const std::string unit(LengthUnitName(settings.unit));
@@ -379,8 +380,8 @@ Picture FieldFiguresPicture(const FieldFigures& figures, int which, const Pictur
   std::vector<Curve> curves;
   RayCount rays;
   std::string bands;
-  if (which != 2) {
-    const bool spot = which == 0;
+  if (which != FieldFigure::kMtf) {
+    const bool spot = which == FieldFigure::kSpot;
     picture.title = spot ? "Rms spot radius against field" : "Rms wavefront against field";
     const auto& values = spot ? figures.rmsSpot : figures.rmsWavefront;
     for (int b = 0; b < 3; ++b)
@@ -420,8 +421,9 @@ Picture FieldFiguresPicture(const FieldFigures& figures, int which, const Pictur
     picture.legend.push_back({curve.label, curve.role, curve.mark});
   }
   picture.x = PaddedAxis("Relative field", 0, 1);
-  const std::string yLabel = which == 2 ? "Modulation" : picture.y.label;
-  picture.y = which == 2 ? PaddedAxis(yLabel, 0, 1) : PaddedAxis(yLabel, 0, hi > 0 ? hi : 1, 0.05);
+  const std::string yLabel = which == FieldFigure::kMtf ? "Modulation" : picture.y.label;
+  picture.y = which == FieldFigure::kMtf ? PaddedAxis(yLabel, 0, 1)
+                                         : PaddedAxis(yLabel, 0, hi > 0 ? hi : 1, 0.05);
   picture.caption = Caption({context.systemName, bands, FailedRaysText(rays)});
   picture.failedRays = rays.failed;
   return picture;

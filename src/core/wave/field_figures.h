@@ -25,6 +25,9 @@ inline constexpr double kFigureFrequencyFractions[3] = {0.10, 0.25, 0.50};
 // The index of the polychromatic figure beside the three bands (short, middle, long).
 inline constexpr int kPolychromatic = 3;
 
+// The three figures, each a table and a picture.
+enum class FieldFigure : int8_t { kSpot, kWavefront, kMtf };
+
 struct FieldFigures {
   // The grid and unit used; fieldFraction and band are not read.
   WaveSettings settings;

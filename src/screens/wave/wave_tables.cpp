@@ -34,9 +34,11 @@ std::vector<Picture> WavePicturesOf(const WaveResult& result, const PictureConte
     case WaveAnalysis::kFieldSpot:
     case WaveAnalysis::kFieldWavefront:
     case WaveAnalysis::kFieldMtf:
-      return {FieldFiguresPicture(
-          result.field,
-          static_cast<int>(result.analysis) - static_cast<int>(WaveAnalysis::kFieldSpot), context)};
+      return {
+          FieldFiguresPicture(result.field,
+                              static_cast<FieldFigure>(static_cast<int>(result.analysis) -
+                                                       static_cast<int>(WaveAnalysis::kFieldSpot)),
+                              context)};
   }
   return {};
 }
