@@ -31,6 +31,7 @@
 #include "core/seidel/seidel.h"
 #include "core/text/number_format.h"
 #include "core/wave/encircled_energy.h"
+#include "core/wave/field_figures.h"
 #include "core/wave/mtf.h"
 #include "core/wave/psf.h"
 #include "core/wave/through_focus.h"
@@ -114,6 +115,10 @@ std::vector<Table> ScreenTables(LensSystem lens, double f, int rings) {
   for (const WaveSettings& settings : waves)
     tables.push_back(
         EncircledEnergyTable(ComputeEncircledEnergy(imaged, settings), lens.wavelengths));
+  // The figures against field, as the wavefront figures menu shows them.
+  const FieldFigures figures = ComputeFieldFigures(imaged, waves.front());
+  for (const FieldFigure which : {FieldFigure::kSpot, FieldFigure::kWavefront, FieldFigure::kMtf})
+    tables.push_back(FieldFiguresTable(figures, which, lens.wavelengths));
   for (const WaveSettings& settings : waves)
     tables.push_back(ThroughFocusTable(ComputeThroughFocus(imaged, settings), lens.wavelengths));
   return tables;
@@ -214,6 +219,8 @@ std::vector<std::string> ProgramPrintout(const LensSystem& lens) {
     console.Type("f").Line(field == 0 ? "0" : "1").Type("e");
     console.Type(std::string(ScreenPages(table).size() - 1, ' ')).Type("y");
   }
+  // The figures against field: the spot, the wavefront and the MTF, a page and a question each.
+  console.Type("a").Type("y").Type("y").Type("y");
   // And the figures through focus, the same way.
   for (const double field : {0.0, 1.0}) {
     WaveSettings settings;
@@ -921,6 +928,9 @@ TEST(ReportHtml, EveryTableAndPictureInAWellFormedPage) {
                                           "mtf-full",
                                           "encircled-axis",
                                           "encircled-full",
+                                          "field-spot",
+                                          "field-wavefront",
+                                          "field-mtf",
                                           "throughfocus-mtf-axis",
                                           "throughfocus-spot-axis",
                                           "throughfocus-wavefront-axis",
@@ -998,7 +1008,7 @@ TEST(ReportHtml, FileNamesOfAnyBytesGiveAWellFormedPageAndPictures) {
     EXPECT_TRUE(fileLine);
     // The pictures inline and as files: each names the file in its caption.
     const auto inlineCaptions = page.Texts("desc");
-    EXPECT_EQ(inlineCaptions.size(), 30u);
+    EXPECT_EQ(inlineCaptions.size(), 33u);
     for (const std::string& caption : inlineCaptions)
       EXPECT_NE(caption.find(shown), std::string::npos) << caption;
     size_t files = 0;
@@ -1010,7 +1020,7 @@ TEST(ReportHtml, FileNamesOfAnyBytesGiveAWellFormedPageAndPictures) {
       ASSERT_FALSE(svg.All("desc").empty());
       EXPECT_NE(svg.All("desc")[0]->text.find(shown), std::string::npos);
     }
-    EXPECT_EQ(files, 30u);
+    EXPECT_EQ(files, 33u);
   }
 }
 

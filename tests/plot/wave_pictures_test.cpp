@@ -554,5 +554,56 @@ TEST(RenderSvg, TheWavePicturesOfTheCookeTripletAreWellFormed) {
   }
 }
 
+// Each figure against field draws a curve of every figure in its order (the three bands and
+// the polychromatic figure; T and S at each frequency), through the fields that have one; its
+// caption counts the rays that failed, and the file is well-formed.
+TEST(FieldFiguresPicture, DrawsEachFigureThroughTheFieldsThatHaveOne) {
+  WaveSettings settings;
+  settings.gridSize = 32;
+  for (const LensSystem& lens : {Cooke(), wave_testing::OverfilledSinglet()}) {
+    const FieldFigures figures = ComputeFieldFigures(ImageSystem(lens), settings);
+    ASSERT_TRUE(figures.Made());
+    for (const FieldFigure which :
+         {FieldFigure::kSpot, FieldFigure::kWavefront, FieldFigure::kMtf}) {
+      const Picture picture = FieldFiguresPicture(figures, which, {"lens"});
+      SCOPED_TRACE(picture.title);
+      std::vector<const std::vector<double>*> curves;
+      RayCount rays;
+      if (which == FieldFigure::kMtf) {
+        for (size_t k = 0; k < figures.frequency.size(); ++k)
+          curves.insert(curves.end(), {&figures.tangential[k], &figures.sagittal[k]});
+        for (const RayCount& count : figures.mtfRays) rays += count;
+      } else {
+        const bool spot = which == FieldFigure::kSpot;
+        for (const auto& values : spot ? figures.rmsSpot : figures.rmsWavefront)
+          curves.push_back(&values);
+        rays = spot ? figures.SpotRayTotal() : figures.WavefrontRayTotal();
+      }
+      std::vector<const Series*> lines;
+      for (const Series& series : picture.series)
+        if (series.joined) lines.push_back(&series);
+      ASSERT_EQ(lines.size(), curves.size());
+      EXPECT_EQ(picture.legend.size(), curves.size());
+      for (size_t c = 0; c < curves.size(); ++c) {
+        std::vector<PlotPoint> expected;
+        for (size_t f = 0; f < figures.field.size(); ++f)
+          if (std::isfinite((*curves[c])[f]))
+            expected.push_back({figures.field[f], (*curves[c])[f]});
+        ASSERT_EQ(lines[c]->points.size(), expected.size()) << c;
+        for (size_t k = 0; k < expected.size(); ++k) {
+          EXPECT_EQ(lines[c]->points[k].x, expected[k].x);
+          EXPECT_EQ(lines[c]->points[k].y, expected[k].y);
+          EXPECT_LE(lines[c]->points[k].y, picture.y.hi);
+        }
+      }
+      EXPECT_EQ(picture.failedRays, rays.failed);
+      EXPECT_EQ(picture.caption.find("rays failed") != std::string::npos, rays.failed > 0);
+      const ParsedXml parsed = ParseXml(RenderSvg(picture));
+      ASSERT_EQ(parsed.error, "");
+      ExpectNoNumberNotFinite(parsed);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace lumivane

@@ -180,34 +180,38 @@ TEST(SpotEncircledEnergy, AnEvenlyFilledDiscGivesTheAreasFraction) {
 // shifts a fraction by 2 rho^2 times as much: the lattice's few thousandths stay the larger part,
 // and against the same lattice scaled to the disc (the spot a perfect lens would give) the
 // fractions agree to 0.002.
+// The plane moved the system's way, by its focus shift (F5), gives the same disc.
 TEST(GeometricEncircledEnergy, ADefocusedSlowSingletFillsADisc) {
-  ImagedSystem imaged = ImageSystem(SlowSinglet());
   const double dz = 25;
-  imaged.lens.separation[imaged.lens.lastSurface] += dz;
+  ImagedSystem moved = ImageSystem(SlowSinglet());
+  moved.lens.separation[moved.lens.lastSurface] += dz;
+  LensSystem shifted = SlowSinglet();
+  shifted.focusShift = dz;
   WaveSettings settings;
   settings.gridSize = 128;
-  for (const SpotCentre centre : {SpotCentre::kCentroid, SpotCentre::kChiefRay}) {
-    const GeometricEncircledEnergy ee = ComputeGeometricEncircledEnergy(imaged, settings, centre);
-    ASSERT_EQ(ee.reference.status, WaveStatus::kOk);
-    EXPECT_EQ(ee.centreKind, centre);
-    EXPECT_NEAR(ee.spot.centreX, 0, 1e-9);
-    EXPECT_NEAR(ee.spot.centreY, 0, 1e-9);
-    const double sinU = 1 / (2 * ee.reference.workingFNumber);
-    const double R = dz * sinU / std::sqrt(1 - sinU * sinU);
-    // The outermost rays are the outermost grid points inside the pupil's rim.
-    const SpotEncircledEnergy lattice = EncircleSpot(DiscSpot(128, R, 0, 0), 0, 0);
-    EXPECT_NEAR(ee.spot.RadiusOfAll(), lattice.RadiusOfAll(), 0.002 * R);
-    for (double rho = 0.1; rho <= 1.0; rho += 0.1) {
-      EXPECT_NEAR(ee.spot.FractionWithin(rho * R), rho * rho, 0.004) << rho;
-      EXPECT_NEAR(ee.spot.FractionWithin(rho * R), lattice.FractionWithin(rho * R), 0.002) << rho;
+  for (const ImagedSystem& imaged : {moved, ImageSystem(shifted)})
+    for (const SpotCentre centre : {SpotCentre::kCentroid, SpotCentre::kChiefRay}) {
+      const GeometricEncircledEnergy ee = ComputeGeometricEncircledEnergy(imaged, settings, centre);
+      ASSERT_EQ(ee.reference.status, WaveStatus::kOk);
+      EXPECT_EQ(ee.centreKind, centre);
+      EXPECT_NEAR(ee.spot.centreX, 0, 1e-9);
+      EXPECT_NEAR(ee.spot.centreY, 0, 1e-9);
+      const double sinU = 1 / (2 * ee.reference.workingFNumber);
+      const double R = dz * sinU / std::sqrt(1 - sinU * sinU);
+      // The outermost rays are the outermost grid points inside the pupil's rim.
+      const SpotEncircledEnergy lattice = EncircleSpot(DiscSpot(128, R, 0, 0), 0, 0);
+      EXPECT_NEAR(ee.spot.RadiusOfAll(), lattice.RadiusOfAll(), 0.002 * R);
+      for (double rho = 0.1; rho <= 1.0; rho += 0.1) {
+        EXPECT_NEAR(ee.spot.FractionWithin(rho * R), rho * rho, 0.004) << rho;
+        EXPECT_NEAR(ee.spot.FractionWithin(rho * R), lattice.FractionWithin(rho * R), 0.002) << rho;
+      }
+      EXPECT_NEAR(ee.radius80, R * std::sqrt(0.8), 0.003 * R);
     }
-    EXPECT_NEAR(ee.radius80, R * std::sqrt(0.8), 0.003 * R);
-  }
   // Off the axis the circles are centred on the spot's centroid or on the chief ray's point.
   settings.fieldFraction = 1;
-  const GeometricEncircledEnergy centroid = ComputeGeometricEncircledEnergy(imaged, settings);
+  const GeometricEncircledEnergy centroid = ComputeGeometricEncircledEnergy(moved, settings);
   const GeometricEncircledEnergy chief =
-      ComputeGeometricEncircledEnergy(imaged, settings, SpotCentre::kChiefRay);
+      ComputeGeometricEncircledEnergy(moved, settings, SpotCentre::kChiefRay);
   EXPECT_EQ(chief.spot.centreY, chief.reference.chiefY);
   EXPECT_NE(centroid.spot.centreY, chief.reference.chiefY);
   EXPECT_EQ(centroid.spot.distance.size(), chief.spot.distance.size());

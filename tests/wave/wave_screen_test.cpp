@@ -16,6 +16,7 @@
 #include "core/lens/lens_builder.h"
 #include "core/plot/wave_pictures.h"
 #include "core/text/number_format.h"
+#include "core/wave/field_figures.h"
 #include "core/wave/mtf.h"
 #include "core/wave/opd_fan.h"
 #include "core/wave/psf.h"
@@ -654,6 +655,71 @@ TEST(WaveTables, EveryTableFitsTheScreenAtEveryGridAndUnit) {
           }
           EXPECT_NE(table.notes[0].text.find(unit == LengthUnit::kInch ? "inches" : "lengths in "),
                     std::string::npos);
+        }
+      }
+    }
+  }
+}
+
+// The figures against field: a row a field whose cells are the figures (an empty cell where
+// none could be made), on the screen at every unit and at the smallest and a middle grid, and
+// the failed rays counted in the note.
+TEST(WaveTables, TheFiguresAgainstFieldHoldTheirFiguresAndFitTheScreen) {
+  struct Case {
+    LensSystem lens;
+    int grid;
+    LengthUnit unit;
+  };
+  const Case cases[] = {{Cooke(), kMinGridSize, LengthUnit::kMillimetre},
+                        {Cooke(), 64, LengthUnit::kInch},
+                        {wave_testing::OverfilledSinglet(), 32, LengthUnit::kCentimetre},
+                        {Cooke(), 1024, LengthUnit::kInch}};
+  for (Case c : cases) {
+    // The longest settings line: wavelengths of their own and a focus shift.
+    if (c.grid == 1024) {
+      ASSERT_TRUE(SetWavelengths(c.lens, Wavelengths{2400.5, 2450.5, 2499.5}));
+      c.lens.focusShift = -0.0123456;
+    }
+    WaveSettings settings;
+    settings.gridSize = c.grid;
+    settings.unit = c.unit;
+    const FieldFigures figures = ComputeFieldFigures(ImageSystem(c.lens), settings);
+    ASSERT_TRUE(figures.Made());
+    for (const FieldFigure which :
+         {FieldFigure::kSpot, FieldFigure::kWavefront, FieldFigure::kMtf}) {
+      const Table table = FieldFiguresTable(figures, which, c.lens.wavelengths);
+      SCOPED_TRACE(table.title);
+      ASSERT_EQ(table.rows.size(), figures.field.size());
+      for (size_t f = 0; f < table.rows.size(); ++f) {
+        const std::vector<TableCell>& cells = table.rows[f].cells;
+        EXPECT_EQ(cells[0].value, figures.field[f]);
+        std::vector<double> expected;
+        if (which == FieldFigure::kMtf) {
+          for (size_t k = 0; k < figures.frequency.size(); ++k)
+            expected.insert(expected.end(), {figures.tangential[k][f], figures.sagittal[k][f]});
+        } else {
+          const auto& values = which == FieldFigure::kSpot ? figures.rmsSpot : figures.rmsWavefront;
+          for (const auto& band : values) expected.push_back(band[f]);
+        }
+        ASSERT_EQ(cells.size(), expected.size() + 1);
+        for (size_t k = 0; k < expected.size(); ++k) {
+          if (std::isfinite(expected[k]))
+            EXPECT_EQ(cells[k + 1].value, expected[k]);
+          else
+            EXPECT_EQ(cells[k + 1].kind, CellKind::kEmpty);
+        }
+      }
+      const RayCount rays =
+          which == FieldFigure::kSpot ? figures.SpotRayTotal() : figures.WavefrontRayTotal();
+      if (which != FieldFigure::kMtf)
+        EXPECT_EQ(table.notes[1].text.find("rays failed") != std::string::npos, rays.failed > 0)
+            << table.notes[1].text;
+      for (const std::vector<PlacedText>& page : ScreenPages(table)) {
+        for (const PlacedText& text : page) {
+          EXPECT_LE(text.column - 1 + text.text.size(), 80u) << text.text;
+          EXPECT_LT(text.row, kMessageRow);
+          EXPECT_EQ(text.text.find("nan"), std::string::npos);
+          EXPECT_EQ(text.text.find("inf"), std::string::npos);
         }
       }
     }

@@ -27,6 +27,7 @@ PartsOf WavefrontParts;
 PartsOf ZernikeParts;
 PartsOf MtfParts;
 PartsOf EncircledEnergyParts;
+PartsOf FieldFiguresParts;
 PartsOf ThroughFocusParts;
 
 // What the pictures of a part name besides their settings: the report's context, and the

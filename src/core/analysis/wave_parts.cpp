@@ -8,9 +8,11 @@
 #include "core/analysis/report_words.h"
 #include "core/analysis/settings_words.h"
 #include "core/analysis/wave_tables.h"
+#include "core/lens/band_words.h"
 #include "core/plot/through_focus_pictures.h"
 #include "core/plot/wave_pictures.h"
 #include "core/wave/encircled_energy.h"
+#include "core/wave/field_figures.h"
 #include "core/wave/mtf.h"
 #include "core/wave/psf.h"
 #include "core/wave/through_focus.h"
@@ -149,6 +151,38 @@ std::vector<AnalysisPart> ThroughFocusParts(const ImagedSystem& imaged,
       for (size_t k = 0; k < pictures.size(); ++k)
         part.pictures.push_back({"throughfocus-" + std::string(kPictureWords[k]) + "-" + where,
                                  std::move(pictures[k])});
+    }
+    parts.push_back(std::move(part));
+  }
+  return parts;
+}
+
+// The figures against field: a part each for the spot, the wavefront and the MTF.
+std::vector<AnalysisPart> FieldFiguresParts(const ImagedSystem& imaged,
+                                            const AnalysisSettings& options) {
+  const FieldFigures figures = ComputeFieldFigures(imaged, WaveSettingsAt(options, 0));
+  const int grid = figures.settings.gridSize;
+  // The spot and the wavefront at the three wavelengths, the MTF at the middle one.
+  const std::string rest = ", fields 0 to 1 in steps of 0.1, pupil grid " + std::to_string(grid) +
+                           " x " + std::to_string(grid) + ", lengths in " +
+                           std::string(LengthUnitName(options.unit)) +
+                           FocusSetting(imaged.lens.focusShift);
+  const std::string words[] = {
+      "wavelengths " + ThreeBandsWords(imaged.lens.wavelengths, 1) + rest,
+      "wavelengths " + ThreeBandsWords(imaged.lens.wavelengths, 1) + rest,
+      "wavelength " + BandText(imaged.lens.wavelengths, WavelengthBand::kMiddle) + rest};
+  static constexpr const char* kNames[] = {"field-spot", "field-wavefront", "field-mtf"};
+  std::vector<AnalysisPart> parts;
+  for (int which = 0; which < 3; ++which) {
+    AnalysisPart part = MakePart(
+        kNames[which], words[which],
+        FieldFiguresTable(figures, static_cast<FieldFigure>(which), imaged.lens.wavelengths));
+    if (!figures.Made()) {
+      part.remarks.push_back(WaveStatusText(figures.reference));
+    } else if (options.pictures) {
+      part.pictures.push_back(
+          {kNames[which], FieldFiguresPicture(figures, static_cast<FieldFigure>(which),
+                                              PartPictureContext(imaged, options))});
     }
     parts.push_back(std::move(part));
   }

@@ -574,6 +574,75 @@ Table ThroughFocusTable(const ThroughFocus& tf, const Wavelengths& wavelengths) 
   return table;
 }
 
+// The columns of the figures against field: the field, then the figures.
+constexpr int kFieldWidth = 7;
+constexpr int kFigureMtfWidth = 10;
+
+Table FieldFiguresTable(const FieldFigures& figures, FieldFigure which,
+                        const Wavelengths& wavelengths) {
+  const WaveSettings& settings = figures.settings;
+  const std::string unit = UnitText(settings);
+  const std::string lengths = ", grid " + std::to_string(settings.gridSize) + ", lengths in " +
+                              (settings.unit == LengthUnit::kInch ? std::string("inches") : unit) +
+                              FocusSetting(figures.reference.focusShift);
+  const char* titles[] = {"RMS SPOT RADIUS AGAINST FIELD", "RMS WAVEFRONT AGAINST FIELD",
+                          "MTF AGAINST FIELD"};
+  const bool mtf = which == FieldFigure::kMtf;
+  Table table = StartTable(titles[static_cast<int>(which)],
+                           (mtf ? WavelengthSetting(wavelengths, WavelengthBand::kMiddle)
+                                : ThreeBandValues(wavelengths, 1)) +
+                               lengths);
+  auto cell = [](double value) {
+    return std::isfinite(value) ? TableCell::Number(value) : TableCell::Empty();
+  };
+  Section section;
+  section.head = RightAligned("Field", kFieldWidth);
+  table.columns = {{"field", "", SpacedFormat(kFieldWidth, 1)}};
+  const size_t fields = figures.field.size();
+  std::vector<Row> rows(fields);
+  for (size_t f = 0; f < fields; ++f) rows[f] = RowOf({TableCell::Number(figures.field[f])});
+  if (!mtf) {
+    const bool spot = which == FieldFigure::kSpot;
+    const auto& values = spot ? figures.rmsSpot : figures.rmsWavefront;
+    const std::string columnUnit = spot ? unit : "waves";
+    const std::string note = spot ? "Rms spot radius about the centroid (" + unit + ")"
+                                  : "Rms wavefront error (waves), tilt removed";
+    section.note = table.AddNote(
+        WithFailedRays(note, spot ? figures.SpotRayTotal() : figures.WavefrontRayTotal()));
+    for (int b = 0; b < 3; ++b) {
+      const std::string name = BandName(wavelengths, kBands[b]);
+      section.head += RightAligned(name, kMtfWidth);
+      table.columns.push_back({name, columnUnit, SpacedFormat(kMtfWidth, 6)});
+    }
+    section.head += RightAligned(spot ? "All three" : "Rms of three", kMtfWidth);
+    table.columns.push_back(
+        {spot ? "all three" : "rms of three", columnUnit, SpacedFormat(kMtfWidth, 6)});
+    for (size_t f = 0; f < fields && values[0].size() == fields; ++f)
+      for (int b = 0; b <= kPolychromatic; ++b) rows[f].cells.push_back(cell(values[b][f]));
+  } else {
+    RayCount rays;
+    for (const RayCount& count : figures.mtfRays) rays += count;
+    section.note =
+        table.AddNote(WithFailedRays("MTF at cycles/" + unit + ", T tangential, S sagittal", rays));
+    for (size_t k = 0; k < figures.frequency.size(); ++k) {
+      const std::string frequency = Plain(figures.frequency[k], figures.frequency[k] < 10 ? 2 : 0);
+      for (const char* direction : {" T", " S"}) {
+        section.head += RightAligned(frequency + direction, kFigureMtfWidth);
+        table.columns.push_back({frequency + (direction[1] == 'T' ? " tangential" : " sagittal"),
+                                 "", SpacedFormat(kFigureMtfWidth, 4)});
+      }
+      for (size_t f = 0; f < fields; ++f) {
+        rows[f].cells.push_back(cell(figures.tangential[k][f]));
+        rows[f].cells.push_back(cell(figures.sagittal[k][f]));
+      }
+    }
+  }
+  if (figures.Made())
+    for (Row& row : rows) section.lines.push_back(RowLine(table.AddRow(std::move(row))));
+  LayOut(table, {section});
+  return table;
+}
+
 std::string WaveStatusText(const WaveReference& reference) {
   switch (reference.status) {
     case WaveStatus::kOk:

@@ -11,6 +11,7 @@
 
 #include "core/table/table.h"
 #include "core/wave/encircled_energy.h"
+#include "core/wave/field_figures.h"
 #include "core/wave/mtf.h"
 #include "core/wave/opd_fan.h"
 #include "core/wave/psf.h"
@@ -56,6 +57,13 @@ Table MtfTable(const ModulationTransfer& mtf, const WaveSettings& settings, bool
 // geometric, diffraction (an Empty cell beyond the sampled image) and the Airy pattern's.
 Table EncircledEnergyTable(const EncircledEnergy& ee, const Wavelengths& wavelengths);
 
+// The figures against field, each its own table of a row a field (0, 0.1, ..., 1): the rms
+// spot radius about the centroid and the rms wavefront error (piston and tilt removed), each
+// at the three wavelengths and over the three together, and the MTF at the middle wavelength,
+// tangential and sagittal at each frequency.  A figure that could not be made is an Empty cell;
+// the note counts the failed rays.
+Table FieldFiguresTable(const FieldFigures& figures, FieldFigure which,
+                        const Wavelengths& wavelengths);
 // The frequency, the step, the depth of focus and the diffraction limit, then a row for each
 // of the 11 planes: its offset from the focus and its focus shift, the MTF tangential and
 // sagittal, the rms spot radius and the rms wavefront error (an Empty cell where a plane gave

@@ -366,4 +366,67 @@ Picture EncircledEnergyPicture(const EncircledEnergy& ee, const PictureContext& 
   return picture;
 }
 
+Picture FieldFiguresPicture(const FieldFigures& figures, FieldFigure which,
+                            const PictureContext& context) {
+  Picture picture;
+  const WaveSettings& settings = figures.settings;
+  const std::string unit(LengthUnitName(settings.unit));
+  struct Curve {
+    const std::vector<double>* values;
+    std::string label;
+    ColourRole role;
+    Mark mark;
+  };
+  std::vector<Curve> curves;
+  RayCount rays;
+  std::string bands;
+  if (which != FieldFigure::kMtf) {
+    const bool spot = which == FieldFigure::kSpot;
+    picture.title = spot ? "Rms spot radius against field" : "Rms wavefront against field";
+    const auto& values = spot ? figures.rmsSpot : figures.rmsWavefront;
+    for (int b = 0; b < 3; ++b)
+      curves.push_back({&values[b], kBandStyles[b].Label(context.wavelengths), kBandStyles[b].role,
+                        kBandStyles[b].mark});
+    curves.push_back({&values[kPolychromatic], spot ? "All three" : "Rms of three",
+                      ColourRole::kText, Mark::kDot});
+    rays = spot ? figures.SpotRayTotal() : figures.WavefrontRayTotal();
+    bands = ThreeBandsWords(context.wavelengths, 1, ", ");
+    picture.y.label = spot ? "Rms radius (" + unit + ")" : "Rms error (waves)";
+  } else {
+    picture.title = "MTF against field";
+    const ColourRole roles[3] = {ColourRole::kShort, ColourRole::kMiddle, ColourRole::kLong};
+    for (size_t k = 0; k < figures.frequency.size(); ++k) {
+      // Short labels, so that the six fit the terminal's legend line; the unit is the caption's.
+      const std::string frequency =
+          PlotNumber(figures.frequency[k], figures.frequency[k] < 10 ? 2 : 0);
+      curves.push_back({&figures.tangential[k], frequency + " T", roles[k % 3], Mark::kCross});
+      curves.push_back({&figures.sagittal[k], frequency + " S", roles[k % 3], Mark::kCircle});
+    }
+    for (const RayCount& count : figures.mtfRays) rays += count;
+    bands = BandText(context, WavelengthBand::kMiddle) + ", frequencies in cycles/" + unit;
+  }
+  double hi = 0;
+  for (const Curve& curve : curves) {
+    Series line{{}, curve.role, Mark::kNone, true};
+    Series marks{{}, curve.role, curve.mark, false};
+    for (size_t f = 0; f < figures.field.size() && f < curve.values->size(); ++f) {
+      const PlotPoint p{figures.field[f], (*curve.values)[f]};
+      if (!std::isfinite(p.y)) continue;
+      hi = std::max(hi, p.y);
+      line.points.push_back(p);
+      marks.points.push_back(p);
+    }
+    picture.series.push_back(std::move(line));
+    if (!marks.points.empty()) picture.series.push_back(std::move(marks));
+    picture.legend.push_back({curve.label, curve.role, curve.mark});
+  }
+  picture.x = PaddedAxis("Relative field", 0, 1);
+  const std::string yLabel = which == FieldFigure::kMtf ? "Modulation" : picture.y.label;
+  picture.y = which == FieldFigure::kMtf ? PaddedAxis(yLabel, 0, 1)
+                                         : PaddedAxis(yLabel, 0, hi > 0 ? hi : 1, 0.05);
+  picture.caption = Caption({context.systemName, bands, FailedRaysText(rays)});
+  picture.failedRays = rays.failed;
+  return picture;
+}
+
 }  // namespace lumivane

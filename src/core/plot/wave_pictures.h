@@ -8,6 +8,7 @@
 #include "core/plot/lens_pictures.h"
 #include "core/plot/picture.h"
 #include "core/wave/encircled_energy.h"
+#include "core/wave/field_figures.h"
 #include "core/wave/mtf.h"
 #include "core/wave/opd_fan.h"
 #include "core/wave/psf.h"
@@ -59,5 +60,10 @@ Picture ZernikePicture(const ZernikeFit& fit, const WaveSettings& settings,
 // geometric (a step at each ray, drawn at even radii), diffraction (to the edge of the sampled
 // image) and the Airy pattern's, with the 80 % level as a line across.
 Picture EncircledEnergyPicture(const EncircledEnergy& ee, const PictureContext& context);
+// A figure against the relative field, 0 to 1: the rms spot radius or the rms wavefront error
+// at the three wavelengths and over them together, or the MTF, tangential and sagittal at each
+// frequency, a colour a frequency.  Points without a figure are left out.
+Picture FieldFiguresPicture(const FieldFigures& figures, FieldFigure which,
+                            const PictureContext& context);
 
 }  // namespace lumivane

@@ -32,7 +32,7 @@ BandSpot TraceSpot(const ImagedSystem& imaged, const WaveSettings& settings, dou
   if (ref.status != WaveStatus::kOk) return result;
   const int n = std::clamp(settings.gridSize, kMinGridSize, kMaxGridSize);
   const double pupilPos = imaged.stops.entrancePupilPos;
-  const LensSystem lens = LensForTrace(imaged.lens, ref.objectAtInfinity, pupilPos);
+  const LensSystem lens = LensForTrace(imaged, ref.objectAtInfinity);
   RayBatch rays;
   rays.x.reserve(static_cast<size_t>(n) * n);
   ExactRay start;

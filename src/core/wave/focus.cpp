@@ -1,11 +1,9 @@
 #include "core/wave/focus.h"
 
-#include <array>
 #include <cmath>
 #include <vector>
 
-#include "core/exact/batch_trace.h"
-#include "core/exact/exact_trace.h"
+#include "core/wave/spot_rays.h"
 #include "core/wave/wavefront_map.h"
 
 namespace lumivane {
@@ -21,57 +19,6 @@ ImagedSystem AtLocatedImage(const ImagedSystem& imaged) {
 bool HasRays(const ImagedSystem& imaged) {
   return imaged.stops.check.status == ParaxialStatus::kOk &&
          std::fabs(imaged.lens.separation[imaged.lens.lastSurface]) < kInfinity;
-}
-
-// Sums over the arrived rays of their crossing of the located image plane and the crossing's
-// change per unit shift of the plane (the ray's slopes), from which the spot's rms radius at
-// any plane follows.
-struct SpotSums {
-  double count = 0;
-  std::array<double, 2> p{}, s{};  // sums of position and slope, x and y
-  double pp = 0, ps = 0, ss = 0;   // sums of p.p, p.s, s.s
-  void Add(double x, double y, double sx, double sy) {
-    count += 1;
-    p[0] += x, p[1] += y, s[0] += sx, s[1] += sy;
-    pp += x * x + y * y;
-    ps += x * sx + y * sy;
-    ss += sx * sx + sy * sy;
-  }
-  // The mean squared distance from the centroid at the plane `shift` beyond the located image:
-  // a + 2 b shift + c shift^2.
-  double A() const { return pp / count - (p[0] * p[0] + p[1] * p[1]) / (count * count); }
-  double B() const { return ps / count - (p[0] * s[0] + p[1] * s[1]) / (count * count); }
-  double C() const { return ss / count - (s[0] * s[0] + s[1] * s[1]) / (count * count); }
-};
-
-void AddSpotRays(const ImagedSystem& located, double relativeField, WavelengthBand band,
-                 int gridSize, SpotSums& sums) {
-  const bool atInfinity = ObjectAtInfinityByMagnitude(located.lens);
-  const LensSystem lens = LensForTrace(located, atInfinity);
-  const double pupilPos = located.pupil.entrancePupilPos;
-  const double radius = std::fabs(located.pupil.entrancePupilRadius);
-  std::vector<ExactRay> starts;
-  RayBatch rays;
-  ExactRay start;
-  for (int j = 0; j < gridSize; ++j) {
-    for (int i = 0; i < gridSize; ++i) {
-      const double px = GridPupilCoordinate(i, gridSize), py = GridPupilCoordinate(j, gridSize);
-      if (px * px + py * py > 1) continue;
-      SetUpStartRay(lens, atInfinity, pupilPos, relativeField, px * radius, py * radius, start);
-      rays.x.push_back(start.exactX[0]);
-      rays.y.push_back(start.exactY[0]);
-      rays.z.push_back(start.exactZ[0]);
-      rays.l.push_back(start.exactL[0]);
-      rays.m.push_back(start.exactM[0]);
-      rays.n.push_back(start.exactN[0]);
-    }
-  }
-  rays.traceResult.assign(rays.x.size(), 0);
-  TraceExactBatch(lens, IndexArray(lens, band), rays);
-  for (size_t k = 0; k < rays.size(); ++k) {
-    if (rays.traceResult[k] != 0 || rays.n[k] == 0) continue;
-    sums.Add(rays.x[k], rays.y[k], rays.l[k] / rays.n[k], rays.m[k] / rays.n[k]);
-  }
 }
 
 // The blur of the wavefronts at `bands` with the image surface `shift` beyond the located

@@ -121,9 +121,18 @@ bool Accepted(Ui& ui, std::string_view title, const WaveReference& reference) {
 // result's pictures.
 void ShowResult(Session& session, WaveAnalysis analysis, const Table& table,
                 std::string_view question) {
-  static constexpr std::string_view kNames[] = {
-      "",          "opd-fan",     "wavefront", "psf", "mtf", "zernike-fringe", "zernike-noll",
-      "encircled", "throughfocus"};
+  static constexpr std::string_view kNames[] = {"",
+                                                "opd-fan",
+                                                "wavefront",
+                                                "psf",
+                                                "mtf",
+                                                "zernike-fringe",
+                                                "zernike-noll",
+                                                "encircled",
+                                                "throughfocus",
+                                                "field-spot",
+                                                "field-wavefront",
+                                                "field-mtf"};
   WaveResult& result = session.wave.last;
   result.analysis = analysis;
   std::vector<Picture> pictures = WavePicturesOf(result, ContextOf(session.lens));
@@ -203,6 +212,28 @@ void PerformZernikeFit(Session& session) {
   ShowResult(session, WaveAnalysis::kZernikeNoll,
              ZernikeTable(result.noll, result.map, result.settings, wavelengths),
              "Send Noll Zernike data to printer?");
+}
+
+// The rms spot, the rms wavefront and the MTF at the eleven fields, on the menu's grid and
+// unit, each table with its question.
+void PerformFiguresAgainstField(Session& session) {
+  Ui& ui = session.ui;
+  WaveResult& result = StartResult(session);
+  result.field = ComputeFieldFigures(ImageSystem(session.lens), result.settings);
+  if (!Accepted(ui, "FIGURES AGAINST FIELD", result.field.reference)) return;
+  static constexpr struct {
+    WaveAnalysis analysis;
+    FieldFigure figure;
+    std::string_view question;
+  } kTables[] = {
+      {WaveAnalysis::kFieldSpot, FieldFigure::kSpot, "Send rms spot data to printer?"},
+      {WaveAnalysis::kFieldWavefront, FieldFigure::kWavefront,
+       "Send rms wavefront data to printer?"},
+      {WaveAnalysis::kFieldMtf, FieldFigure::kMtf, "Send MTF against field to printer?"}};
+  for (const auto& table : kTables)
+    ShowResult(session, table.analysis,
+               FieldFiguresTable(result.field, table.figure, session.lens.wavelengths),
+               table.question);
 }
 
 // The geometric and the diffraction encircled energy at the menu's field and wavelength, both
@@ -319,6 +350,9 @@ void WavefrontFiguresMenu(Session& session) {
         PerformEncircledEnergy(session);
         break;
       case 7:
+        PerformFiguresAgainstField(session);
+        break;
+      case 8:
         PerformThroughFocus(session);
         break;
       default:

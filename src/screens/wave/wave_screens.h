@@ -24,7 +24,8 @@ namespace lumivane {
 void WaveOpticsMenu(Session& session);
 // The wavefront figures: the same field, wavelength, grid and unit as the wave-optics menu
 // (changed on either), and the analyses it has no room for: the Zernike fit, the encircled
-// energy and the figures through focus.
+// energy, the figures against field (which take the grid and unit, not the field or band) and
+// the figures through focus.
 void WavefrontFiguresMenu(Session& session);
 
 inline constexpr std::string_view kWaveOpticsKeysHint = "F5 focus   F6 wavefront figures";
@@ -51,6 +52,7 @@ inline constexpr MenuTable wavefrontFiguresMenu = MakeMenu({
     "length Unit (mm, cm, in). . . . . ",
     "perform Zernike fit",
     "perform Encircled energy",
+    "perform figures Against field",
     "perform Through focus",
     "Quit (return to Wave optics menu)"});
 // clang-format on

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "core/wave/encircled_energy.h"
+#include "core/wave/field_figures.h"
 #include "core/wave/mtf.h"
 #include "core/wave/opd_fan.h"
 #include "core/wave/psf.h"
@@ -23,7 +24,10 @@ enum class WaveAnalysis : int8_t {
   kZernikeFringe,
   kZernikeNoll,
   kEncircled,
-  kThroughFocus
+  kThroughFocus,
+  kFieldSpot,
+  kFieldWavefront,
+  kFieldMtf
 };
 
 // The analysis on the screen, with the settings it was computed at.  Only the results of
@@ -41,6 +45,7 @@ struct WaveResult {
   ZernikeFit noll;
   EncircledEnergy encircled;
   ThroughFocus throughFocus;
+  FieldFigures field;
 };
 
 struct WaveState {

@@ -34,6 +34,14 @@ std::vector<Picture> WavePicturesOf(const WaveResult& result, const PictureConte
       return {EncircledEnergyPicture(result.encircled, context)};
     case WaveAnalysis::kThroughFocus:
       return ThroughFocusPictures(result.throughFocus, context);
+    case WaveAnalysis::kFieldSpot:
+    case WaveAnalysis::kFieldWavefront:
+    case WaveAnalysis::kFieldMtf:
+      return {
+          FieldFiguresPicture(result.field,
+                              static_cast<FieldFigure>(static_cast<int>(result.analysis) -
+                                                       static_cast<int>(WaveAnalysis::kFieldSpot)),
+                              context)};
   }
   return {};
 }

@@ -1,0 +1,187 @@
+// Figures against field: each field's figures against the single-field computations (the spot
+// traced ray by ray here), how they change across the field and with colour, and the failed
+// rays.
+
+#include "core/wave/field_figures.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "core/exact/exact_trace.h"
+#include "core/lens/lens_builder.h"
+#include "core/wave/mtf.h"
+#include "core/wave/wavefront_map.h"
+#include "sample_lenses.h"
+#include "wave_lenses.h"
+
+namespace lumivane {
+namespace {
+
+using testing_samples::LoadSample;
+
+constexpr WavelengthBand kBandsInOrder[3] = {WavelengthBand::kShort, WavelengthBand::kMiddle,
+                                             WavelengthBand::kLong};
+
+// The rays of one spot at the system's image surface, traced one by one through the pupil grid.
+struct Spot {
+  double n = 0, sx = 0, sy = 0, sxx = 0;
+  int traced = 0, failed = 0;
+  double Rms() const { return std::sqrt(sxx / n - (sx * sx + sy * sy) / (n * n)); }
+};
+
+void TraceSpot(const ImagedSystem& imaged, double field, WavelengthBand band, int grid,
+               Spot& spot) {
+  const bool atInfinity = ObjectAtInfinityByMagnitude(imaged.lens);
+  const LensSystem lens = LensForTrace(imaged, atInfinity);
+  const int last = lens.lastSurface;
+  const double radius = std::fabs(imaged.pupil.entrancePupilRadius);
+  for (int j = 0; j < grid; ++j)
+    for (int i = 0; i < grid; ++i) {
+      const double px = GridPupilCoordinate(i, grid), py = GridPupilCoordinate(j, grid);
+      if (px * px + py * py > 1) continue;
+      ExactRay ray;
+      SetUpStartRay(lens, atInfinity, imaged.pupil.entrancePupilPos, field, px * radius,
+                    py * radius, ray);
+      TraceExactRay(lens, IndexArray(lens, band), ray);
+      ++spot.traced;
+      if (ray.traceResult != 0) {
+        ++spot.failed;
+        continue;
+      }
+      const double x = ray.exactX[last + 1], y = ray.exactY[last + 1];
+      spot.n += 1, spot.sx += x, spot.sy += y, spot.sxx += x * x + y * y;
+    }
+}
+
+// At the axis and off it, with the image surface moved off the located image (the figures
+// must be at the system's own plane), every figure is the single-field computation's.
+TEST(FieldFigures, EachFieldIsTheSingleFieldComputation) {
+  ImagedSystem imaged = ImageSystem(LoadSample("cooke-triplet.lens"));
+  imaged.lens.focusShift = 0.04;
+  WaveSettings settings;
+  settings.gridSize = 32;
+  const FieldFigures figures = ComputeFieldFigures(imaged, settings);
+  ASSERT_TRUE(figures.Made());
+  ASSERT_EQ(figures.field.size(), 11u);
+  EXPECT_DOUBLE_EQ(figures.field[10], 1.0);
+  ASSERT_EQ(figures.frequency.size(), 3u);
+  for (const size_t f : {size_t{0}, size_t{7}}) {
+    SCOPED_TRACE(figures.field[f]);
+    Spot all;
+    double squares = 0;
+    for (int b = 0; b < 3; ++b) {
+      Spot spot;
+      TraceSpot(imaged, figures.field[f], kBandsInOrder[b], settings.gridSize, spot);
+      TraceSpot(imaged, figures.field[f], kBandsInOrder[b], settings.gridSize, all);
+      EXPECT_NEAR(figures.rmsSpot[b][f], spot.Rms(), 1e-9 * spot.Rms());
+      WaveSettings one = settings;
+      one.fieldFraction = figures.field[f];
+      one.band = kBandsInOrder[b];
+      const double rms = ComputeWavefrontMap(imaged, one).rmsTiltRemovedWaves;
+      EXPECT_NEAR(figures.rmsWavefront[b][f], rms, 1e-12);
+      squares += rms * rms;
+    }
+    EXPECT_NEAR(figures.rmsSpot[kPolychromatic][f], all.Rms(), 1e-9 * all.Rms());
+    EXPECT_NEAR(figures.rmsWavefront[kPolychromatic][f], std::sqrt(squares / 3), 1e-12);
+    EXPECT_EQ(figures.spotRays[f].traced, all.traced);
+    EXPECT_EQ(figures.spotRays[f].failed, 0);
+
+    WaveSettings middle = settings;
+    middle.fieldFraction = figures.field[f];
+    const ModulationTransfer mtf = ComputeMtf(imaged, middle);
+    for (size_t k = 0; k < figures.frequency.size(); ++k) {
+      const MtfSample sample = SampleMtf(mtf, figures.frequency[k]);
+      EXPECT_NEAR(figures.tangential[k][f], sample.tangential, 1e-12);
+      EXPECT_NEAR(figures.sagittal[k][f], sample.sagittal, 1e-12);
+    }
+    if (f == 0) {
+      EXPECT_DOUBLE_EQ(figures.axialCutoff, mtf.cutoffFrequency);
+      // On the axis the two directions are one.
+      for (size_t k = 0; k < figures.frequency.size(); ++k)
+        EXPECT_NEAR(figures.tangential[k][0], figures.sagittal[k][0], 1e-9);
+    }
+  }
+  // The focus shift counts: at the located image the axial spot is another.
+  ImagedSystem located = imaged;
+  located.lens.focusShift = 0;
+  const FieldFigures atLocated = ComputeFieldFigures(located, settings);
+  EXPECT_GT(std::fabs(atLocated.rmsSpot[1][0] - figures.rmsSpot[1][0]), 1e-4);
+}
+
+// The frequencies the figures choose: a tenth, a quarter and a half of the cutoff, each to one
+// significant digit.
+TEST(FieldFigures, ChoosesRoundFrequencies) {
+  struct Case {
+    double cutoff;
+    std::vector<double> expected;
+  };
+  const Case cases[] = {{425, {40, 100, 200}}, {1702, {200, 400, 900}}, {38, {4, 10, 20}}};
+  for (const Case& c : cases) {
+    const std::vector<double> frequencies = FigureFrequencies(c.cutoff);
+    ASSERT_EQ(frequencies.size(), c.expected.size());
+    for (size_t k = 0; k < frequencies.size(); ++k)
+      EXPECT_NEAR(frequencies[k], c.expected[k], 1e-9 * c.expected[k]) << c.cutoff;
+  }
+  // Given frequencies are used as they are.
+  const FieldFigures figures =
+      ComputeFieldFigures(ImageSystem(LoadSample("cooke-triplet.lens")), WaveSettings{}, {12.5});
+  ASSERT_EQ(figures.frequency.size(), 1u);
+  EXPECT_EQ(figures.frequency[0], 12.5);
+  EXPECT_EQ(figures.tangential.size(), 1u);
+}
+
+// The Cooke triplet's image is worse at the edge of the field than on the axis; a singlet's
+// colour spreads the three wavelengths' spots apart, so that together they are wider than the
+// middle one's alone.
+TEST(FieldFigures, FollowTheImageAcrossTheFieldAndTheColours) {
+  WaveSettings settings;
+  settings.gridSize = 32;
+  const FieldFigures cooke =
+      ComputeFieldFigures(ImageSystem(LoadSample("cooke-triplet.lens")), settings);
+  ASSERT_TRUE(cooke.Made());
+  for (int b = 0; b <= kPolychromatic; ++b)
+    EXPECT_GT(cooke.rmsWavefront[b][10], cooke.rmsWavefront[b][0]) << b;
+
+  const FieldFigures singlet = ComputeFieldFigures(
+      ImageSystem(MakeLens(kInfinity, 0.1, {{1 / 51.68, 4, 5, 1.5168, 64.17}, {0, 0, 5}})),
+      settings);
+  ASSERT_TRUE(singlet.Made());
+  for (size_t f = 0; f < singlet.field.size(); ++f) {
+    EXPECT_GT(singlet.rmsSpot[kPolychromatic][f], singlet.rmsSpot[1][f]) << f;
+    EXPECT_GT(singlet.rmsWavefront[kPolychromatic][f], singlet.rmsWavefront[1][f]) << f;
+  }
+}
+
+// Rays that miss a surface or are totally reflected are counted and left out of the spot; the
+// spot of the rest is still the one traced ray by ray.
+TEST(FieldFigures, FailedRaysAreLeftOutAndCounted) {
+  WaveSettings settings;
+  settings.gridSize = 32;
+  const ImagedSystem imaged = ImageSystem(wave_testing::OverfilledSinglet());
+  const FieldFigures figures = ComputeFieldFigures(imaged, settings);
+  ASSERT_TRUE(figures.Made());
+  Spot spot;
+  TraceSpot(imaged, 0, WavelengthBand::kMiddle, settings.gridSize, spot);
+  ASSERT_GT(spot.failed, 0);
+  EXPECT_NEAR(figures.rmsSpot[1][0], spot.Rms(), 1e-9 * spot.Rms());
+  EXPECT_EQ(figures.spotRays[0].traced, 3 * spot.traced);
+  EXPECT_GT(figures.spotRays[0].failed, 2 * spot.failed);
+  EXPECT_GT(figures.SpotRayTotal().failed, figures.spotRays[0].failed);
+  WaveSettings middle = settings;
+  const WavefrontMap map = ComputeWavefrontMap(imaged, middle);
+  EXPECT_EQ(figures.wavefrontRays[0].traced, 3 * map.rays.traced);
+  EXPECT_NEAR(figures.rmsWavefront[1][0], map.rmsTiltRemovedWaves, 1e-12);
+}
+
+// A system without an image plane has no figures.
+TEST(FieldFigures, AnAfocalSystemHasNone) {
+  const FieldFigures figures = ComputeFieldFigures(
+      ImageSystem(MakeLens(1e10, 0.05, {{0.01, 150, 10}, {0.02, 0, 10}})), WaveSettings{});
+  EXPECT_EQ(figures.reference.status, WaveStatus::kImageAtInfinity);
+  EXPECT_TRUE(figures.rmsSpot[0].empty());
+  EXPECT_TRUE(figures.frequency.empty());
+}
+
+}  // namespace
+}  // namespace lumivane
