@@ -8,6 +8,7 @@
 
 #include "core/exact/batch_trace.h"
 #include "core/exact/exact_trace.h"
+#include "core/wave/spot_rays.h"
 
 namespace lumivane {
 namespace {
@@ -33,26 +34,9 @@ BandSpot TraceSpot(const ImagedSystem& imaged, const WaveSettings& settings, dou
   const int n = std::clamp(settings.gridSize, kMinGridSize, kMaxGridSize);
   const double pupilPos = imaged.stops.entrancePupilPos;
   const LensSystem lens = LensForTrace(imaged, ref.objectAtInfinity);
-  RayBatch rays;
-  rays.x.reserve(static_cast<size_t>(n) * n);
-  ExactRay start;
-  size_t count = 0;
-  for (int j = 0; j < n; ++j) {
-    for (int i = 0; i < n; ++i) {
-      const double px = GridPupilCoordinate(i, n), py = GridPupilCoordinate(j, n);
-      if (px * px + py * py > 1) continue;
-      SetUpStartRay(lens, ref.objectAtInfinity, pupilPos, settings.fieldFraction,
-                    px * ref.entrancePupilRadius, py * ref.entrancePupilRadius, start);
-      rays.Resize(count + 1);
-      rays.x[count] = start.exactX[0];
-      rays.y[count] = start.exactY[0];
-      rays.z[count] = start.exactZ[0];
-      rays.l[count] = start.exactL[0];
-      rays.m[count] = start.exactM[0];
-      rays.n[count] = start.exactN[0];
-      ++count;
-    }
-  }
+  RayBatch rays = PupilGridRays(lens, ref.objectAtInfinity, pupilPos, ref.entrancePupilRadius,
+                                settings.fieldFraction, n);
+  const size_t count = rays.size();
   TraceExactBatch(lens, IndexArray(lens, settings.band), rays, {.threads = settings.threads});
   result.rays.traced = static_cast<int>(count);
   for (size_t k = 0; k < count; ++k) {

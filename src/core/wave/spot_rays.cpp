@@ -3,25 +3,22 @@
 #include <cmath>
 #include <vector>
 
-#include "core/exact/batch_trace.h"
 #include "core/exact/exact_trace.h"
 #include "core/wave/wavefront_map.h"
 
 namespace lumivane {
 
-RayCount AddSpotRays(const ImagedSystem& imaged, double relativeField, WavelengthBand band,
-                     int gridSize, SpotSums& sums) {
-  const bool atInfinity = ObjectAtInfinityByMagnitude(imaged.lens);
-  const LensSystem lens = LensForTrace(imaged, atInfinity);
-  const double pupilPos = imaged.pupil.entrancePupilPos;
-  const double radius = std::fabs(imaged.pupil.entrancePupilRadius);
+RayBatch PupilGridRays(const LensSystem& lens, bool objectAtInfinity, double entrancePupilPos,
+                       double entrancePupilRadius, double relativeField, int gridSize) {
   RayBatch rays;
+  rays.x.reserve(static_cast<size_t>(gridSize) * gridSize);
   ExactRay start;
   for (int j = 0; j < gridSize; ++j) {
     for (int i = 0; i < gridSize; ++i) {
       const double px = GridPupilCoordinate(i, gridSize), py = GridPupilCoordinate(j, gridSize);
       if (px * px + py * py > 1) continue;
-      SetUpStartRay(lens, atInfinity, pupilPos, relativeField, px * radius, py * radius, start);
+      SetUpStartRay(lens, objectAtInfinity, entrancePupilPos, relativeField,
+                    px * entrancePupilRadius, py * entrancePupilRadius, start);
       rays.x.push_back(start.exactX[0]);
       rays.y.push_back(start.exactY[0]);
       rays.z.push_back(start.exactZ[0]);
@@ -31,6 +28,16 @@ RayCount AddSpotRays(const ImagedSystem& imaged, double relativeField, Wavelengt
     }
   }
   rays.traceResult.assign(rays.x.size(), 0);
+  return rays;
+}
+
+RayCount AddSpotRays(const ImagedSystem& imaged, double relativeField, WavelengthBand band,
+                     int gridSize, SpotSums& sums) {
+  const bool atInfinity = ObjectAtInfinityByMagnitude(imaged.lens);
+  const LensSystem lens = LensForTrace(imaged, atInfinity);
+  RayBatch rays =
+      PupilGridRays(lens, atInfinity, imaged.pupil.entrancePupilPos,
+                    std::fabs(imaged.pupil.entrancePupilRadius), relativeField, gridSize);
   TraceExactBatch(lens, IndexArray(lens, band), rays);
   RayCount count;
   count.traced = static_cast<int>(rays.size());

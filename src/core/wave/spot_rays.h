@@ -5,6 +5,7 @@
 
 #include <array>
 
+#include "core/exact/batch_trace.h"
 #include "core/paraxial/imaged_system.h"
 #include "core/wave/optical_path.h"
 
@@ -35,6 +36,12 @@ struct SpotSums {
   double B() const { return ps / count - (p[0] * s[0] + p[1] * s[1]) / (count * count); }
   double C() const { return ss / count - (s[0] * s[0] + s[1] * s[1]) / (count * count); }
 };
+
+// The start rays through the points of a gridSize x gridSize grid that lie inside the pupil's
+// circle (at GridPupilCoordinate, scaled to the entrance pupil's radius), from the object
+// point at `relativeField`, row by row, for `lens` as LensForTrace gives it.
+RayBatch PupilGridRays(const LensSystem& lens, bool objectAtInfinity, double entrancePupilPos,
+                       double entrancePupilRadius, double relativeField, int gridSize);
 
 // Traces the grid of gridSize x gridSize points (those inside the pupil's circle, at
 // GridPupilCoordinate) from the object point at `relativeField` at `band` to the image surface

@@ -7,6 +7,7 @@
 #include "core/exact/exact_trace.h"
 #include "core/parallel/worker_pool.h"
 #include "core/wave/mtf.h"
+#include "core/wave/spot_rays.h"
 #include "core/wave/wavefront_map.h"
 #include "core/wave/working_f_number.h"
 
@@ -40,25 +41,8 @@ double RmsSpotRadius(const ImagedSystem& imaged, const WaveSettings& settings,
   if (reference.status != WaveStatus::kOk) return NAN;
   const int n = std::clamp(settings.gridSize, kMinGridSize, kMaxGridSize);
   const LensSystem lens = LensForTrace(imaged, reference.objectAtInfinity);
-  const double pupilPos = reference.entrancePupilPos;
-  const double radius = reference.entrancePupilRadius;
-  RayBatch rays;
-  ExactRay start;
-  for (int j = 0; j < n; ++j) {
-    for (int i = 0; i < n; ++i) {
-      const double px = GridPupilCoordinate(i, n), py = GridPupilCoordinate(j, n);
-      if (px * px + py * py > 1) continue;
-      SetUpStartRay(lens, reference.objectAtInfinity, pupilPos, settings.fieldFraction, px * radius,
-                    py * radius, start);
-      rays.x.push_back(start.exactX[0]);
-      rays.y.push_back(start.exactY[0]);
-      rays.z.push_back(start.exactZ[0]);
-      rays.l.push_back(start.exactL[0]);
-      rays.m.push_back(start.exactM[0]);
-      rays.n.push_back(start.exactN[0]);
-    }
-  }
-  rays.traceResult.assign(rays.x.size(), 0);
+  RayBatch rays = PupilGridRays(lens, reference.objectAtInfinity, reference.entrancePupilPos,
+                                reference.entrancePupilRadius, settings.fieldFraction, n);
   TraceExactBatch(lens, IndexArray(lens, settings.band), rays, {.threads = settings.threads});
   // About the centroid: the mean squared distance is the mean of the squares less the square
   // of the mean, taken about the chief ray's point so that the two stay of the spot's size.

@@ -261,6 +261,27 @@ void PerformThroughFocus(Session& session) {
              "Send through-focus data to printer?");
 }
 
+// The four settings both menus begin with: field, wavelength, grid and unit.  True when
+// `choice` was one of them.
+bool ChangeSetting(Ui& ui, WaveState& wave, int16_t choice) {
+  switch (choice) {
+    case 1:
+      EnterField(ui, wave);
+      return true;
+    case 2:
+      ChooseBand(ui, wave);
+      return true;
+    case 3:
+      EnterGridSize(ui, wave);
+      return true;
+    case 4:
+      ChooseUnit(ui, wave);
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 void WaveOpticsMenu(Session& session) {
@@ -290,19 +311,8 @@ void WaveOpticsMenu(Session& session) {
     // The hint is the menu's: the prompts of its items take no function key.
     ui.console.MoveCursor(1, kHintRow);
     ui.console.ClearLineEnd();
+    if (ChangeSetting(ui, wave, wave.menuChoice)) continue;
     switch (wave.menuChoice) {
-      case 1:
-        EnterField(ui, wave);
-        break;
-      case 2:
-        ChooseBand(ui, wave);
-        break;
-      case 3:
-        EnterGridSize(ui, wave);
-        break;
-      case 4:
-        ChooseUnit(ui, wave);
-        break;
       case 5:
         wave.polychromatic = !wave.polychromatic;
         break;
@@ -330,19 +340,8 @@ void WavefrontFiguresMenu(Session& session) {
     ShowTitle(ui, kFiguresTitle);
     WriteValues(ui, wave, false);
     RunMenu(ui, waveOpticsMenuColumn, wavefrontFiguresMenu, wave.figuresMenuChoice);
+    if (ChangeSetting(ui, wave, wave.figuresMenuChoice)) continue;
     switch (wave.figuresMenuChoice) {
-      case 1:
-        EnterField(ui, wave);
-        break;
-      case 2:
-        ChooseBand(ui, wave);
-        break;
-      case 3:
-        EnterGridSize(ui, wave);
-        break;
-      case 4:
-        ChooseUnit(ui, wave);
-        break;
       case 5:
         PerformZernikeFit(session);
         break;
