@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -196,10 +195,11 @@ TEST(FindGlass, ANameLongerThanEveryCatalogueNameIsRefusedAtOnce) {
 
   const std::string huge(1000000, 'N');
   const std::string start = "glass " + huge.substr(0, 21) + "... is not in the catalogue: ";
-  using Clock = std::chrono::steady_clock;
-  const auto began = Clock::now();
+  // Refused before any close name is sought, a search whose cost would grow with the square of
+  // the name's length (bench/glass_bench.cpp times it).
   const GlassLookup lookup = FindGlass(huge);
   EXPECT_EQ(lookup.match, GlassMatch::kTooLong);
+  EXPECT_TRUE(lookup.suggestions.empty());
   EXPECT_EQ(GlassLookupProblem(huge, lookup),
             start + "its name has 1000000 characters, no catalogue name more than 13");
   // The same name in the two readers that take glass names from files.
@@ -221,7 +221,6 @@ TEST(FindGlass, ANameLongerThanEveryCatalogueNameIsRefusedAtOnce) {
   bare.replace(bare.find(" 0 0 1.5 60"), 11, "");
   const LensRead refused = ReadZmxFile(std::vector<uint8_t>(bare.begin(), bare.end()));
   EXPECT_EQ(refused.error.rfind("surface 1: " + start, 0), 0u) << refused.error.substr(0, 100);
-  EXPECT_LT(std::chrono::duration<double>(Clock::now() - began).count(), 1.0);
 }
 
 TEST(FindGlass, DescribesAGlassAsTheConfirmationShowsIt) {
