@@ -13,6 +13,7 @@
 #include "core/wave/mtf.h"
 #include "core/wave/wavefront_map.h"
 #include "sample_lenses.h"
+#include "wave/wave_lenses.h"
 #include "wave_lenses.h"
 
 namespace lumivane {
@@ -23,36 +24,8 @@ using testing_samples::LoadSample;
 constexpr WavelengthBand kBandsInOrder[3] = {WavelengthBand::kShort, WavelengthBand::kMiddle,
                                              WavelengthBand::kLong};
 
-// The rays of one spot at the system's image surface, traced one by one through the pupil grid.
-struct Spot {
-  double n = 0, sx = 0, sy = 0, sxx = 0;
-  int traced = 0, failed = 0;
-  double Rms() const { return std::sqrt(sxx / n - (sx * sx + sy * sy) / (n * n)); }
-};
-
-void TraceSpot(const ImagedSystem& imaged, double field, WavelengthBand band, int grid,
-               Spot& spot) {
-  const bool atInfinity = ObjectAtInfinityByMagnitude(imaged.lens);
-  const LensSystem lens = LensForTrace(imaged, atInfinity);
-  const int last = lens.lastSurface;
-  const double radius = std::fabs(imaged.pupil.entrancePupilRadius);
-  for (int j = 0; j < grid; ++j)
-    for (int i = 0; i < grid; ++i) {
-      const double px = GridPupilCoordinate(i, grid), py = GridPupilCoordinate(j, grid);
-      if (px * px + py * py > 1) continue;
-      ExactRay ray;
-      SetUpStartRay(lens, atInfinity, imaged.pupil.entrancePupilPos, field, px * radius,
-                    py * radius, ray);
-      TraceExactRay(lens, IndexArray(lens, band), ray);
-      ++spot.traced;
-      if (ray.traceResult != 0) {
-        ++spot.failed;
-        continue;
-      }
-      const double x = ray.exactX[last + 1], y = ray.exactY[last + 1];
-      spot.n += 1, spot.sx += x, spot.sy += y, spot.sxx += x * x + y * y;
-    }
-}
+using Spot = wave_testing::RayByRaySpot;
+using wave_testing::TraceSpotRayByRay;
 
 // At the axis and off it, with the image surface moved off the located image (the figures
 // must be at the system's own plane), every figure is the single-field computation's.
@@ -72,8 +45,8 @@ TEST(FieldFigures, EachFieldIsTheSingleFieldComputation) {
     double squares = 0;
     for (int b = 0; b < 3; ++b) {
       Spot spot;
-      TraceSpot(imaged, figures.field[f], kBandsInOrder[b], settings.gridSize, spot);
-      TraceSpot(imaged, figures.field[f], kBandsInOrder[b], settings.gridSize, all);
+      TraceSpotRayByRay(imaged, figures.field[f], kBandsInOrder[b], settings.gridSize, spot);
+      TraceSpotRayByRay(imaged, figures.field[f], kBandsInOrder[b], settings.gridSize, all);
       EXPECT_NEAR(figures.rmsSpot[b][f], spot.Rms(), 1e-9 * spot.Rms());
       WaveSettings one = settings;
       one.fieldFraction = figures.field[f];
@@ -162,7 +135,7 @@ TEST(FieldFigures, FailedRaysAreLeftOutAndCounted) {
   const FieldFigures figures = ComputeFieldFigures(imaged, settings);
   ASSERT_TRUE(figures.Made());
   Spot spot;
-  TraceSpot(imaged, 0, WavelengthBand::kMiddle, settings.gridSize, spot);
+  TraceSpotRayByRay(imaged, 0, WavelengthBand::kMiddle, settings.gridSize, spot);
   ASSERT_GT(spot.failed, 0);
   EXPECT_NEAR(figures.rmsSpot[1][0], spot.Rms(), 1e-9 * spot.Rms());
   EXPECT_EQ(figures.spotRays[0].traced, 3 * spot.traced);

@@ -13,6 +13,7 @@
 #include "core/lens/lens_builder.h"
 #include "core/wave/wavefront_map.h"
 #include "sample_lenses.h"
+#include "wave/wave_lenses.h"
 
 namespace lumivane {
 namespace {
@@ -25,24 +26,7 @@ double SpotRadiusAt(const ImagedSystem& imaged, double field, WavelengthBand ban
                     double shift) {
   ImagedSystem moved = imaged;
   moved.lens.focusShift = shift;
-  const bool atInfinity = ObjectAtInfinityByMagnitude(moved.lens);
-  const LensSystem lens = LensForTrace(moved, atInfinity);
-  const int last = lens.lastSurface;
-  const double radius = std::fabs(imaged.pupil.entrancePupilRadius);
-  double n = 0, sx = 0, sy = 0, sxx = 0;
-  for (int j = 0; j < grid; ++j)
-    for (int i = 0; i < grid; ++i) {
-      const double px = GridPupilCoordinate(i, grid), py = GridPupilCoordinate(j, grid);
-      if (px * px + py * py > 1) continue;
-      ExactRay ray;
-      SetUpStartRay(lens, atInfinity, imaged.pupil.entrancePupilPos, field, px * radius,
-                    py * radius, ray);
-      TraceExactRay(lens, IndexArray(lens, band), ray);
-      if (ray.traceResult != 0) continue;
-      const double x = ray.exactX[last + 1], y = ray.exactY[last + 1];
-      n += 1, sx += x, sy += y, sxx += x * x + y * y;
-    }
-  return std::sqrt(sxx / n - (sx * sx + sy * sy) / (n * n));
+  return wave_testing::SpotRmsRayByRay(moved, field, band, grid);
 }
 
 double WavefrontRmsAt(const ImagedSystem& imaged, WaveSettings settings, double shift) {

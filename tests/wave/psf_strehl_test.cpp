@@ -21,6 +21,7 @@
 #include "core/wave/working_f_number.h"
 #include "exact/exact_lenses.h"
 #include "sample_lenses.h"
+#include "wave/wave_lenses.h"
 
 namespace lumivane {
 namespace {
@@ -181,7 +182,9 @@ TEST(StrehlRatio, APerfectPupilHasOneWhereverTheTiltPutsItsPeak) {
     EXPECT_NEAR(psf.peakX, -2 * 0.0005 * 4 * a, 1e-9 * 0.002);
     EXPECT_NEAR(psf.peakY, -2 * 0.0005 * 4 * b, 1e-9 * 0.002);
     EXPECT_NEAR(psf.marechalStrehl, 1, 1e-12) << "no error once the tilt is removed";
-    if (a != 0) EXPECT_LT(map.chiefPointIntensity, 0.9);
+    if (a != 0) {
+      EXPECT_LT(map.chiefPointIntensity, 0.9);
+    }
   }
 }
 
@@ -326,8 +329,12 @@ TEST(WorkingFNumbers, AreTheRimRaysAndScaleThePsfAndTheMtf) {
       const double f = mtf.frequency[k];
       EXPECT_NEAR(mtf.diffractionLimit[k], DiffractionLimitedMtf(f / ft), 1e-12);
       EXPECT_NEAR(mtf.sagittalDiffractionLimit[k], DiffractionLimitedMtf(f / fs), 1e-12);
-      if (f >= ft) EXPECT_EQ(mtf.tangential[k], mtf.tangential.back()) << f;
-      if (f > fs * (1 + 1e-9)) EXPECT_EQ(SampleMtf(mtf, f).sagittal, 0) << f;
+      if (f >= ft) {
+        EXPECT_EQ(mtf.tangential[k], mtf.tangential.back()) << f;
+      }
+      if (f > fs * (1 + 1e-9)) {
+        EXPECT_EQ(SampleMtf(mtf, f).sagittal, 0) << f;
+      }
     }
   }
 }
@@ -438,27 +445,16 @@ TEST(PointSpreadFunction, ItsCentroidIsTheRaysSpotsCentroid) {
         total += value;
         y += value * (j - m / 2) * psf.sampleSpacingY;
       }
-    // The rays of the same grid, traced one by one to the image plane.
+    // The rays of the same grid, traced one by one to the image plane, about the chief ray's
+    // image point.
     const bool atInfinity = true;
     const LensSystem lens = LensForTrace(imaged, atInfinity);
-    const double radius = imaged.pupil.entrancePupilRadius;
-    double rays = 0, spotY = 0, chiefY = 0;
-    ExactRay ray;
-    SetUpStartRay(lens, atInfinity, imaged.pupil.entrancePupilPos, 1, 0, 0, ray);
-    TraceExactRay(lens, lens.nMiddle, ray);
-    chiefY = ray.exactY[lens.lastSurface + 1];
-    for (int j = 0; j < map.gridSize; ++j)
-      for (int i = 0; i < map.gridSize; ++i) {
-        if (map.amplitude[static_cast<size_t>(j) * map.gridSize + i] == 0) continue;
-        SetUpStartRay(lens, atInfinity, imaged.pupil.entrancePupilPos, 1,
-                      GridPupilCoordinate(i, map.gridSize) * radius,
-                      GridPupilCoordinate(j, map.gridSize) * radius, ray);
-        TraceExactRay(lens, lens.nMiddle, ray);
-        if (ray.traceResult != 0) continue;
-        rays += 1;
-        spotY += ray.exactY[lens.lastSurface + 1] - chiefY;
-      }
-    const double geometric = spotY / rays;
+    ExactRay chief;
+    SetUpStartRay(lens, atInfinity, imaged.pupil.entrancePupilPos, 1, 0, 0, chief);
+    TraceExactRay(lens, lens.nMiddle, chief);
+    wave_testing::RayByRaySpot spot;
+    wave_testing::TraceSpotRayByRay(imaged, 1, WavelengthBand::kMiddle, map.gridSize, spot);
+    const double geometric = spot.sy / spot.n - chief.exactY[lens.lastSurface + 1];
     ASSERT_GT(std::fabs(geometric), 1e-3);
     EXPECT_NEAR(y / total, geometric, 0.05 * std::fabs(geometric));
   }

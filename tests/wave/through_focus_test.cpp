@@ -17,34 +17,18 @@
 #include "core/wave/wavefront_map.h"
 #include "exact/exact_lenses.h"
 #include "sample_lenses.h"
+#include "wave/wave_lenses.h"
 
 namespace lumivane {
 namespace {
 
 using testing_samples::LoadSample;
 
-// The rms spot radius about the centroid, ray by ray with the single-ray trace through the
-// wavefront's pupil grid, on the image surface `imaged` puts at its focus shift.
+// The rms spot radius about the centroid, ray by ray through the wavefront's pupil grid, on
+// the image surface `imaged` puts at its focus shift.
 double SpotRadiusRayByRay(const ImagedSystem& imaged, const WaveSettings& settings) {
-  const bool atInfinity = ObjectAtInfinityByMagnitude(imaged.lens);
-  const LensSystem lens = LensForTrace(imaged, atInfinity);
-  const int last = lens.lastSurface;
-  const double radius = std::fabs(imaged.pupil.entrancePupilRadius);
-  const int grid = settings.gridSize;
-  double n = 0, sx = 0, sy = 0, sxx = 0;
-  for (int j = 0; j < grid; ++j)
-    for (int i = 0; i < grid; ++i) {
-      const double px = GridPupilCoordinate(i, grid), py = GridPupilCoordinate(j, grid);
-      if (px * px + py * py > 1) continue;
-      ExactRay ray;
-      SetUpStartRay(lens, atInfinity, imaged.pupil.entrancePupilPos, settings.fieldFraction,
-                    px * radius, py * radius, ray);
-      TraceExactRay(lens, IndexArray(lens, settings.band), ray);
-      if (ray.traceResult != 0) continue;
-      const double x = ray.exactX[last + 1], y = ray.exactY[last + 1];
-      n += 1, sx += x, sy += y, sxx += x * x + y * y;
-    }
-  return std::sqrt(sxx / n - (sx * sx + sy * sy) / (n * n));
+  return wave_testing::SpotRmsRayByRay(imaged, settings.fieldFraction, settings.band,
+                                       settings.gridSize);
 }
 
 // A plano-convex singlet of index n and focal length R / (n - 1) = f seen from infinity, its

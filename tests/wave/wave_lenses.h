@@ -1,8 +1,12 @@
 #pragma once
-// Lens systems for the wave-optics tests.
+// Lens systems for the wave-optics tests, and the references they check against.
 
+#include <cmath>
+
+#include "core/exact/exact_trace.h"
 #include "core/lens/lens_builder.h"
 #include "core/lens/lens_system.h"
+#include "core/paraxial/imaged_system.h"
 #include "core/wave/wavefront_map.h"
 
 namespace lumivane::wave_testing {
@@ -34,6 +38,50 @@ inline WavefrontMap PerfectPupil(int size) {
   }
   ComputeWavefrontStatistics(map);
   return map;
+}
+
+// The rays of one spot at the image surface of `imaged` (its focus shift applied), traced one
+// by one with the single-ray trace through the points of a square pupil grid inside the
+// pupil's circle: the reference the batched spot figures are checked against.
+struct RayByRaySpot {
+  double n = 0, sx = 0, sy = 0, sxx = 0;
+  int traced = 0, failed = 0;
+  // The rms radius about the centroid.
+  double Rms() const { return std::sqrt(sxx / n - (sx * sx + sy * sy) / (n * n)); }
+};
+
+// Adds the rays of the object point at `field` at `band` to `spot` (several bands make one
+// spot about one centroid).
+inline void TraceSpotRayByRay(const ImagedSystem& imaged, double field, WavelengthBand band,
+                              int grid, RayByRaySpot& spot) {
+  const bool atInfinity = ObjectAtInfinityByMagnitude(imaged.lens);
+  const LensSystem lens = LensForTrace(imaged, atInfinity);
+  const int last = lens.lastSurface;
+  const double radius = std::fabs(imaged.pupil.entrancePupilRadius);
+  for (int j = 0; j < grid; ++j)
+    for (int i = 0; i < grid; ++i) {
+      const double px = GridPupilCoordinate(i, grid), py = GridPupilCoordinate(j, grid);
+      if (px * px + py * py > 1) continue;
+      ExactRay ray;
+      SetUpStartRay(lens, atInfinity, imaged.pupil.entrancePupilPos, field, px * radius,
+                    py * radius, ray);
+      TraceExactRay(lens, IndexArray(lens, band), ray);
+      ++spot.traced;
+      if (ray.traceResult != 0) {
+        ++spot.failed;
+        continue;
+      }
+      const double x = ray.exactX[last + 1], y = ray.exactY[last + 1];
+      spot.n += 1, spot.sx += x, spot.sy += y, spot.sxx += x * x + y * y;
+    }
+}
+
+// The rms spot radius of one band.
+inline double SpotRmsRayByRay(const ImagedSystem& imaged, double field, WavelengthBand band,
+                              int grid) {
+  RayByRaySpot spot;
+  TraceSpotRayByRay(imaged, field, band, grid, spot);
+  return spot.Rms();
 }
 
 }  // namespace lumivane::wave_testing
