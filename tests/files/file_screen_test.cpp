@@ -639,7 +639,9 @@ TEST_F(FileScreenTest, SavingCatalogueGlassesInTheSystemFileSaysTheyAreNotKept) 
       {"both.lens", true, true, kBoth},    {"visual.txt", true, true, ""}};
   for (const SaveCase& c : cases) {
     session.lens = c.catalogue ? AchromatLens() : ModelAchromat();
-    if (c.ownWavelengths) ASSERT_TRUE(SetWavelengths(session.lens, {480, 546.1, 643.8}));
+    if (c.ownWavelengths) {
+      ASSERT_TRUE(SetWavelengths(session.lens, {480, 546.1, 643.8}));
+    }
     session.unsavedChanges = true;
     console.Line(c.name);
     const bool note = !c.note.empty();

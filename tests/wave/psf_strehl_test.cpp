@@ -199,7 +199,7 @@ TEST(StrehlRatio, MarechalsEstimateIsCloseForSmallAberrationsAndLabelled) {
       settings.fieldFraction = field;
       const WavefrontMap map = ComputeWavefrontMap(ImageSystem(Singlet(aperture)), settings);
       const PointSpreadFunction psf = ComputePsf(map);
-      const double sigma = PistonAndTiltRemovedRms(map);
+      const double sigma = map.rmsTiltRemovedWaves;
       EXPECT_LT(sigma, 0.1);
       EXPECT_GT(sigma, 0.02);
       EXPECT_LE(sigma, map.rmsWaves + 1e-12);
@@ -243,7 +243,7 @@ TEST(StrehlRatio, MarechalsEstimateIsCloseForSmallAberrationsAndLabelled) {
       sum += 0.05 * r2;
       sum2 += 0.05 * r2 * 0.05 * r2;
     }
-  EXPECT_NEAR(PistonAndTiltRemovedRms(focus), std::sqrt(sum2 / count - sum * sum / count / count),
+  EXPECT_NEAR(focus.rmsTiltRemovedWaves, std::sqrt(sum2 / count - sum * sum / count / count),
               1e-12);
 }
 

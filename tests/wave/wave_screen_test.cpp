@@ -711,9 +711,10 @@ TEST(WaveTables, TheFiguresAgainstFieldHoldTheirFiguresAndFitTheScreen) {
       }
       const RayCount rays =
           which == FieldFigure::kSpot ? figures.SpotRayTotal() : figures.WavefrontRayTotal();
-      if (which != FieldFigure::kMtf)
+      if (which != FieldFigure::kMtf) {
         EXPECT_EQ(table.notes[1].text.find("rays failed") != std::string::npos, rays.failed > 0)
             << table.notes[1].text;
+      }
       for (const std::vector<PlacedText>& page : ScreenPages(table)) {
         for (const PlacedText& text : page) {
           EXPECT_LE(text.column - 1 + text.text.size(), 80u) << text.text;

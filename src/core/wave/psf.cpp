@@ -223,7 +223,7 @@ PointSpreadFunction PsfOnGrid(const WavefrontMap& map, int m) {
   psf.sampleSpacingY = lambda * TangentialFNumber(map.reference) * n / m;
   const double amplitudeSum = AmplitudeSum(map);
   for (const double a : map.amplitude) psf.pupilEnergy += a * a;
-  psf.marechalStrehl = amplitudeSum > 0 ? Marechal(PistonAndTiltRemovedRms(map)) : 0;
+  psf.marechalStrehl = amplitudeSum > 0 ? Marechal(map.rmsTiltRemovedWaves) : 0;
   // The aberration-free peak is (sum of A)^2.
   const double scale = amplitudeSum > 0 ? 1 / (amplitudeSum * amplitudeSum) : 0;
   {
@@ -282,55 +282,6 @@ void LoadPupilFunction(const WavefrontMap& map, FourierGrid& grid) {
       grid.at(offset + j, offset + i) = PupilPhasor(map.amplitude[k], map.opdWaves[k]);
     }
   }
-}
-
-double PistonAndTiltRemovedRms(const WavefrontMap& map) {
-  // The normal equations of the plane a + b px + c py, weighted by the amplitude.
-  const int n = map.gridSize;
-  double s[3][3] = {}, t[3] = {};
-  for (int j = 0; j < n; ++j) {
-    for (int i = 0; i < n; ++i) {
-      const size_t k = static_cast<size_t>(j) * n + i;
-      const double a = map.amplitude[k];
-      if (a == 0) continue;
-      const double basis[3] = {1, GridPupilCoordinate(i, n), GridPupilCoordinate(j, n)};
-      for (int r = 0; r < 3; ++r) {
-        t[r] += a * basis[r] * map.opdWaves[k];
-        for (int c = 0; c < 3; ++c) s[r][c] += a * basis[r] * basis[c];
-      }
-    }
-  }
-  if (!(s[0][0] > 0)) return 0;
-  // Solved by Cramer's rule; a singular system (the light on one line) keeps the terms it can.
-  auto det3 = [](const double m[3][3]) {
-    return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
-           m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
-           m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
-  };
-  double coefficient[3] = {t[0] / s[0][0], 0, 0};
-  const double d = det3(s);
-  if (std::fabs(d) > 1e-12 * s[0][0] * s[0][0] * s[0][0]) {
-    for (int c = 0; c < 3; ++c) {
-      double m[3][3];
-      for (int r = 0; r < 3; ++r)
-        for (int q = 0; q < 3; ++q) m[r][q] = q == c ? t[r] : s[r][q];
-      coefficient[c] = det3(m) / d;
-    }
-  }
-  double weight = 0, sum2 = 0;
-  for (int j = 0; j < n; ++j) {
-    for (int i = 0; i < n; ++i) {
-      const size_t k = static_cast<size_t>(j) * n + i;
-      const double a = map.amplitude[k];
-      if (a == 0) continue;
-      const double residue = map.opdWaves[k] - coefficient[0] -
-                             coefficient[1] * GridPupilCoordinate(i, n) -
-                             coefficient[2] * GridPupilCoordinate(j, n);
-      weight += a;
-      sum2 += a * residue * residue;
-    }
-  }
-  return std::sqrt(sum2 / weight);
 }
 
 PointSpreadFunction ComputePsf(const WavefrontMap& map) {

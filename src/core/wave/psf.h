@@ -47,7 +47,8 @@ struct PointSpreadFunction {
   double peakX = 0;
   double peakY = 0;
   // Marechal's estimate exp(-(2 pi sigma)^2), sigma the rms wavefront error with piston and
-  // tilt removed (for the polychromatic PSF the bands' estimates weighted as their peaks).
+  // tilt removed (the map's rmsTiltRemovedWaves) (for the polychromatic PSF the bands' estimates
+  // weighted as their peaks).
   double marechalStrehl = 0;
   // The highest of the samples, against the same peak.
   double highestSample = 0;
@@ -58,10 +59,6 @@ struct PointSpreadFunction {
 PointSpreadFunction ComputePsf(const WavefrontMap& map);
 // padding (taken within 1..8) is how many times the pupil grid's width the transform spans.
 PointSpreadFunction ComputePsf(const WavefrontMap& map, int padding);
-
-// The rms of the wavefront in waves about the plane a + b px + c py that fits it best (least
-// squares over the points that pass light): the error with piston and tilt removed.
-double PistonAndTiltRemovedRms(const WavefrontMap& map);
 
 // The polychromatic PSF of settings.fieldFraction: the PSFs of the three wavelengths (short,
 // middle, long) with `weights`, each holding the same energy times its weight, summed on the
