@@ -4,7 +4,7 @@ namespace lumivane {
 namespace {
 
 void WriteItem(Ui& ui, int column, const MenuTable& table, int item, bool highlighted) {
-  ui.console.MoveCursor(column, table.Row(item));
+  ui.console.MoveCursor(column, MenuRow(item));
   if (highlighted) ui.console.SetColours(kHighlightColours);
   ui.console.Write(table.items[item - 1]);
   ui.console.SetColours(kNormalColours);
@@ -57,13 +57,8 @@ uint8_t RunMenu(Ui& ui, int column, const MenuTable& table, int16_t& choice,
 }
 
 void WriteMenuValues(Ui& ui, int column, std::span<const MenuValue> values) {
-  WriteMenuValues(ui, MenuTable{}, column, values);
-}
-
-void WriteMenuValues(Ui& ui, const MenuTable& table, int column,
-                     std::span<const MenuValue> values) {
   for (const MenuValue& value : values) {
-    ui.console.MoveCursor(column, table.Row(value.item));
+    ui.console.MoveCursor(column, MenuRow(value.item));
     ui.console.Write(value.text);
   }
 }

@@ -14,22 +14,17 @@
 
 namespace lumivane {
 
-// Nine items stand on every other row from row 4 to row 20; a tenth moves them all up a row,
-// rows 3 to 21, so that row 22 stays free for the messages.
-inline constexpr int kMaxMenuItems = 10;
+inline constexpr int kMaxMenuItems = 9;
 
 struct MenuTable {
   std::array<std::string_view, kMaxMenuItems> items{};  // item texts; slots beyond count empty
   int16_t count = 0;
-  int16_t firstRow = 4;  // of item 1; item k stands 2(k - 1) rows below
   // The key letter of each item in lower case, then the same in upper case.
   std::array<char, 2 * kMaxMenuItems> keyLetters{};
 
   constexpr std::string_view Keys() const {
     return {keyLetters.data(), static_cast<size_t>(2 * count)};
   }
-  // The row of item k (and of the value beside it).
-  constexpr int Row(int item) const { return firstRow + 2 * (item - 1); }
 };
 
 // An item of a menu: its text and, where it is not the first capital of the text, its key
@@ -47,9 +42,8 @@ struct MenuItem {
 // or that has too many items does not compile.
 constexpr MenuTable MakeMenu(std::span<const MenuItem> items) {
   MenuTable table;
-  if (items.size() > kMaxMenuItems) throw "a menu holds at most ten items";
+  if (items.size() > kMaxMenuItems) throw "a menu holds at most nine items";
   table.count = static_cast<int16_t>(items.size());
-  if (items.size() == kMaxMenuItems) table.firstRow = 3;
   for (size_t k = 0; k < items.size(); ++k) {
     table.items[k] = items[k].text;
     char key = items[k].key >= 'a' && items[k].key <= 'z' ? items[k].key - 'a' + 'A' : 0;
@@ -67,10 +61,9 @@ constexpr MenuTable MakeMenu(std::initializer_list<MenuItem> items) {
   return MakeMenu(std::span(items.begin(), items.size()));
 }
 
-// Writes the items from row 4 (item k on row 2k+2; from row 3 for ten items) at `column`, the
-// prompt line on row 23, and lets the user move the highlight with Up/Down (wrapping) or choose by
-// key letter.  `choice` names the item highlighted first and returns the item chosen; lastKey is
-// then 13.
+// Writes the items from row 4 (item k on row 2k+2) at `column`, the prompt line on row 23, and
+// lets the user move the highlight with Up/Down (wrapping) or choose by key letter.  `choice`
+// names the item highlighted first and returns the item chosen; lastKey is then 13.
 void RunMenu(Ui& ui, int column, const MenuTable& table, int16_t& choice);
 // The same menu, which also gives way to the function keys listed (their second codes, e.g.
 // kF1Code + 2 for F3): one of them ends it at once and is returned, the choice as it was.  0
@@ -78,7 +71,7 @@ void RunMenu(Ui& ui, int column, const MenuTable& table, int16_t& choice);
 uint8_t RunMenu(Ui& ui, int column, const MenuTable& table, int16_t& choice,
                 std::span<const uint8_t> functionKeys);
 
-// Row of item k of a menu of up to nine items.
+// Row of item k.
 constexpr int MenuRow(int item) { return 2 * item + 2; }
 
 // The current value a parameter menu shows beside one of its items.
@@ -86,16 +79,10 @@ struct MenuValue {
   int item;
   std::string text;
 };
-// Writes each value at `column` on the row of its item (of a menu of up to nine items, or of
-// `table`); the screen then runs its menu.
+// Writes each value at `column` on the row of its item; the screen then runs its menu.
 void WriteMenuValues(Ui& ui, int column, std::span<const MenuValue> values);
 inline void WriteMenuValues(Ui& ui, int column, std::initializer_list<MenuValue> values) {
   WriteMenuValues(ui, column, std::span(values.begin(), values.size()));
-}
-void WriteMenuValues(Ui& ui, const MenuTable& table, int column, std::span<const MenuValue> values);
-inline void WriteMenuValues(Ui& ui, const MenuTable& table, int column,
-                            std::initializer_list<MenuValue> values) {
-  WriteMenuValues(ui, table, column, std::span(values.begin(), values.size()));
 }
 
 // Every menu of the program, with the column its screen shows it at.

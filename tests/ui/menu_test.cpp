@@ -166,26 +166,13 @@ TEST(MenuTables, ItemsWithoutOrSharingAKeyAreRefused) {
   const MenuItem noCapital[] = {"Red", "green"};
   const MenuItem shared[] = {"Red", "Rose"};
   const MenuItem sharedByKey[] = {"Red", {"Rose", 'r'}};
-  const MenuItem tooMany[] = {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K"};
+  const MenuItem tooMany[] = {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J"};
   EXPECT_ANY_THROW(MakeMenu(noCapital));
   EXPECT_ANY_THROW(MakeMenu(shared));
   EXPECT_ANY_THROW(MakeMenu(sharedByKey));
   EXPECT_ANY_THROW(MakeMenu(tooMany));
   const MenuItem fine[] = {"Red", "Green", "bLue", {"Rose", 'o'}};
   EXPECT_EQ(MakeMenu(fine).Keys(), "rgloRGLO");
-}
-
-// Up to nine items stand on every other row from row 4; ten move up a row, so that the last
-// stands on row 21 and the message row 22 stays free.
-TEST(MenuTables, TenItemsStartARowHigher) {
-  const MenuItem nine[] = {"A", "B", "C", "D", "E", "F", "G", "H", "I"};
-  const MenuItem ten[] = {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J"};
-  const MenuTable nineItems = MakeMenu(nine), tenItems = MakeMenu(ten);
-  for (int item = 1; item <= 9; ++item) EXPECT_EQ(nineItems.Row(item), MenuRow(item));
-  EXPECT_EQ(tenItems.Row(1), 3);
-  EXPECT_EQ(tenItems.Row(10), 21);
-  EXPECT_LT(tenItems.Row(10), kMessageRow);
-  EXPECT_EQ(tenItems.Keys(), "abcdefghijABCDEFGHIJ");
 }
 
 }  // namespace

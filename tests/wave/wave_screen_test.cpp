@@ -56,14 +56,13 @@ TEST_F(WaveScreenTest, TheMenuShowsItsItemsAndTheCurrentValues) {
   RunToTheEnd();
   EXPECT_EQ(RowText(1), "WAVE OPTICS");
   for (int item = 1; item <= waveOpticsMenu.count; ++item)
-    EXPECT_EQ(
-        At(20, waveOpticsMenu.Row(item), static_cast<int>(waveOpticsMenu.items[item - 1].size())),
-        waveOpticsMenu.items[item - 1]);
-  EXPECT_EQ(At(54, waveOpticsMenu.Row(1), 13), "     0.000000");
-  EXPECT_EQ(At(54, waveOpticsMenu.Row(2), 13), "       middle");
-  EXPECT_EQ(At(54, waveOpticsMenu.Row(3), 13), "           64");
-  EXPECT_EQ(At(54, waveOpticsMenu.Row(4), 13), "           mm");
-  EXPECT_EQ(At(54, waveOpticsMenu.Row(5), 13), "          off");
+    EXPECT_EQ(At(20, MenuRow(item), static_cast<int>(waveOpticsMenu.items[item - 1].size())),
+              waveOpticsMenu.items[item - 1]);
+  EXPECT_EQ(At(54, MenuRow(1), 13), "     0.000000");
+  EXPECT_EQ(At(54, MenuRow(2), 13), "       middle");
+  EXPECT_EQ(At(54, MenuRow(3), 13), "           64");
+  EXPECT_EQ(At(54, MenuRow(4), 13), "           mm");
+  EXPECT_EQ(At(54, MenuRow(5), 13), "          off");
   // Each key letter chooses its own item.
   for (int item = 1; item <= waveOpticsMenu.count; ++item)
     EXPECT_EQ(waveOpticsMenu.Keys().find(waveOpticsMenu.Keys()[item - 1]),
@@ -78,11 +77,11 @@ TEST_F(WaveScreenTest, TypedValuesAreKeptAndShown) {
   console.Type("c");
   console.Type("q");
   RunToTheEnd();
-  EXPECT_EQ(At(54, waveOpticsMenu.Row(1), 13), "     0.700000");
-  EXPECT_EQ(At(54, waveOpticsMenu.Row(2), 13), "        short");
-  EXPECT_EQ(At(54, waveOpticsMenu.Row(3), 13), "          128");
-  EXPECT_EQ(At(54, waveOpticsMenu.Row(4), 13), "           in");
-  EXPECT_EQ(At(54, waveOpticsMenu.Row(5), 13), "           on");
+  EXPECT_EQ(At(54, MenuRow(1), 13), "     0.700000");
+  EXPECT_EQ(At(54, MenuRow(2), 13), "        short");
+  EXPECT_EQ(At(54, MenuRow(3), 13), "          128");
+  EXPECT_EQ(At(54, MenuRow(4), 13), "           in");
+  EXPECT_EQ(At(54, MenuRow(5), 13), "           on");
   const WaveSettings settings = SettingsOf(session.wave);
   EXPECT_EQ(settings.fieldFraction, 0.7);
   EXPECT_EQ(settings.band, WavelengthBand::kShort);
@@ -92,7 +91,7 @@ TEST_F(WaveScreenTest, TypedValuesAreKeptAndShown) {
   // The second visit keeps them.
   console.Type("cq");
   RunToTheEnd();
-  EXPECT_EQ(At(54, waveOpticsMenu.Row(3), 13), "          128");
+  EXPECT_EQ(At(54, MenuRow(3), 13), "          128");
   EXPECT_FALSE(session.wave.polychromatic);
 }
 
@@ -126,7 +125,7 @@ TEST_F(WaveScreenTest, ValuesOutOfRangeAreRefusedAndAskedAgain) {
     for (const char* answer : c.answers) console.Line(answer);
     console.Type("q");
     WaveOpticsMenu(session);
-    EXPECT_EQ(console.TextAt(54, waveOpticsMenu.Row(c.item), 13), c.shown) << c.key;
+    EXPECT_EQ(console.TextAt(54, MenuRow(c.item), 13), c.shown) << c.key;
   }
 }
 
@@ -141,7 +140,7 @@ TEST_F(WaveScreenTest, EscAtAPromptLeavesTheValue) {
   EXPECT_EQ(session.wave.gridSize, 32);
   EXPECT_EQ(session.wave.band, WavelengthBand::kMiddle);
   EXPECT_EQ(session.wave.unit, LengthUnit::kMillimetre);
-  EXPECT_EQ(At(54, waveOpticsMenu.Row(1), 13), "     0.500000");
+  EXPECT_EQ(At(54, MenuRow(1), 13), "     0.500000");
 }
 
 // Systems no wave analysis can be made of: each says why on row 22 under the analysis' title
