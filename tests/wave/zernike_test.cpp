@@ -297,7 +297,9 @@ TEST(FitZernike, TermsThePointsCannotFixAreLeftOut) {
   EXPECT_GT(determined, 4);
   for (int k = 0; k < 4; ++k) EXPECT_TRUE(fit.determined[k]) << k + 1;
   for (size_t k = 0; k < fit.coefficients.size(); ++k) {
-    if (!fit.determined[k]) EXPECT_EQ(fit.coefficients[k], 0.0) << k + 1;
+    if (!fit.determined[k]) {
+      EXPECT_EQ(fit.coefficients[k], 0.0) << k + 1;
+    }
   }
   EXPECT_LT(fit.residualRmsWaves, 1e-9) << "as many free terms as points reproduce them";
 

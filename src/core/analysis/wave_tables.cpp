@@ -110,10 +110,6 @@ std::string RightAligned(std::string_view text, size_t width) {
 
 std::string Plain(double value, int decimals) { return Fixed(value, 1, decimals); }
 
-// The fans' order of the bands.
-constexpr WavelengthBand kBands[3] = {WavelengthBand::kShort, WavelengthBand::kMiddle,
-                                      WavelengthBand::kLong};
-
 std::string UnitText(const WaveSettings& settings) {
   return std::string(LengthUnitName(settings.unit));
 }
@@ -248,7 +244,7 @@ Table OpdFanTable(const OpdFan& fan, const WaveSettings& settings, const Wavelen
                       : "OPD in waves of each wavelength, tangential (py) and sagittal (px) fans");
   section.head = RightAligned("Pupil", kPupilWidth);
   for (const char* direction : {"tan", "sag"}) {
-    for (const WavelengthBand band : kBands) {
+    for (const WavelengthBand band : kAllBands) {
       // "tan F", "sag 632.8": the longest name, "2499.9", still leaves a blank before it.
       const std::string heading = std::string(direction) + ' ' + BandName(wavelengths, band);
       table.columns.push_back({heading, "waves", SpacedFormat(kWavesWidth, 4)});
@@ -610,7 +606,7 @@ Table FieldFiguresTable(const FieldFigures& figures, FieldFigure which,
     section.note = table.AddNote(
         WithFailedRays(note, spot ? figures.SpotRayTotal() : figures.WavefrontRayTotal()));
     for (int b = 0; b < 3; ++b) {
-      const std::string name = BandName(wavelengths, kBands[b]);
+      const std::string name = BandName(wavelengths, kAllBands[b]);
       section.head += RightAligned(name, kMtfWidth);
       table.columns.push_back({name, columnUnit, SpacedFormat(kMtfWidth, 6)});
     }

@@ -5,9 +5,6 @@
 namespace lumivane {
 namespace {
 
-constexpr WavelengthBand kShortToLong[] = {WavelengthBand::kShort, WavelengthBand::kMiddle,
-                                           WavelengthBand::kLong};
-
 // A wavelength in up to `most` decimals, trailing zeros dropped down to `least` decimals (and
 // the point with them when `least` is 0).
 std::string WavelengthNumber(double nanometres, int most, int least) {
@@ -65,7 +62,7 @@ std::string ThreeBandsWords(const Wavelengths& wavelengths, int decimals,
 
 std::string ThreeBandValues(const Wavelengths& wavelengths, int decimals) {
   std::string text;
-  for (const WavelengthBand band : kShortToLong) {
+  for (const WavelengthBand band : kAllBands) {
     if (!text.empty()) text += ", ";
     text += BandValue(wavelengths, band, decimals);
   }

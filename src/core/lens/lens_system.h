@@ -79,6 +79,9 @@ bool ObjectAtInfinityByMagnitude(const LensSystem& lens);
 
 // Which index array a trace uses: the short, middle or long wavelength.
 enum class WavelengthBand { kShort, kMiddle, kLong };
+// The three bands in the order of their wavelengths (and of `wavelengths`).
+inline constexpr WavelengthBand kAllBands[3] = {WavelengthBand::kShort, WavelengthBand::kMiddle,
+                                                WavelengthBand::kLong};
 
 // The index array of a band: nShort, nMiddle or nLong.
 const SurfaceArray& IndexArray(const LensSystem& lens, WavelengthBand band);

@@ -13,9 +13,6 @@
 namespace lumivane {
 namespace {
 
-constexpr WavelengthBand kBands[3] = {WavelengthBand::kShort, WavelengthBand::kMiddle,
-                                      WavelengthBand::kLong};
-
 // The rays of one band's spot: a ray through each point of the wavefront grid inside the
 // pupil, each of weight `weight` where it reached the image plane.
 struct BandSpot {
@@ -250,10 +247,10 @@ GeometricEncircledEnergy ComputePolychromaticGeometricEncircledEnergy(const Imag
   RayCount rays;
   for (int b = 0; b < 3; ++b) {
     WaveSettings one = settings;
-    one.band = kBands[b];
+    one.band = kAllBands[b];
     std::vector<SpotPoint> bandPoints;
     const BandSpot spot = TraceSpot(imaged, one, weights[b], bandPoints);
-    if (kBands[b] == WavelengthBand::kMiddle) middle = spot.reference;
+    if (kAllBands[b] == WavelengthBand::kMiddle) middle = spot.reference;
     // A band the analyses refuse refuses the whole spot; a band of no weight is not counted.
     if (spot.reference.status != WaveStatus::kOk) {
       GeometricEncircledEnergy refused;

@@ -34,9 +34,7 @@ BestFocus BestSpotFocus(const ImagedSystem& imaged, double relativeField,
 BestFocus BestWavefrontFocus(const ImagedSystem& imaged, const WaveSettings& settings,
                              std::span<const WavelengthBand> bands);
 
-// The three bands of a polychromatic figure, and the middle band alone.
-inline constexpr WavelengthBand kAllBands[3] = {WavelengthBand::kShort, WavelengthBand::kMiddle,
-                                                WavelengthBand::kLong};
+// The middle band alone, for a figure at one wavelength (kAllBands for all three).
 inline constexpr WavelengthBand kMiddleBand[1] = {WavelengthBand::kMiddle};
 
 }  // namespace lumivane

@@ -89,12 +89,7 @@ ModulationTransfer ComputeMtf(const ImagedSystem& imaged, const WaveSettings& se
   return ComputeMtf(ComputeWavefrontMap(imaged, settings));
 }
 
-namespace {
-
-constexpr std::array<WavelengthBand, 3> kBands = {WavelengthBand::kShort, WavelengthBand::kMiddle,
-                                                  WavelengthBand::kLong};
-
-}  // namespace
+namespace {}  // namespace
 
 MtfSample SampleMtf(const ModulationTransfer& mtf, double frequency) {
   return {frequency, InterpolateCurve(mtf.frequency, mtf.tangential, frequency),
@@ -108,7 +103,7 @@ ModulationTransfer ComputePolychromaticMtf(const ImagedSystem& imaged, const Wav
   std::array<ModulationTransfer, 3> band;
   SharedWorkerPool().Run(3, settings.threads, [&](int b) {
     WaveSettings one = settings;
-    one.band = kBands[b];
+    one.band = kAllBands[b];
     band[b] = ComputeMtf(imaged, one);
   });
   ModulationTransfer poly;

@@ -14,11 +14,9 @@ OpdFan ComputeOpdFan(const ImagedSystem& imaged, const WaveSettings& settings, i
     py[k] = fan.pupil[k];
     px[points + k] = fan.pupil[k];
   }
-  const WavelengthBand bands[3] = {WavelengthBand::kShort, WavelengthBand::kMiddle,
-                                   WavelengthBand::kLong};
   for (int b = 0; b < 3; ++b) {
     WaveSettings one = settings;
-    one.band = bands[b];
+    one.band = kAllBands[b];
     const OpticalPathDifferences opd = ComputeOpticalPathDifferences(imaged, one, px, py);
     fan.reference[b] = opd.reference;
     fan.tangential[b].assign(opd.opdWaves.begin(), opd.opdWaves.begin() + points);

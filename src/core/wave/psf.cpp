@@ -295,14 +295,12 @@ PointSpreadFunction ComputePsf(const WavefrontMap& map, int padding) {
 PointSpreadFunction ComputePolychromaticPsf(const ImagedSystem& imaged,
                                             const WaveSettings& settings,
                                             const std::array<double, 3>& weights) {
-  constexpr WavelengthBand kBands[3] = {WavelengthBand::kShort, WavelengthBand::kMiddle,
-                                        WavelengthBand::kLong};
   // The middle wavelength first: its sampling is the sum's.  One band at a time, so that a
   // large grid holds one transform at once.
   std::array<WavefrontMap, 3> maps;
   auto mapOf = [&](int b) {
     WaveSettings one = settings;
-    one.band = kBands[b];
+    one.band = kAllBands[b];
     maps[b] = ComputeWavefrontMap(imaged, one);
     return maps[b].reference.status == WaveStatus::kOk;
   };
