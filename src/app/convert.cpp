@@ -34,8 +34,9 @@ int ConvertLensFile(const std::string& in, const std::string& out, std::ostream&
   if (!KeepsWavelengths(load.lens, FormatForFileName(out))) {
     Complain(errors, "",
              out +
-                 ": the wavelengths are not kept in a system file, which reads back at F, d "
-                 "and C (name a .txt or .zmx file to keep them)");
+                 ": the wavelengths and their weights are not kept in a system file, which "
+                 "reads back at F, d and C weighted equally (name a .txt or .zmx file to keep "
+                 "them)");
   }
   return 0;
 }

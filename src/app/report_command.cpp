@@ -17,6 +17,7 @@
 #include "app/report.h"
 #include "core/exact/exact_analyses.h"
 #include "core/plot/wave_pictures.h"
+#include "core/wave/field_figures.h"
 #include "core/wave/optical_path.h"
 #include "platform/files.h"
 #include "ui/prompts.h"
@@ -138,6 +139,45 @@ bool TakeFocus(ReportRequest& request, const std::string& value, std::string& pr
   return true;
 }
 
+// A frequency or a length the analyses otherwise choose themselves: a number above 0.
+bool TakePositive(const std::string& value, double& taken) {
+  double number = 0;
+  if (!ParseReal(value, number) || !(number > 0) || !(number < kInfinity)) return false;
+  taken = number;
+  return true;
+}
+
+bool TakeFrequencies(ReportRequest& request, const std::string& value, std::string& problem) {
+  std::vector<double>& frequencies = request.options.settings.fieldFrequencies;
+  frequencies.clear();
+  size_t start = 0;
+  for (;;) {
+    const size_t comma = std::min(value.find(',', start), value.size());
+    double frequency = 0;
+    if (!TakePositive(value.substr(start, comma - start), frequency) ||
+        frequencies.size() == kMaxFigureFrequencies) {
+      problem = "the frequencies are 1 to " + std::to_string(kMaxFigureFrequencies) +
+                " numbers above 0, in cycles per lens unit, separated by commas";
+      return false;
+    }
+    frequencies.push_back(frequency);
+    if (comma == value.size()) return true;
+    start = comma + 1;
+  }
+}
+
+bool TakeFocusStep(ReportRequest& request, const std::string& value, std::string& problem) {
+  if (TakePositive(value, request.options.settings.throughFocusStep)) return true;
+  problem = "the step between the planes is a length above 0, in lens units";
+  return false;
+}
+
+bool TakeFocusFrequency(ReportRequest& request, const std::string& value, std::string& problem) {
+  if (TakePositive(value, request.options.settings.throughFocusFrequency)) return true;
+  problem = "the frequency is a number above 0, in cycles per lens unit";
+  return false;
+}
+
 bool TakeOnly(ReportRequest& request, const std::string& value, std::string& problem) {
   std::vector<const Analysis*>& only = request.options.only;
   only.clear();
@@ -199,6 +239,17 @@ constexpr ReportOption kOptions[] = {
      "tilt removed) on axis at the middle wavelength (default: the system's own, 0 unless its "
      "text prescription has a focus line)",
      TakeFocus},
+    {"--frequencies", "LIST",
+     "MTF frequencies of the figures against field, cycles per lens unit, up to 3 separated by "
+     "commas (default: 10, 25 and 50 % of the on-axis cutoff, rounded)",
+     TakeFrequencies},
+    {"--focus-step", "D",
+     "lens units between the through-focus planes (default: half of lambda N^2, rounded)",
+     TakeFocusStep},
+    {"--focus-frequency", "F",
+     "MTF frequency of the through-focus figures, cycles per lens unit (default: a quarter of the "
+     "on-axis cutoff, rounded)",
+     TakeFocusFrequency},
     {"--only", "LIST", "only the sections named, separated by commas:", TakeOnly},
 };
 
@@ -245,6 +296,11 @@ std::string MakeUsage() {
       }
     }
     std::string head = "  " + std::string(option.name) + " " + std::string(option.value);
+    // A name too long for the column stands on a line of its own.
+    if (head.size() >= kDescriptionColumn) {
+      usage += head + "\n";
+      head.clear();
+    }
     head.resize(kDescriptionColumn, ' ');
     for (const std::string& text :
          WrapText(description, kUsageWidth - kDescriptionColumn, std::string::npos)) {

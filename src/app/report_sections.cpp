@@ -5,6 +5,7 @@
 
 #include "app/report.h"
 #include "core/analysis/report_words.h"
+#include "core/lens/band_words.h"
 #include "core/paraxial/imaged_system.h"
 #include "core/prescription/lens_disk.h"
 #include "core/text/number_format.h"
@@ -95,6 +96,9 @@ bool BuildReport(const std::string& fileName, const LensSystem& loaded,
   // the analyses name their bands by them.
   if (!FraunhoferWavelengths(imaged.lens))
     report.head.push_back({"Wavelengths", WavelengthsWords(imaged.lens)});
+  if (!EqualBandWeights(imaged.lens.bandWeights))
+    report.head.push_back(
+        {"Weights", BandWeightsText(imaged.lens.bandWeights) + " (short : middle : long)"});
   if (!focusWords.empty()) report.head.push_back({"Focus", focusWords});
 
   AnalysisSettings settings = options.settings;

@@ -97,16 +97,16 @@ TEST(HtmlReportInABrowser, RendersEveryTableAndPicture) {
   ASSERT_EQ(dom.status, 0) << ReadText(dir / "dom.log");
   // The rendered document: all of the page, nothing the parser had to move or drop.
   EXPECT_NE(dom.out.find("</html>"), std::string::npos);
-  // A table for each of the 35 parts, and the summary above each of the two wavefront grids,
+  // A table for each of the 39 parts, and the summary above each of the two wavefront grids,
   // each of the four Zernike tables, each of the two encircled energy tables and each of the
   // two through-focus tables.
-  EXPECT_EQ(Count(dom.out, "<table"), 45u);
+  EXPECT_EQ(Count(dom.out, "<table"), 49u);
   EXPECT_EQ(Count(dom.out, "<table"), Count(written, "<table"));
   EXPECT_EQ(Count(dom.out, "<tr"), Count(written, "<tr"));
   EXPECT_EQ(Count(dom.out, "<td"), Count(written, "<td"));
-  EXPECT_EQ(Count(dom.out, "<svg"), 33u);
+  EXPECT_EQ(Count(dom.out, "<svg"), 39u);
   EXPECT_EQ(Count(dom.out, "<svg"), Count(written, "<svg"));
-  EXPECT_EQ(Count(dom.out, "<figure"), 33u);
+  EXPECT_EQ(Count(dom.out, "<figure"), 39u);
   EXPECT_EQ(Count(dom.out, "parsererror"), 0u);
   for (const char* id : {"system",
                          "ynu",

@@ -102,6 +102,9 @@ std::vector<Table> ScreenTables(LensSystem lens, double f, int rings) {
     const WavefrontMap map = ComputeWavefrontMap(imaged, settings);
     tables.push_back(WavefrontTable(map, ComputePsf(map), settings, lens.wavelengths));
     tables.push_back(PsfTable(ComputePsf(map), settings, lens.wavelengths));
+    // The wave-optics menu's PSF over the three wavelengths.
+    tables.push_back(
+        PsfTable(ComputePolychromaticPsf(imaged, settings), settings, lens.wavelengths));
   }
   // The Zernike fits of the same wavefronts, as the wavefront figures menu shows them.
   for (const WaveSettings& settings : waves) {
@@ -110,8 +113,11 @@ std::vector<Table> ScreenTables(LensSystem lens, double f, int rings) {
       tables.push_back(ZernikeTable(FitZernike(map, ordering, kZernikeTableTerms), map, settings,
                                     lens.wavelengths));
   }
-  for (const WaveSettings& settings : waves)
+  for (const WaveSettings& settings : waves) {
     tables.push_back(MtfTable(ComputeMtf(imaged, settings), settings, false, lens.wavelengths));
+    tables.push_back(
+        MtfTable(ComputePolychromaticMtf(imaged, settings), settings, true, lens.wavelengths));
+  }
   for (const WaveSettings& settings : waves)
     tables.push_back(
         EncircledEnergyTable(ComputeEncircledEnergy(imaged, settings), lens.wavelengths));
@@ -202,13 +208,16 @@ std::vector<std::string> ProgramPrintout(const LensSystem& lens) {
     for (const char* band : {"m", "l", "s"}) console.Type("w").Line(band).Type("py");
   }
   console.Type("q").Extended(kF1Code + 2);  // F3: the wave optics at d, grid 64, lengths in mm
-  for (const char* field : {"0", "1"})      // wavefront (two pages) and PSF
-    console.Type("f").Line(field).Type("p y").Type("y");
+  // The wavefront (two pages) and the PSF; then, polychromatic on, the PSF over the three
+  // wavelengths (the wavefront before it not printed again), and polychromatic off.
+  for (const char* field : {"0", "1"})
+    console.Type("f").Line(field).Type("p y").Type("y").Type("c").Type("p n").Type("y").Type("c");
   // F6: the Zernike fits, Fringe and Noll, each a page of figures and three of terms.
   console.Extended(kF1Code + 5);
   for (const char* field : {"0", "1"}) console.Type("f").Line(field).Type("z   y").Type("   y");
   console.Type("q");
-  for (const char* field : {"0", "1"}) console.Type("f").Line(field).Type("m y");  // MTF
+  for (const char* field : {"0", "1"})  // the MTF, at d and polychromatic
+    console.Type("f").Line(field).Type("m y").Type("c").Type("m y").Type("c");
   // F6 again: the encircled energy, a key for each page after the first, then the question.
   console.Extended(kF1Code + 5);
   for (const double field : {0.0, 1.0}) {
@@ -540,6 +549,11 @@ TEST(Report, UsageErrorsExitWithTwoNamingTheArgument) {
       {{"report", "--focus", "far", file}, "--focus far"},
       {{"report", "--focus", "1e7", file}, "--focus 1e7"},
       {{"report", "--only", "", file}, "''"},
+      {{"report", "--frequencies", "20,,40", file}, "--frequencies 20,,40"},
+      {{"report", "--frequencies", "20,-40", file}, "--frequencies 20,-40"},
+      {{"report", "--frequencies", "1,2,3,4", file}, "--frequencies 1,2,3,4"},
+      {{"report", "--focus-step", "0", file}, "--focus-step 0"},
+      {{"report", "--focus-frequency", "inf", file}, "--focus-frequency inf"},
       {{"report", file, "--html"}, "--html needs a value"},
       {{"report"}, "no system file"},
       {{"report", file, file}, "more than one file"},
@@ -555,6 +569,34 @@ TEST(Report, UsageErrorsExitWithTwoNamingTheArgument) {
   const Outcome help = Lumivane({"report", "--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.out, ReportUsage());
+}
+
+// The figures' own settings reach them: the frequencies of the MTF against field, and the step
+// and frequency of the through-focus planes, each table the one computed with them.
+TEST(Report, TheFiguresTakeTheirFrequenciesAndStepFromTheCommandLine) {
+  const std::string file = (Examples() / "cooke-triplet.lens").string();
+  const Outcome run = Lumivane({"report", "--frequencies", "20,45.5", "--focus-step", "0.004",
+                                "--focus-frequency", "30", "--only", "field,throughfocus", file});
+  ASSERT_EQ(run.status, 0) << run.err;
+  LensSystem lens;
+  std::string error;
+  ASSERT_EQ(LoadSystemFile(file, lens, error), LoadResult::kLoaded) << error;
+  const ImagedSystem imaged = ImageSystem(lens);
+  WaveSettings settings;
+  const FieldFigures figures = ComputeFieldFigures(imaged, settings, {20, 45.5});
+  ASSERT_EQ(figures.frequency, (std::vector<double>{20, 45.5}));
+  std::vector<Table> tables;
+  for (const FieldFigure which : {FieldFigure::kSpot, FieldFigure::kWavefront, FieldFigure::kMtf})
+    tables.push_back(FieldFiguresTable(figures, which, lens.wavelengths));
+  for (const double field : {0.0, 1.0}) {
+    settings.fieldFraction = field;
+    const ThroughFocus tf = ComputeThroughFocus(imaged, settings, {0.004, 30});
+    EXPECT_EQ(tf.step, 0.004);
+    EXPECT_EQ(tf.frequency, 30);
+    tables.push_back(ThroughFocusTable(tf, lens.wavelengths));
+  }
+  ExpectTablesInOrder(run.out, tables);
+  EXPECT_NE(run.out.find("MTF at 30.00 cycles/mm, 11 planes 0.004 mm apart"), std::string::npos);
 }
 
 // "report" hands everything after it to the report, its options too, which the program's own
@@ -918,14 +960,18 @@ TEST(ReportHtml, EveryTableAndPictureInAWellFormedPage) {
                                           "spot-F-full",
                                           "wavefront-axis",
                                           "psf-axis",
+                                          "psf-poly-axis",
                                           "wavefront-full",
                                           "psf-full",
+                                          "psf-poly-full",
                                           "zernike-fringe-axis",
                                           "zernike-noll-axis",
                                           "zernike-fringe-full",
                                           "zernike-noll-full",
                                           "mtf-axis",
+                                          "mtf-poly-axis",
                                           "mtf-full",
+                                          "mtf-poly-full",
                                           "encircled-axis",
                                           "encircled-full",
                                           "field-spot",
@@ -934,9 +980,11 @@ TEST(ReportHtml, EveryTableAndPictureInAWellFormedPage) {
                                           "throughfocus-mtf-axis",
                                           "throughfocus-spot-axis",
                                           "throughfocus-wavefront-axis",
+                                          "throughfocus-spot-diagram-axis",
                                           "throughfocus-mtf-full",
                                           "throughfocus-spot-full",
-                                          "throughfocus-wavefront-full"};
+                                          "throughfocus-wavefront-full",
+                                          "throughfocus-spot-diagram-full"};
   EXPECT_EQ(page.All("svg").size(), names.size());
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
@@ -1008,7 +1056,7 @@ TEST(ReportHtml, FileNamesOfAnyBytesGiveAWellFormedPageAndPictures) {
     EXPECT_TRUE(fileLine);
     // The pictures inline and as files: each names the file in its caption.
     const auto inlineCaptions = page.Texts("desc");
-    EXPECT_EQ(inlineCaptions.size(), 33u);
+    EXPECT_EQ(inlineCaptions.size(), 39u);
     for (const std::string& caption : inlineCaptions)
       EXPECT_NE(caption.find(shown), std::string::npos) << caption;
     size_t files = 0;
@@ -1020,7 +1068,7 @@ TEST(ReportHtml, FileNamesOfAnyBytesGiveAWellFormedPageAndPictures) {
       ASSERT_FALSE(svg.All("desc").empty());
       EXPECT_NE(svg.All("desc")[0]->text.find(shown), std::string::npos);
     }
-    EXPECT_EQ(files, 33u);
+    EXPECT_EQ(files, 39u);
   }
 }
 

@@ -304,7 +304,7 @@ TEST_F(ModifyScreenTest, F4OpensTheSystemsWavelengthsAndQuitComesBack) {
     EXPECT_EQ(At(wavelengthsMenuColumn, MenuRow(item),
                  static_cast<int>(wavelengthsMenu.items[item - 1].size())),
               wavelengthsMenu.items[item - 1]);
-  EXPECT_EQ(wavelengthsMenu.Keys().substr(0, 5), "smlfq");
+  EXPECT_EQ(wavelengthsMenu.Keys().substr(0, 7), "smlfweq");
   EXPECT_EQ(At(wavelengthsValueColumn, MenuRow(1), 13), "     486.1327");
   EXPECT_EQ(At(wavelengthsValueColumn, MenuRow(2), 13), "     587.5618");
   EXPECT_EQ(At(wavelengthsValueColumn, MenuRow(3), 13), "     656.2725");
@@ -405,6 +405,39 @@ INSTANTIATE_TEST_SUITE_P(
                               "THE LONG WAVELENGTH MUST BE FROM 587.5618 TO 2500.0 NM",
                               "Enter Long Wavelength (nm)"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The weights are typed in turn and shown beside their item; a weight below 0 is asked again,
+// three of 0 are refused as a whole, Esc at any of them leaves all three as they were, and
+// Equal weights sets them back.
+TEST_F(ModifyScreenTest, TypedWeightsBecomeTheSystemsWeights) {
+  console.Extended(kF4).Type("w").Line("1").Line("-2").Line("2").Line("0.5");
+  RunUntilItWaits();
+  EXPECT_EQ(RowText(1), "SYSTEM WAVELENGTHS");
+  EXPECT_EQ(session.lens.bandWeights, (BandWeights{1, 2, 0.5}));
+  EXPECT_EQ(At(wavelengthsValueColumn, MenuRow(5), 13), "  1 : 2 : 0.5");
+  EXPECT_TRUE(session.unsavedChanges);
+  // Everything else as it was.
+  LensSystem expected = original;
+  ASSERT_TRUE(SetBandWeights(expected, {1, 2, 0.5}));
+  EXPECT_EQ(session.lens, expected);
+
+  console.Extended(kF4).Type("w").Line("-1");
+  RunUntilItWaits();
+  EXPECT_EQ(RowText(22), "A WEIGHT IS 0 OR MORE");
+  EXPECT_EQ(RowText(23), "Enter Short Weight");
+  console.Extended(kF4).Type("w").Line("0").Line("0").Line("0");
+  RunUntilItWaits();
+  EXPECT_EQ(RowText(22), "ONE OF THE THREE WEIGHTS MUST BE MORE THAN 0");
+  EXPECT_EQ(RowText(23), "Enter Short Weight");
+  console.Extended(kF4).Type("w").Line("0").Line("0").Line("0").Line("3").Key(kEscapeKey);
+  RunUntilItWaits();
+  EXPECT_EQ(session.lens.bandWeights, (BandWeights{1, 2, 0.5}));
+
+  console.Extended(kF4).Type("e");
+  RunUntilItWaits();
+  EXPECT_EQ(session.lens.bandWeights, kEqualWeights);
+  EXPECT_EQ(At(wavelengthsValueColumn, MenuRow(5), 11), "  1 : 1 : 1");
+}
 
 // The ends of the ranges are wavelengths too: two bands may share one.
 TEST_F(ModifyScreenTest, AWavelengthMayEqualItsNeighbour) {

@@ -367,6 +367,14 @@ TEST(TextPrescription, RefusesTheFirstFaultWithItsLine) {
       {"object inf field 5\nfocus 0.1 0.2\n", "line 2: the focus line is 'focus SHIFT'"},
       {"object inf field 5\nfocus 1e6\n", "line 2: the focus line is 'focus SHIFT'"},
       {"focus 0.1\nobject inf field 5\nfocus 0.2\n", "line 3: a second focus line"},
+      {"object inf field 5\nweights 1 2\n",
+       "line 2: the weights line is 'weights SHORT MIDDLE LONG', how much each wavelength counts "
+       "in the polychromatic figures, each 0 or more and one more than 0 (for example: weights 1 "
+       "2 1)"},
+      {"object inf field 5\nweights 1 -2 1\n", "line 2: the weights line is"},
+      {"object inf field 5\nweights 0 0 0\n", "line 2: the weights line is"},
+      {"object inf field 5\nweights 1 x 1\n", "line 2: the weights line is"},
+      {"weights 1 1 1\nobject inf field 5\nweights 1 2 1\n", "line 3: a second weights line"},
       // Two model glasses of one nd but different dispersion are one medium at d, two at 550 nm.
       {"wavelengths 450 550 650\nobject inf field 5\n50 5 1.5/60 10\npower=0.01 5 1.5/30 10\n",
        "line 4: a thin lens (power=) needs the same medium on both sides: n(550 nm) 1.50179 "
@@ -400,6 +408,25 @@ TEST(TextPrescription, TheFocusLineKeepsTheFocusShift) {
   const LensRead after = ReadTextPrescription("object inf field 2\n60 6 N-BK7 12\nfocus 0.5\n");
   ASSERT_TRUE(after.ok()) << after.error;
   EXPECT_EQ(after.lens->focusShift, 0.5);
+}
+
+// The weights line sets how much each wavelength counts, anywhere in the file; it is written only
+// where the weights differ, and gives back the same doubles.
+TEST(TextPrescription, TheWeightsLineKeepsTheWavelengthsWeights) {
+  const LensRead read =
+      ReadTextPrescription("object inf field 2\n60 6 N-BK7 12\nweights 0.25 1 0\n-200 90 AIR 12\n");
+  ASSERT_TRUE(read.lens) << read.error;
+  EXPECT_EQ(read.lens->bandWeights, (BandWeights{0.25, 1, 0}));
+  std::string error;
+  const std::string written = WriteTextPrescription(*read.lens, error).value_or(error);
+  EXPECT_NE(written.find("\nweights 0.25 1 0\n"), std::string::npos) << written;
+  const LensRead back = ReadTextPrescription(written);
+  ASSERT_TRUE(back.lens) << back.error;
+  EXPECT_EQ(*back.lens, *read.lens);
+  // Equal weights, of any size, are the default and not written.
+  LensSystem equal = *read.lens;
+  ASSERT_TRUE(SetBandWeights(equal, {2, 2, 2}));
+  EXPECT_EQ(WriteTextPrescription(equal, error).value_or(error).find("weights"), std::string::npos);
 }
 
 // The wavelengths line sets the system's three wavelengths, and every glass's indices are those

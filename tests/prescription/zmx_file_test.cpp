@@ -555,6 +555,60 @@ TEST(ZmxFile, WritesTheSystemsWavelengths) {
             "2500 nm");
 }
 
+// The WAVM weights are the weights of the system's bands, each band that of its wavelength;
+// written back, a wavelength two bands share carries their mean.
+TEST(ZmxFile, KeepsTheWavelengthsWeights) {
+  struct ReadCase {
+    const char* lines;
+    int count;
+    BandWeights expected;
+    const char* note;
+  };
+  const ReadCase reads[] = {
+      {"WAVM 1 0.45 2\nWAVM 2 0.55 1\nWAVM 3 0.65 0.5\nPWAV 2\n", 3, {2, 1, 0.5}, nullptr},
+      {"WAVM 1 0.65 0\nWAVM 2 0.45 4\nWAVM 3 0.55 1\nPWAV 3\n", 3, {4, 1, 0}, nullptr},
+      {"WAVM 1 0.55 3\nWAVM 2 0.85 1\nPWAV 1\n", 2, {3, 3, 1}, nullptr},
+      {"WAVM 1 0.45\nWAVM 2 0.55\nWAVM 3 0.65\nPWAV 2\n", 3, kEqualWeights, nullptr},
+      {"WAVM 1 0.45 0\nWAVM 2 0.55 0\nWAVM 3 0.65 0\nPWAV 2\n", 3, kEqualWeights,
+       "the file's wavelengths have no weight: the system weights them equally"},
+  };
+  for (const ReadCase& c : reads) {
+    const LensRead read = ReadZmxFile(Ascii(SingletWith(c.lines, c.count)));
+    ASSERT_TRUE(read.ok()) << c.lines << read.error;
+    EXPECT_EQ(read.lens->bandWeights, c.expected) << c.lines;
+    EXPECT_EQ(read.notes, c.note ? std::vector<std::string>{c.note} : std::vector<std::string>{})
+        << c.lines;
+  }
+  EXPECT_EQ(ReadZmxFile(Ascii(SingletWith("WAVM 1 0.55 -1\n", 1))).error,
+            "line 9: WAVM weight -1 is below 0");
+
+  struct WriteCase {
+    Wavelengths wavelengths;
+    BandWeights weights;
+    const char* lines;
+    BandWeights back;
+  };
+  const WriteCase writes[] = {
+      {{450, 550, 650},
+       {1, 2, 0.5},
+       "WAVM 1 0.45 1\nWAVM 2 0.55 2\nWAVM 3 0.65 0.5\n",
+       {1, 2, 0.5}},
+      {{550, 550, 850}, {1, 3, 2}, "WAVM 1 0.55 2\nWAVM 2 0.85 2\n", {2, 2, 2}},
+  };
+  const LensSystem singlet = *ReadZmxFile(Ascii(SingletWith("", 3))).lens;
+  for (const WriteCase& c : writes) {
+    LensSystem lens = singlet;
+    ASSERT_TRUE(SetWavelengths(lens, c.wavelengths));
+    ASSERT_TRUE(SetBandWeights(lens, c.weights));
+    std::string error;
+    const std::string text = *WriteZmxFile(lens, error);
+    EXPECT_NE(text.find(c.lines), std::string::npos) << c.lines << "\n" << text;
+    const LensRead read = ReadZmxFile(Ascii(text));
+    ASSERT_TRUE(read.ok()) << read.error;
+    EXPECT_EQ(read.lens->bandWeights, c.back) << text;
+  }
+}
+
 // A name two makers use is found by the other program in the GCAT catalogues in turn: each
 // glass's maker is listed before the other makers of its name, and where that cannot be (both
 // makers' F2 in one lens) the name goes out with its maker, as this program's reader takes it.

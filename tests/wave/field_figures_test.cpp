@@ -10,7 +10,11 @@
 
 #include "core/exact/exact_trace.h"
 #include "core/lens/lens_builder.h"
+#include "core/plot/wave_pictures.h"
+#include "core/wave/encircled_energy.h"
+#include "core/wave/focus.h"
 #include "core/wave/mtf.h"
+#include "core/wave/psf.h"
 #include "core/wave/wavefront_map.h"
 #include "sample_lenses.h"
 #include "wave/wave_lenses.h"
@@ -154,6 +158,75 @@ TEST(FieldFigures, AnAfocalSystemHasNone) {
   EXPECT_EQ(figures.reference.status, WaveStatus::kImageAtInfinity);
   EXPECT_TRUE(figures.rmsSpot[0].empty());
   EXPECT_TRUE(figures.frequency.empty());
+}
+
+}  // namespace
+}  // namespace lumivane
+
+namespace lumivane {
+namespace {
+
+// The system's weights count in every figure taken over the three wavelengths: the figures
+// against field weigh each band's square (the wavefront) and rays (the spot); the PSF, the MTF
+// and the geometric encircled energy are those of the weights given explicitly; best focus over
+// the three with one band alone weighted is that band's; and the words say the weights.
+TEST(BandWeights, CountInEveryPolychromaticFigure) {
+  LensSystem lens = LoadSample("cooke-triplet.lens");
+  ASSERT_TRUE(SetBandWeights(lens, {1, 2, 0}));
+  const ImagedSystem imaged = ImageSystem(lens);
+  WaveSettings settings;
+  settings.gridSize = 32;
+
+  const FieldFigures figures = ComputeFieldFigures(imaged, settings);
+  ASSERT_TRUE(figures.Made());
+  EXPECT_EQ(figures.weights, (BandWeights{1, 2, 0}));
+  for (size_t f = 0; f < figures.field.size(); ++f) {
+    SCOPED_TRACE(f);
+    const double a = figures.rmsWavefront[0][f], b = figures.rmsWavefront[1][f];
+    EXPECT_NEAR(figures.rmsWavefront[kPolychromatic][f], std::sqrt((a * a + 2 * b * b) / 3), 1e-12);
+  }
+  // The long band weighs nothing: with the short one weighed nothing too, the spot of all
+  // three is the middle band's own.
+  LensSystem middleOnly = lens;
+  ASSERT_TRUE(SetBandWeights(middleOnly, {0, 1, 0}));
+  const ImagedSystem middleImaged = ImageSystem(middleOnly);
+  const FieldFigures middle = ComputeFieldFigures(middleImaged, settings);
+  EXPECT_EQ(middle.rmsSpot[kPolychromatic], middle.rmsSpot[1]);
+  EXPECT_EQ(middle.rmsWavefront[kPolychromatic], middle.rmsWavefront[1]);
+
+  settings.fieldFraction = 0.7;
+  const ModulationTransfer mtf = ComputePolychromaticMtf(imaged, settings);
+  const ModulationTransfer given = ComputePolychromaticMtf(imaged, settings, {1, 2, 0});
+  const ModulationTransfer equal = ComputePolychromaticMtf(imaged, settings, kEqualWeights);
+  EXPECT_EQ(mtf.tangential, given.tangential);
+  EXPECT_EQ(mtf.weights, (BandWeights{1, 2, 0}));
+  EXPECT_NE(mtf.tangential, equal.tangential);
+  const PointSpreadFunction psf = ComputePolychromaticPsf(imaged, settings);
+  EXPECT_EQ(psf.strehlRatio, ComputePolychromaticPsf(imaged, settings, {1, 2, 0}).strehlRatio);
+  EXPECT_NE(psf.strehlRatio, ComputePolychromaticPsf(imaged, settings, kEqualWeights).strehlRatio);
+  EXPECT_EQ(ComputePolychromaticGeometricEncircledEnergy(imaged, settings).radius80,
+            ComputePolychromaticGeometricEncircledEnergy(imaged, settings, {1, 2, 0}).radius80);
+
+  const BestFocus spotAll = BestSpotFocus(middleImaged, 0.7, kAllBands);
+  const BestFocus spotMiddle = BestSpotFocus(middleImaged, 0.7, kMiddleBand);
+  EXPECT_EQ(spotAll.shift, spotMiddle.shift);
+  EXPECT_NE(spotAll.shift, BestSpotFocus(imaged, 0.7, kAllBands).shift);
+  const BestFocus waveAll = BestWavefrontFocus(middleImaged, settings, kAllBands);
+  EXPECT_EQ(waveAll.shift, BestWavefrontFocus(middleImaged, settings, kMiddleBand).shift);
+
+  EXPECT_EQ(PolychromaticWords(lens.wavelengths, lens.bandWeights), "F, d, C weighted 1 : 2 : 0");
+  EXPECT_EQ(PolychromaticWords(lens.wavelengths, {3, 3, 3}), "F, d, C weighted equally");
+}
+
+// Weights below 0, not finite, or all 0 are no system's; the writer refuses them.
+TEST(BandWeights, RefusesWeightsNoSystemCanHave) {
+  LensSystem lens;
+  for (const BandWeights& weights : {BandWeights{-1, 1, 1}, BandWeights{0, 0, 0},
+                                     BandWeights{1, NAN, 1}, BandWeights{1, INFINITY, 1}}) {
+    EXPECT_FALSE(SetBandWeights(lens, weights));
+    EXPECT_EQ(lens.bandWeights, kEqualWeights);
+  }
+  EXPECT_TRUE(SetBandWeights(lens, {0, 0, 0.5}));
 }
 
 }  // namespace

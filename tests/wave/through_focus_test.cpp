@@ -12,6 +12,7 @@
 
 #include "core/exact/exact_trace.h"
 #include "core/lens/lens_builder.h"
+#include "core/plot/through_focus_pictures.h"
 #include "core/wave/focus.h"
 #include "core/wave/mtf.h"
 #include "core/wave/wavefront_map.h"
@@ -146,6 +147,65 @@ TEST(ThroughFocus, TheMtfPeaksAtThePlaneNearestTheBestFocus) {
   for (int k = 0; k < kThroughFocusPlanes; ++k)
     if (tf.planes[k].rmsSpotRadius < tf.planes[leastSpot].rmsSpotRadius) leastSpot = k;
   EXPECT_LT(leastSpot, kThroughFocusHalf + 2);
+}
+
+// The spot diagram of pure defocus is a disc of radius shift / (2 N), evenly filled: the
+// grid's points reach out to its rim (the outermost of 21 across lie within a ray of it) and no
+// further, about its centre; the picture puts each plane under a tick of its own offset, every
+// spot on one scale.
+TEST(ThroughFocus, TheSpotDiagramsOfPureDefocusAreDiscs) {
+  const ImagedSystem imaged = ImageSystem(PlanoConvex(1.8, 150, 40));
+  WaveSettings settings;
+  settings.gridSize = 32;
+  const ThroughFocus tf = ComputeThroughFocus(imaged, settings);
+  ASSERT_EQ(tf.planes.size(), 11u);
+  const double n = 40;
+  for (int k = 0; k < kThroughFocusPlanes; ++k) {
+    SCOPED_TRACE(k);
+    const ThroughFocusPlane& plane = tf.planes[k];
+    ASSERT_EQ(plane.spotX.size(), plane.spotY.size());
+    ASSERT_GT(plane.spotX.size(), 300u);  // pi / 4 of 21 x 21
+    double largest = 0, mx = 0, my = 0;
+    for (size_t i = 0; i < plane.spotX.size(); ++i) {
+      largest = std::max(largest, std::hypot(plane.spotX[i], plane.spotY[i]));
+      mx += plane.spotX[i], my += plane.spotY[i];
+    }
+    EXPECT_NEAR(mx / plane.spotX.size(), 0, 1e-12);
+    EXPECT_NEAR(my / plane.spotX.size(), 0, 1e-12);
+    const double disc = std::fabs(plane.offset) / (2 * n);
+    if (k == kThroughFocusHalf) {
+      EXPECT_LT(largest, 0.002) << "at the focus the spot is the lens's small aberration";
+      continue;
+    }
+    EXPECT_LE(largest, 1.03 * disc);
+    EXPECT_GE(largest, 0.9 * disc);
+  }
+  const std::vector<Picture> pictures = ThroughFocusPictures(tf, {});
+  ASSERT_EQ(pictures.size(), 4u);
+  const Picture& spots = pictures[3];
+  EXPECT_TRUE(spots.equalScale);
+  EXPECT_TRUE(spots.x.fixedTicks);
+  ASSERT_EQ(spots.x.ticks.size(), 11u);
+  EXPECT_EQ(spots.x.ticks.front().label, "-2.5");
+  EXPECT_EQ(spots.x.ticks[kThroughFocusHalf].label, "0.0");
+  EXPECT_EQ(spots.x.ticks.back().label, "2.5");
+  // Each spot inside its own slot, between its neighbours' ticks.
+  const double slot = spots.x.ticks[1].value - spots.x.ticks[0].value;
+  size_t points = 0;
+  for (const Series& series : spots.series) {
+    for (const PlotPoint& p : series.points) {
+      const double nearest = std::round(p.x / slot) * slot;
+      EXPECT_LT(std::fabs(p.x - nearest), 0.5 * slot);
+      ++points;
+    }
+  }
+  size_t expected = 0;
+  for (const ThroughFocusPlane& plane : tf.planes) expected += plane.spotX.size();
+  EXPECT_EQ(points, expected);
+  // The layout holds the ticks as placed when the equal scale widens the view.
+  const PlotView view = MakePlotView(spots, 0, 0, 700, 200, 8, 6, 1);
+  ASSERT_EQ(view.x.ticks.size(), 11u);
+  EXPECT_EQ(view.x.ticks[3].value, spots.x.ticks[3].value);
 }
 
 TEST(ThroughFocus, TheNumbersDoNotDependOnTheThreads) {

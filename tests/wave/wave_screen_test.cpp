@@ -739,7 +739,7 @@ TEST_F(WaveScreenTest, TheWavefrontFiguresMenuShowsTheZernikeFit) {
   console.Extended(kF1Code + 5).Type("g").Line("32");
   RunUntilScriptEnds();
   EXPECT_EQ(RowText(1), "WAVEFRONT FIGURES");
-  EXPECT_EQ(RowText(25), "");
+  EXPECT_EQ(RowText(25), std::string(kFiguresKeysHint));
   for (int item = 1; item <= wavefrontFiguresMenu.count; ++item)
     EXPECT_EQ(At(20, MenuRow(item), static_cast<int>(wavefrontFiguresMenu.items[item - 1].size())),
               wavefrontFiguresMenu.items[item - 1]);
@@ -786,6 +786,62 @@ TEST_F(WaveScreenTest, TheWavefrontFiguresMenuShowsTheZernikeFit) {
   RunUntilScriptEnds();
   EXPECT_NE(RowText(6 + 10).find("spherical"), std::string::npos) << "Noll Z11";
   EXPECT_NEAR(Numbers(RowText(6 + 10).substr(45))[0], noll.coefficients[10], 0.5e-6);
+}
+
+// F6 at the wavefront figures opens their own settings: the frequencies typed there are the MTF
+// against field's, the step and frequency the through-focus planes'; Automatic gives them back
+// to the figures.  F5 there is the focus, as at the wave-optics menu.
+TEST_F(WaveScreenTest, TheFigureSettingsReachTheFigures) {
+  session.lens = Cooke();
+  const uint8_t f6 = kF1Code + 5;
+  console.Extended(f6).Type("g").Line("16").Extended(f6);
+  console.Type("f").Line("2").Line("20").Line("45.5").Type("s").Line("0.004").Type("t").Line("30");
+  RunUntilScriptEnds();
+  EXPECT_EQ(RowText(1), "FIGURE SETTINGS");
+  for (int item = 1; item <= figureSettingsMenu.count; ++item)
+    EXPECT_EQ(At(20, MenuRow(item), static_cast<int>(figureSettingsMenu.items[item - 1].size())),
+              figureSettingsMenu.items[item - 1]);
+  EXPECT_EQ(At(54, MenuRow(1), 14), "  20.00, 45.50");
+  EXPECT_EQ(At(54, MenuRow(2), 13), "     0.004000");
+  EXPECT_EQ(At(54, MenuRow(3), 13), "    30.000000");
+  EXPECT_EQ(session.wave.fieldFrequencies, (std::vector<double>{20, 45.5}));
+
+  // The figures against field, the MTF's table printed.
+  console.Extended(f6).Extended(f6).Type("q").Type("a").Type("n").Type("n").Type("y");
+  RunUntilScriptEnds();
+  WaveSettings settings;
+  settings.gridSize = 16;
+  const Table mtf =
+      FieldFiguresTable(ComputeFieldFigures(ImageSystem(Cooke()), settings, {20, 45.5}),
+                        FieldFigure::kMtf, Cooke().wavelengths);
+  std::vector<std::string> block;
+  for (const PrintLine& line : PrintLines(mtf))
+    block.push_back((line.margin ? "     " : "") + line.text);
+  EXPECT_NE(std::search(printer.lines.begin(), printer.lines.end(), block.begin(), block.end()),
+            printer.lines.end());
+  EXPECT_EQ(mtf.columns[1].heading, "20 tangential");
+  EXPECT_EQ(mtf.columns[3].heading, "45.5 tangential");
+
+  // The through-focus planes at the typed step and frequency.
+  console.Extended(f6).Type("t");
+  RunUntilScriptEnds();
+  EXPECT_EQ(session.wave.last.throughFocus.step, 0.004);
+  EXPECT_EQ(session.wave.last.throughFocus.frequency, 30);
+
+  // Automatic: the figures choose again; a number of frequencies out of range is refused.
+  console.Extended(f6).Extended(f6).Type("f").Line("4");
+  RunUntilScriptEnds();
+  EXPECT_EQ(RowText(22), "THE NUMBER MUST BE FROM 1 TO 3");
+  console.Extended(f6).Extended(f6).Type("f").Key(kEscapeKey).Type("a");
+  RunUntilScriptEnds();
+  EXPECT_TRUE(session.wave.fieldFrequencies.empty());
+  EXPECT_EQ(session.wave.throughFocusStep, 0);
+  EXPECT_EQ(At(54, MenuRow(1), 13), "    automatic");
+
+  // F5 at the figures is the focus screen.
+  console.Extended(f6).Extended(kF1Code + 4);
+  RunUntilScriptEnds();
+  EXPECT_EQ(RowText(1), "FOCUS");
 }
 
 }  // namespace

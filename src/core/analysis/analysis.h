@@ -37,6 +37,12 @@ struct AnalysisSettings {
   // lengths, which turns the wavelengths into it.
   int grid = 64;
   LengthUnit unit = LengthUnit::kMillimetre;
+  // The MTF frequencies of the figures against field, cycles per lens unit (empty: the
+  // figures choose their own), and the step between the through-focus planes (lens units)
+  // and the frequency of their MTF (0: chosen by the analysis).
+  std::vector<double> fieldFrequencies;
+  double throughFocusStep = 0;
+  double throughFocusFrequency = 0;
   // Whether to draw the pictures (the text report does not need them), and what they name.
   bool pictures = false;
   PictureContext context;

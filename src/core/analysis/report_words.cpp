@@ -63,12 +63,27 @@ std::string RaysText(int rings) {
   return " (" + std::to_string(rings * rings) + " rays)";
 }
 
-std::string WaveSettingsText(const LensSystem& lens, const WaveSettings& settings) {
-  return "wavelength " + BandText(lens.wavelengths, settings.band) + ", " +
-         FieldWords(lens, settings.fieldFraction) + ", pupil grid " +
+namespace {
+
+// ", field 0.70, pupil grid 64 x 64, lengths in mm"
+std::string WaveSettingsRest(const LensSystem& lens, const WaveSettings& settings) {
+  return ", " + FieldWords(lens, settings.fieldFraction) + ", pupil grid " +
          std::to_string(settings.gridSize) + " x " + std::to_string(settings.gridSize) +
          ", lengths in " + std::string(LengthUnitName(settings.unit)) +
          FocusSetting(lens.focusShift);
+}
+
+}  // namespace
+
+std::string WaveSettingsText(const LensSystem& lens, const WaveSettings& settings) {
+  return "wavelength " + BandText(lens.wavelengths, settings.band) +
+         WaveSettingsRest(lens, settings);
+}
+
+std::string PolychromaticSettingsText(const LensSystem& lens, const WaveSettings& settings,
+                                      const BandWeights& weights) {
+  return "wavelengths " + PolychromaticWords(lens.wavelengths, weights) +
+         WaveSettingsRest(lens, settings);
 }
 
 std::string ObjectWords(const LensSystem& lens) {

@@ -41,5 +41,9 @@ std::string FieldExtent(const LensSystem& lens, double f);
 std::string RaysText(int rings);
 // The wave-optics settings: wavelength, field, pupil grid and unit.
 std::string WaveSettingsText(const LensSystem& lens, const WaveSettings& settings);
+// The same over the three wavelengths with their weights: "wavelengths F, d, C weighted
+// equally, field ...".
+std::string PolychromaticSettingsText(const LensSystem& lens, const WaveSettings& settings,
+                                      const BandWeights& weights);
 
 }  // namespace lumivane

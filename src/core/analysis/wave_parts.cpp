@@ -61,6 +61,18 @@ std::vector<AnalysisPart> WavefrontParts(const ImagedSystem& imaged,
       psfPart.pictures.push_back(
           {"psf-" + where, PsfPicture(psf, settings, PartPictureContext(imaged, options))});
     parts.push_back(std::move(psfPart));
+
+    // The PSF over the three wavelengths, with the system's weights.
+    const PointSpreadFunction poly = ComputePolychromaticPsf(imaged, settings);
+    AnalysisPart polyPart = MakePart("psf-poly-" + where,
+                                     PolychromaticSettingsText(imaged.lens, settings, poly.weights),
+                                     PsfTable(poly, settings, imaged.lens.wavelengths));
+    if (poly.reference.status != WaveStatus::kOk)
+      polyPart.remarks.push_back(WaveStatusText(poly.reference));
+    else if (options.pictures)
+      polyPart.pictures.push_back(
+          {"psf-poly-" + where, PsfPicture(poly, settings, PartPictureContext(imaged, options))});
+    parts.push_back(std::move(polyPart));
   }
   return parts;
 }
@@ -106,6 +118,19 @@ std::vector<AnalysisPart> MtfParts(const ImagedSystem& imaged, const AnalysisSet
           {"mtf-" + where, MtfPicture(mtf, settings, false, PartPictureContext(imaged, options))});
     }
     parts.push_back(std::move(part));
+
+    const ModulationTransfer poly = ComputePolychromaticMtf(imaged, settings);
+    AnalysisPart polyPart = MakePart("mtf-poly-" + where,
+                                     PolychromaticSettingsText(imaged.lens, settings, poly.weights),
+                                     MtfTable(poly, settings, true, imaged.lens.wavelengths));
+    if (poly.reference.status != WaveStatus::kOk) {
+      polyPart.remarks.push_back(WaveStatusText(poly.reference));
+    } else if (options.pictures) {
+      polyPart.pictures.push_back(
+          {"mtf-poly-" + where,
+           MtfPicture(poly, settings, true, PartPictureContext(imaged, options))});
+    }
+    parts.push_back(std::move(polyPart));
   }
   return parts;
 }
@@ -131,11 +156,12 @@ std::vector<AnalysisPart> EncircledEnergyParts(const ImagedSystem& imaged,
 
 std::vector<AnalysisPart> ThroughFocusParts(const ImagedSystem& imaged,
                                             const AnalysisSettings& options) {
-  static constexpr const char* kPictureWords[] = {"mtf", "spot", "wavefront"};
+  static constexpr const char* kPictureWords[] = {"mtf", "spot", "wavefront", "spot-diagram"};
   std::vector<AnalysisPart> parts;
   for (const auto& [f, where] : PartFields(options)) {
     const WaveSettings settings = WaveSettingsAt(options, f);
-    const ThroughFocus tf = ComputeThroughFocus(imaged, settings);
+    const ThroughFocus tf = ComputeThroughFocus(
+        imaged, settings, {options.throughFocusStep, options.throughFocusFrequency});
     // The settings, then the frequency and the planes.
     const std::string unit(LengthUnitName(settings.unit));
     const std::string words = WaveSettingsText(imaged.lens, settings) + ", MTF at " +
@@ -160,7 +186,8 @@ std::vector<AnalysisPart> ThroughFocusParts(const ImagedSystem& imaged,
 // The figures against field: a part each for the spot, the wavefront and the MTF.
 std::vector<AnalysisPart> FieldFiguresParts(const ImagedSystem& imaged,
                                             const AnalysisSettings& options) {
-  const FieldFigures figures = ComputeFieldFigures(imaged, WaveSettingsAt(options, 0));
+  const FieldFigures figures =
+      ComputeFieldFigures(imaged, WaveSettingsAt(options, 0), options.fieldFrequencies);
   const int grid = figures.settings.gridSize;
   // The spot and the wavefront at the three wavelengths, the MTF at the middle one.
   const std::string rest = ", fields 0 to 1 in steps of 0.1, pupil grid " + std::to_string(grid) +

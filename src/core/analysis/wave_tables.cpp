@@ -299,7 +299,7 @@ Table WavefrontTable(const WavefrontMap& map, const PointSpreadFunction& psf,
 
 Table PsfTable(const PointSpreadFunction& psf, const WaveSettings& settings,
                const Wavelengths& wavelengths) {
-  const std::string bands = psf.polychromatic ? PolychromaticWords(wavelengths)
+  const std::string bands = psf.polychromatic ? PolychromaticWords(wavelengths, psf.weights)
                                               : WavelengthSetting(wavelengths, settings.band);
   Table table = StartTable("POINT SPREAD FUNCTION", SettingsLine(bands, settings, psf.reference));
   table.columns = SummaryColumns();
@@ -337,7 +337,7 @@ Table PsfTable(const PointSpreadFunction& psf, const WaveSettings& settings,
 
 Table MtfTable(const ModulationTransfer& mtf, const WaveSettings& settings, bool polychromatic,
                const Wavelengths& wavelengths) {
-  const std::string bands = polychromatic ? PolychromaticWords(wavelengths)
+  const std::string bands = polychromatic ? PolychromaticWords(wavelengths, mtf.weights)
                                           : WavelengthSetting(wavelengths, settings.band);
   Table table =
       StartTable("MODULATION TRANSFER FUNCTION", SettingsLine(bands, settings, mtf.reference));
@@ -621,7 +621,13 @@ Table FieldFiguresTable(const FieldFigures& figures, FieldFigure which,
     section.note =
         table.AddNote(WithFailedRays("MTF at cycles/" + unit + ", T tangential, S sagittal", rays));
     for (size_t k = 0; k < figures.frequency.size(); ++k) {
-      const std::string frequency = Plain(figures.frequency[k], figures.frequency[k] < 10 ? 2 : 0);
+      // Round frequencies without decimals; a typed one with those it has, up to two.
+      const double f = figures.frequency[k];
+      const int decimals = f < 10                         ? 2
+                           : f == std::round(f)           ? 0
+                           : f * 10 == std::round(f * 10) ? 1
+                                                          : 2;
+      const std::string frequency = Plain(f, decimals);
       for (const char* direction : {" T", " S"}) {
         section.head += RightAligned(frequency + direction, kFigureMtfWidth);
         table.columns.push_back({frequency + (direction[1] == 'T' ? " tangential" : " sagittal"),
@@ -635,6 +641,9 @@ Table FieldFiguresTable(const FieldFigures& figures, FieldFigure which,
   }
   if (figures.Made())
     for (Row& row : rows) section.lines.push_back(RowLine(table.AddRow(std::move(row))));
+  if (!mtf && figures.Made() && !EqualBandWeights(figures.weights))
+    section.lines.push_back(NoteLine(
+        table.AddNote("Last column: " + PolychromaticWords(wavelengths, figures.weights))));
   LayOut(table, {section});
   return table;
 }

@@ -1,5 +1,7 @@
 #include "core/lens/band_words.h"
 
+#include <cstdio>
+
 #include "core/text/number_format.h"
 
 namespace lumivane {
@@ -67,6 +69,16 @@ std::string ThreeBandValues(const Wavelengths& wavelengths, int decimals) {
     text += BandValue(wavelengths, band, decimals);
   }
   return text + " nm";
+}
+
+std::string BandWeightsText(const BandWeights& weights) {
+  std::string text;
+  for (int b = 0; b < 3; ++b) {
+    char weight[32];
+    std::snprintf(weight, sizeof weight, "%.4g", weights[b]);
+    text += (b > 0 ? " : " : "") + std::string(weight);
+  }
+  return text;
 }
 
 }  // namespace lumivane

@@ -41,4 +41,7 @@ std::string ThreeBandsWords(const Wavelengths& wavelengths, int decimals,
 // "450.0, 550.0, 650.0 nm".
 std::string ThreeBandValues(const Wavelengths& wavelengths, int decimals);
 
+// The three weights short to long, each to four significant digits: "1 : 2 : 1".
+std::string BandWeightsText(const BandWeights& weights);
+
 }  // namespace lumivane

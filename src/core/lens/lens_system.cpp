@@ -1,5 +1,7 @@
 #include "core/lens/lens_system.h"
 
+#include <cmath>
+
 #include "core/glass/dispersion.h"
 
 namespace lumivane {
@@ -18,6 +20,7 @@ void LensSystem::ResetToDefault() {
   catalogueGlass.fill(kModelGlass);
   wavelengths = kFraunhoferWavelengths;
   focusShift = 0;
+  bandWeights = kEqualWeights;
 }
 
 void LensSystem::CopyEntry(int from, int to) {
@@ -124,6 +127,21 @@ bool SetWavelengths(LensSystem& lens, const Wavelengths& wavelengths) {
   if (!ValidWavelengths(wavelengths)) return false;
   lens.wavelengths = wavelengths;
   for (int i = 0; i < kEntries; ++i) ComputeDispersion(lens, i);
+  return true;
+}
+
+bool ValidBandWeights(const BandWeights& weights) {
+  bool some = false;
+  for (const double w : weights) {
+    if (!(w >= 0 && std::isfinite(w))) return false;
+    some = some || w > 0;
+  }
+  return some;
+}
+
+bool SetBandWeights(LensSystem& lens, const BandWeights& weights) {
+  if (!ValidBandWeights(weights)) return false;
+  lens.bandWeights = weights;
   return true;
 }
 

@@ -44,6 +44,12 @@ using Wavelengths = std::array<double, 3>;
 inline constexpr Wavelengths kFraunhoferWavelengths = {kShortWavelength, kMiddleWavelength,
                                                        kLongWavelength};
 
+// How much each of the three wavelengths, short, middle and long, counts in the figures taken
+// over all three together (the polychromatic PSF, MTF and spot, and best focus over them): the
+// relative weights of a source's spectrum as the detector sees it.  Only the ratios matter.
+using BandWeights = std::array<double, 3>;
+inline constexpr BandWeights kEqualWeights = {1, 1, 1};
+
 struct LensSystem {
   int16_t lastSurface = 0;
   SurfaceArray curv{};
@@ -62,10 +68,12 @@ struct LensSystem {
   // image, in lens units, positive along the light (away from the lens).  The paraxial figures
   // stay at the located image.
   double focusShift = 0;
+  // The wavelengths' weights in the polychromatic figures (SetBandWeights).
+  BandWeights bandWeights = kEqualWeights;
 
   LensSystem() { ResetToDefault(); }
   // Every entry the default entry (air, plane, no opening), lastSurface 0, the wavelengths
-  // F, d and C and no focus shift.
+  // F, d and C weighted equally and no focus shift.
   void ResetToDefault();
   // Copies the values of entry `from` to entry `to`, its glass with them.
   void CopyEntry(int from, int to);
@@ -126,5 +134,14 @@ bool ValidWavelengths(const Wavelengths& wavelengths);
 // Sets the system's wavelengths and refreshes every gap's indices at them; wavelengths that
 // are not valid are refused (false) and nothing changes.
 bool SetWavelengths(LensSystem& lens, const Wavelengths& wavelengths);
+
+// Whether `weights` can be a system's: each finite and 0 or more, and one of them more than 0.
+bool ValidBandWeights(const BandWeights& weights);
+// Sets the wavelengths' weights; weights that are not valid are refused (false).
+bool SetBandWeights(LensSystem& lens, const BandWeights& weights);
+// Whether the three wavelengths count the same (the weights all equal, whatever their size).
+inline bool EqualBandWeights(const BandWeights& weights) {
+  return weights[0] == weights[1] && weights[1] == weights[2];
+}
 
 }  // namespace lumivane

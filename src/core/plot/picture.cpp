@@ -148,8 +148,8 @@ PlotView MakePlotView(const Picture& picture, double left, double top, double wi
   double step = std::min(NiceNumber(xSpan / std::max(1, targetTicksX), true),
                          NiceNumber(ySpan / std::max(1, targetTicksY), true));
   while (xSpan / step > xMost || ySpan / step > yMost) step = NiceNumber(step * 1.01, false);
-  view.x.ticks = TicksOfStep(view.x.lo, view.x.hi, step);
-  view.y.ticks = TicksOfStep(view.y.lo, view.y.hi, step);
+  if (!picture.x.fixedTicks) view.x.ticks = TicksOfStep(view.x.lo, view.x.hi, step);
+  if (!picture.y.fixedTicks) view.y.ticks = TicksOfStep(view.y.lo, view.y.hi, step);
   return view;
 }
 

@@ -102,6 +102,9 @@ struct Axis {
   double lo = 0;
   double hi = 1;
   std::vector<Tick> ticks;
+  // The ticks mark things of the picture (the planes of a row of spots), not a scale: they
+  // stay as given when an equal scale widens the range.
+  bool fixedTicks = false;
 };
 
 struct LegendEntry {

@@ -46,6 +46,42 @@ Picture CurvesPicture(const ThroughFocus& tf, std::initializer_list<Curve> curve
   return picture;
 }
 
+// The spots of the planes in a row, inside focus on the left, one scale across and up: each in
+// a slot a little wider than the largest spot, under the tick of its plane's offset, its rms
+// circle about its centroid.  No legend: it would stand over the spots; the caption says what
+// the circles are.
+Picture SpotDiagramsPicture(const ThroughFocus& tf, ColourRole role) {
+  Picture picture;
+  picture.equalScale = true;
+  double largest = 0;
+  for (const ThroughFocusPlane& plane : tf.planes)
+    for (size_t i = 0; i < plane.spotX.size(); ++i)
+      largest = std::max(largest, std::hypot(plane.spotX[i], plane.spotY[i]));
+  // Spots of no size (a perfect image) get slots of the Airy disc's.
+  if (!(largest > 0) || !std::isfinite(largest))
+    largest = 1.22 * tf.reference.wavelength * tf.reference.workingFNumber;
+  if (!(largest > 0) || !std::isfinite(largest)) largest = 1;
+  const double slot = 2.5 * largest;
+  const std::string unit(LengthUnitName(tf.settings.unit));
+  const int decimals = std::clamp(static_cast<int>(-std::floor(std::log10(tf.step) + 1e-9)), 0, 8);
+  std::vector<Tick> ticks;
+  Series dots{{}, role, Mark::kDot, false};
+  for (size_t k = 0; k < tf.planes.size(); ++k) {
+    const ThroughFocusPlane& plane = tf.planes[k];
+    const double centre = (static_cast<double>(k) - kThroughFocusHalf) * slot;
+    ticks.push_back({centre, PlotNumber(plane.offset, decimals)});
+    for (size_t i = 0; i < plane.spotX.size(); ++i)
+      dots.points.push_back({centre + plane.spotX[i], plane.spotY[i]});
+    if (std::isfinite(plane.rmsSpotRadius))
+      picture.circles.push_back({{centre, 0}, plane.rmsSpotRadius, ColourRole::kHighlight});
+  }
+  picture.series.push_back(std::move(dots));
+  const double half = (kThroughFocusHalf + 0.5) * slot;
+  picture.x = {"Image plane from the focus (" + unit + ")", -half, half, std::move(ticks), true};
+  picture.y = NiceAxis("Y from the centroid (" + unit + ")", -0.5 * slot, 0.5 * slot);
+  return picture;
+}
+
 }  // namespace
 
 std::vector<Picture> ThroughFocusPictures(const ThroughFocus& tf, const PictureContext& context) {
@@ -107,6 +143,14 @@ std::vector<Picture> ThroughFocusPictures(const ThroughFocus& tf, const PictureC
   wave.y.label = "RMS wavefront, piston and tilt removed (waves)";
   wave.caption = Caption({context.systemName, band, field, focus});
   pictures.push_back(std::move(wave));
+
+  Picture spots = SpotDiagramsPicture(tf, StyleOf(tf.settings.band).role);
+  spots.title = "Through-focus spot diagrams";
+  spots.caption = Caption({context.systemName, band, field, focus,
+                           std::to_string(kThroughFocusSpotGrid) + " x " +
+                               std::to_string(kThroughFocusSpotGrid) + " rays across the pupil",
+                           "circles: rms radius"});
+  pictures.push_back(std::move(spots));
   return pictures;
 }
 

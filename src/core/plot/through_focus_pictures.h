@@ -1,7 +1,8 @@
 #pragma once
 // The pictures of the through-focus figures: against the plane's offset from the system's
 // focus, the MTF at the analysis's frequency (tangential, sagittal and the diffraction limit),
-// the rms spot radius and the rms wavefront error.
+// the rms spot radius and the rms wavefront error; and the spot diagram of every plane, side by
+// side on one scale.
 
 #include <vector>
 
@@ -11,7 +12,8 @@
 
 namespace lumivane {
 
-// Three pictures, MTF, spot and wavefront, in that order; none when there are no planes.
+// Four pictures, MTF, rms spot, rms wavefront and the spot diagrams, in that order; none when
+// there are no planes.
 std::vector<Picture> ThroughFocusPictures(const ThroughFocus& tf, const PictureContext& context);
 
 }  // namespace lumivane

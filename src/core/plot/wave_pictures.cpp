@@ -32,8 +32,10 @@ std::string FailedRaysText(const RayCount& rays) {
   return std::to_string(rays.failed) + " of " + std::to_string(rays.traced) + " rays failed";
 }
 
-std::string PolychromaticWords(const Wavelengths& wavelengths) {
-  return ThreeBandsWords(wavelengths, 1, ", ") + " weighted equally";
+std::string PolychromaticWords(const Wavelengths& wavelengths, const BandWeights& weights) {
+  const std::string bands = ThreeBandsWords(wavelengths, 1, ", ");
+  if (EqualBandWeights(weights)) return bands + " weighted equally";
+  return bands + " weighted " + BandWeightsText(weights);
 }
 
 std::string_view LengthUnitName(LengthUnit unit) {
@@ -211,7 +213,7 @@ Picture PsfPicture(const PointSpreadFunction& psf, const WaveSettings& settings,
     picture.series.push_back(std::move(airy));
   }
   picture.legend.push_back({"Airy radius", ColourRole::kOutline, Mark::kNone});
-  const std::string bands = psf.polychromatic ? PolychromaticWords(context.wavelengths)
+  const std::string bands = psf.polychromatic ? PolychromaticWords(context.wavelengths, psf.weights)
                                               : BandText(context, settings.band);
   picture.caption = Caption({context.systemName, bands, FieldText(settings),
                              "Strehl " + PlotNumber(psf.strehlRatio, 3), "lengths in " + unit,
@@ -262,8 +264,8 @@ Picture MtfPicture(const ModulationTransfer& mtf, const WaveSettings& settings, 
       mtf.cutoffFrequency > 0 && std::isfinite(mtf.cutoffFrequency) ? mtf.cutoffFrequency : 1.0;
   picture.x = PaddedAxis("Spatial frequency (cycles/" + unit + ")", 0, cutoff, 0.01);
   picture.y = PaddedAxis("Modulation", 0, 1);
-  const std::string bands =
-      polychromatic ? PolychromaticWords(context.wavelengths) : BandText(context, settings.band);
+  const std::string bands = polychromatic ? PolychromaticWords(context.wavelengths, mtf.weights)
+                                          : BandText(context, settings.band);
   picture.caption =
       Caption({context.systemName, bands, FieldText(settings),
                "cutoff " + PlotNumber(cutoff, 1) + " cycles/" + unit, FailedRaysText(mtf.rays)});

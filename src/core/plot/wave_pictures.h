@@ -20,8 +20,10 @@ namespace lumivane {
 // "mm", "cm" or "in".
 std::string_view LengthUnitName(LengthUnit unit);
 
-// What a polychromatic MTF was computed at: "F, d, C weighted equally".
-std::string PolychromaticWords(const Wavelengths& wavelengths);
+// What a polychromatic figure was computed at: "F, d, C weighted equally", or with its weights,
+// "F, d, C weighted 1 : 2 : 1".
+std::string PolychromaticWords(const Wavelengths& wavelengths,
+                               const BandWeights& weights = kEqualWeights);
 
 // "12 of 3228 rays failed"; empty when none did.
 std::string FailedRaysText(const RayCount& rays);

@@ -144,7 +144,8 @@ bool KeepsFocus(const LensSystem& lens, LensFileFormat format) {
 }
 
 bool KeepsWavelengths(const LensSystem& lens, LensFileFormat format) {
-  return format != LensFileFormat::kSystemFile || FraunhoferWavelengths(lens);
+  return format != LensFileFormat::kSystemFile ||
+         (FraunhoferWavelengths(lens) && EqualBandWeights(lens.bandWeights));
 }
 
 }  // namespace lumivane

@@ -52,8 +52,9 @@ LensFileBytes WriteLensFile(const LensSystem& lens, LensFileFormat format);
 // dispersion at other wavelengths.
 bool KeepsGlasses(const LensSystem& lens, LensFileFormat format);
 
-// Whether a lens file of `format` keeps the wavelengths of `lens`.  The system file has no
-// room for them: a system of other wavelengths reads back at F, d and C.
+// Whether a lens file of `format` keeps the wavelengths of `lens` and their weights.  The system
+// file has no room for them: a system of other wavelengths, or of unequal weights, reads back
+// at F, d and C weighted equally.
 bool KeepsWavelengths(const LensSystem& lens, LensFileFormat format);
 
 // Whether a lens file of `format` keeps the focus shift of `lens`: only the text prescription

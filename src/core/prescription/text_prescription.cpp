@@ -50,6 +50,8 @@ class Reader {
         fault = WavelengthsLine(words);
       else if (SameWord(words[0], "focus"))
         fault = FocusLine(words);
+      else if (SameWord(words[0], "weights"))
+        fault = WeightsLine(words);
       else
         fault = Surface(words);
       if (fault) return ReadFailure("line " + std::to_string(line_) + ": " + fault->text);
@@ -116,6 +118,24 @@ class Reader {
           "in lens units (for example: focus -0.023)"};
     lens_.focusShift = *shift;
     haveFocus = true;
+    return std::nullopt;
+  }
+
+  // How much each wavelength counts in the polychromatic figures, short, middle, long.
+  std::optional<Fault> WeightsLine(const std::vector<std::string_view>& words) {
+    if (haveWeights) return Fault{"a second weights line"};
+    const Fault form{
+        "the weights line is 'weights SHORT MIDDLE LONG', how much each wavelength counts in the "
+        "polychromatic figures, each 0 or more and one more than 0 (for example: weights 1 2 1)"};
+    if (words.size() != 4) return form;
+    BandWeights weights{};
+    for (int k = 0; k < 3; ++k) {
+      const std::optional<double> weight = ParseNumber(words[k + 1]);
+      if (!weight) return form;
+      weights[k] = *weight;
+    }
+    if (!SetBandWeights(lens_, weights)) return form;
+    haveWeights = true;
     return std::nullopt;
   }
 
@@ -279,6 +299,7 @@ class Reader {
   bool haveImage = false;
   bool haveWavelengths = false;
   bool haveFocus = false;
+  bool haveWeights = false;
   double imageCurv_ = 0;
   double imageSize_ = 0;
 };
@@ -323,6 +344,11 @@ std::string Compose(const LensSystem& lens, Fidelity fidelity) {
     out += "# wavelengths in nm: short, middle (of the paraxial work), long\n";
     out += "wavelengths " + number(lens.wavelengths[0]) + " " + number(lens.wavelengths[1]) + " " +
            number(lens.wavelengths[2]) + "\n";
+  }
+  if (!EqualBandWeights(lens.bandWeights)) {
+    out += "# weights of the wavelengths in the polychromatic figures: short, middle, long\n";
+    out += "weights " + number(lens.bandWeights[0]) + " " + number(lens.bandWeights[1]) + " " +
+           number(lens.bandWeights[2]) + "\n";
   }
   if (lens.focusShift != 0) {
     out += "# focus: the image plane of the exact and wave analyses, from the paraxial image\n";

@@ -66,6 +66,7 @@ struct ZmxSystem {
   // list, numbered from 1.  The count of FTYP (-1: none given) says how many of them are in use;
   // PWAV (0: none given) which is the primary one.
   std::map<int, long double> wavm;
+  std::map<int, double> wavmWeight;  // WAVM's weights by number; 1 where none is given
   std::vector<long double> wavl;
   int wavelengthCount = -1;
   int primaryWavelength = 0;
@@ -249,6 +250,13 @@ class Parser {
       if (!(number >= 1 && number == std::floor(number) && number <= 1000))
         return AtLine() + "WAVM " + std::string(words_[1]) + " is no wavelength number";
       system_.wavm[static_cast<int>(number)] = *ParseExtendedNumber(words_[2]);
+      double weight = 1;
+      if (words_.size() > 3) {
+        if (auto fault = Number(3, weight)) return fault;
+        if (!(weight >= 0))
+          return AtLine() + "WAVM weight " + std::string(words_[3]) + " is below 0";
+      }
+      system_.wavmWeight[static_cast<int>(number)] = weight;
       return std::nullopt;
     }
     if (command == "WAVL") {  // the older form: the wavelengths on one line
@@ -458,21 +466,15 @@ std::string Nanometres(double nm) { return ShortNumber(nm) + " nm"; }
 // order, more the shortest, the primary and the longest.  The program does its paraxial work at
 // the middle one, the other program at its primary: where these differ, or wavelengths were
 // left out, a note says so.  None, or one the glass formulas do not hold at, leave F, d and C.
-Wavelengths SystemWavelengths(const ZmxSystem& system, std::vector<std::string>& notes) {
-  struct Listed {
-    int number;
-    double nm;
-  };
-  std::vector<Listed> listed;
-  if (!system.wavm.empty()) {
-    for (const auto& [number, micrometres] : system.wavm)
-      listed.push_back({number, FileWavelength(micrometres)});
-  } else {
-    for (size_t k = 0; k < system.wavl.size(); ++k)
-      listed.push_back({static_cast<int>(k) + 1, FileWavelength(system.wavl[k])});
-  }
-  if (system.wavelengthCount >= 1)
-    std::erase_if(listed, [&](const Listed& w) { return w.number > system.wavelengthCount; });
+// The file's wavelengths in use, by number, with their weights.
+struct Listed {
+  int number;
+  double nm;
+  double weight;
+};
+
+Wavelengths SystemWavelengths(const std::vector<Listed>& listed, const ZmxSystem& system,
+                              std::vector<std::string>& notes) {
   if (listed.empty()) return kFraunhoferWavelengths;
   for (const Listed& w : listed) {
     if (!(w.nm >= kMinFormulaWavelength && w.nm <= kMaxFormulaWavelength)) {
@@ -516,6 +518,43 @@ Wavelengths SystemWavelengths(const ZmxSystem& system, std::vector<std::string>&
   return {shortest, primaryNm, longest};
 }
 
+std::vector<Listed> ListedWavelengths(const ZmxSystem& system) {
+  std::vector<Listed> listed;
+  if (!system.wavm.empty()) {
+    for (const auto& [number, micrometres] : system.wavm) {
+      const auto weight = system.wavmWeight.find(number);
+      listed.push_back({number, FileWavelength(micrometres),
+                        weight == system.wavmWeight.end() ? 1.0 : weight->second});
+    }
+  } else {
+    for (size_t k = 0; k < system.wavl.size(); ++k)
+      listed.push_back({static_cast<int>(k) + 1, FileWavelength(system.wavl[k]), 1.0});
+  }
+  if (system.wavelengthCount >= 1)
+    std::erase_if(listed, [&](const Listed& w) { return w.number > system.wavelengthCount; });
+  return listed;
+}
+
+// The weights of the system's three wavelengths from the file's: each band the weight of its
+// wavelength, bands that share one (a file of one or two wavelengths) each the same (as the
+// writer writes their mean), so that a file of equal weights reads as equal weights.  Equal
+// weights where the file's wavelengths were not taken or give no weight.
+BandWeights SystemWeights(const std::vector<Listed>& listed, const Wavelengths& wavelengths,
+                          std::vector<std::string>& notes) {
+  BandWeights weights{};
+  for (int b = 0; b < 3; ++b) {
+    const auto same = [&](const Listed& w) { return w.nm == wavelengths[b]; };
+    const auto found = std::find_if(listed.begin(), listed.end(), same);
+    if (found == listed.end()) return kEqualWeights;
+    weights[b] = found->weight;
+  }
+  if (!ValidBandWeights(weights)) {
+    notes.push_back("the file's wavelengths have no weight: the system weights them equally");
+    return kEqualWeights;
+  }
+  return weights;
+}
+
 LensRead BuildLens(const ZmxSystem& system) {
   LensRead result;
   const std::vector<ZmxSurface>& surfaces = system.surfaces;
@@ -533,7 +572,9 @@ LensRead BuildLens(const ZmxSystem& system) {
   lens.lastSurface = static_cast<int16_t>(n);
   // The wavelengths first: the glasses' indices, and so which surfaces lie between equal media
   // and every trace below, are those at the system's wavelengths.
-  SetWavelengths(lens, SystemWavelengths(system, result.notes));
+  const std::vector<Listed> listed = ListedWavelengths(system);
+  SetWavelengths(lens, SystemWavelengths(listed, system, result.notes));
+  SetBandWeights(lens, SystemWeights(listed, lens.wavelengths, result.notes));
   for (int i = 0; i <= n + 1; ++i) {
     const ZmxSurface& s = surfaces[i];
     Glass medium;  // air, unless the file gives a glass
@@ -814,18 +855,27 @@ std::string GlasLine(const LensSystem& lens, int i, const std::vector<std::strin
 
 // The wavelengths of the WAVM lines in micrometres, each once, short to long (a monochromatic
 // system has one), and the number of its middle one, the primary wavelength.
+// The weight of each is the mean of its bands' weights.
 struct WrittenWavelengths {
   std::vector<double> nm;
+  std::vector<double> weight;
   int primary = 1;
 };
 
-WrittenWavelengths Distinct(const Wavelengths& wavelengths) {
+WrittenWavelengths Distinct(const Wavelengths& wavelengths, const BandWeights& weights) {
   WrittenWavelengths written;
+  std::vector<double> sharing;
   for (size_t k = 0; k < wavelengths.size(); ++k) {
-    if (written.nm.empty() || written.nm.back() != wavelengths[k])
+    if (written.nm.empty() || written.nm.back() != wavelengths[k]) {
       written.nm.push_back(wavelengths[k]);
+      written.weight.push_back(0);
+      sharing.push_back(0);
+    }
+    written.weight.back() += weights[k];
+    sharing.back() += 1;
     if (k == 1) written.primary = static_cast<int>(written.nm.size());
   }
+  for (size_t k = 0; k < written.weight.size(); ++k) written.weight[k] /= sharing[k];
   return written;
 }
 
@@ -888,7 +938,7 @@ std::string Compose(const LensSystem& lens) {
   // object at infinity, else heights).
   const double full = atInfinity ? std::atan(lens.clrad[0]) / kDegree : lens.clrad[0];
   // FTYP: the field type, not telecentric, three fields, the number of wavelengths.
-  const WrittenWavelengths waves = Distinct(lens.wavelengths);
+  const WrittenWavelengths waves = Distinct(lens.wavelengths, lens.bandWeights);
   out += std::string(atInfinity ? "FTYP 0" : "FTYP 1") + " 0 3 " + std::to_string(waves.nm.size()) +
          " 0 0 0\n";
   out += "XFLN 0 0 0\n";
@@ -900,7 +950,7 @@ std::string Compose(const LensSystem& lens) {
   // middle one the primary.
   for (size_t k = 0; k < waves.nm.size(); ++k)
     out += "WAVM " + std::to_string(k + 1) + " " + MicrometresText(waves.nm[k], ReadsAsWavelength) +
-           " 1\n";
+           " " + ExactNumber(waves.weight[k]) + "\n";
   out += "PWAV " + std::to_string(waves.primary) + "\n";
   return out + surfaces;
 }

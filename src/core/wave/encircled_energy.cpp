@@ -267,6 +267,13 @@ GeometricEncircledEnergy ComputePolychromaticGeometricEncircledEnergy(const Imag
   return result;
 }
 
+GeometricEncircledEnergy ComputePolychromaticGeometricEncircledEnergy(const ImagedSystem& imaged,
+                                                                      const WaveSettings& settings,
+                                                                      SpotCentre centre) {
+  return ComputePolychromaticGeometricEncircledEnergy(imaged, settings, imaged.lens.bandWeights,
+                                                      centre);
+}
+
 int EncircledEnergyPadding(int gridSize) {
   constexpr int kMostPoints = 1024;
   return std::clamp(kMostPoints / std::max(1, gridSize), 1, 8);

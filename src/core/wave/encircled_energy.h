@@ -83,10 +83,14 @@ GeometricEncircledEnergy ComputeGeometricEncircledEnergy(const ImagedSystem& ima
                                                          const WaveSettings& settings,
                                                          SpotCentre centre = SpotCentre::kCentroid);
 // Over the three bands, each ray of band b carrying weights[b] (equal weights: each wavelength
-// brings the same light into the pupil); settings.band is not read.
+// brings the same light into the pupil), or the system's own weights; settings.band is not
+// read.
+GeometricEncircledEnergy ComputePolychromaticGeometricEncircledEnergy(
+    const ImagedSystem& imaged, const WaveSettings& settings, const BandWeights& weights,
+    SpotCentre centre = SpotCentre::kCentroid);
 GeometricEncircledEnergy ComputePolychromaticGeometricEncircledEnergy(
     const ImagedSystem& imaged, const WaveSettings& settings,
-    const BandWeights& weights = kEqualWeights, SpotCentre centre = SpotCentre::kCentroid);
+    SpotCentre centre = SpotCentre::kCentroid);
 
 // The encircled energy of a point spread function about its centroid.  Each sample stands for
 // the square cell of one sample spacing round it, evenly lit; a circle takes of a cell it cuts

@@ -24,7 +24,7 @@ double RoundToOneDigit(double value) {
 }
 
 double RmsOf(const SpotSums& sums) {
-  return sums.count < 1 ? NAN : std::sqrt(std::max(0.0, sums.A()));
+  return !(sums.count > 0) ? NAN : std::sqrt(std::max(0.0, sums.A()));
 }
 
 }  // namespace
@@ -91,22 +91,26 @@ FieldFigures ComputeFieldFigures(const ImagedSystem& imaged, const WaveSettings&
   for (auto& figure : figures.rmsWavefront) figure.assign(fields, NAN);
   figures.spotRays.resize(fields);
   figures.wavefrontRays.resize(fields);
+  const BandWeights& weights = imaged.lens.bandWeights;
+  figures.weights = weights;
   for (size_t f = 0; f < fields; ++f) {
     SpotSums all;
-    double squares = 0;
+    double squares = 0, total = 0;
     for (int b = 0; b < kBands; ++b) {
       const size_t c = f * kBands + b;
       const SpotSums& one = sums[c];
       figures.rmsSpot[b][f] = RmsOf(one);
       figures.rmsWavefront[b][f] = waveRms[c];
-      squares += waveRms[c] * waveRms[c];
       figures.spotRays[f] += spotRays[c];
       figures.wavefrontRays[f] += waveRays[c];
-      all.Merge(one);
+      if (!(weights[b] > 0)) continue;
+      squares += weights[b] * waveRms[c] * waveRms[c];
+      total += weights[b];
+      all.Merge(one, weights[b]);
     }
     figures.rmsSpot[kPolychromatic][f] = RmsOf(all);
-    // NaN when any band's wavefront is missing: the mean would not be over three.
-    figures.rmsWavefront[kPolychromatic][f] = std::sqrt(squares / kBands);
+    // NaN when a counted band's wavefront is missing: the mean would not be over them all.
+    figures.rmsWavefront[kPolychromatic][f] = std::sqrt(squares / total);
   }
   return figures;
 }

@@ -6,7 +6,8 @@
 // wavelength.  Everything at the system's image surface, its focus shift applied.
 //
 // Polychromatic, the spot is the rays of the three wavelengths together about their one
-// centroid, and the wavefront error the root of the mean of the three squares.
+// centroid, and the wavefront error the root of the mean of the three squares, each wavelength
+// counted with the system's weight (LensSystem::bandWeights).
 
 #include <array>
 #include <vector>
@@ -22,6 +23,9 @@ inline constexpr int kFigureFields = 11;
 // The frequencies the figures choose themselves, as fractions of the on-axis cutoff of the
 // middle wavelength (each rounded to one significant digit in cycles per lens unit).
 inline constexpr double kFigureFrequencyFractions[3] = {0.10, 0.25, 0.50};
+// The most frequencies the MTF figures take at once: two columns each, and 80 columns hold
+// three.
+inline constexpr size_t kMaxFigureFrequencies = 3;
 // The index of the polychromatic figure beside the three bands (short, middle, long).
 inline constexpr int kPolychromatic = 3;
 
@@ -39,6 +43,8 @@ struct FieldFigures {
   // could be made.  Spot radii in lens units, wavefront errors in waves.
   std::array<std::vector<double>, 4> rmsSpot;
   std::array<std::vector<double>, 4> rmsWavefront;
+  // The wavelengths' weights in the polychromatic figures (the system's).
+  BandWeights weights = kEqualWeights;
   // The rays of the spots (of the three bands) and of the wavefronts, field by field.
   std::vector<RayCount> spotRays;
   std::vector<RayCount> wavefrontRays;

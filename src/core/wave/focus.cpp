@@ -16,27 +16,37 @@ ImagedSystem AtLocatedImage(const ImagedSystem& imaged) {
   return located;
 }
 
+// How much a band counts in a blur over `bands`: its weight in the system when there are
+// several, fully when it is alone.
+double BandWeight(const LensSystem& lens, std::span<const WavelengthBand> bands,
+                  WavelengthBand band) {
+  return bands.size() > 1 ? lens.bandWeights[static_cast<int>(band)] : 1.0;
+}
+
 bool HasRays(const ImagedSystem& imaged) {
   return imaged.stops.check.status == ParaxialStatus::kOk &&
          std::fabs(imaged.lens.separation[imaged.lens.lastSurface]) < kInfinity;
 }
 
 // The blur of the wavefronts at `bands` with the image surface `shift` beyond the located
-// image: the root of the mean of the squared rms errors (tilt removed); NaN when a wavefront
-// could not be made.
+// image: the root of the weighted mean of the squared rms errors (tilt removed); NaN when a
+// wavefront could not be made.
 double WavefrontBlur(const ImagedSystem& located, WaveSettings settings,
                      std::span<const WavelengthBand> bands, double shift) {
   ImagedSystem trial = located;
   trial.lens.focusShift = shift;
-  double sum = 0;
+  double sum = 0, total = 0;
   for (const WavelengthBand band : bands) {
+    const double weight = BandWeight(located.lens, bands, band);
+    if (!(weight > 0)) continue;
     settings.band = band;
     const WavefrontMap map = ComputeWavefrontMap(trial, settings);
     if (map.reference.status != WaveStatus::kOk || map.rays.traced == map.rays.failed) return NAN;
     const double rms = map.rmsTiltRemovedWaves;
-    sum += rms * rms;
+    sum += weight * rms * rms;
+    total += weight;
   }
-  return std::sqrt(sum / static_cast<double>(bands.size()));
+  return total > 0 ? std::sqrt(sum / total) : NAN;
 }
 
 // Brent's minimisation of f on [a, b] (R. P. Brent, Algorithms for Minimization without
@@ -98,8 +108,14 @@ BestFocus BestSpotFocus(const ImagedSystem& imaged, double relativeField,
   if (!HasRays(imaged) || gridSize < 1) return best;
   const ImagedSystem located = AtLocatedImage(imaged);
   SpotSums sums;
-  for (const WavelengthBand band : bands) AddSpotRays(located, relativeField, band, gridSize, sums);
-  if (sums.count < 1) return best;
+  for (const WavelengthBand band : bands) {
+    const double weight = BandWeight(located.lens, bands, band);
+    if (!(weight > 0)) continue;
+    SpotSums one;
+    AddSpotRays(located, relativeField, band, gridSize, one);
+    sums.Merge(one, weight);
+  }
+  if (!(sums.count > 0)) return best;
   const double a = sums.A(), b = sums.B(), c = sums.C();
   best.found = true;
   // With all rays parallel (c = 0) every plane is as good as the located one.

@@ -7,7 +7,8 @@
 //   - the rms wavefront error with piston and tilt removed, for the wave analyses; it is found
 //     by Brent's minimisation of the wavefront over the shift, started from the spot's focus.
 // Over several wavelengths the spot is the rays of all of them together (one centroid), and
-// the wavefront error the root of the mean of each wavelength's square.
+// the wavefront error the root of the mean of each wavelength's square, each wavelength
+// counted with the system's weight (LensSystem::bandWeights).
 
 #include <span>
 

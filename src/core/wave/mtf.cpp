@@ -107,6 +107,7 @@ ModulationTransfer ComputePolychromaticMtf(const ImagedSystem& imaged, const Wav
     band[b] = ComputeMtf(imaged, one);
   });
   ModulationTransfer poly;
+  poly.weights = weights;
   poly.reference = band[1].reference;
   double totalWeight = 0;
   for (int b = 0; b < 3; ++b) {
@@ -141,6 +142,11 @@ ModulationTransfer ComputePolychromaticMtf(const ImagedSystem& imaged, const Wav
     poly.sagittalDiffractionLimit.push_back(sagittalLimit / totalWeight);
   }
   return poly;
+}
+
+ModulationTransfer ComputePolychromaticMtf(const ImagedSystem& imaged,
+                                           const WaveSettings& settings) {
+  return ComputePolychromaticMtf(imaged, settings, imaged.lens.bandWeights);
 }
 
 std::vector<ModulationTransfer> ComputeMtfSet(const ImagedSystem& imaged,

@@ -28,6 +28,8 @@ struct ModulationTransfer {
   std::vector<double> frequency;   // cycles per lens unit, 0 .. cutoffFrequency
   std::vector<double> tangential;  // for bars across the meridional direction
   std::vector<double> sagittal;
+  // How the three wavelengths were weighted, for the polychromatic MTF.
+  BandWeights weights = kEqualWeights;
   // The MTF of the same pupil without aberration in each direction: the limit of the
   // tangential curve, and of the sagittal one (the same on the axis).
   std::vector<double> diffractionLimit;
@@ -58,15 +60,14 @@ ModulationTransfer ComputeMtf(const WavefrontMap& map);
 // Traces the wavefront of `settings` and takes its MTF.
 ModulationTransfer ComputeMtf(const ImagedSystem& imaged, const WaveSettings& settings);
 
-// The three bands, short, middle, long, and how much each counts.
-using BandWeights = std::array<double, 3>;
-inline constexpr BandWeights kEqualWeights = {1, 1, 1};
-
 // The polychromatic MTF: each band's MTF (at its own cutoff) weighted over the three
 // wavelengths, on frequencies 0 .. the largest cutoff (that of the shortest wavelength with any
-// weight); the diffraction limit weighted the same way.  settings.band is not read.
+// weight); the diffraction limit weighted the same way.  settings.band is not read.  Without
+// `weights`, the system's own.
 ModulationTransfer ComputePolychromaticMtf(const ImagedSystem& imaged, const WaveSettings& settings,
-                                           const BandWeights& weights = kEqualWeights);
+                                           const BandWeights& weights);
+ModulationTransfer ComputePolychromaticMtf(const ImagedSystem& imaged,
+                                           const WaveSettings& settings);
 
 // The MTF of each field of `fields` at each band of `bands` (field-major), the cases spread
 // over the threads (settings.threads of them at most).

@@ -294,7 +294,7 @@ PointSpreadFunction ComputePsf(const WavefrontMap& map, int padding) {
 
 PointSpreadFunction ComputePolychromaticPsf(const ImagedSystem& imaged,
                                             const WaveSettings& settings,
-                                            const std::array<double, 3>& weights) {
+                                            const BandWeights& weights) {
   // The middle wavelength first: its sampling is the sum's.  One band at a time, so that a
   // large grid holds one transform at once.
   std::array<WavefrontMap, 3> maps;
@@ -306,12 +306,14 @@ PointSpreadFunction ComputePolychromaticPsf(const ImagedSystem& imaged,
   };
   PointSpreadFunction poly;
   poly.polychromatic = true;
+  poly.weights = weights;
   if (!mapOf(1)) {
     poly.reference = maps[1].reference;
     return poly;
   }
   poly = ComputePsf(maps[1]);
   poly.polychromatic = true;
+  poly.weights = weights;
   poly.rays = {};
   poly.pupilEnergy = poly.psfEnergy = 0;
   const int m = poly.size;
@@ -371,6 +373,11 @@ PointSpreadFunction ComputePolychromaticPsf(const ImagedSystem& imaged,
   for (int b = 0; b < 3; ++b) poly.marechalStrehl += share[b] / shares * marechal[b];
   FindStrehlRatio(poly, terms);
   return poly;
+}
+
+PointSpreadFunction ComputePolychromaticPsf(const ImagedSystem& imaged,
+                                            const WaveSettings& settings) {
+  return ComputePolychromaticPsf(imaged, settings, imaged.lens.bandWeights);
 }
 
 }  // namespace lumivane

@@ -53,6 +53,7 @@ struct PointSpreadFunction {
   // The highest of the samples, against the same peak.
   double highestSample = 0;
   bool polychromatic = false;
+  BandWeights weights = kEqualWeights;  // how the wavelengths were weighted, when polychromatic
 };
 
 // The PSF sampled at kPsfSamplesPerAiryRadius per Airy radius (PsfTransformSize).
@@ -64,10 +65,13 @@ PointSpreadFunction ComputePsf(const WavefrontMap& map, int padding);
 // middle, long) with `weights`, each holding the same energy times its weight, summed on the
 // sampling of the middle wavelength's PSF (the others read off between their samples) and
 // scaled so that the same sum without aberration peaks at 1; its Strehl ratio is the peak of
-// the sum.  reference is the middle wavelength's.  settings.band is not read.
+// the sum.  reference is the middle wavelength's.  settings.band is not read.  Without
+// `weights`, the system's own.
 PointSpreadFunction ComputePolychromaticPsf(const ImagedSystem& imaged,
                                             const WaveSettings& settings,
-                                            const std::array<double, 3>& weights = {1, 1, 1});
+                                            const BandWeights& weights);
+PointSpreadFunction ComputePolychromaticPsf(const ImagedSystem& imaged,
+                                            const WaveSettings& settings);
 
 class FourierGrid;
 // Puts the pupil function A exp(2 pi i W) of `map` into the middle of `grid`, zeros round it.

@@ -24,11 +24,12 @@ struct SpotSums {
     ps += x * sx + y * sy;
     ss += sx * sx + sy * sy;
   }
-  // The rays of `other` too (another wavelength's spot, as one spot).
-  void Merge(const SpotSums& other) {
-    count += other.count;
-    for (int i = 0; i < 2; ++i) p[i] += other.p[i], s[i] += other.s[i];
-    pp += other.pp, ps += other.ps, ss += other.ss;
+  // The rays of `other` too (another wavelength's spot, as one spot), each counting `weight`
+  // times as much as one of these.
+  void Merge(const SpotSums& other, double weight = 1) {
+    count += weight * other.count;
+    for (int i = 0; i < 2; ++i) p[i] += weight * other.p[i], s[i] += weight * other.s[i];
+    pp += weight * other.pp, ps += weight * other.ps, ss += weight * other.ss;
   }
   // The mean squared distance from the centroid at the plane `shift` beyond the traced one:
   // A + 2 B shift + C shift^2.

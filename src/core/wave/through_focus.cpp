@@ -36,30 +36,41 @@ int ThroughFocus::BestMtfPlane() const {
   return best;
 }
 
-double RmsSpotRadius(const ImagedSystem& imaged, const WaveSettings& settings,
-                     const WaveReference& reference, RayCount* count) {
-  if (reference.status != WaveStatus::kOk) return NAN;
-  const int n = std::clamp(settings.gridSize, kMinGridSize, kMaxGridSize);
+SpotCrossings TraceSpotCrossings(const ImagedSystem& imaged, const WaveSettings& settings,
+                                 const WaveReference& reference, int gridSize) {
+  SpotCrossings spot;
+  if (reference.status != WaveStatus::kOk) return spot;
+  const int n = std::clamp(gridSize, kMinGridSize, kMaxGridSize);
   const LensSystem lens = LensForTrace(imaged, reference.objectAtInfinity);
   RayBatch rays = PupilGridRays(lens, reference.objectAtInfinity, reference.entrancePupilPos,
                                 reference.entrancePupilRadius, settings.fieldFraction, n);
   TraceExactBatch(lens, IndexArray(lens, settings.band), rays, {.threads = settings.threads});
-  // About the centroid: the mean squared distance is the mean of the squares less the square
-  // of the mean, taken about the chief ray's point so that the two stay of the spot's size.
-  double arrived = 0, sx = 0, sy = 0, sxx = 0;
-  int failed = 0;
+  spot.rays.traced = static_cast<int>(rays.size());
   for (size_t k = 0; k < rays.size(); ++k) {
     if (rays.traceResult[k] != 0 || !std::isfinite(rays.x[k]) || !std::isfinite(rays.y[k])) {
-      ++failed;
+      ++spot.rays.failed;
       continue;
     }
-    const double x = rays.x[k] - reference.chiefX, y = rays.y[k] - reference.chiefY;
-    arrived += 1;
+    spot.x.push_back(rays.x[k] - reference.chiefX);
+    spot.y.push_back(rays.y[k] - reference.chiefY);
+  }
+  return spot;
+}
+
+double RmsSpotRadius(const ImagedSystem& imaged, const WaveSettings& settings,
+                     const WaveReference& reference, RayCount* count) {
+  // About the centroid: the mean squared distance is the mean of the squares less the square
+  // of the mean, taken about the chief ray's point so that the two stay of the spot's size.
+  const SpotCrossings spot = TraceSpotCrossings(imaged, settings, reference, settings.gridSize);
+  if (count) *count = spot.rays;
+  const double arrived = static_cast<double>(spot.x.size());
+  if (arrived < 1) return NAN;
+  double sx = 0, sy = 0, sxx = 0;
+  for (size_t k = 0; k < spot.x.size(); ++k) {
+    const double x = spot.x[k], y = spot.y[k];
     sx += x, sy += y;
     sxx += x * x + y * y;
   }
-  if (count) *count = {static_cast<int>(rays.size()), failed};
-  if (arrived < 1) return NAN;
   const double mx = sx / arrived, my = sy / arrived;
   return std::sqrt(std::max(0.0, sxx / arrived - mx * mx - my * my));
 }
@@ -110,6 +121,14 @@ ThroughFocus ComputeThroughFocus(const ImagedSystem& imaged, const WaveSettings&
     }
     plane.rmsWavefrontWaves = map.rmsTiltRemovedWaves;
     plane.rmsSpotRadius = RmsSpotRadius(moved, settings, map.reference);
+    SpotCrossings spot = TraceSpotCrossings(moved, settings, map.reference, kThroughFocusSpotGrid);
+    double cx = 0, cy = 0;
+    for (size_t i = 0; i < spot.x.size(); ++i) cx += spot.x[i], cy += spot.y[i];
+    if (!spot.x.empty())
+      cx /= static_cast<double>(spot.x.size()), cy /= static_cast<double>(spot.x.size());
+    for (size_t i = 0; i < spot.x.size(); ++i) spot.x[i] -= cx, spot.y[i] -= cy;
+    plane.spotX = std::move(spot.x);
+    plane.spotY = std::move(spot.y);
   });
   return result;
 }

@@ -37,7 +37,14 @@ struct ThroughFocusPlane {
   double sagittal = NAN;
   double rmsSpotRadius = NAN;  // lens units
   double rmsWavefrontWaves = NAN;
+  // The spot diagram of the plane: where the rays of a kThroughFocusSpotGrid grid across the
+  // entrance pupil cross it, from the spot's centroid, lens units (the rays that arrived).
+  std::vector<double> spotX, spotY;
 };
+
+// The rays across of the through-focus spot diagrams: a few hundred rays a plane, enough for
+// the spot's shape, few enough for eleven spots in one picture.
+inline constexpr int kThroughFocusSpotGrid = 21;
 
 struct ThroughFocus {
   WaveSettings settings;
@@ -72,5 +79,15 @@ ThroughFocus ComputeThroughFocus(const ImagedSystem& imaged, const WaveSettings&
 // applied); NaN when no ray arrived.  `rays` counts the rays traced and failed.
 double RmsSpotRadius(const ImagedSystem& imaged, const WaveSettings& settings,
                      const WaveReference& reference, RayCount* rays = nullptr);
+
+// The crossings of the image surface of `imaged` by the rays of a gridSize x gridSize grid
+// across the entrance pupil (those that arrived), from the chief ray's point of `reference`,
+// lens units; `rays` counts the rays traced and failed.
+struct SpotCrossings {
+  std::vector<double> x, y;
+  RayCount rays;
+};
+SpotCrossings TraceSpotCrossings(const ImagedSystem& imaged, const WaveSettings& settings,
+                                 const WaveReference& reference, int gridSize);
 
 }  // namespace lumivane

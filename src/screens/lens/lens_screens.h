@@ -17,9 +17,11 @@ void EditSurface(Session& session, int s);
 // The modify menu: edit, add, delete and scale surfaces; F4 there opens SystemWavelengths.
 void ModifySystem(Session& session);
 inline constexpr std::string_view kWavelengthsHint = "F4 wavelengths";
-// The system's three wavelengths: each typed in nm, or all set back to F, d and C.  A value
-// the system cannot take (outside 300 to 2500 nm, or out of order) is refused on row 22 and
-// asked again; the wavelengths stay as they were.  An accepted value marks the data unsaved.
+// The system's three wavelengths: each typed in nm, or all set back to F, d and C; and their
+// weights in the polychromatic figures, typed in turn, or set back to equal.  A value the
+// system cannot take (a wavelength outside 300 to 2500 nm or out of order, a weight below 0 or
+// three of 0) is refused on row 22 and asked again; the values stay as they were.  An accepted
+// value marks the data unsaved.
 void SystemWavelengths(Session& session);
 
 // clang-format off
@@ -28,6 +30,8 @@ inline constexpr MenuTable wavelengthsMenu = MakeMenu({
     "Middle wavelength (nm). . . . . . ",
     "Long wavelength (nm). . . . . . . ",
     "Fraunhofer F, d, C",
+    "Weights (short : middle : long) . ",
+    "Equal weights",
     "Quit (return to previous menu)"});
 // clang-format on
 inline constexpr int wavelengthsMenuColumn = 20;

@@ -1,5 +1,6 @@
 // The system's wavelengths: the short, middle and long wavelength at which every index is
-// derived and every analysis traced, typed in nanometres or set back to F, d and C.
+// derived and every analysis traced, typed in nanometres or set back to F, d and C; and how much
+// each counts in the figures taken over all three.
 
 #include <optional>
 #include <string>
@@ -13,7 +14,15 @@
 namespace lumivane {
 namespace {
 
-enum WavelengthsItem { kShortItem = 1, kMiddleItem, kLongItem, kFraunhoferItem, kQuitItem };
+enum WavelengthsItem {
+  kShortItem = 1,
+  kMiddleItem,
+  kLongItem,
+  kFraunhoferItem,
+  kWeightsItem,
+  kEqualWeightsItem,
+  kQuitItem
+};
 
 constexpr int kValueWidth = 13;
 // The four decimals of the Fraunhofer lines.
@@ -34,7 +43,8 @@ void WriteValues(Ui& ui, const LensSystem& lens) {
   WriteMenuValues(ui, wavelengthsValueColumn,
                   {{kShortItem, Fixed(lens.wavelengths[0], kValueWidth, kValueDecimals)},
                    {kMiddleItem, Fixed(lens.wavelengths[1], kValueWidth, kValueDecimals)},
-                   {kLongItem, Fixed(lens.wavelengths[2], kValueWidth, kValueDecimals)}});
+                   {kLongItem, Fixed(lens.wavelengths[2], kValueWidth, kValueDecimals)},
+                   {kWeightsItem, "  " + BandWeightsText(lens.bandWeights)}});
 }
 
 // What a band's wavelength may be, the others as they are: within the range of the makers'
@@ -63,6 +73,34 @@ void EnterWavelength(Session& session, const BandPrompt& band) {
   }
 }
 
+// The three weights typed in turn, each asked again until it is 0 or more; Esc at any of
+// them leaves all three as they were.
+void EnterWeights(Session& session) {
+  Ui& ui = session.ui;
+  constexpr const char* kPrompts[3] = {"Enter Short Weight ", "Enter Middle Weight ",
+                                       "Enter Long Weight "};
+  for (;;) {
+    BandWeights weights{};
+    for (int b = 0; b < 3; ++b) {
+      for (;;) {
+        Prompt(ui, kPrompts[b]);
+        const std::optional<double> typed = EnterReal(ui);
+        if (!typed) return;
+        if (*typed >= 0) {
+          weights[b] = *typed;
+          break;
+        }
+        Message(ui, "A WEIGHT IS 0 OR MORE ");
+      }
+    }
+    if (SetBandWeights(session.lens, weights)) {
+      session.unsavedChanges = true;
+      return;
+    }
+    Message(ui, "ONE OF THE THREE WEIGHTS MUST BE MORE THAN 0 ");
+  }
+}
+
 }  // namespace
 
 void SystemWavelengths(Session& session) {
@@ -80,6 +118,13 @@ void SystemWavelengths(Session& session) {
         break;
       case kFraunhoferItem:
         SetWavelengths(session.lens, kFraunhoferWavelengths);
+        session.unsavedChanges = true;
+        break;
+      case kWeightsItem:
+        EnterWeights(session);
+        break;
+      case kEqualWeightsItem:
+        SetBandWeights(session.lens, kEqualWeights);
         session.unsavedChanges = true;
         break;
       default:

@@ -219,7 +219,8 @@ void PerformZernikeFit(Session& session) {
 void PerformFiguresAgainstField(Session& session) {
   Ui& ui = session.ui;
   WaveResult& result = StartResult(session);
-  result.field = ComputeFieldFigures(ImageSystem(session.lens), result.settings);
+  result.field = ComputeFieldFigures(ImageSystem(session.lens), result.settings,
+                                     session.wave.fieldFrequencies);
   if (!Accepted(ui, "FIGURES AGAINST FIELD", result.field.reference)) return;
   static constexpr struct {
     WaveAnalysis analysis;
@@ -253,7 +254,9 @@ void PerformEncircledEnergy(Session& session) {
 void PerformThroughFocus(Session& session) {
   Ui& ui = session.ui;
   WaveResult& result = StartResult(session);
-  result.throughFocus = ComputeThroughFocus(ImageSystem(session.lens), result.settings);
+  result.throughFocus =
+      ComputeThroughFocus(ImageSystem(session.lens), result.settings,
+                          {session.wave.throughFocusStep, session.wave.throughFocusFrequency});
   if (!Accepted(ui, "THROUGH FOCUS", result.throughFocus.reference)) return;
   if (result.throughFocus.planes.empty()) return;
   ShowResult(session, WaveAnalysis::kThroughFocus,
@@ -336,10 +339,27 @@ void WavefrontFiguresMenu(Session& session) {
   Ui& ui = session.ui;
   WaveState& wave = session.wave;
   wave.figuresMenuChoice = 1;
+  // F5 sets the focus, as at the wave-optics menu; F6 the figures' own settings.
+  static constexpr uint8_t kFocusKey = kF1Code + 4;
+  static constexpr uint8_t kSettingsKey = kF1Code + 5;
+  static constexpr uint8_t functionKeys[] = {kFocusKey, kSettingsKey};
   for (;;) {
     ShowTitle(ui, kFiguresTitle);
     WriteValues(ui, wave, false);
-    RunMenu(ui, waveOpticsMenuColumn, wavefrontFiguresMenu, wave.figuresMenuChoice);
+    ui.console.MoveCursor(1, kHintRow);
+    ui.console.Write(kFiguresKeysHint);
+    const uint8_t key = RunMenu(ui, waveOpticsMenuColumn, wavefrontFiguresMenu,
+                                wave.figuresMenuChoice, functionKeys);
+    if (key == kFocusKey) {
+      FocusScreen(session);
+      continue;
+    }
+    if (key == kSettingsKey) {
+      FigureSettingsScreen(session);
+      continue;
+    }
+    ui.console.MoveCursor(1, kHintRow);
+    ui.console.ClearLineEnd();
     if (ChangeSetting(ui, wave, wave.figuresMenuChoice)) continue;
     switch (wave.figuresMenuChoice) {
       case 5:

@@ -29,6 +29,13 @@ void WaveOpticsMenu(Session& session);
 void WavefrontFiguresMenu(Session& session);
 
 inline constexpr std::string_view kWaveOpticsKeysHint = "F5 focus   F6 wavefront figures";
+inline constexpr std::string_view kFiguresKeysHint = "F5 focus   F6 figure settings";
+
+// The figures' own settings, which they otherwise choose: the MTF frequencies of the figures
+// against field (1 to 3, in cycles per lens unit), the step between the through-focus planes
+// and the frequency of their MTF; Automatic gives all three back to the figures.  F6 at the
+// wavefront figures opens it.
+void FigureSettingsScreen(Session& session);
 
 // clang-format off
 inline constexpr MenuTable waveOpticsMenu = MakeMenu({
@@ -55,6 +62,12 @@ inline constexpr MenuTable wavefrontFiguresMenu = MakeMenu({
     "perform figures Against field",
     "perform Through focus",
     "Quit (return to Wave optics menu)"});
+inline constexpr MenuTable figureSettingsMenu = MakeMenu({
+    "Frequencies against field . . . . ",
+    "Step of the focus planes. . . . . ",
+    "Through-focus MTF frequency . . . ",
+    "Automatic (the figures choose)",
+    "Quit (return to previous menu)"});
 // clang-format on
 // The values stand after the 34 characters of the items.
 inline constexpr int waveOpticsValueColumn = 54;

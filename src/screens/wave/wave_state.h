@@ -3,6 +3,7 @@
 // the analysis it showed last, whose picture the printer question can draw.
 
 #include <cstdint>
+#include <vector>
 
 #include "core/wave/encircled_energy.h"
 #include "core/wave/field_figures.h"
@@ -56,6 +57,11 @@ struct WaveState {
   LengthUnit unit = LengthUnit::kMillimetre;
   int gridSize = 64;
   bool polychromatic = false;  // the MTF and the PSF over the three wavelengths
+  // The figures' own settings (FIGURE SETTINGS): the MTF frequencies against field, cycles per
+  // lens unit, and the through-focus step and frequency; empty or 0: the figures choose.
+  std::vector<double> fieldFrequencies;
+  double throughFocusStep = 0;
+  double throughFocusFrequency = 0;
   WaveResult last;
 };
 
