@@ -15,6 +15,7 @@
 #include "core/exact/exact_analyses.h"
 #include "core/exact/exact_trace.h"
 #include "core/files/system_file.h"
+#include "core/lens/surface_shape.h"
 #include "core/paraxial/paraxial_core.h"
 #include "exact/exact_lenses.h"
 
@@ -70,6 +71,12 @@ std::vector<NamedLens> TestLenses() {
   lenses.push_back({"no surface", MakeLens(100, 2, {})});
   lenses.back().lens.lastSurface = 0;
   lenses.back().lens.separation[0] = 100;
+  // Conics and an asphere, whose rays go the single-ray way: an ellipsoid the outer rays pass
+  // beside, a hyperboloid and polynomial terms.
+  LensSystem aspheric = lenses.front().lens;
+  SetSurfaceShape(aspheric, 1, 3.0, {});
+  SetSurfaceShape(aspheric, 2, -4.0, {0, 1e-5, -1e-8});
+  lenses.push_back({"aspheric", aspheric});
   return lenses;
 }
 

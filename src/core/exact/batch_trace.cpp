@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "core/exact/ray_by_ray_batch.h"
+#include "core/lens/surface_shape.h"
 #include "core/parallel/worker_pool.h"
 
 namespace lumivane {
@@ -227,6 +229,11 @@ void RayBatch::Resize(size_t count) {
 
 void TraceExactBatch(const LensSystem& lens, const SurfaceArray& indexSet, const RayArrays& rays,
                      SurfacePoints* points, int threads) {
+  // The vector kernel knows spheres; a system with aspheres goes ray by ray.
+  if (HasAspheres(lens)) {
+    TraceBatchRayByRay(lens, indexSet, rays, points, threads);
+    return;
+  }
   batch_detail::SurfaceTable table;
   table.last = std::clamp<int>(lens.lastSurface, 0, kMaxLastSurface);
   for (int k = 1; k <= table.last + 1; ++k) {

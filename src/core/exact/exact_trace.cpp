@@ -4,9 +4,77 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "core/lens/surface_shape.h"
 #include "core/paraxial/imaged_system.h"
 
 namespace lumivane {
+
+namespace {
+
+// The most Newton steps onto an aspheric surface, and how close they come: a step of less than
+// this (in lens units along the ray) ends the search.
+constexpr int kAsphereSteps = 40;
+constexpr double kAsphereTolerance = 1e-12;
+
+}  // namespace
+
+bool IntersectAsphere(const LensSystem& lens, int k, double x0, double y0, double L, double M,
+                      double N, SurfaceHit& hit) {
+  const double c = lens.curv[k];
+  const double k1 = 1 + lens.conic[k];
+  // The conic alone in closed form: c (x^2 + y^2 + (1 + k) z^2) - 2 z = 0 along the ray from
+  // the vertex plane, A s^2 - 2 B s + H = 0, the root nearest the vertex plane.
+  const double A = c * (L * L + M * M + k1 * N * N);
+  const double B = N - (L * x0 + M * y0) * c;
+  const double H = (x0 * x0 + y0 * y0) * c;
+  const double D = B * B - A * H;
+  bool polynomial = false;
+  for (const double term : lens.aspheric[k]) polynomial = polynomial || term != 0;
+  double s = 0;
+  if (D >= 0) {
+    const double denominator = B + std::sqrt(D);
+    s = denominator == 0.0 ? 0.0 : H / denominator;
+  } else if (!polynomial) {
+    return false;
+  }
+  // Newton's steps on g(s) = z(s) - sag(r(s)^2) from there, the polynomial terms with it; for
+  // the conic alone they only polish the closed form's last bits.
+  SagValue sag;
+  double x = x0 + L * s, y = y0 + M * s;
+  bool converged = false;
+  for (int step = 0; step < kAsphereSteps; ++step) {
+    x = x0 + L * s;
+    y = y0 + M * s;
+    sag = SurfaceSag(lens, k, x * x + y * y);
+    if (!sag.valid || !std::isfinite(sag.slope)) return false;
+    const double g = N * s - sag.z;
+    const double dg = N - 2 * sag.slope * (x * L + y * M);
+    if (!(dg != 0) || !std::isfinite(dg)) return false;
+    const double delta = g / dg;
+    s -= delta;
+    if (std::fabs(delta) <= kAsphereTolerance * (1 + std::fabs(s))) {
+      converged = true;
+      break;
+    }
+  }
+  if (!converged || !std::isfinite(s)) return false;
+  x = x0 + L * s;
+  y = y0 + M * s;
+  sag = SurfaceSag(lens, k, x * x + y * y);
+  if (!sag.valid || !std::isfinite(sag.slope)) return false;
+  // The conic's far sheet (or the far half of an ellipsoid) is no part of the surface.
+  if (c * k1 * sag.z > 1.0) return false;
+  hit.s = s;
+  hit.x = x;
+  hit.y = y;
+  hit.z = N * s;
+  const double nx = -2 * x * sag.slope, ny = -2 * y * sag.slope;
+  const double norm = std::sqrt(nx * nx + ny * ny + 1);
+  hit.nx = nx / norm;
+  hit.ny = ny / norm;
+  hit.nz = 1 / norm;
+  return true;
+}
 
 void TraceExactRay(const LensSystem& lens, const SurfaceArray& indexSet, ExactRay& ray) {
   const int last = std::clamp<int>(lens.lastSurface, 0, kMaxLastSurface);
@@ -30,6 +98,30 @@ void TraceExactRay(const LensSystem& lens, const SurfaceArray& indexSet, ExactRa
     const double t = (lens.separation[k - 1] - Z) / N;
     const double x0 = X + L * t;
     const double y0 = Y + M * t;
+    if (IsAspheric(lens, k)) {
+      // A conic or an asphere: the point by its own intersection, the normal from the sag.
+      SurfaceHit hit;
+      if (!std::isfinite(t) || !IntersectAsphere(lens, k, x0, y0, L, M, N, hit)) {
+        ray.traceResult = static_cast<int16_t>(k);
+        return;
+      }
+      ray.exactX[k] = hit.x;
+      ray.exactY[k] = hit.y;
+      ray.exactZ[k] = hit.z;
+      if (k == last + 1) break;
+      const double cosI = L * hit.nx + M * hit.ny + N * hit.nz;
+      const double mu = indexSet[k - 1] / indexSet[k];
+      const double Q = 1.0 - mu * mu * (1.0 - cosI * cosI);
+      if (!(Q >= 0.0)) {
+        ray.traceResult = static_cast<int16_t>(-k);
+        return;
+      }
+      const double g = std::sqrt(Q) - mu * cosI;
+      ray.exactL[k] = L * mu + g * hit.nx;
+      ray.exactM[k] = M * mu + g * hit.ny;
+      ray.exactN[k] = N * mu + g * hit.nz;
+      continue;
+    }
     const double B = N - (L * x0 + M * y0) * c;
     const double H = (x0 * x0 + y0 * y0) * c;
     const double D = B * B - c * H;

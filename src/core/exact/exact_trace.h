@@ -38,7 +38,25 @@ struct ExactRay {
 // the hemisphere about the vertex, which no lens surface reaches past, so a clear radius
 // larger than the radius of curvature cannot make it pass), is reported as missing surface k.
 // With lastSurface 0 the ray is carried straight to the image surface 1.
+//
+// A conic or aspheric surface (core/lens/surface_shape.h) is met by IntersectAsphere; the ray
+// refracts about its normal there by the same vector law.  A ray that finds no point on it
+// misses it.
 void TraceExactRay(const LensSystem& lens, const SurfaceArray& indexSet, ExactRay& ray);
+
+// Where the ray from (x0, y0) on the vertex plane of surface k along (L, M, N) meets the
+// surface if it is not a sphere, and its unit normal there (towards +z): the conic in closed
+// form, then Newton's steps on the whole sag from that point until a step is below 1e-12 of the
+// distance.  False when there is no such point: the line passes by the conic with no
+// polynomial to catch it, the steps leave the zone where the conic exists or do not settle in
+// 40 steps, or the point lies on the conic's far sheet.
+struct SurfaceHit {
+  double s = 0;  // along the ray from the vertex plane
+  double x = 0, y = 0, z = 0;
+  double nx = 0, ny = 0, nz = 1;
+};
+bool IntersectAsphere(const LensSystem& lens, int k, double x0, double y0, double L, double M,
+                      double N, SurfaceHit& hit);
 
 // How a traced ray ended.
 enum class RayOutcome : uint8_t {

@@ -18,6 +18,9 @@ void LensSystem::ResetToDefault() {
   nLong.fill(1.0);
   nMiddle.fill(1.0);
   catalogueGlass.fill(kModelGlass);
+  conic.fill(0.0);
+  aspheric.fill({});
+  shaped.fill(0);
   wavelengths = kFraunhoferWavelengths;
   focusShift = 0;
   bandWeights = kEqualWeights;
@@ -29,6 +32,9 @@ void LensSystem::CopyEntry(int from, int to) {
     (*array)[to] = (*array)[from];
   }
   catalogueGlass[to] = catalogueGlass[from];
+  conic[to] = conic[from];
+  aspheric[to] = aspheric[from];
+  shaped[to] = shaped[from];
 }
 
 const SurfaceArray& IndexArray(const LensSystem& lens, WavelengthBand band) {

@@ -35,6 +35,11 @@ inline constexpr double kLongWavelength = 656.2725;    // C
 
 using SurfaceArray = std::array<double, kEntries>;
 
+// The polynomial terms of an even asphere's sag beyond its conic: the coefficients of r^2, r^4,
+// ..., r^16, in lens units to the power 1 - 2j for the term of r^(2j).
+inline constexpr int kAsphericTerms = 8;
+using AsphericTerms = std::array<double, kAsphericTerms>;
+
 // The catalogueGlass of a model glass.
 inline constexpr int16_t kModelGlass = -1;
 
@@ -63,6 +68,13 @@ struct LensSystem {
   SurfaceArray nMiddle{};
   // The entry of each gap's glass in the catalogue, or kModelGlass.
   std::array<int16_t, kEntries> catalogueGlass{};
+  // The shape of each surface beyond its sphere (core/lens/surface_shape.h): the conic
+  // constant (0: a sphere, -1: a paraboloid) and the even aspheric terms, and whether either
+  // is not 0, which the traces read to keep spheres on their short path.  Written only by
+  // SetSurfaceShape, which keeps the three together.
+  SurfaceArray conic{};
+  std::array<AsphericTerms, kEntries> aspheric{};
+  std::array<uint8_t, kEntries> shaped{};
   Wavelengths wavelengths = kFraunhoferWavelengths;
   // Where the exact and wave analyses take the image plane: this far from the located paraxial
   // image, in lens units, positive along the light (away from the lens).  The paraxial figures

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/lens/surface_shape.h"
+
 namespace lumivane {
 namespace {
 
@@ -53,7 +55,7 @@ void SetUpReducedData(const LensSystem& lens, ParaxialWork& work) {
     if (lens.nMiddle[i] == lens.nMiddle[i - 1])
       work.phi[i] = lens.curv[i];
     else
-      work.phi[i] = (lens.nMiddle[i] - lens.nMiddle[i - 1]) * lens.curv[i];
+      work.phi[i] = (lens.nMiddle[i] - lens.nMiddle[i - 1]) * VertexCurvature(lens, i);
   }
   work.tau[n] = lens.separation[n] / lens.nMiddle[n];
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/lens/surface_shape.h"
+
 namespace lumivane {
 
 SeidelCoefficients ComputeSeidelCoefficients(const ImagedSystem& imaged) {
@@ -31,7 +33,9 @@ SeidelCoefficients ComputeSeidelCoefficients(const ImagedSystem& imaged) {
   for (int j = 1; j <= last; ++j) {
     const double n = nd[j - 1];
     const double nPrime = nd[j];
-    const double c = lens.curv[j];
+    // The paraxial rays see the vertex sphere; between equal media curv is a thin lens's power.
+    const bool thin = n == nPrime;
+    const double c = thin ? lens.curv[j] : VertexCurvature(lens, j);
     // Paraxial angles of incidence of the marginal and the chief ray.
     const double i = c * y[j] + u[j - 1];
     const double iBar = c * yBar[j] + uBar[j - 1];
@@ -49,6 +53,22 @@ SeidelCoefficients ComputeSeidelCoefficients(const ImagedSystem& imaged) {
     row[kSeidelAstigmatism] = x * iBar * iBar;
     row[kSeidelPetzval] = (n - nPrime) * c / (n * nPrime);
     row[kSeidelDistortion] = xBar * i * iBar + h * (uBar[j - 1] * uBar[j - 1] - uBar[j] * uBar[j]);
+    if (IsAspheric(lens, j) && !thin) {
+      // The surface departs from its vertex sphere by b r^4 in the fourth order, b the conic's
+      // (1 + k) c^3 / 8 and the r^4 term less the sphere's cv^3 / 8.  That departure delays
+      // the wavefront by (n - n') b r^4 at the ray's height r = y rho + ybar H, whose
+      // expansion adds 8 (n - n') b y^4 to S and the same times the stop-shift factor
+      // ybar / y to the power 1, 2 and 3 to C, A and D (Welford, Aberrations of Optical
+      // Systems, 1986, sec. 8.3); the Petzval sum and the colour do not change.
+      const double cs = lens.curv[j];
+      const double b = ((1 + lens.conic[j]) * cs * cs * cs - c * c * c) / 8 + lens.aspheric[j][1];
+      const double w = 8 * (n - nPrime) * b;
+      const double yj = y[j], yb = yBar[j];
+      row[kSeidelSpherical] += w * yj * yj * yj * yj;
+      row[kSeidelComa] += w * yj * yj * yj * yb;
+      row[kSeidelAstigmatism] += w * yj * yj * yb * yb;
+      row[kSeidelDistortion] += w * yj * yb * yb * yb;
+    }
     for (int k = 0; k < kSeidelColumns; ++k) result.sums[k] += row[k];
   }
 

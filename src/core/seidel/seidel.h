@@ -51,7 +51,8 @@ struct SeidelCoefficients {
 };
 
 // The coefficients of surfaces 1..N of the imaged lens from its marginal and chief rays
-// (imaged.stops, which must have been found).  Reads curv, nd, dispersion and the image
+// (imaged.stops, which must have been found).  Reads curv with each surface's shape (an
+// asphere adds its fourth-order departure from the vertex sphere), nd, dispersion and the image
 // distance separation[N].
 SeidelCoefficients ComputeSeidelCoefficients(const ImagedSystem& imaged);
 
