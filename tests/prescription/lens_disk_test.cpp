@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/lens/lens_builder.h"
+#include "core/lens/surface_shape.h"
 #include "core/prescription/glass_catalog.h"
 #include "core/prescription/text_prescription.h"
 #include "files/temp_directory.h"
@@ -84,6 +85,8 @@ TEST(RecoveryLens, TheRecoveryFileKeepsGlassNamesAndWavelengths) {
   ASSERT_TRUE(SetWavelengths(visual, {480, 546.1, 643.8}));
   LensSystem moved = model;
   moved.focusShift = 0.25;
+  LensSystem conic = model;
+  SetSurfaceShape(conic, 1, -1, {0, 1e-6});
   // The text refuses an index of 0, which the system file holds.
   LensSystem unwritable = catalogue;
   SetGlass(unwritable, 0, 0, 0);
@@ -98,6 +101,7 @@ TEST(RecoveryLens, TheRecoveryFileKeepsGlassNamesAndWavelengths) {
       {"catalogue", catalogue, "lumivane-recovery.txt", LensFileFormat::kTextPrescription},
       {"wavelengths", visual, "lumivane-recovery-2.txt", LensFileFormat::kTextPrescription},
       {"focus", moved, "lumivane-recovery-3.txt", LensFileFormat::kTextPrescription},
+      {"conic", conic, "lumivane-recovery-4.txt", LensFileFormat::kTextPrescription},
       {"unwritable", unwritable, "lumivane-recovery-2.lens", LensFileFormat::kSystemFile},
   };
   TempDirectory dir;
@@ -114,9 +118,30 @@ TEST(RecoveryLens, TheRecoveryFileKeepsGlassNamesAndWavelengths) {
       EXPECT_EQ(load.lens.catalogueGlass, c.lens.catalogueGlass);
       EXPECT_EQ(load.lens.wavelengths, c.lens.wavelengths);
       EXPECT_EQ(load.lens.focusShift, c.lens.focusShift);
+      EXPECT_EQ(load.lens.conic, c.lens.conic);
+      EXPECT_EQ(load.lens.aspheric, c.lens.aspheric);
       EXPECT_NEAR(load.lens.nMiddle[1], c.lens.nMiddle[1], 1e-12);
     }
   }
+}
+
+// The system file has no room for a surface's shape: saving an aspheric system to it is
+// refused, naming the formats that keep it, and the file there stays as it was.
+TEST(SystemFile, RefusesToSaveAnAsphereAsASphere) {
+  LensSystem lens = MakeLens(kInfinity, 0.1, {{0.02, 4, 10, 1.5168, 64.17}, {-0.02, 95, 10}});
+  TempDirectory dir;
+  const std::string path = dir / "lens.lens";
+  std::string error;
+  ASSERT_TRUE(SaveLensFile(path, lens, LensFileFormat::kSystemFile, error)) << error;
+  const LensFileLoad before = LoadLensFile(path);
+  ASSERT_EQ(before.result, LoadResult::kLoaded);
+  SetSurfaceShape(lens, 2, 0, {0, 0, 1e-9});
+  EXPECT_FALSE(SaveLensFile(path, lens, LensFileFormat::kSystemFile, error));
+  EXPECT_NE(error.find(".txt or .zmx"), std::string::npos) << error;
+  const LensFileLoad after = LoadLensFile(path);
+  ASSERT_EQ(after.result, LoadResult::kLoaded);
+  EXPECT_EQ(after.lens, before.lens);
+  EXPECT_TRUE(SaveLensFile(dir / "lens.txt", lens, LensFileFormat::kTextPrescription, error));
 }
 
 }  // namespace

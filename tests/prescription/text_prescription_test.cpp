@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/files/system_file.h"
+#include "core/lens/surface_shape.h"
 #include "core/paraxial/paraxial_core.h"
 #include "core/prescription/glass_catalog.h"
 #include "core/prescription/lens_format.h"
@@ -375,6 +376,13 @@ TEST(TextPrescription, RefusesTheFirstFaultWithItsLine) {
       {"object inf field 5\nweights 0 0 0\n", "line 2: the weights line is"},
       {"object inf field 5\nweights 1 x 1\n", "line 2: the weights line is"},
       {"weights 1 1 1\nobject inf field 5\nweights 1 2 1\n", "line 3: a second weights line"},
+      {"object inf field 5\n50 5 N-BK7 10 conic=-1 conic=0\n",
+       "line 2: a second conic= on the surface"},
+      {"object inf field 5\n50 5 N-BK7 10 a3=1e-5\n",
+       "line 2: after the clear radius a surface takes conic=K and a2= a4= ... a16=, not a3=1e-5"},
+      {"object inf field 5\n50 5 N-BK7 10 a4=big\n", "line 2: a4 value big is not a number"},
+      {"object inf field 5\npower=0.01 5 AIR 10 conic=-1\n",
+       "line 2: a thin lens (power=) has no shape: it takes no conic= or a4= field"},
       // Two model glasses of one nd but different dispersion are one medium at d, two at 550 nm.
       {"wavelengths 450 550 650\nobject inf field 5\n50 5 1.5/60 10\npower=0.01 5 1.5/30 10\n",
        "line 4: a thin lens (power=) needs the same medium on both sides: n(550 nm) 1.50179 "
@@ -408,6 +416,43 @@ TEST(TextPrescription, TheFocusLineKeepsTheFocusShift) {
   const LensRead after = ReadTextPrescription("object inf field 2\n60 6 N-BK7 12\nfocus 0.5\n");
   ASSERT_TRUE(after.ok()) << after.error;
   EXPECT_EQ(after.lens->focusShift, 0.5);
+}
+
+// A surface that is no sphere carries its conic and terms after the four fields, written back
+// to the same doubles, in any case and order; a sphere's line is as it always was.  A
+// paraboloid's opening is not limited to a hemisphere.
+TEST(TextPrescription, KeepsTheShapeOfConicAndAsphericSurfaces) {
+  const std::string text =
+      "object inf field 1\n"
+      "100 8 N-BK7 30 A6=-1.25e-12 conic=-1 a4=3.5e-8\n"
+      "-1e3 50 AIR 30 a16=1e-30 a2=0.0001\n";
+  const LensRead read = ReadTextPrescription(text);
+  ASSERT_TRUE(read.lens) << read.error;
+  EXPECT_TRUE(read.notes.empty()) << read.notes.front();
+  const LensSystem& lens = *read.lens;
+  EXPECT_EQ(lens.conic[1], -1);
+  EXPECT_EQ(lens.aspheric[1], (AsphericTerms{0, 3.5e-8, -1.25e-12}));
+  EXPECT_EQ(lens.aspheric[2], (AsphericTerms{0.0001, 0, 0, 0, 0, 0, 0, 1e-30}));
+  EXPECT_EQ(lens.clrad[1], 30);
+  EXPECT_TRUE(IsAspheric(lens, 1) && IsAspheric(lens, 2));
+  std::string error;
+  const std::string written = WriteTextPrescription(lens, error).value_or(error);
+  EXPECT_NE(written.find("30 conic=-1 a4=3.5e-08 a6=-1.25e-12\n"), std::string::npos) << written;
+  const LensRead back = ReadTextPrescription(written);
+  ASSERT_TRUE(back.lens) << back.error;
+  EXPECT_EQ(*back.lens, lens);
+  // No sphere, no shape fields and no line about them.
+  LensSystem sphere = lens;
+  SetSurfaceShape(sphere, 1, 0, {});
+  SetSurfaceShape(sphere, 2, 0, {});
+  const std::string plain = WriteTextPrescription(sphere, error).value_or(error);
+  EXPECT_EQ(plain.find("conic"), std::string::npos) << plain;
+  EXPECT_EQ(plain.find("a2="), std::string::npos) << plain;
+  // An ellipsoid ends where its sag does: a wider opening is limited to that, with a note.
+  const LensRead oblate = ReadTextPrescription("object inf field 1\n10 2 N-BK7 9 conic=3\n");
+  ASSERT_TRUE(oblate.lens) << oblate.error;
+  EXPECT_NEAR(oblate.lens->clrad[1], 5, 1e-12);
+  ASSERT_EQ(oblate.notes.size(), 1u);
 }
 
 // The weights line sets how much each wavelength counts, anywhere in the file; it is written only

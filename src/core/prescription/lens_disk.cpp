@@ -5,6 +5,7 @@
 #include <span>
 
 #include "core/files/recovery.h"
+#include "core/lens/surface_shape.h"
 #include "core/prescription/text_lines.h"
 #include "core/text/utf8_text.h"
 #include "platform/files.h"
@@ -118,7 +119,8 @@ bool SaveLensFile(const std::string& path, const LensSystem& lens, LensFileForma
 std::string SaveRecoveryLens(const LensSystem& lens, std::span<const std::string> directories,
                              std::string& error) {
   const LensFileFormat binary = LensFileFormat::kSystemFile;
-  if (!KeepsGlasses(lens, binary) || !KeepsWavelengths(lens, binary) || !KeepsFocus(lens, binary)) {
+  if (!KeepsGlasses(lens, binary) || !KeepsWavelengths(lens, binary) || !KeepsFocus(lens, binary) ||
+      HasAspheres(lens)) {
     const std::string path = SaveRecoveryFile(
         ".txt",
         [&lens](const std::string& name, std::string& e) {

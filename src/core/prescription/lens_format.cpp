@@ -6,6 +6,7 @@
 
 #include "core/files/real6.h"
 #include "core/files/system_file.h"
+#include "core/lens/surface_shape.h"
 #include "core/prescription/text_lines.h"
 #include "core/prescription/text_prescription.h"
 #include "core/prescription/zmx_file.h"
@@ -119,12 +120,26 @@ LensFileBytes WriteLensFile(const LensSystem& lens, LensFileFormat format) {
   std::optional<std::string> text;
   switch (format) {
     case LensFileFormat::kSystemFile:
+      // Six-byte reals of curvature, separation, clear radius, nd and V alone: an asphere
+      // would come back a sphere.
+      if (HasAspheres(lens)) {
+        result.error =
+            "the system file has no room for conic and aspheric surfaces: name a .txt or .zmx "
+            "file to keep them";
+        return result;
+      }
       result.bytes = EncodeSystem(lens, result.error);
       return result;
     case LensFileFormat::kTextPrescription:
       text = WriteTextPrescription(lens, result.error);
       break;
     case LensFileFormat::kZmx:
+      if (HasAspheres(lens)) {
+        result.error =
+            "this program's .zmx writer has no conic or aspheric surfaces yet: name a .txt file "
+            "to keep them";
+        return result;
+      }
       text = WriteZmxFile(lens, result.error);
       break;
     case LensFileFormat::kUnknown:

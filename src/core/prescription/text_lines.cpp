@@ -9,6 +9,7 @@
 
 #include "core/files/real6.h"
 #include "core/glass/dispersion.h"
+#include "core/lens/surface_shape.h"
 #include "core/text/utf8_text.h"
 
 namespace lumivane {
@@ -240,7 +241,10 @@ std::string MicrometresText(double nanometres, bool (*reads)(std::string_view, d
 bool EqualMedia(const LensSystem& lens, int i) { return lens.nMiddle[i - 1] == lens.nMiddle[i]; }
 
 double WidestOpening(const LensSystem& lens, int i) {
-  if (EqualMedia(lens, i) || lens.curv[i] == 0) return std::numeric_limits<double>::infinity();
+  if (EqualMedia(lens, i)) return std::numeric_limits<double>::infinity();
+  // A conic reaches as far as its sag is defined: a paraboloid or hyperboloid every height.
+  if (IsAspheric(lens, i)) return ConicReach(lens.curv[i], lens.conic[i]);
+  if (lens.curv[i] == 0) return std::numeric_limits<double>::infinity();
   return 1 / std::fabs(lens.curv[i]);
 }
 

@@ -85,8 +85,9 @@ std::string MicrometresText(double nanometres, bool (*reads)(std::string_view, d
 bool EqualMedia(const LensSystem& lens, int i);
 
 // The widest clear radius surface i (1..N) can have: no opening of a sphere is wider than its
-// hemisphere, the radius 1/|curv|.  A plane and a thin lens (between equal media, where curv is
-// a power) have no bound: the answer is then infinite.
+// hemisphere, the radius 1/|curv|, and none of a conic wider than its sag reaches (an
+// ellipsoid's rim; a paraboloid or hyperboloid has no bound).  A plane and a thin lens (between
+// equal media, where curv is a power) have no bound: the answer is then infinite.
 double WidestOpening(const LensSystem& lens, int i);
 // Whether the clear radius of surface i is beyond that bound (by more than the rounding of
 // 1/|curv|: an opening as wide as the hemisphere is the hemisphere).

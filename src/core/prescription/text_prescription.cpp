@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/glass/dispersion.h"
+#include "core/lens/surface_shape.h"
 #include "core/paraxial/paraxial_core.h"
 #include "core/prescription/glass_catalog.h"
 #include "core/prescription/text_lines.h"
@@ -204,7 +205,7 @@ class Reader {
       return Fault{
           "the object line (for example: object inf field 5) must come before the "
           "surfaces"};
-    if (words.size() != 4)
+    if (words.size() < 4)
       return Fault{
           "a surface line has four fields: radius, thickness, glass, clear radius (found " +
           std::to_string(words.size()) + ")"};
@@ -246,6 +247,34 @@ class Reader {
     lens_.curv[i] = curv;
     lens_.separation[i] = *thickness;
     lens_.clrad[i] = *clear;
+    // After the four fields, the shape of a surface that is not a sphere.
+    if (words.size() > 4) {
+      if (thin) return Fault{"a thin lens (power=) has no shape: it takes no conic= or a4= field"};
+      double conic = 0;
+      AsphericTerms terms{};
+      std::array<bool, kAsphericTerms + 1> given{};
+      for (size_t w = 4; w < words.size(); ++w) {
+        const std::string_view word = words[w];
+        const size_t equals = word.find('=');
+        const std::string_view key = word.substr(0, equals);
+        const int field = ShapeField(key);
+        if (equals == std::string_view::npos)
+          return Fault{
+              "a surface line has four fields: radius, thickness, glass, clear radius (found " +
+              std::to_string(words.size()) + ")"};
+        if (field < 0)
+          return Fault{"after the clear radius a surface takes conic=K and a2= a4= ... a16=, not " +
+                       std::string(word)};
+        if (given[field]) return Fault{"a second " + std::string(key) + "= on the surface"};
+        given[field] = true;
+        const std::optional<double> value = ParseNumber(word.substr(equals + 1));
+        if (!value)
+          return Fault{std::string(key) + " value " + std::string(word.substr(equals + 1)) +
+                       " is not a number"};
+        (field == 0 ? conic : terms[field - 1]) = *value;
+      }
+      SetSurfaceShape(lens_, i, conic, terms);
+    }
     // No opening of a sphere is wider than its hemisphere (a clear diameter typed for the
     // radius, often): the opening is limited to it, and the load says so.
     if (BeyondHemisphere(lens_, i)) {
@@ -256,6 +285,14 @@ class Reader {
     }
     surfaces_ = i;
     return std::nullopt;
+  }
+
+  // conic: 0, a2 .. a16: 1 .. 8; -1 for any other word.
+  static int ShapeField(std::string_view key) {
+    if (SameWord(key, "conic")) return 0;
+    for (int j = 0; j < kAsphericTerms; ++j)
+      if (SameWord(key, "a" + std::to_string(2 * j + 2))) return j + 1;
+    return -1;
   }
 
   static std::optional<Fault> ParseRadius(std::string_view word, double& curv) {
@@ -339,6 +376,8 @@ std::string Compose(const LensSystem& lens, Fidelity fidelity) {
       "#   the next surface, glass after the surface (catalogue name, AIR or nd/V), clear radius\n"
       "# The last thickness is the distance to the image, which the program computes again.\n"
       "units mm\n";
+  if (HasAspheres(lens))
+    out += "# a surface that is no sphere: its conic=K and terms a2= a4= ... a16= after them\n";
   // Only where they are not F, d and C, so that a system at those has the text it always had.
   if (!FraunhoferWavelengths(lens)) {
     out += "# wavelengths in nm: short, middle (of the paraxial work), long\n";
@@ -370,7 +409,14 @@ std::string Compose(const LensSystem& lens, Fidelity fidelity) {
     AppendColumn(out, first, 22);
     AppendColumn(out, number(lens.separation[i]), 22);
     AppendColumn(out, GlassText(lens, i, fidelity), 18);
-    out += number(lens.clrad[i]) + "\n";
+    out += number(lens.clrad[i]);
+    if (IsAspheric(lens, i)) {
+      if (lens.conic[i] != 0) out += " conic=" + number(lens.conic[i]);
+      for (int j = 0; j < kAsphericTerms; ++j)
+        if (lens.aspheric[i][j] != 0)
+          out += " a" + std::to_string(2 * j + 2) + "=" + number(lens.aspheric[i][j]);
+    }
+    out += "\n";
   }
   out += "image " + RadiusText(lens.curv[n + 1], fidelity);
   if (lens.clrad[n + 1] != 0) out += " size " + number(lens.clrad[n + 1]);
