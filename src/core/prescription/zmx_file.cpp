@@ -474,7 +474,8 @@ std::optional<std::string> ResolveGlass(const ZmxSystem& system, const ZmxSurfac
     return std::nullopt;
   }
   // A catalogue glass is the maker's, dispersion and all; the model values beside its name are
-  // what the other program made of it, and are not needed.
+  // what the other program made of it, and are not needed (beside the model solve too: a name
+  // the catalogue has is that glass, which the model values only approximate).
   const GlassLookup lookup = LookUpGlass(name, system.catalogs);
   if (lookup.match == GlassMatch::kFound) {
     medium = lookup.glass;
@@ -892,9 +893,10 @@ LensRead BuildLens(const ZmxSystem& system) {
     const SolvedField solved = FieldOfImageHeight(probe, unit.entrancePupilPos, height, real);
     if (!solved.error.empty()) return ReadFailure(solved.error);
     lens.clrad[0] = solved.field;
-    result.notes.push_back(std::string("the field, a ") + (real ? "real" : "paraxial") +
-                           " image height of " + ShortNumber(height) + ", is " +
-                           FieldText(solved.field, ObjectAtInfinityByMagnitude(lens)));
+    if (height != 0)
+      result.notes.push_back(std::string("the field, a ") + (real ? "real" : "paraxial") +
+                             " image height of " + ShortNumber(height) + ", is " +
+                             FieldText(solved.field, ObjectAtInfinityByMagnitude(lens)));
   } else if (ObjectAtInfinityByMagnitude(lens)) {
     if (system.fieldType == 1)
       return ReadFailure("the field is an object height, but the object is at infinity");
