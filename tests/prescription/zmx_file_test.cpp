@@ -802,6 +802,12 @@ TEST(ZmxFile, AFieldGivenAsAParaxialImageHeightIsTheFieldItsChiefRayComesFrom) {
        IdealLensWith("ENPD 10\nFTYP 2 0 2 1 0 0 0\nXFLN 0 0\nYFLN 0 5\n", "INFINITY", "50"), 0.1,
        "the field, a paraxial image height of 5, is a half-field angle of " + Degrees(0.1) +
            " degrees"},
+      // The image surface 10 past the focus, where the chief ray is 6 from the axis: the height
+      // is the one on the paraxial image plane.
+      {"the ideal lens at infinity, out of focus",
+       IdealLensWith("ENPD 10\nFTYP 2 0 2 1 0 0 0\nXFLN 0 0\nYFLN 0 5\n", "INFINITY", "60"), 0.1,
+       "the field, a paraxial image height of 5, is a half-field angle of " + Degrees(0.1) +
+           " degrees"},
       // 150 before the lens, 75 behind it: the magnification is -1/2.
       {"the ideal lens at 150",
        IdealLensWith("ENPD 10\nFTYP 2 0 2 1 0 0 0\nXFLN 0 0\nYFLN 0 5\n", "150", "75"), 10,
@@ -986,6 +992,7 @@ TEST(ZmxFile, TheFilesVignettingFactorsAreLeftOutWithANote) {
     ASSERT_TRUE(read.ok()) << c.lines << read.error;
     EXPECT_EQ(std::count(read.notes.begin(), read.notes.end(), note), c.noted ? 1 : 0) << c.lines;
     EXPECT_EQ(read.notes.size(), c.noted ? 3u : 2u) << c.lines;  // and the triplet's two
+    if (c.noted) EXPECT_EQ(read.notes.back(), note) << c.lines;  // after what was changed
     EXPECT_EQ(*read.lens, *ReadZmxFile(Ascii(kCookeTriplet)).lens) << c.lines;
   }
 }

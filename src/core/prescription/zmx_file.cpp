@@ -875,17 +875,18 @@ LensRead BuildLens(const ZmxSystem& system) {
   // whose chief ray reaches it).
   const Field field = LargestField(system);
   // The vignetting factors of the other program shrink and shift each field's beam by hand;
-  // this program cuts the beam at the openings themselves.
+  // this program cuts the beam at the openings themselves.  Said last, after what was changed.
   const size_t fieldsInUse =
       system.fieldCount >= 0 ? static_cast<size_t>(system.fieldCount) : system.vignetting.size();
-  for (size_t k = 0; k < std::min(fieldsInUse, system.vignetting.size()); ++k) {
-    if (system.vignetting[k] != 0) {
+  bool vignetted = false;
+  for (size_t k = 0; k < std::min(fieldsInUse, system.vignetting.size()); ++k)
+    vignetted = vignetted || system.vignetting[k] != 0;
+  auto noteVignetting = [&] {
+    if (vignetted)
       result.notes.push_back(
           "the file's vignetting factors are not used: the program finds the vignetting from "
           "the openings");
-      break;
-    }
-  }
+  };
   if (system.fieldType == 2 || system.fieldType == 3) {
     if (!untraced.empty()) return ReadFailure(untraced);
     const bool real = system.fieldType == 3;
@@ -920,6 +921,7 @@ LensRead BuildLens(const ZmxSystem& system) {
   if (floating && (!untraced.empty() || lens.clrad[stop] == 0)) {
     lens.clrad[n + 1] = std::fabs(surfaces[n + 1].semiDiameter) * scale;
     if (!std::isfinite(lens.clrad[0])) return ReadFailure("surface 0: a value out of range");
+    noteVignetting();
     result.lens = lens;
     return result;
   }
@@ -1063,6 +1065,7 @@ LensRead BuildLens(const ZmxSystem& system) {
         return ReadFailure("surface " + std::to_string(i) + ": a value out of range");
     }
   }
+  noteVignetting();
   result.lens = lens;
   return result;
 }
