@@ -209,7 +209,7 @@ TEST(FindGlass, ANameLongerThanEveryCatalogueNameIsRefusedAtOnce) {
       "MODE SEQ\nENPD 10\nSURF 0\n DISZ INFINITY\nSURF 1\n STOP\n CURV 0.02\n"
       " DISZ 5\n GLAS " +
       huge +
-      " 0 0 1.5 60\n DIAM 5\nSURF 2\n CURV -0.02\n"
+      " 1 0 1.5 60\n DIAM 5\nSURF 2\n CURV -0.02\n"
       " DISZ 40\n DIAM 10\nSURF 3\n DISZ 0\n";
   const LensRead model = ReadZmxFile(std::vector<uint8_t>(zmx.begin(), zmx.end()));
   ASSERT_TRUE(model.ok()) << model.error.substr(0, 100);  // the file's model glass is taken
@@ -218,7 +218,7 @@ TEST(FindGlass, ANameLongerThanEveryCatalogueNameIsRefusedAtOnce) {
             "surface 1: glass " + huge.substr(0, 21) +
                 "... is not in the catalogue; the file's model values nd 1.5, V 60 are used");
   std::string bare = zmx;
-  bare.replace(bare.find(" 0 0 1.5 60"), 11, "");
+  bare.replace(bare.find(" 1 0 1.5 60"), 11, "");
   const LensRead refused = ReadZmxFile(std::vector<uint8_t>(bare.begin(), bare.end()));
   EXPECT_EQ(refused.error.rfind("surface 1: " + start, 0), 0u) << refused.error.substr(0, 100);
 }

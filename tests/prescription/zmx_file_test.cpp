@@ -12,10 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "core/exact/exact_trace.h"
 #include "core/files/system_file.h"
 #include "core/paraxial/paraxial_core.h"
 #include "core/prescription/glass_catalog.h"
 #include "core/prescription/lens_format.h"
+#include "core/prescription/text_lines.h"
 #include "core/prescription/text_prescription.h"
 #include "optics_reference.h"
 #include "prescription/prescription_fixtures.h"
@@ -749,6 +751,299 @@ SURF 4
   }
 }
 
+// The triplet of kCookeTriplet with each line `replaced` given in its place.
+std::string TripletWith(const std::vector<std::pair<const char*, const char*>>& replacements) {
+  std::string text = kCookeTriplet;
+  for (const auto& [replaced, replacement] : replacements) {
+    const size_t at = text.find(replaced);
+    EXPECT_NE(at, std::string::npos) << replaced;
+    if (at != std::string::npos) text.replace(at, std::string(replaced).size(), replacement);
+  }
+  return text;
+}
+
+// The triplet's focal length from transfer matrices with SCHOTT's indices at d.
+double TripletFocalLength() {
+  const double lak9 = reference::Index(reference::kNLak9, reference::kLineD);
+  const double sf5 = reference::Index(reference::kNSf5, reference::kLineD);
+  return reference::TransferMatrices({{4.217096107620292E-2, 4.831, lak9},
+                                      {1.364016800318063E-4, 5.86, 1},
+                                      {-4.088976120379457E-2, 0.975, sf5},
+                                      {4.567044208988857E-2, 4.822, 1},
+                                      {1.152618172178103E-2, 3.127, lak9},
+                                      {-4.879429301948843E-2, 41.2365, 1}})
+      .focalLength;
+}
+
+// An ideal lens of focal length 50 (a PARAXIAL surface) carrying the stop, with the system data
+// `data`, the object `object` before it and the image `image` behind it.
+std::string IdealLensWith(const std::string& data, const char* object, const char* image) {
+  return "VERS 140730 201 26155\nMODE SEQ\nUNIT MM X W X CM MR CPMM\n" + data + "SURF 0\n  DISZ " +
+         object + "\nSURF 1\n  STOP\n  TYPE PARAXIAL\n  PARM 1 50\n  DISZ " + image +
+         "\n  DIAM 5\nSURF 2\n  DISZ 0\n";
+}
+
+std::string Degrees(double tangent) { return ShortNumber(std::atan(tangent) / kDegree); }
+
+// A field given as a paraxial image height is the field whose paraxial chief ray reaches it on
+// the paraxial image plane: for an object at infinity the height over the focal length is the
+// tangent of the angle, for a finite object the height over the magnification the object
+// height.
+TEST(ZmxFile, AFieldGivenAsAParaxialImageHeightIsTheFieldItsChiefRayComesFrom) {
+  struct Case {
+    const char* what;
+    std::string file;
+    double field;  // clrad[0]
+    std::string note;
+  };
+  const double f = TripletFocalLength();
+  const Case cases[] = {
+      {"the ideal lens at infinity",
+       IdealLensWith("ENPD 10\nFTYP 2 0 2 1 0 0 0\nXFLN 0 0\nYFLN 0 5\n", "INFINITY", "50"), 0.1,
+       "the field, a paraxial image height of 5, is a half-field angle of " + Degrees(0.1) +
+           " degrees"},
+      // The image surface 10 past the focus, where the chief ray is 6 from the axis: the height
+      // is the one on the paraxial image plane.
+      {"the ideal lens at infinity, out of focus",
+       IdealLensWith("ENPD 10\nFTYP 2 0 2 1 0 0 0\nXFLN 0 0\nYFLN 0 5\n", "INFINITY", "60"), 0.1,
+       "the field, a paraxial image height of 5, is a half-field angle of " + Degrees(0.1) +
+           " degrees"},
+      // 150 before the lens, 75 behind it: the magnification is -1/2.
+      {"the ideal lens at 150",
+       IdealLensWith("ENPD 10\nFTYP 2 0 2 1 0 0 0\nXFLN 0 0\nYFLN 0 5\n", "150", "75"), 10,
+       "the field, a paraxial image height of 5, is an object height of 10"},
+      // In centimetres: 0.5 cm is 5 mm.
+      {"the ideal lens in centimetres",
+       "MODE SEQ\nUNIT CM\nENPD 1\nFTYP 2 0 2 1 0 0 0\nYFLN 0 0.5\nSURF 0\n  DISZ INFINITY\n"
+       "SURF 1\n  STOP\n  TYPE PARAXIAL\n  PARM 1 5\n  DISZ 5\n  DIAM 0.5\nSURF 2\n  DISZ 0\n",
+       0.1,
+       "the field, a paraxial image height of 5, is a half-field angle of " + Degrees(0.1) +
+           " degrees"},
+      {"the triplet",
+       TripletWith({{"FTYP 0 0 3 3 0 0 0", "FTYP 2 0 3 3 0 0 0"},
+                    {"YFLN 0 1.4E+1 2.0E+1 0", "YFLN 0 1.2E+1 1.82E+1 0"}}),
+       18.2 / f,
+       "the field, a paraxial image height of 18.2, is a half-field angle of " + Degrees(18.2 / f) +
+           " degrees"},
+  };
+  for (const Case& c : cases) {
+    const LensRead read = ReadZmxFile(Ascii(c.file));
+    ASSERT_TRUE(read.ok()) << c.what << ": " << read.error;
+    EXPECT_NEAR(read.lens->clrad[0], c.field, 1e-12 * c.field) << c.what;
+    EXPECT_TRUE(HasNote(read, c.note)) << c.what << "\n" << ::testing::PrintToString(read.notes);
+  }
+}
+
+// Where the real chief ray of the system's field meets the image surface.
+double RealChiefRayHeight(const LensSystem& lens) {
+  const bool atInfinity = ObjectAtInfinityByMagnitude(lens);
+  const StopsAndPupils stops = ComputeStopsAndPupils(lens);
+  const LensSystem trace = LensForTrace(lens, atInfinity, stops.entrancePupilPos);
+  ExactRay ray;
+  SetUpStartRay(trace, atInfinity, stops.entrancePupilPos, 1, 0, 0, ray);
+  TraceExactRay(trace, trace.nMiddle, ray);
+  EXPECT_EQ(ray.traceResult, 0);
+  return std::fabs(ImagePlaneHit(ray, lens.lastSurface).y);
+}
+
+// A field given as a real image height is the field whose real chief ray meets the image
+// surface there: solved, not the paraxial field (the triplet's distortion parts them).
+TEST(ZmxFile, AFieldGivenAsARealImageHeightIsTheFieldWhoseRealChiefRayReachesIt) {
+  struct Case {
+    const char* what;
+    std::string file;
+    double height;
+    double paraxialField;  // the field the same height as a paraxial one gives
+  };
+  const Case cases[] = {
+      {"the triplet at infinity",
+       TripletWith({{"FTYP 0 0 3 3 0 0 0", "FTYP 3 0 3 3 0 0 0"},
+                    {"YFLN 0 1.4E+1 2.0E+1 0", "YFLN 0 1.2E+1 1.82E+1 0"}}),
+       18.2, 18.2 / TripletFocalLength()},
+      {"the triplet at infinity, a small field",
+       TripletWith({{"FTYP 0 0 3 3 0 0 0", "FTYP 3 0 3 3 0 0 0"},
+                    {"YFLN 0 1.4E+1 2.0E+1 0", "YFLN 0 0.5 1 0"}}),
+       1, 1 / TripletFocalLength()},
+      // An object 500 before the triplet, the image surface where the file leaves it.
+      {"the triplet at 500",
+       TripletWith({{"FTYP 0 0 3 3 0 0 0", "FTYP 3 0 3 3 0 0 0"},
+                    {"YFLN 0 1.4E+1 2.0E+1 0", "YFLN 0 1 2.5 0"},
+                    {"  DISZ INFINITY\n", "  DISZ 500\n"}}),
+       2.5, 0},
+  };
+  for (const Case& c : cases) {
+    const LensRead read = ReadZmxFile(Ascii(c.file));
+    ASSERT_TRUE(read.ok()) << c.what << ": " << read.error;
+    EXPECT_NEAR(RealChiefRayHeight(*read.lens), c.height, 1e-9) << c.what;
+    if (c.paraxialField > 0) {
+      // The triplet's barrel distortion at 20 degrees is some 1e-3 of the field.
+      EXPECT_GT(std::fabs(read.lens->clrad[0] - c.paraxialField), 1e-6 * c.paraxialField) << c.what;
+      EXPECT_TRUE(HasNote(read, "the field, a real image height of " + ShortNumber(c.height) +
+                                    ", is a half-field angle of " + Degrees(read.lens->clrad[0]) +
+                                    " degrees"))
+          << c.what << "\n"
+          << ::testing::PrintToString(read.notes);
+    } else {
+      EXPECT_TRUE(HasNote(read, "the field, a real image height of 2.5, is an object height of " +
+                                    ShortNumber(read.lens->clrad[0])))
+          << ::testing::PrintToString(read.notes);
+    }
+  }
+  // Far beyond what the triplet images: every chief ray steeper than some angle misses a
+  // surface, and none reaches 500.
+  const LensRead beyond =
+      ReadZmxFile(Ascii(TripletWith({{"FTYP 0 0 3 3 0 0 0", "FTYP 3 0 3 3 0 0 0"},
+                                     {"YFLN 0 1.4E+1 2.0E+1 0", "YFLN 0 1 500 0"}})));
+  EXPECT_FALSE(beyond.ok());
+  EXPECT_EQ(beyond.error.rfind("the field, a real image height of 500, is reached by no chief ray: "
+                               "the farthest reaches ",
+                               0),
+            0u)
+      << beyond.error;
+}
+
+// The object-space numerical aperture, the object cone angle and the two F-numbers give the
+// entrance pupil their definitions give: n sin(theta) and theta of the marginal ray from the
+// axial object point (which meets the pupil plane, L away, at L tan(theta)); the focal length
+// over the pupil's diameter at any conjugate; 1 / (2 n' u') of the paraxial marginal ray in
+// image space.
+TEST(ZmxFile, EachKindOfApertureGivesTheEntrancePupilOfItsDefinition) {
+  struct Case {
+    const char* what;
+    std::string file;
+    double pupilRadius;
+  };
+  const double f = TripletFocalLength();
+  const Case cases[] = {
+      // The ideal lens carries the stop: the pupil is on it, 150 from the object.
+      {"NA 0.1", IdealLensWith("OBNA 1.0E-1 0\nYFLN 0 1\n", "150", "75"),
+       150 * std::tan(std::asin(0.1))},
+      {"NA 0.5", IdealLensWith("OBNA 0.5 0\nYFLN 0 1\n", "150", "75"),
+       150 * std::tan(kDegree * 30)},
+      {"cone 5 degrees", IdealLensWith("OBNA 5 1\nYFLN 0 1\n", "150", "75"),
+       150 * std::tan(5 * kDegree)},
+      // The working F-number: the marginal ray of height y on the lens runs to the image 75
+      // behind it at the slope y / 75, so F/5 is y = 7.5 (and 5 for an object at infinity).
+      {"working F/5 at 150", IdealLensWith("FNUM 5 1\nYFLN 0 1\n", "150", "75"), 7.5},
+      {"working F/5 at infinity", IdealLensWith("FNUM 5 1\nYFLN 0 1\n", "INFINITY", "50"), 5},
+      // The image-space F-number is the focal length over the pupil at every conjugate.
+      {"F/5 at 150", IdealLensWith("FNUM 5 0\nYFLN 0 1\n", "150", "75"), 5},
+      {"the triplet at F/4", TripletWith({{"ENPD 1.25E+1", "FNUM 4 0"}}), f / 8},
+      {"the triplet at F/4 from 500",
+       TripletWith({{"ENPD 1.25E+1", "FNUM 4 0"},
+                    {"  DISZ INFINITY\n", "  DISZ 500\n"},
+                    {"FTYP 0 0 3 3 0 0 0", "FTYP 1 0 3 3 0 0 0"}}),
+       f / 8},
+      // The triplet's stop inside it: the pupil is the stop's image, and the cone from the
+      // object meets it at its own place.
+      {"NA 0.01 to the triplet's stop",
+       TripletWith({{"ENPD 1.25E+1", "OBNA 1.0E-2 0"},
+                    {"  DISZ INFINITY\n", "  DISZ 500\n"},
+                    {"FTYP 0 0 3 3 0 0 0", "FTYP 1 0 3 3 0 0 0"}}),
+       0},
+  };
+  for (const Case& c : cases) {
+    const LensRead read = ReadZmxFile(Ascii(c.file));
+    ASSERT_TRUE(read.ok()) << c.what << ": " << read.error;
+    LensSystem lens = *read.lens;
+    WriteImage(lens, LocateImage(lens));
+    const StopsAndPupils stops = ComputeStopsAndPupils(lens);
+    double expected = c.pupilRadius;
+    if (expected == 0) {
+      const double distance = 500 + stops.entrancePupilPos;
+      expected = distance * std::tan(std::asin(0.01));
+    }
+    EXPECT_NEAR(std::fabs(stops.entrancePupilRadius), expected, 1e-12 * expected) << c.what;
+  }
+  // A numerical aperture the object space cannot have, a cone of 90 degrees.
+  EXPECT_EQ(ReadZmxFile(Ascii(IdealLensWith("OBNA 1 0\nYFLN 0 1\n", "150", "75"))).error,
+            "the object-space numerical aperture (OBNA) 1 is not below the index of the object "
+            "space, 1");
+  EXPECT_EQ(ReadZmxFile(Ascii(IdealLensWith("OBNA 90 1\nYFLN 0 1\n", "150", "75"))).error,
+            "the object cone angle (OBNA) 90 is not below 90 degrees");
+}
+
+// The vignetting factors of the other program are not this program's way: it cuts each beam at
+// the openings.  A file with some says so; one with all of them 0 (as most files list them)
+// has nothing to say.
+TEST(ZmxFile, TheFilesVignettingFactorsAreLeftOutWithANote) {
+  const std::string note =
+      "the file's vignetting factors are not used: the program finds the vignetting from the "
+      "openings";
+  struct Case {
+    const char* lines;
+    bool noted;
+  };
+  const Case cases[] = {
+      {"VDXN 0 0 0 0 0 0 0 0 0 0 0 0\nVDYN 0 0 0 0 0 0 0 0 0 0 0 0\n"
+       "VCXN 0 0 0 0 0 0 0 0 0 0 0 0\nVCYN 0 0 0 0 0 0 0 0 0 0 0 0\nVANN 0 0 0 0 0 0 0 0 0 0 0 0\n",
+       false},
+      {"VDXN 0 0 0 0 0 0 0 0 0 0 0 0\nVDYN 0 0 0.12 0 0 0 0 0 0 0 0 0\n"
+       "VCXN 0 0 0 0 0 0 0 0 0 0 0 0\nVCYN 0 0.1 0.2 0 0 0 0 0 0 0 0 0\n",
+       true},
+      {"VDX 0 0 0\nVDY 0 0 0\nVCX 0 0 0\nVCY 0 0 0.25\n", true},
+      // A factor of a field slot that is not in use (the file uses three).
+      {"VCYN 0 0 0 0.3 0 0 0 0 0 0 0 0\n", false},
+  };
+  for (const Case& c : cases) {
+    const LensRead read = ReadZmxFile(
+        Ascii(TripletWith({{"FWGN 1 1 1 1 1 1 1 1 1 1 1 1\n",
+                            (std::string("FWGN 1 1 1 1 1 1 1 1 1 1 1 1\n") + c.lines).c_str()}})));
+    ASSERT_TRUE(read.ok()) << c.lines << read.error;
+    EXPECT_EQ(std::count(read.notes.begin(), read.notes.end(), note), c.noted ? 1 : 0) << c.lines;
+    EXPECT_EQ(read.notes.size(), c.noted ? 3u : 2u) << c.lines;  // and the triplet's two
+    if (c.noted) EXPECT_EQ(read.notes.back(), note) << c.lines;  // after what was changed
+    EXPECT_EQ(*read.lens, *ReadZmxFile(Ascii(kCookeTriplet)).lens) << c.lines;
+  }
+}
+
+// The numbers beside a glass name on a GLAS line are the glass only where the line marks a
+// model glass: the name ___BLANK, or the model solve (1).  Beside a fixed name (0) they are
+// what the other program had for it: the catalogue's values, or placeholders (1.5 and 40)
+// where it did not know the glass.
+TEST(ZmxFile, TheNumbersOfAGlasLineAreAGlassOnlyWhereTheLineSaysModel) {
+  struct Case {
+    const char* glas;  // surface 3's glass line
+    double nd, vd;     // what the gap gets (0: refused)
+    const char* message;
+  };
+  const Case cases[] = {
+      {"GLAS XG-77 1 0 1.6727 32.17", 1.6727, 32.17,
+       "surface 3: glass XG-77 is not in the catalogue; the file's model values nd 1.6727, V "
+       "32.17 are used"},
+      {"GLAS ___BLANK 1 0 1.7 30", 1.7, 30, nullptr},
+      // Picked up from surface 1: the file holds that surface's model values.
+      {"GLAS ___BLANK 2 1 1.691 54.71", 1.691, 54.71, nullptr},
+      {"GLAS XG-77 0 0 1.5 40", 0, 0, "surface 3: glass XG-77 is not in the catalogue"},
+      {"GLAS XG-77 2 1 1.691 54.71", 0, 0, "surface 3: glass XG-77 is not in the catalogue"},
+      // Fixed values beside an older name are the catalogue's: the successor's formula.
+      {"GLAS BK7 0 0 1.5168 64.17", reference::Index(reference::kNBk7, reference::kLineD),
+       reference::AbbeValue(reference::kNBk7),
+       "surface 3: glass BK7 is not in the catalogue; read as its lead-free successor N-BK7 "
+       "(SCHOTT)"},
+  };
+  for (const Case& c : cases) {
+    const LensRead read =
+        ReadZmxFile(Ascii(TripletWith({{"GLAS N-SF5 1 0 1.67271 32.25", c.glas}})));
+    if (c.nd == 0) {
+      EXPECT_FALSE(read.ok()) << c.glas;
+      EXPECT_EQ(read.error.rfind(c.message, 0), 0u) << read.error;
+      continue;
+    }
+    ASSERT_TRUE(read.ok()) << c.glas << ": " << read.error;
+    EXPECT_NEAR(read.lens->nd[3], c.nd, 1e-12) << c.glas;
+    EXPECT_NEAR(read.lens->abbe[3], c.vd, 1e-9) << c.glas;
+    EXPECT_EQ(read.notes.size(), c.message ? 3u : 2u) << c.glas;
+    if (c.message) EXPECT_TRUE(HasNote(read, c.message)) << c.glas;
+  }
+  const LensRead placeholder =
+      ReadZmxFile(Ascii(TripletWith({{"GLAS N-SF5 1 0 1.67271 32.25", "GLAS XG-77 0 0 1.5 40"}})));
+  EXPECT_TRUE(placeholder.error.ends_with(
+      ", and the nd 1.5 and V 40 beside it are not a model glass (the GLAS line's solve type is "
+      "0, not 1)"))
+      << placeholder.error;
+}
+
 struct Refusal {
   const char* replaced;     // a line of kCookeTriplet (empty: none) ...
   const char* replacement;  // ... and what takes its place
@@ -766,9 +1061,20 @@ TEST(ZmxFile, RefusesWhatTheProgramCannotModelNamingTheSurface) {
       {"  DISZ 4.822\n", "  DISZ 4.822\n  GLAS MIRROR 0 0 1.5 40 0 0 0 0 0 0\n",
        "surface 4 is a mirror (GLAS MIRROR)"},
       {"SURF 2\n  TYPE STANDARD\n", "SURF 2\n  TYPE COORDBRK\n",
-       "surface 2 is of type COORDBRK (a coordinate break (a tilt or decentre))"},
+       "surface 2 is of type COORDBRK (a coordinate break: a tilt or decentre of what follows): "
+       "the program models centred systems only"},
       {"SURF 2\n  TYPE STANDARD\n", "SURF 2\n  TYPE TILTSURF\n",
-       "surface 2 is of type TILTSURF (a tilted surface)"},
+       "surface 2 is of type TILTSURF (a tilted surface): the program models centred systems "
+       "only"},
+      {"SURF 2\n  TYPE STANDARD\n", "SURF 2\n  TYPE IRREGULA\n",
+       "surface 2 is of type IRREGULA (an irregular surface, decentred and tilted): the program "
+       "models centred systems only"},
+      {"SURF 4\n  TYPE STANDARD\n", "SURF 4\n  TYPE TOROIDAL\n",
+       "surface 4 is of type TOROIDAL (a toroidal surface): the program models spherical "
+       "surfaces only"},
+      {"SURF 6\n  TYPE STANDARD\n", "SURF 6\n  TYPE DGRATING\n",
+       "surface 6 is of type DGRATING (a diffraction grating): the program models refracting "
+       "surfaces only, no diffracting ones"},
       {"SURF 1\n  TYPE STANDARD\n", "SURF 1\n  TYPE GRINSUR1\n",
        "surface 1 is of type GRINSUR1 (a gradient-index surface)"},
       {"SURF 1\n  TYPE STANDARD\n", "SURF 1\n  TYPE WHATEVER\n",
@@ -777,8 +1083,15 @@ TEST(ZmxFile, RefusesWhatTheProgramCannotModelNamingTheSurface) {
       {"  GLAS N-LAK9 1 0 1.691 54.71 0 0 0 0 0 0\n  DIAM 1.0E+1", "  GLAS NOSUCH7\n  DIAM 1.0E+1",
        "surface 1: glass NOSUCH7 is not in the catalogue"},
       {"ENPD 1.25E+1\n", "", "the file gives no aperture"},
-      {"ENPD 1.25E+1\n", "OBNA 1.0E-1 0\n", "the aperture is given as an object-space numerical"},
-      {"FTYP 0 0 3 3 0 0 0\n", "FTYP 2 0 3 3 0 0 0\n", "the field is given as an image height"},
+      {"ENPD 1.25E+1\n", "OBNA 1.0E-1 0\n",
+       "the aperture is an object-space numerical aperture (OBNA), which an object at infinity "
+       "does not have"},
+      {"ENPD 1.25E+1\n", "OBNA 5 1\n",
+       "the aperture is an object cone angle (OBNA with 1), which an object at infinity does "
+       "not have"},
+      {"FTYP 0 0 3 3 0 0 0\n", "FTYP 4 0 3 3 0 0 0\n",
+       "the field is given in a way the program does not know (FTYP 4): it takes field angles, "
+       "object heights and paraxial or real image heights"},
       {"SURF 4\n", "SURF 5\n", "line 52: SURF 5 where surface 4 should follow"},
       {"  DISZ 4.12365E+1\n", "  DISZ 4.12x65E+1\n",
        "line 69: DISZ value 4.12x65E+1 is not a number"},

@@ -8,6 +8,7 @@
 #include <set>
 #include <vector>
 
+#include "core/exact/exact_trace.h"
 #include "core/glass/dispersion.h"
 #include "core/paraxial/paraxial_core.h"
 #include "core/prescription/glass_catalog.h"
@@ -34,7 +35,28 @@ constexpr double kSameOpening = 1e-6;
 // sixteen digits.
 constexpr double kSameStop = 1e-12;
 
-enum class Aperture { kNone, kEntrancePupilDiameter, kFNumber, kFloatingStop };
+// How the file gives the aperture (the other program's "system aperture"):
+//   ENPD d  the entrance pupil diameter d (paraxial, in lens units);
+//   FNUM F  the image-space F/#, which that program defines as the paraxial effective focal
+//           length for an object at infinity over the paraxial entrance pupil diameter, and
+//           works out the same way for an object at a finite distance (it is no working F/#);
+//   OBNA NA the object-space numerical aperture n sin(theta), theta the angle to the axis of
+//           the marginal ray from the axial object point, n the index of the object space;
+//           a finite object only (rays are aimed at the paraxial entrance pupil, so that ray
+//           meets the pupil plane at L tan(theta), L the distance from object to pupil);
+//   FNUM W 1  the paraxial working F/#, 1 / (2 n' u'), u' the slope of the paraxial marginal
+//           ray in image space (for the object where it is), n' the index there;
+//   OBNA a 1  the object cone angle: the marginal ray's angle theta itself, in degrees;
+//   FLOA    no value: the stop's own semi-diameter ("float by stop size").
+enum class Aperture {
+  kNone,
+  kEntrancePupilDiameter,
+  kFNumber,
+  kWorkingFNumber,
+  kObjectNumericalAperture,
+  kObjectConeAngle,
+  kFloatingStop
+};
 
 struct ZmxSurface {
   int number = 0;
@@ -45,6 +67,12 @@ struct ZmxSurface {
   double thickness = 0;
   bool hasGlass = false;
   std::string glassName;
+  // The GLAS line: name, solve type (0 fixed, 1 model, 2 pick-up from the surface of the next
+  // field, ...), that surface, then nd, V and further model data.  The nd and V are the glass
+  // only where the line says model (solve type 1, or the name ___BLANK); beside a fixed
+  // catalogue name they are what the other program had for it, or placeholders (1.5 and 40)
+  // where it did not have the glass.
+  std::optional<int> glassSolve;
   std::optional<double> modelNd, modelVd;
   double semiDiameter = 0;
   bool stop = false;
@@ -56,12 +84,16 @@ struct ZmxSystem {
   std::string unitName = "MM";
   Aperture aperture = Aperture::kNone;
   double apertureValue = 0;
-  int fieldType = 0;  // 0 angle in degrees, 1 object height
+  // 0 angle in degrees, 1 object height, 2 paraxial image height, 3 real image height.
+  int fieldType = 0;
   int fieldCount = -1;
   // The fields as read and in extended precision (an angle's tangent is taken from that).
   std::vector<double> xFields, yFields;
   std::vector<long double> xExtended, yExtended;
   std::vector<std::string> catalogs;
+  // The largest magnitude of any vignetting factor (VDXN VDYN VCXN VCYN VANN, or the older
+  // VDX VDY VCX VCY VAN) of each field, by field.
+  std::vector<double> vignetting;
   // The wavelengths in micrometres and extended precision: WAVM's by their number, or WAVL's
   // list, numbered from 1.  The count of FTYP (-1: none given) says how many of them are in use;
   // PWAV (0: none given) which is the primary one.
@@ -79,12 +111,42 @@ std::string Upper(std::string_view word) {
   return text;
 }
 
-// What an unsupported surface type is, for the refusal.
-std::string DescribeType(const std::string& type) {
+// What an unsupported surface type is, and why the program cannot take it, for the refusal.
+struct TypeDescription {
+  std::string what;
+  std::string why;
+};
+
+TypeDescription DescribeType(const std::string& type) {
   struct Known {
     const char* type;
     const char* what;
   };
+  static constexpr const char* kCentred = "the program models centred systems only";
+  static constexpr const char* kSpherical = "the program models spherical surfaces only";
+  static constexpr const char* kRefracting =
+      "the program models refracting surfaces only, no diffracting ones";
+  static constexpr Known kOffAxis[] = {
+      {"COORDBRK", "a coordinate break: a tilt or decentre of what follows"},
+      {"TILTSURF", "a tilted surface"},
+      {"DECENTER", "a decentred surface"},
+      {"IRREGULA", "an irregular surface, decentred and tilted"},
+  };
+  for (const Known& known : kOffAxis)
+    if (type == known.type) return {known.what, kCentred};
+  static constexpr Known kDiffracting[] = {
+      {"DGRATING", "a diffraction grating"},
+      {"ELLIGRAT", "an elliptical grating"},
+      {"TOROGRAT", "a toroidal grating"},
+      {"VARGRATE", "a variable line-space grating"},
+      {"BINARY_1", "a binary optic"},
+      {"BINARY_2", "a binary optic"},
+      {"BINARY_3", "a binary optic"},
+      {"HOLOGRM1", "a hologram"},
+      {"HOLOGRM2", "a hologram"},
+  };
+  for (const Known& known : kDiffracting)
+    if (type == known.type) return {known.what, kRefracting};
   static constexpr Known kKnown[] = {
       {"EVENASPH", "an even asphere"},
       {"ODDASPH", "an odd asphere"},
@@ -92,22 +154,18 @@ std::string DescribeType(const std::string& type) {
       {"TOROIDAL", "a toroidal surface"},
       {"BICONICX", "a biconic surface"},
       {"BICONIC", "a biconic surface"},
-      {"COORDBRK", "a coordinate break (a tilt or decentre)"},
-      {"TILTSURF", "a tilted surface"},
-      {"IRREGULA", "an irregular surface (decentred and tilted)"},
+      {"CYLINDER", "a cylindrical surface"},
       {"SZERNSAG", "a Zernike surface"},
       {"FZERNSAG", "a Zernike surface"},
-      {"DGRATING", "a diffraction grating"},
-      {"BINARY_1", "a binary optic"},
-      {"BINARY_2", "a binary optic"},
+      {"QTYPEASP", "a Q-type asphere"},
       {"NONSEQCO", "a non-sequential component"},
       {"USERSURF", "a user-defined surface"},
   };
   for (const Known& known : kKnown)
-    if (type == known.type) return known.what;
+    if (type == known.type) return {known.what, kSpherical};
   if (type.starts_with("GRIN") || type.starts_with("GRADIENT") || type.starts_with("GRADIUM"))
-    return "a gradient-index surface";
-  return "a surface type the program does not know";
+    return {"a gradient-index surface", "the program models homogeneous glasses only"};
+  return {"a surface type the program does not know", kSpherical};
 }
 
 class Parser {
@@ -192,8 +250,15 @@ class Parser {
       system_.unitName = unit;
       return std::nullopt;
     }
-    if (command == "ENPD" || command == "FNUM") {
-      system_.aperture = command == "ENPD" ? Aperture::kEntrancePupilDiameter : Aperture::kFNumber;
+    if (command == "ENPD" || command == "FNUM" || command == "OBNA") {
+      // The second number of FNUM and OBNA says which of two kinds the value is.
+      double kind = 0;
+      if (command != "ENPD" && words_.size() > 2 && Number(2, kind)) kind = 0;
+      system_.aperture =
+          command == "ENPD" ? Aperture::kEntrancePupilDiameter
+          : command == "FNUM"
+              ? (kind == 1 ? Aperture::kWorkingFNumber : Aperture::kFNumber)
+              : (kind == 1 ? Aperture::kObjectConeAngle : Aperture::kObjectNumericalAperture);
       if (auto fault = Number(1, system_.apertureValue)) return fault;
       if (!(system_.apertureValue > 0))
         return AtLine() + command + " " + std::string(words_[1]) + " must be above 0";
@@ -203,10 +268,17 @@ class Parser {
       system_.aperture = Aperture::kFloatingStop;
       return std::nullopt;
     }
-    if (command == "OBNA")
-      return Unmodelled(
-          "the aperture is given as an object-space numerical aperture (OBNA); the program "
-          "needs the entrance pupil diameter (ENPD)");
+    if (command == "VDXN" || command == "VDYN" || command == "VCXN" || command == "VCYN" ||
+        command == "VANN" || command == "VDX" || command == "VDY" || command == "VCX" ||
+        command == "VCY" || command == "VAN") {
+      for (size_t k = 1; k < words_.size(); ++k) {
+        double factor = 0;
+        if (auto fault = Number(k, factor)) return fault;
+        if (system_.vignetting.size() < k) system_.vignetting.resize(k, 0);
+        system_.vignetting[k - 1] = std::max(system_.vignetting[k - 1], std::fabs(factor));
+      }
+      return std::nullopt;
+    }
     if (command == "GCAT") {
       for (size_t k = 1; k < words_.size(); ++k) system_.catalogs.push_back(Upper(words_[k]));
       return std::nullopt;
@@ -222,10 +294,11 @@ class Parser {
       // Files list every wavelength slot the other program has (24), the count those in use.
       if (words_.size() > 4 && !Number(4, count) && count >= 1)
         system_.wavelengthCount = static_cast<int>(count);
-      if (type != 0 && type != 1)
-        return Unmodelled("the field is given as an image height or in another way (FTYP " +
+      if (type != 0 && type != 1 && type != 2 && type != 3)
+        return Unmodelled("the field is given in a way the program does not know (FTYP " +
                           std::string(words_[1]) +
-                          "): the program needs field angles or object heights");
+                          "): it takes field angles, object heights and paraxial or real image "
+                          "heights");
       system_.fieldType = static_cast<int>(type);
       return std::nullopt;
     }
@@ -296,10 +369,11 @@ class Parser {
     if (command == "TYPE") {
       if (words_.size() < 2) return AtLine() + "TYPE lacks the surface type";
       surface.type = Upper(words_[1]);
-      if (surface.type != "STANDARD" && surface.type != "PARAXIAL")
-        return Unmodelled(SurfaceName() + " is of type " + surface.type + " (" +
-                          DescribeType(surface.type) +
-                          "): the program models spherical surfaces only");
+      if (surface.type != "STANDARD" && surface.type != "PARAXIAL") {
+        const TypeDescription described = DescribeType(surface.type);
+        return Unmodelled(SurfaceName() + " is of type " + surface.type + " (" + described.what +
+                          "): " + described.why);
+      }
       return std::nullopt;
     }
     if (command == "CURV") return Number(1, surface.curv);
@@ -327,6 +401,11 @@ class Parser {
         return Unmodelled(SurfaceName() +
                           " is a mirror (GLAS MIRROR): the program models refracting surfaces "
                           "only");
+      if (words_.size() > 2) {
+        const std::optional<double> solve = ParseNumber(words_[2]);
+        if (solve && *solve == std::floor(*solve) && std::fabs(*solve) < 100)
+          surface.glassSolve = static_cast<int>(*solve);
+      }
       if (words_.size() > 5) {
         surface.modelNd = ParseNumber(words_[4]);
         surface.modelVd = ParseNumber(words_[5]);
@@ -375,8 +454,12 @@ std::optional<std::string> ResolveGlass(const ZmxSystem& system, const ZmxSurfac
   if (!surface.hasGlass) return std::nullopt;  // air
   const std::string where = "surface " + std::to_string(surface.number);
   const std::string& name = surface.glassName;
-  const bool model =
+  const bool values =
       surface.modelNd && surface.modelVd && *surface.modelNd > 0 && *surface.modelVd >= 0;
+  // The values are the glass where the line says model: the name ___BLANK, or the model solve
+  // (1) beside a name.  Beside a fixed name (0) they are what the other program had for it
+  // (the catalogue's values, or placeholders where it lacked the glass), not the glass.
+  const bool model = values && (name == "___BLANK" || surface.glassSolve == 1);
   if (name == "___BLANK") {
     if (!model) return where + ": the model glass (___BLANK) has no valid nd and V";
     medium = ModelGlass(*surface.modelNd, *surface.modelVd);
@@ -391,7 +474,8 @@ std::optional<std::string> ResolveGlass(const ZmxSystem& system, const ZmxSurfac
     return std::nullopt;
   }
   // A catalogue glass is the maker's, dispersion and all; the model values beside its name are
-  // what the other program made of it, and are not needed.
+  // what the other program made of it, and are not needed (beside the model solve too: a name
+  // the catalogue has is that glass, which the model values only approximate).
   const GlassLookup lookup = LookUpGlass(name, system.catalogs);
   if (lookup.match == GlassMatch::kFound) {
     medium = lookup.glass;
@@ -419,6 +503,12 @@ std::optional<std::string> ResolveGlass(const ZmxSystem& system, const ZmxSurfac
                     ShortNumber(medium.nd) + ", V " + ShortNumber(medium.vd) + " are used");
     return std::nullopt;
   }
+  if (values)
+    return where + ": " + GlassLookupProblem(name, lookup) + ", and the nd " +
+           ShortNumber(*surface.modelNd) + " and V " + ShortNumber(*surface.modelVd) +
+           " beside it are not a model glass (the GLAS line's solve type is " +
+           (surface.glassSolve ? std::to_string(*surface.glassSolve) : std::string("missing")) +
+           ", not 1)";
   return where + ": " + GlassLookupProblem(name, lookup) + ", and the file gives no model nd and V";
 }
 
@@ -555,6 +645,134 @@ BandWeights SystemWeights(const std::vector<Listed>& listed, const Wavelengths& 
   return weights;
 }
 
+// The program's field (clrad[0]: the tangent of the half-field angle for an object at
+// infinity, else the object height) whose chief ray reaches the image height `height`, or the
+// reason there is none.  The other program measures a paraxial image height on the paraxial
+// image plane, a real one where the real chief ray of the primary wavelength meets the image
+// surface; here both at the system's middle wavelength, that of its paraxial work.  `probe` is
+// the lens with its stop of radius 1 and every other opening out of the way, `pupilPos` its
+// entrance pupil's position.
+struct SolvedField {
+  double field = 0;
+  std::string error;
+};
+
+// The paraxial image height per unit field: the paraxial chief ray is linear in the field.
+std::optional<double> ParaxialHeightPerField(LensSystem probe) {
+  const int n = probe.lastSurface;
+  probe.clrad[0] = 1;
+  probe.clrad[n + 1] = kUnlimited;
+  const StopsAndPupils unit = ComputeStopsAndPupils(probe);
+  if (unit.check.status != ParaxialStatus::kOk) return std::nullopt;
+  const bool atInfinity = ObjectAtInfinityByMagnitude(probe);
+  const double field = atInfinity ? unit.chiefU[0] : unit.chiefY[0];
+  const double perField = unit.chiefY[n + 1] / field;
+  if (!(std::isfinite(perField) && perField != 0)) return std::nullopt;
+  return std::fabs(perField);
+}
+
+// The distance from the axis at which the real chief ray of `field` meets the image surface,
+// or nothing when it fails on the way.
+std::optional<double> RealChiefHeight(LensSystem& trace, bool atInfinity, double pupilPos,
+                                      double field) {
+  trace.clrad[0] = field;
+  ExactRay ray;
+  SetUpStartRay(trace, atInfinity, pupilPos, 1, 0, 0, ray);
+  TraceExactRay(trace, trace.nMiddle, ray);
+  const RayHit hit = ImagePlaneHit(ray, trace.lastSurface);
+  if (hit.outcome != RayOutcome::kReached || !std::isfinite(hit.y)) return std::nullopt;
+  return std::fabs(hit.y);
+}
+
+std::string FieldText(double field, bool atInfinity) {
+  return atInfinity
+             ? "a half-field angle of " + ShortNumber(std::atan(field) / kDegree) + " degrees"
+             : "an object height of " + ShortNumber(field);
+}
+
+SolvedField FieldOfImageHeight(const LensSystem& probe, double pupilPos, double height, bool real) {
+  const bool atInfinity = ObjectAtInfinityByMagnitude(probe);
+  const std::optional<double> perField = ParaxialHeightPerField(probe);
+  if (!perField)
+    return {0,
+            "the field is an image height, but the paraxial chief ray reaches no image "
+            "height (an afocal system, or the stop imaged onto the image)"};
+  const double target = std::fabs(height);
+  const double paraxial = target / *perField;
+  if (!real || target == 0) return {std::copysign(paraxial, height), ""};
+
+  // The real chief ray: a root of g(f) = h(f) - target, where g(0) = -target < 0, bracketed by
+  // stepping out from the paraxial field and closed by regula falsi with the Illinois step
+  // (bisection where that stalls), to a field whose ray lands within 1e-12 of the height.
+  LensSystem trace = LensForTrace(probe, atInfinity, pupilPos);
+  auto g = [&](double f) -> std::optional<double> {
+    const std::optional<double> h = RealChiefHeight(trace, atInfinity, pupilPos, f);
+    if (!h) return std::nullopt;
+    return *h - target;
+  };
+  double low = 0, gLow = -target;  // a field whose ray falls short of the height
+  double high = 0, gHigh = 0;      // one whose ray reaches past it
+  bool bracketed = false;
+  double reached = 0, reachedAt = 0;  // the farthest the chief rays tried come
+  double failed = 0;                  // the smallest field tried whose chief ray fails
+  for (double f = paraxial, step = 0; !bracketed && step < 200; ++step) {
+    const std::optional<double> value = g(f);
+    if (value && *value + target > reached) {
+      reached = *value + target;
+      reachedAt = f;
+    }
+    if (value && *value >= 0) {
+      high = f;
+      gHigh = *value;
+      bracketed = true;
+    } else if (value) {
+      low = f;
+      gLow = *value;
+      // Onward, but not past a field already known to fail (towards it by halves).
+      f = failed > 0 ? (f + failed) / 2 : f * 1.25;
+      if (atInfinity && f > 1e6) break;  // beyond 89.99994 degrees
+    } else {
+      failed = f;
+      if (failed - low <= 1e-12 * failed) break;
+      f = (low + failed) / 2;
+    }
+  }
+  if (!bracketed)
+    return {0, "the field, a real image height of " + ShortNumber(target) +
+                   ", is reached by no chief ray: the farthest reaches " + ShortNumber(reached) +
+                   ", at " + FieldText(reachedAt, atInfinity)};
+  int side = 0;
+  double best = high, bestG = gHigh;
+  for (int k = 0; k < 200 && std::fabs(bestG) > 1e-12 * target; ++k) {
+    double f = (low * gHigh - high * gLow) / (gHigh - gLow);
+    if (!(f > low && f < high)) f = (low + high) / 2;
+    std::optional<double> value = g(f);
+    if (!value) {  // a failing ray between two that arrive: try the middle instead
+      f = (low + high) / 2;
+      value = g(f);
+      if (!value)
+        return {0, "the field, a real image height of " + ShortNumber(target) +
+                       ", is reached by no chief ray: the chief rays fail between " +
+                       FieldText(low, atInfinity) + " and " + FieldText(high, atInfinity)};
+    }
+    best = f;
+    bestG = *value;
+    if (*value < 0) {
+      low = f;
+      gLow = *value;
+      if (side == -1) gHigh /= 2;
+      side = -1;
+    } else {
+      high = f;
+      gHigh = *value;
+      if (side == 1) gLow /= 2;
+      side = 1;
+    }
+    if (high - low <= 1e-15 * high) break;
+  }
+  return {std::copysign(best, height), ""};
+}
+
 LensRead BuildLens(const ZmxSystem& system) {
   LensRead result;
   const std::vector<ZmxSurface>& surfaces = system.surfaces;
@@ -653,9 +871,34 @@ LensRead BuildLens(const ZmxSystem& system) {
     untraced = "the entrance pupil lies at infinity: the program needs it at a finite distance";
 
   // The field: the tangent of the largest field angle for an object at infinity, else the
-  // object height (from an angle: seen from the entrance pupil).
+  // object height (from an angle: seen from the entrance pupil; from an image height: the field
+  // whose chief ray reaches it).
   const Field field = LargestField(system);
-  if (ObjectAtInfinityByMagnitude(lens)) {
+  // The vignetting factors of the other program shrink and shift each field's beam by hand;
+  // this program cuts the beam at the openings themselves.  Said last, after what was changed.
+  const size_t fieldsInUse =
+      system.fieldCount >= 0 ? static_cast<size_t>(system.fieldCount) : system.vignetting.size();
+  bool vignetted = false;
+  for (size_t k = 0; k < std::min(fieldsInUse, system.vignetting.size()); ++k)
+    vignetted = vignetted || system.vignetting[k] != 0;
+  auto noteVignetting = [&] {
+    if (vignetted)
+      result.notes.push_back(
+          "the file's vignetting factors are not used: the program finds the vignetting from "
+          "the openings");
+  };
+  if (system.fieldType == 2 || system.fieldType == 3) {
+    if (!untraced.empty()) return ReadFailure(untraced);
+    const bool real = system.fieldType == 3;
+    const double height = field.value * scale;
+    const SolvedField solved = FieldOfImageHeight(probe, unit.entrancePupilPos, height, real);
+    if (!solved.error.empty()) return ReadFailure(solved.error);
+    lens.clrad[0] = solved.field;
+    if (height != 0)
+      result.notes.push_back(std::string("the field, a ") + (real ? "real" : "paraxial") +
+                             " image height of " + ShortNumber(height) + ", is " +
+                             FieldText(solved.field, ObjectAtInfinityByMagnitude(lens)));
+  } else if (ObjectAtInfinityByMagnitude(lens)) {
     if (system.fieldType == 1)
       return ReadFailure("the field is an object height, but the object is at infinity");
     if (!(std::fabs(field.value) < 90))
@@ -678,6 +921,7 @@ LensRead BuildLens(const ZmxSystem& system) {
   if (floating && (!untraced.empty() || lens.clrad[stop] == 0)) {
     lens.clrad[n + 1] = std::fabs(surfaces[n + 1].semiDiameter) * scale;
     if (!std::isfinite(lens.clrad[0])) return ReadFailure("surface 0: a value out of range");
+    noteVignetting();
     result.lens = lens;
     return result;
   }
@@ -688,22 +932,56 @@ LensRead BuildLens(const ZmxSystem& system) {
   switch (system.aperture) {
     case Aperture::kNone:
       return ReadFailure(
-          "the file gives no aperture: no entrance pupil diameter (ENPD), "
-          "F-number (FNUM) or floating stop (FLOA)");
+          "the file gives no aperture: no entrance pupil diameter (ENPD), F-number (FNUM), "
+          "object-space numerical aperture (OBNA) or floating stop (FLOA)");
     case Aperture::kEntrancePupilDiameter:
       stopRadius = system.apertureValue * scale / 2 / std::fabs(unit.entrancePupilRadius);
       break;
     case Aperture::kFNumber: {
-      if (!ObjectAtInfinityByMagnitude(lens))
-        return ReadFailure(
-            "the aperture is an F-number (FNUM), which the program takes for an "
-            "object at infinity only; give the entrance pupil diameter (ENPD)");
+      // The focal length for an object at infinity over the entrance pupil diameter, at any
+      // conjugate: the pupil is the stop's image through the lens in front of it, whatever the
+      // object distance.
       const CardinalPoints points = ComputeCardinalPoints(lens);
       if (points.check.status != ParaxialStatus::kOk)
         return ReadFailure(TraceProblem(points.check));
       if (points.afocal) return ReadFailure("an afocal system has no F-number");
       stopRadius = std::fabs(points.rearFocalLength) / (2 * system.apertureValue) /
                    std::fabs(unit.entrancePupilRadius);
+      break;
+    }
+    case Aperture::kWorkingFNumber: {
+      // The probe's marginal ray leaves the last surface with its slope for a stop of radius 1;
+      // the slope scales with the stop.
+      const double slope = std::fabs(unit.marginalU[n]);
+      if (!(slope > 0))
+        return ReadFailure(
+            "the aperture is a paraxial working F-number (FNUM), but the marginal ray leaves "
+            "the lens parallel to the axis (an afocal system)");
+      stopRadius = 1 / (2 * std::fabs(lens.nMiddle[n]) * system.apertureValue) / slope;
+      break;
+    }
+    case Aperture::kObjectNumericalAperture:
+    case Aperture::kObjectConeAngle: {
+      const bool cone = system.aperture == Aperture::kObjectConeAngle;
+      const std::string what =
+          cone ? "an object cone angle (OBNA with 1)" : "an object-space numerical aperture (OBNA)";
+      if (ObjectAtInfinityByMagnitude(lens))
+        return ReadFailure("the aperture is " + what +
+                           ", which an object at infinity does not have");
+      const double objectIndex = std::fabs(lens.nMiddle[0]);
+      if (!cone && !(system.apertureValue < objectIndex))
+        return ReadFailure(
+            "the object-space numerical aperture (OBNA) " + ShortNumber(system.apertureValue) +
+            " is not below the index of the object space, " + ShortNumber(objectIndex));
+      if (cone && !(system.apertureValue < 90))
+        return ReadFailure("the object cone angle (OBNA) " + ShortNumber(system.apertureValue) +
+                           " is not below 90 degrees");
+      // The marginal ray from the axial object point at the angle theta to the axis meets the
+      // entrance pupil plane, L from the object, at L tan(theta).
+      const double theta =
+          cone ? system.apertureValue * kDegree : std::asin(system.apertureValue / objectIndex);
+      const double distance = std::fabs(lens.separation[0] + unit.entrancePupilPos);
+      stopRadius = distance * std::tan(theta) / std::fabs(unit.entrancePupilRadius);
       break;
     }
     case Aperture::kFloatingStop:
@@ -787,6 +1065,7 @@ LensRead BuildLens(const ZmxSystem& system) {
         return ReadFailure("surface " + std::to_string(i) + ": a value out of range");
     }
   }
+  noteVignetting();
   result.lens = lens;
   return result;
 }

@@ -12,8 +12,9 @@
 //     DIAM 4.6656 1 0 0 1 ""
 //
 // CURV is the curvature, DISZ the thickness after the surface (INFINITY for an object at
-// infinity), GLAS the glass after it (a catalogue name, ___BLANK for a model glass, then two
-// flags and the model nd and V), DIAM the semi-diameter.  The wavelengths are in micrometres,
+// infinity), GLAS the glass after it (a catalogue name, ___BLANK for a model glass, then the
+// solve type, 1 for a model glass, 0 for a fixed name, 2 for one picked up from the surface that
+// follows, and nd and V), DIAM the semi-diameter.  The wavelengths are in micrometres,
 // one WAVM line each (number, wavelength, weight; current files list all 24 slots of the other
 // program, and the fourth number of FTYP says how many are in use) or, in older files, all on
 // one WAVL line; PWAV names the primary one.  Files come in ASCII, UTF-8 or UTF-16 with a
@@ -24,9 +25,10 @@
 // the clear radius that makes the file's entrance pupil, and every other surface its
 // semi-diameter, enlarged where that would cut the full-field beam, but never beyond the
 // hemisphere of the surface (1/|curv|), to which a wider one is limited; the notes say what was
-// changed, and where that leaves the beam cut.  Aspheres, conics, mirrors, coordinate breaks
-// and other surface types, gradient index and non-sequential files are refused, naming the
-// first such surface.
+// changed, and where that leaves the beam cut.  Aspheres, conics, mirrors, coordinate breaks,
+// tilts, decentres, toroids, gratings and other surface types, gradient index and
+// non-sequential files are refused, naming the first such surface and why (the program models
+// centred systems of refracting spherical surfaces).
 
 #include <cstdint>
 #include <optional>
@@ -42,22 +44,32 @@ namespace lumivane {
 // catalogue glass with its maker's dispersion formula (the file's GCAT makers settle a name two
 // makers share; "MAKER:NAME", as this program writes where they cannot, is taken too), an older
 // name the catalogue no longer lists without model values its lead-free successor, with a note;
-// a glass not found there is a model glass of the file's model nd and V, with a note; ___BLANK
-// is a model glass, a six-digit name a glass code (517642: nd 1.517, V 64.2).  The wavelengths
+// a glass not found there is a model glass of the file's nd and V, with a note, where the GLAS
+// line marks them as a model glass (solve type 1), and is refused naming the glass where they
+// stand beside a fixed name (often placeholders, 1.5 and 40); ___BLANK is a model glass, a
+// six-digit name a glass code (517642: nd 1.517, V 64.2).  The wavelengths
 // in use become the system's three: one is all three, two the short and the long with the
 // primary as the middle, three in order (a note when the primary is not the middle one), of
 // more the shortest, the primary and the longest (with a note); a value within 5e-5 nm of F, d
 // or C is that line, so a file at F, d and C is the default system; without wavelengths, or with
 // one outside 300..2500 nm (a note), F, d and C.  PARAXIAL surfaces between equal media (at the
 // middle wavelength) become thin lenses.  The aperture is the entrance pupil diameter (ENPD),
-// the F-number of an object at infinity (FNUM) or the stop's own semi-diameter (FLOA); a stop's
-// semi-diameter that gives the pupil to 1e-12 is kept as it stands.  The field is the largest of
-// the XFLN/YFLN fields, angles in degrees (stored as their tangent for an object at infinity) or
-// object heights.  The last line needs no line end.  A file cut short is told by what it lacks
-// and refused as incomplete: no surface at all, a surface without its thickness, a last surface
-// with a glass or a thickness after it (a lens surface, not the image), a UTF-16 character cut
-// in two.  What the program cannot model (a surface type, a mirror) is named before and instead
-// of any of these.
+// the image-space F-number (FNUM: the focal length over the pupil diameter, at any conjugate),
+// the paraxial working F-number (FNUM with 1: 1 / (2 n' u') of the paraxial marginal ray), the
+// object-space numerical aperture (OBNA: n sin of the axial marginal ray's angle) or the object
+// cone angle (OBNA with 1: that angle), the last two for a finite object only, or the stop's own
+// semi-diameter (FLOA); a stop's semi-diameter that gives the pupil to 1e-12 is kept as it
+// stands.  The field is the largest of the XFLN/YFLN fields: angles in degrees (stored as their
+// tangent for an object at infinity), object heights, paraxial image heights (FTYP 2: the field
+// whose paraxial chief ray reaches that height on the paraxial image plane) or real image
+// heights (FTYP 3: the field whose real chief ray meets the image surface there, solved with
+// the exact trace to 1e-12 of the height, and refused where no chief ray reaches it); a note
+// says what an image height became.  Vignetting factors are not used (a note where any of the
+// fields in use has one): the program vignettes at the openings.  The last line needs no line end.
+// A file cut short is told by what it lacks and refused as incomplete: no surface at all, a surface
+// without its thickness, a last surface with a glass or a thickness after it (a lens surface, not
+// the image), a UTF-16 character cut in two.  What the program cannot model (a surface type, a
+// mirror) is named before and instead of any of these.
 LensRead ReadZmxFile(std::span<const uint8_t> bytes);
 
 // The .zmx text (ASCII) of `lens`: standard surfaces, thin lenses as PARAXIAL surfaces of
