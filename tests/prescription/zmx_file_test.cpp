@@ -992,7 +992,9 @@ TEST(ZmxFile, TheFilesVignettingFactorsAreLeftOutWithANote) {
     ASSERT_TRUE(read.ok()) << c.lines << read.error;
     EXPECT_EQ(std::count(read.notes.begin(), read.notes.end(), note), c.noted ? 1 : 0) << c.lines;
     EXPECT_EQ(read.notes.size(), c.noted ? 3u : 2u) << c.lines;  // and the triplet's two
-    if (c.noted) EXPECT_EQ(read.notes.back(), note) << c.lines;  // after what was changed
+    if (c.noted) {
+      EXPECT_EQ(read.notes.back(), note) << c.lines;  // after what was changed
+    }
     EXPECT_EQ(*read.lens, *ReadZmxFile(Ascii(kCookeTriplet)).lens) << c.lines;
   }
 }
@@ -1034,7 +1036,9 @@ TEST(ZmxFile, TheNumbersOfAGlasLineAreAGlassOnlyWhereTheLineSaysModel) {
     EXPECT_NEAR(read.lens->nd[3], c.nd, 1e-12) << c.glas;
     EXPECT_NEAR(read.lens->abbe[3], c.vd, 1e-9) << c.glas;
     EXPECT_EQ(read.notes.size(), c.message ? 3u : 2u) << c.glas;
-    if (c.message) EXPECT_TRUE(HasNote(read, c.message)) << c.glas;
+    if (c.message) {
+      EXPECT_TRUE(HasNote(read, c.message)) << c.glas;
+    }
   }
   const LensRead placeholder =
       ReadZmxFile(Ascii(TripletWith({{"GLAS N-SF5 1 0 1.67271 32.25", "GLAS XG-77 0 0 1.5 40"}})));
