@@ -550,7 +550,7 @@ TEST_F(FileScreenTest, RefusedTextFilesSayWhyAndLeaveTheSystemAlone) {
   damaged.replace(damaged.find("SF2 "), 4, "SF99");
   WriteText("damaged.txt", damaged);
   std::string asphere(kAchromatZmx);
-  asphere.replace(asphere.find("SURF 2\n  TYPE STANDARD"), 22, "SURF 2\n  TYPE EVENASPH");
+  asphere.replace(asphere.find("SURF 2\n  TYPE STANDARD"), 22, "SURF 2\n  TYPE TOROIDAL");
   WriteText("asphere.zmx", asphere);
   WriteText("cut.zmx", kAchromatZmx.substr(0, kAchromatZmx.find("SURF 3")));
   WriteText("notes.txt", "Lens system: doublet\n");

@@ -383,6 +383,8 @@ TEST(TextPrescription, RefusesTheFirstFaultWithItsLine) {
       {"object inf field 5\n50 5 N-BK7 10 a4=big\n", "line 2: a4 value big is not a number"},
       {"object inf field 5\npower=0.01 5 AIR 10 conic=-1\n",
        "line 2: a thin lens (power=) has no shape: it takes no conic= or a4= field"},
+      {"object inf field 5\ninf 5 AIR 10 a4=1e-6\n",
+       "line 2: this surface has the same medium on both sides, where no shape bends a ray"},
       // Two model glasses of one nd but different dispersion are one medium at d, two at 550 nm.
       {"wavelengths 450 550 650\nobject inf field 5\n50 5 1.5/60 10\npower=0.01 5 1.5/30 10\n",
        "line 4: a thin lens (power=) needs the same medium on both sides: n(550 nm) 1.50179 "

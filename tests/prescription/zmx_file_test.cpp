@@ -430,6 +430,58 @@ std::string SingletWith(const std::string& wavelengths, int count) {
          "SURF 3\n  DISZ 0\n";
 }
 
+// A conic on a STANDARD surface and an even asphere's terms (PARM 1..8, r^2 .. r^16) are the
+// surfaces' shapes, converted from the file's unit (here centimetres: the term of r^(2j) by
+// 10^(1 - 2j)); written out they come back to the same doubles, text to .zmx to text.
+TEST(ZmxFile, ReadsAndWritesConicsAndEvenAspheres) {
+  std::string text = SingletWith("", 1);
+  text.replace(text.find("UNIT MM"), 7, "UNIT CM");
+  text.replace(text.find("SURF 1\n  STOP\n"), 14,
+               "SURF 1\n  STOP\n  TYPE EVENASPH\n  CONI -1.5\n  PARM 1 0.01\n  PARM 2 2.0E-3\n"
+               "  PARM 3 -4.0E-5\n  PARM 8 1.0E-9\n");
+  text.replace(text.find("SURF 2\n"), 7, "SURF 2\n  CONI 0.25\n  PARM 2 7\n");
+  const LensRead read = ReadZmxFile(Ascii(text));
+  ASSERT_TRUE(read.ok()) << read.error;
+  const LensSystem& lens = *read.lens;
+  EXPECT_EQ(lens.conic[1], -1.5);
+  EXPECT_DOUBLE_EQ(lens.aspheric[1][0], 0.01 / 10);
+  EXPECT_DOUBLE_EQ(lens.aspheric[1][1], 2.0e-3 / 1e3);
+  EXPECT_DOUBLE_EQ(lens.aspheric[1][2], -4.0e-5 / 1e5);
+  EXPECT_DOUBLE_EQ(lens.aspheric[1][7], 1.0e-9 / 1e15);
+  // A STANDARD surface's PARM lines are no terms of it.
+  EXPECT_EQ(lens.conic[2], 0.25);
+  EXPECT_EQ(lens.aspheric[2], AsphericTerms{});
+
+  const LensRead typed = ReadTextPrescription(
+      "object inf field 2\n"
+      "40 6 N-BK7 10 conic=-0.5 a4=-1.5e-6 a6=2.25e-9 a16=-3e-25\n"
+      "-150 3 N-F2 10 conic=-1\n"
+      "inf 40 AIR 9 a2=1e-4\n");
+  ASSERT_TRUE(typed.ok()) << typed.error;
+  std::string error;
+  const std::optional<std::string> zmx = WriteZmxFile(*typed.lens, error);
+  ASSERT_TRUE(zmx) << error;
+  EXPECT_NE(zmx->find("  TYPE EVENASPH\n  CURV 0.025 0 0 0 0 \"\"\n  CONI -0.5\n  PARM 1 0\n"
+                      "  PARM 2 -1.5e-06\n  PARM 3 2.25e-09\n"),
+            std::string::npos)
+      << *zmx;
+  EXPECT_NE(zmx->find("  TYPE STANDARD\n  CURV -0.006666666666666667 0 0 0 0 \"\"\n  CONI -1\n"),
+            std::string::npos)
+      << *zmx;
+  const LensRead back = ReadZmxFile(Ascii(*zmx));
+  ASSERT_TRUE(back.ok()) << back.error;
+  for (int i = 1; i <= 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(back.lens->curv[i], typed.lens->curv[i]);
+    EXPECT_EQ(back.lens->conic[i], typed.lens->conic[i]);
+    EXPECT_EQ(back.lens->aspheric[i], typed.lens->aspheric[i]);
+  }
+  const std::optional<std::string> again = WriteTextPrescription(*back.lens, error);
+  ASSERT_TRUE(again) << error;
+  EXPECT_NE(again->find("conic=-0.5 a4=-1.5e-06 a6=2.25e-09 a16=-3e-25"), std::string::npos)
+      << *again;
+}
+
 // A three-wavelength file of the current kind: every one of the other program's 24 slots
 // listed, the count in FTYP saying which are in use (the rest at 0.25 um, which no glass
 // formula holds at: taken, they would leave F, d and C).
@@ -1057,11 +1109,9 @@ struct Refusal {
 TEST(ZmxFile, RefusesWhatTheProgramCannotModelNamingTheSurface) {
   const Refusal refusals[] = {
       {"  CURV 1.152618172178103E-2 0 0 0 0 \"\"\n",
-       "  TYPE EVENASPH\n  CURV 1.152618172178103E-2 0 0 0 0 \"\"\n  PARM 2 1.0E-5\n",
-       "surface 5 is of type EVENASPH (an even asphere): the program models spherical surfaces "
-       "only"},
-      {"  DISZ 5.86\n", "  DISZ 5.86\n  CONI -1.0E+00\n",
-       "surface 2 has the conic constant -1 (a conic surface)"},
+       "  TYPE QTYPEASP\n  CURV 1.152618172178103E-2 0 0 0 0 \"\"\n  PARM 2 1.0E-5\n",
+       "surface 5 is of type QTYPEASP (a Q-type asphere): the program models spherical, conic "
+       "and even aspheric surfaces only"},
       {"  DISZ 4.822\n", "  DISZ 4.822\n  GLAS MIRROR 0 0 1.5 40 0 0 0 0 0 0\n",
        "surface 4 is a mirror (GLAS MIRROR)"},
       {"SURF 2\n  TYPE STANDARD\n", "SURF 2\n  TYPE COORDBRK\n",
@@ -1074,8 +1124,8 @@ TEST(ZmxFile, RefusesWhatTheProgramCannotModelNamingTheSurface) {
        "surface 2 is of type IRREGULA (an irregular surface, decentred and tilted): the program "
        "models centred systems only"},
       {"SURF 4\n  TYPE STANDARD\n", "SURF 4\n  TYPE TOROIDAL\n",
-       "surface 4 is of type TOROIDAL (a toroidal surface): the program models spherical "
-       "surfaces only"},
+       "surface 4 is of type TOROIDAL (a toroidal surface): the program models spherical, conic "
+       "and even aspheric surfaces only"},
       {"SURF 6\n  TYPE STANDARD\n", "SURF 6\n  TYPE DGRATING\n",
        "surface 6 is of type DGRATING (a diffraction grating): the program models refracting "
        "surfaces only, no diffracting ones"},
@@ -1172,8 +1222,8 @@ TEST(ZmxFile, ALastLineWithoutItsLineEndIsRead) {
   std::string toroidal = unended;
   toroidal.replace(toroidal.find("SURF 5\n  TYPE STANDARD"), 23, "SURF 5\n  TYPE TOROIDAL");
   const std::string reason =
-      "surface 5 is of type TOROIDAL (a toroidal surface): the program models spherical "
-      "surfaces only";
+      "surface 5 is of type TOROIDAL (a toroidal surface): the program models spherical, conic "
+      "and even aspheric surfaces only";
   std::vector<uint8_t> cutCharacter = Utf16(toroidal, false);
   cutCharacter.pop_back();
   std::vector<uint8_t> cutSurface = Ascii(toroidal.substr(0, toroidal.find("SURF 6") + 3));

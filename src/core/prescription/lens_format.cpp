@@ -134,12 +134,6 @@ LensFileBytes WriteLensFile(const LensSystem& lens, LensFileFormat format) {
       text = WriteTextPrescription(lens, result.error);
       break;
     case LensFileFormat::kZmx:
-      if (HasAspheres(lens)) {
-        result.error =
-            "this program's .zmx writer has no conic or aspheric surfaces yet: name a .txt file "
-            "to keep them";
-        return result;
-      }
       text = WriteZmxFile(lens, result.error);
       break;
     case LensFileFormat::kUnknown:

@@ -250,6 +250,10 @@ class Reader {
     // After the four fields, the shape of a surface that is not a sphere.
     if (words.size() > 4) {
       if (thin) return Fault{"a thin lens (power=) has no shape: it takes no conic= or a4= field"};
+      if (equalMedia)
+        return Fault{
+            "this surface has the same medium on both sides, where no shape bends a ray: it "
+            "takes no conic= or a4= field"};
       double conic = 0;
       AsphericTerms terms{};
       std::array<bool, kAsphericTerms + 1> given{};

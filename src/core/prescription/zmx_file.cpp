@@ -10,6 +10,7 @@
 
 #include "core/exact/exact_trace.h"
 #include "core/glass/dispersion.h"
+#include "core/lens/surface_shape.h"
 #include "core/paraxial/paraxial_core.h"
 #include "core/prescription/glass_catalog.h"
 #include "core/prescription/text_lines.h"
@@ -77,6 +78,10 @@ struct ZmxSurface {
   double semiDiameter = 0;
   bool stop = false;
   std::optional<long double> focalLength;  // PARM 1 of a PARAXIAL surface, in extended precision
+  // The conic constant (CONI) and, on an EVENASPH surface, PARM 1..8: the terms of r^2 .. r^16,
+  // in the file's length unit.
+  double conic = 0;
+  AsphericTerms terms{};
 };
 
 struct ZmxSystem {
@@ -123,7 +128,8 @@ TypeDescription DescribeType(const std::string& type) {
     const char* what;
   };
   static constexpr const char* kCentred = "the program models centred systems only";
-  static constexpr const char* kSpherical = "the program models spherical surfaces only";
+  static constexpr const char* kSpherical =
+      "the program models spherical, conic and even aspheric surfaces only";
   static constexpr const char* kRefracting =
       "the program models refracting surfaces only, no diffracting ones";
   static constexpr Known kOffAxis[] = {
@@ -148,17 +154,11 @@ TypeDescription DescribeType(const std::string& type) {
   for (const Known& known : kDiffracting)
     if (type == known.type) return {known.what, kRefracting};
   static constexpr Known kKnown[] = {
-      {"EVENASPH", "an even asphere"},
-      {"ODDASPH", "an odd asphere"},
-      {"XOSPHERE", "an extended asphere"},
-      {"TOROIDAL", "a toroidal surface"},
-      {"BICONICX", "a biconic surface"},
-      {"BICONIC", "a biconic surface"},
-      {"CYLINDER", "a cylindrical surface"},
-      {"SZERNSAG", "a Zernike surface"},
-      {"FZERNSAG", "a Zernike surface"},
-      {"QTYPEASP", "a Q-type asphere"},
-      {"NONSEQCO", "a non-sequential component"},
+      {"ODDASPH", "an odd asphere"},          {"XOSPHERE", "an extended asphere"},
+      {"TOROIDAL", "a toroidal surface"},     {"BICONICX", "a biconic surface"},
+      {"BICONIC", "a biconic surface"},       {"CYLINDER", "a cylindrical surface"},
+      {"SZERNSAG", "a Zernike surface"},      {"FZERNSAG", "a Zernike surface"},
+      {"QTYPEASP", "a Q-type asphere"},       {"NONSEQCO", "a non-sequential component"},
       {"USERSURF", "a user-defined surface"},
   };
   for (const Known& known : kKnown)
@@ -369,7 +369,7 @@ class Parser {
     if (command == "TYPE") {
       if (words_.size() < 2) return AtLine() + "TYPE lacks the surface type";
       surface.type = Upper(words_[1]);
-      if (surface.type != "STANDARD" && surface.type != "PARAXIAL") {
+      if (surface.type != "STANDARD" && surface.type != "PARAXIAL" && surface.type != "EVENASPH") {
         const TypeDescription described = DescribeType(surface.type);
         return Unmodelled(SurfaceName() + " is of type " + surface.type + " (" + described.what +
                           "): " + described.why);
@@ -385,14 +385,7 @@ class Parser {
       }
       return Number(1, surface.thickness);
     }
-    if (command == "CONI") {
-      double conic = 0;
-      if (auto fault = Number(1, conic)) return fault;
-      if (conic != 0)
-        return Unmodelled(SurfaceName() + " has the conic constant " + ShortNumber(conic) +
-                          " (a conic surface): the program models spherical surfaces only");
-      return std::nullopt;
-    }
+    if (command == "CONI") return Number(1, surface.conic);
     if (command == "GLAS") {
       if (words_.size() < 2) return AtLine() + "GLAS lacks the glass name";
       surface.hasGlass = true;
@@ -423,6 +416,8 @@ class Parser {
       if (auto fault = Number(2, value)) return fault;
       if (surface.type == "PARAXIAL" && index == 1)
         surface.focalLength = ParseExtendedNumber(words_[2]);
+      if (index >= 1 && index <= kAsphericTerms && index == std::floor(index))
+        surface.terms[static_cast<int>(index) - 1] = value;
       return std::nullopt;
     }
     return std::nullopt;  // display, coating, tolerance and other data the model has no use for
@@ -832,6 +827,27 @@ LensRead BuildLens(const ZmxSystem& system) {
       result.notes.push_back(where +
                              ": a curved surface between two equal media bends no "
                              "ray; it is taken as a plane");
+    } else if (equalMedia) {
+      if (s.conic != 0 || (s.type == "EVENASPH" && s.terms != AsphericTerms{}))
+        result.notes.push_back(where +
+                               ": a conic or asphere between two equal media bends no ray; "
+                               "it is taken as a plane");
+    } else {
+      // The conic, and an even asphere's terms: that of r^(2j) in lens units to the power
+      // 1 - 2j, so converted by the scale to that power.
+      AsphericTerms terms{};
+      if (s.type == "EVENASPH") {
+        double per = scale;
+        for (int j = 0; j < kAsphericTerms; ++j) {
+          terms[j] = s.terms[j] / per;
+          per *= scale * scale;
+        }
+      }
+      for (const double term : terms)
+        if (!std::isfinite(term))
+          return ReadFailure(where + " holds an aspheric term out of range");
+      if (!std::isfinite(s.conic)) return ReadFailure(where + " holds a conic out of range");
+      SetSurfaceShape(lens, i, s.conic, terms);
     }
   }
 
@@ -1186,8 +1202,16 @@ std::string Compose(const LensSystem& lens) {
       surfaces +=
           "  PARM 1 " + ReciprocalText(lens.curv[i], Fidelity::kSameDouble) + "\n  PARM 2 0\n";
     } else {
-      surfaces += "  TYPE STANDARD\n";
+      // A conic is a standard surface with its CONI; polynomial terms make an even asphere,
+      // PARM 1..8 the terms of r^2 .. r^16.
+      const bool shaped = i >= 1 && i <= n && IsAspheric(lens, i);
+      const bool polynomial = shaped && lens.aspheric[i] != AsphericTerms{};
+      surfaces += polynomial ? "  TYPE EVENASPH\n" : "  TYPE STANDARD\n";
       surfaces += "  CURV " + ExactNumber(i == 0 ? 0.0 : lens.curv[i]) + " 0 0 0 0 \"\"\n";
+      if (shaped) surfaces += "  CONI " + ExactNumber(lens.conic[i]) + "\n";
+      for (int j = 0; polynomial && j < kAsphericTerms; ++j)
+        surfaces +=
+            "  PARM " + std::to_string(j + 1) + " " + ExactNumber(lens.aspheric[i][j]) + "\n";
     }
     // Nothing follows the image surface: no distance, no glass.
     if (i == 0 && lens.separation[0] == kObjectAtInfinity)
