@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/glass/dispersion.h"
+#include "core/lens/surface_shape.h"
 #include "core/prescription/glass_catalog.h"
 #include "core/text/number_format.h"
 #include "platform/memory_console.h"
@@ -244,7 +245,10 @@ TEST_F(EditorTest, AGlassNameAtTheIndexPromptSetsTheCatalogueGlass) {
     indexRow.erase(indexRow.find_last_not_of(' ') + 1);
     EXPECT_EQ(indexRow.substr(53), Fixed(lens.nd[1], 13, 6) + " " + c.key);
     EXPECT_EQ(console.TextAt(54, MenuRow(5), 13), Fixed(lens.abbe[1], 13, 6));
-    EXPECT_EQ(console.Row(25), std::string(80, ' '));  // the hint is gone with the prompt
+    // The glass prompt's hint is gone with the prompt; the redrawn menu says what F4 does.
+    std::string hint = console.Row(25);
+    hint.erase(hint.find_last_not_of(' ') + 1);
+    EXPECT_EQ(hint, kShapeHint);
   }
 }
 
@@ -353,8 +357,43 @@ TEST_F(EditorTest, EscAtTheIndexPromptAfterAGlassNameChangesNothing) {
   EXPECT_THROW(EditSurface(session, 1), ScriptExhausted);
   EXPECT_EQ(RowText(1), "SURFACE 1 DATA");
   EXPECT_EQ(RowText(22), "");
-  EXPECT_EQ(RowText(25), "");
+  EXPECT_EQ(RowText(25), kShapeHint);  // the menu's own hint, the glass prompt's gone
   EXPECT_TRUE(session.lens == before);
+}
+
+// F4 opens the surface's shape: the conic and each term typed (a power of r refused unless
+// even from 2 to 16), listed under the menu, the data unsaved; Sphere clears them; Quit is
+// back at the surface data.  The object surface has no shape: F4 there does nothing.
+TEST_F(EditorTest, F4EditsTheSurfacesShape) {
+  session.lens.lastSurface = 2;
+  SetGlass(session.lens, 1, 1.5, 60);
+  session.lens.curv[1] = 0.02;
+  console.Extended(kF1Code + 3).Type("c").Line("-1").Type("t").Line("3").Line("4").Line("2.5E-6");
+  EXPECT_THROW(EditSurface(session, 1), ScriptExhausted);
+  EXPECT_EQ(RowText(1), "SURFACE 1 SHAPE");
+  EXPECT_EQ(session.lens.conic[1], -1);
+  EXPECT_EQ(session.lens.aspheric[1], (AsphericTerms{0, 2.5e-6}));
+  EXPECT_TRUE(IsAspheric(session.lens, 1));
+  EXPECT_TRUE(session.unsavedChanges);
+  EXPECT_EQ(console.TextAt(54, MenuRow(1), 13), Scientific(-1, 13));
+  EXPECT_NE(RowText(MenuRow(4) + 3).find("a4 (r^4)    " + Scientific(2.5e-6, 17)),
+            std::string::npos)
+      << RowText(MenuRow(4) + 3);
+
+  console.Extended(kF1Code + 3).Type("t").Line("3");
+  EXPECT_THROW(EditSurface(session, 1), ScriptExhausted);
+  EXPECT_EQ(RowText(22), "THE POWER MUST BE EVEN, FROM 2 TO 16");
+
+  console.Extended(kF1Code + 3).Type("s").Type("q");
+  EXPECT_THROW(EditSurface(session, 1), ScriptExhausted);
+  EXPECT_EQ(RowText(1), "SURFACE 1 DATA");
+  EXPECT_FALSE(IsAspheric(session.lens, 1));
+  EXPECT_EQ(session.lens.conic[1], 0);
+
+  console.Extended(kF1Code + 3);
+  EXPECT_THROW(EditSurface(session, 0), ScriptExhausted);
+  EXPECT_EQ(RowText(1), "SURFACE 0 DATA");
+  EXPECT_EQ(RowText(25), "");
 }
 
 // The same prompt in Create: each surface's glass can be named as the system is typed

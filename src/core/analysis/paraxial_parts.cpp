@@ -5,6 +5,7 @@
 #include "core/analysis/report_words.h"
 #include "core/analysis/seidel_tables.h"
 #include "core/analysis/system_tables.h"
+#include "core/lens/surface_shape.h"
 #include "core/paraxial/vignetting.h"
 #include "core/seidel/seidel.h"
 #include "core/text/number_format.h"
@@ -26,7 +27,13 @@ std::vector<AnalysisPart> SystemDataParts(const ImagedSystem& imaged,
         {"layout", located
                        ? LayoutPicture(imaged, PartPictureContext(imaged, settings))
                        : BuildLayoutPicture(imaged.lens, PartPictureContext(imaged, settings))});
-  return {std::move(part)};
+  std::vector<AnalysisPart> parts;
+  parts.push_back(std::move(part));
+  // The shapes beyond the spheres, where there are any: the system data lists only c.
+  if (HasAspheres(imaged.lens))
+    parts.push_back(MakePart("shapes", "conic constants and aspheric terms, lens units",
+                             SurfaceShapeTable(imaged.lens)));
+  return parts;
 }
 
 std::vector<AnalysisPart> ParaxialTableParts(const ImagedSystem& imaged, const AnalysisSettings&) {

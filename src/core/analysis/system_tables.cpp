@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "core/lens/surface_shape.h"
 #include "core/prescription/glass_catalog.h"
 
 namespace lumivane {
@@ -17,13 +18,23 @@ constexpr int kFirstLineRow = 5;
 // the screen's 80 hold all but a few of the longest names, which the screen cuts (the printout
 // and the reports give them whole).
 constexpr std::string_view kGlassHeading = "glass";
+// The margin's heading where no gap has a catalogue glass but a surface is no sphere.
+constexpr std::string_view kShapeHeading = "shape";
 constexpr int kGlassBlanks = 1;
 constexpr int kGlassWidth = 10;
 
-// Line A: the surface, its curvature and clear radius.
+// Line A: the surface, its curvature and clear radius; a surface that is no sphere is marked in
+// the margin column, where its gap's glass would stand on line B: "conic", or "asphere" with
+// polynomial terms (its shape itself is in the text prescription and the report's table).
 Row SurfaceLine(const LensSystem& lens, int i) {
-  return {{TableCell::Number(i), TableCell::Number(lens.curv[i]), TableCell::Empty(),
+  Row row{{TableCell::Number(i), TableCell::Number(lens.curv[i]), TableCell::Empty(),
            TableCell::Number(lens.clrad[i])}};
+  if (i >= 1 && i <= lens.lastSurface && IsAspheric(lens, i)) {
+    const bool polynomial = lens.aspheric[i] != AsphericTerms{};
+    row.cells.insert(row.cells.end(), {TableCell::Empty(), TableCell::Empty(),
+                                       TableCell::Text(polynomial ? "asphere" : "conic")});
+  }
+  return row;
 }
 
 // Line B: the gap after the surface and its medium, a catalogue glass by name.  The test is on
@@ -49,15 +60,17 @@ Table SystemDataTable(const LensSystem& lens) {
   // The glass column only where a gap has a catalogue glass: a lens of model glasses is listed
   // as it always was, in every output.
   std::string header(kHeader);
-  if (HasCatalogueGlass(lens)) {
+  const bool glasses = HasCatalogueGlass(lens);
+  if (glasses || HasAspheres(lens)) {
     int end = 0;  // where the V column ends
     for (const Column& column : table.columns) end += column.ScreenWidth();
-    Column glass{std::string(kGlassHeading), "", {}, kGlassWidth};
+    Column glass{
+        glasses ? std::string(kGlassHeading) : std::string(kShapeHeading), "", {}, kGlassWidth};
     glass.gap = kGlassBlanks;
     glass.cutOnScreen = true;
     table.columns.push_back(glass);
     header.resize(static_cast<size_t>(end + kGlassBlanks), ' ');
-    header += kGlassHeading;
+    header += glasses ? kGlassHeading : kShapeHeading;
   }
   const int n = lens.lastSurface;
   for (int i = 0; i <= n; ++i) {
@@ -83,6 +96,41 @@ Table SystemDataTable(const LensSystem& lens) {
   table.PrintEmpty();
   for (size_t k = 0; k < table.rows.size(); ++k) table.PrintRow(static_cast<int>(k));
   table.PrintEmpty();
+  table.PrintEmpty();
+  return table;
+}
+
+Table SurfaceShapeTable(const LensSystem& lens) {
+  Table table;
+  table.title = "SURFACE SHAPES";
+  table.columns = {{"surf", "", IntegerFormat(6)},
+                   {"term", "", {}, 10},
+                   {"coefficient", "", ScientificFormat(17)}};
+  const std::string header = "  surf  term          coefficient";
+  for (int i = 1; i <= lens.lastSurface; ++i) {
+    if (!IsAspheric(lens, i)) continue;
+    if (lens.conic[i] != 0)
+      table.AddRow(Row{
+          {TableCell::Number(i), TableCell::Text("  conic"), TableCell::Number(lens.conic[i])}});
+    for (int j = 0; j < kAsphericTerms; ++j) {
+      if (lens.aspheric[i][j] == 0) continue;
+      table.AddRow(Row{{TableCell::Number(i), TableCell::Text("  a" + std::to_string(2 * j + 2)),
+                        TableCell::Number(lens.aspheric[i][j])}});
+    }
+  }
+  constexpr int kRowsPerPage = 16;
+  int row = kFirstLineRow;
+  for (size_t k = 0; k < table.rows.size(); ++k) {
+    if (k % kRowsPerPage == 0) {
+      table.NewPage();
+      table.Place(1, kHeaderRow, header);
+      row = kFirstLineRow;
+    }
+    table.PlaceRow(1, row++, static_cast<int>(k));
+  }
+  table.PrintText(header);
+  table.PrintEmpty();
+  for (size_t k = 0; k < table.rows.size(); ++k) table.PrintRow(static_cast<int>(k));
   table.PrintEmpty();
   return table;
 }

@@ -10,4 +10,8 @@ namespace lumivane {
 // and V on the next; the image surface closes the list.
 Table SystemDataTable(const LensSystem& lens);
 
+// The shapes of the surfaces that are no sphere: a line for each conic constant and each
+// aspheric term that is not 0, surface by surface (no line for a system of spheres).
+Table SurfaceShapeTable(const LensSystem& lens);
+
 }  // namespace lumivane

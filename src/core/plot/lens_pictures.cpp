@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "core/exact/exact_trace.h"
+#include "core/lens/surface_shape.h"
 #include "core/paraxial/paraxial_core.h"
 #include "core/plot/picture_parts.h"
 
@@ -140,6 +141,28 @@ std::vector<PlotPoint> SurfaceProfile(double vertexZ, double curv, double clearR
   return profile;
 }
 
+double SurfaceSagAt(const LensSystem& lens, int i, double r) {
+  if (!IsAspheric(lens, i)) return Sagitta(lens.curv[i], r);
+  const double reach = ConicReach(lens.curv[i], lens.conic[i]);
+  const double rho = std::min(r * r, reach * reach);
+  const SagValue sag = SurfaceSag(lens, i, rho);
+  return sag.valid ? sag.z : 0.0;
+}
+
+std::vector<PlotPoint> SurfaceProfile(double vertexZ, const LensSystem& lens, int i,
+                                      double clearRadius) {
+  if (!IsAspheric(lens, i)) return SurfaceProfile(vertexZ, lens.curv[i], clearRadius);
+  // Higher terms bend the profile more sharply near the rim than a sphere does.
+  constexpr int kSegments = 96;
+  std::vector<PlotPoint> profile;
+  profile.reserve(kSegments + 1);
+  for (int k = 0; k <= kSegments; ++k) {
+    const double y = clearRadius * (2.0 * k / kSegments - 1.0);
+    profile.push_back({vertexZ + SurfaceSagAt(lens, i, y), y});
+  }
+  return profile;
+}
+
 Picture LayoutPicture(const ImagedSystem& imaged, const PictureContext& context) {
   const LensSystem& lens = imaged.lens;
   const EntrancePupil& pupil = imaged.pupil;
@@ -182,7 +205,7 @@ Picture LayoutPicture(const ImagedSystem& imaged, const PictureContext& context)
         series.points.push_back({objectZ, ray.exactY[0]});
       } else {
         // Back along the start direction to a little before the first vertex.
-        const double startZ = std::min(0.0, Sagitta(lens.curv[1], lens.clrad[1])) - lead;
+        const double startZ = std::min(0.0, SurfaceSagAt(lens, 1, lens.clrad[1])) - lead;
         const double slope = ray.exactM[0] / ray.exactN[0];
         series.points.push_back({startZ, ray.exactY[0] + slope * (startZ - objectZ)});
       }
@@ -208,7 +231,10 @@ Picture LayoutPicture(const ImagedSystem& imaged, const PictureContext& context)
   SurfaceArray drawnRadius{};
   for (int i = 1; i <= last; ++i) {
     double r = lens.clrad[i] > 0 ? lens.clrad[i] : 1.1 * rayHeight[i];
-    if (lens.curv[i] != 0 && !IsThinLens(lens, i)) r = std::min(r, 1.0 / std::fabs(lens.curv[i]));
+    if (IsAspheric(lens, i) && !IsThinLens(lens, i))
+      r = std::min(r, ConicReach(lens.curv[i], lens.conic[i]));
+    else if (lens.curv[i] != 0 && !IsThinLens(lens, i))
+      r = std::min(r, 1.0 / std::fabs(lens.curv[i]));
     drawnRadius[i] = r;
   }
 
@@ -218,13 +244,13 @@ Picture LayoutPicture(const ImagedSystem& imaged, const PictureContext& context)
     if (lens.nd[i] == 1.0 || drawnRadius[i] <= 0 || drawnRadius[i + 1] <= 0) continue;
     const double r1 = drawnRadius[i], r2 = drawnRadius[i + 1];
     const double edge = std::max(r1, r2);
-    const double rim1 = vertexZ[i] + Sagitta(lens.curv[i], r1);
-    const double rim2 = vertexZ[i + 1] + Sagitta(lens.curv[i + 1], r2);
+    const double rim1 = vertexZ[i] + SurfaceSagAt(lens, i, r1);
+    const double rim2 = vertexZ[i + 1] + SurfaceSagAt(lens, i + 1, r2);
     FilledPolygon glass;
-    glass.vertices = SurfaceProfile(vertexZ[i], lens.curv[i], r1);
+    glass.vertices = SurfaceProfile(vertexZ[i], lens, i, r1);
     if (r1 < edge) glass.vertices.push_back({rim1, edge});
     if (r2 < edge) glass.vertices.push_back({rim2, edge});
-    std::vector<PlotPoint> back = SurfaceProfile(vertexZ[i + 1], lens.curv[i + 1], r2);
+    std::vector<PlotPoint> back = SurfaceProfile(vertexZ[i + 1], lens, i + 1, r2);
     glass.vertices.insert(glass.vertices.end(), back.rbegin(), back.rend());
     if (r2 < edge) glass.vertices.push_back({rim2, -edge});
     if (r1 < edge) glass.vertices.push_back({rim1, -edge});
@@ -238,7 +264,7 @@ Picture LayoutPicture(const ImagedSystem& imaged, const PictureContext& context)
       continue;
     }
     picture.series.push_back(
-        {SurfaceProfile(vertexZ[i], lens.curv[i], drawnRadius[i]), ColourRole::kOutline});
+        {SurfaceProfile(vertexZ[i], lens, i, drawnRadius[i]), ColourRole::kOutline});
   }
 
   // The object and image planes, as tall as the object and the image (or the rays there).

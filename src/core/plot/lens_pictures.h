@@ -37,6 +37,14 @@ double Sagitta(double curv, double r);
 std::vector<PlotPoint> SurfaceProfile(double vertexZ, double curv, double clearRadius,
                                       int segments = 32);
 
+// The sag of surface i of `lens` at height r, its conic and aspheric terms with it; beyond
+// where the surface ends, the sag at its rim.
+double SurfaceSagAt(const LensSystem& lens, int i, double r);
+// The profile of surface i as it is (a sphere as above, any other shape by its sag, in finer
+// steps), its vertex at `vertexZ`.
+std::vector<PlotPoint> SurfaceProfile(double vertexZ, const LensSystem& lens, int i,
+                                      double clearRadius);
+
 // The lens layout: every surface as its profile, the glasses shaded and their edges joined,
 // the object and image planes, the axial beam (pupil -1, 0, +1) and the full-field beam
 // (upper rim, chief, lower rim) traced exactly at the middle wavelength, from the imaged

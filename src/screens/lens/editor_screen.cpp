@@ -85,7 +85,7 @@ void EditSurface(Session& session, int s) {
   // What row 22 says under the redrawn menu, once: the real angle a typed field value means, or
   // the glass a typed name chose.
   std::string note;
-  do {
+  for (;;) {
     ShowTitle(ui, "SURFACE " + std::to_string(s) + " DATA");
     // The test is on the signed value of this surface's own separation.
     const bool infinite = lens.separation[s] >= kInfinity;
@@ -97,8 +97,25 @@ void EditSurface(Session& session, int s) {
                      {kAbbe, LensValue(lens.abbe[s])}});
     if (!note.empty()) Message(ui, note);
     note.clear();
-    RunMenu(ui, surfaceMenuFiniteColumn, infinite ? surfaceMenuInfinite : surfaceMenuFinite,
-            choice);
+    // F4 opens the surface's shape (a lens surface's: the object has none); row 25 says so.
+    static constexpr uint8_t kShapeKey = kF1Code + 3;
+    static constexpr uint8_t shapeKeys[] = {kShapeKey};
+    const bool shaped = s >= 1 && s <= lens.lastSurface;
+    if (shaped) {
+      ui.console.MoveCursor(1, kHintRow);
+      ui.console.Write(kShapeHint);
+    }
+    const uint8_t key =
+        RunMenu(ui, surfaceMenuFiniteColumn, infinite ? surfaceMenuInfinite : surfaceMenuFinite,
+                choice, shaped ? std::span<const uint8_t>(shapeKeys) : std::span<const uint8_t>());
+    if (key == kShapeKey) {
+      EditSurfaceShape(session, s);
+      continue;
+    }
+    if (shaped) {
+      ui.console.MoveCursor(1, kHintRow);
+      ui.console.ClearLineEnd();
+    }
     switch (choice) {
       case kCurvature:
         Prompt(ui, "Enter Curvature (or thin lens power) ");
@@ -132,8 +149,10 @@ void EditSurface(Session& session, int s) {
         Prompt(ui, "Enter Abbe value ");
         if (const auto value = EnterReal(ui)) SetGlass(lens, s, lens.nd[s], *value);
         break;
+      case kQuitEditor:
+        return;
     }
-  } while (choice != kQuitEditor);
+  }
 }
 
 }  // namespace lumivane

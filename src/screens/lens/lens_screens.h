@@ -14,6 +14,19 @@ namespace lumivane {
 void CreateSystem(Session& session);
 // The surface editor for surface s (0..lastSurface).
 void EditSurface(Session& session, int s);
+// The shape of surface s (1..lastSurface) beyond its sphere: the conic constant and the even
+// aspheric terms, typed one at a time, or all set back to a sphere ("Sphere").  F4 in the
+// surface editor opens it (row 25 says so).  A typed value marks the data unsaved.
+void EditSurfaceShape(Session& session, int s);
+inline constexpr std::string_view kShapeHint = "F4 surface shape";
+// clang-format off
+inline constexpr MenuTable surfaceShapeMenu = MakeMenu({
+    "Conic constant . . . . . . . . . .",
+    "aspheric Term of r^N",
+    "Sphere (no conic, no terms)",
+    "Quit (return to surface data)"});
+// clang-format on
+
 // The modify menu: edit, add, delete and scale surfaces; F4 there opens SystemWavelengths.
 void ModifySystem(Session& session);
 inline constexpr std::string_view kWavelengthsHint = "F4 wavelengths";
