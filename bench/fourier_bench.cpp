@@ -1,6 +1,8 @@
 // The Fourier transforms of the PSF: the program's transform of each size beside the same
 // transform through an FFTW plan measured here (FFTW_MEASURE), and the whole PSF of the Cooke
-// triplet's wavefront on pupil grids of 64 to 256 points.  The sizes are those of the PSF of
+// triplet's wavefront on pupil grids of 64 to 256 points.  The program's plans come from the
+// cache directory (set LUMIVANE_CACHE_DIR to an empty directory to have them measured in the
+// run).  The sizes are those of the PSF of
 // pupil grids of 64, 128 and 256 (PsfTransformSize: 210, 420, 840) and the powers of two 128
 // and 256.
 
@@ -43,9 +45,11 @@ BENCHMARK(BM_PsfTransform)
     ->Unit(benchmark::kMicrosecond);
 
 // The same transform through a plan FFTW_MEASURE made for it here, in place on an array of its
-// own (planning is not timed).
+// own (planning is not timed).  What FFTW has learnt so far is forgotten first, so that this
+// plan is measured afresh, not taken from the program's (the program's plans stay as made).
 void BM_MeasuredFftwTransform(benchmark::State& state) {
   const int size = static_cast<int>(state.range(0));
+  fftw_forget_wisdom();
   fftw_complex* data = fftw_alloc_complex(static_cast<size_t>(size) * size);
   const fftw_plan plan = fftw_plan_dft_2d(size, size, data, data, FFTW_FORWARD, FFTW_MEASURE);
   FillGrid(reinterpret_cast<std::complex<double>*>(data), size);
