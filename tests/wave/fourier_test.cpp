@@ -1,14 +1,16 @@
 // The Fourier transforms through the program's measured plans against the discrete Fourier
 // transform summed directly (in long double, one dimension at a time), for sizes that FFTW
 // plans in different ways: even and odd, a power of two, a product of 2, 3, 5 and 7 as the PSF
-// uses, and a prime.
+// uses, a prime, and sizes large enough to be split over the threads.
 
 #include "core/wave/fourier.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstddef>
 #include <numbers>
 #include <vector>
 
@@ -23,11 +25,13 @@ Complex Value(int row, int column) {
   return {std::sin(0.7 * row + 1.3 * column + 0.1 * row * column), std::cos(0.3 * row - column)};
 }
 
-// The sum f exp(sign 2 pi i jk / n) along each row, then along each column.
-std::vector<Wide> DirectTransform(int n, int sign) {
+// The sum f exp(sign 2 pi i jk / n) along each row, then along each column, of the grid of
+// value(row, column).
+template <typename Values>
+std::vector<Wide> DirectTransform(int n, int sign, Values value) {
   std::vector<Wide> grid(static_cast<size_t>(n) * n), line(n);
   for (int j = 0; j < n; ++j)
-    for (int i = 0; i < n; ++i) grid[static_cast<size_t>(j) * n + i] = Wide(Value(j, i));
+    for (int i = 0; i < n; ++i) grid[static_cast<size_t>(j) * n + i] = Wide(value(j, i));
   std::vector<Wide> turn(n);  // exp(sign 2 pi i k / n)
   for (int k = 0; k < n; ++k) {
     const long double angle = sign * 2 * std::numbers::pi_v<long double> * k / n;
@@ -35,13 +39,18 @@ std::vector<Wide> DirectTransform(int n, int sign) {
   }
   for (int pass = 0; pass < 2; ++pass) {
     for (int a = 0; a < n; ++a) {
+      const auto row = grid.begin() + static_cast<ptrdiff_t>(a) * n;
+      if (pass == 0 && std::all_of(row, row + n, [](const Wide& z) { return z == Wide(); })) {
+        continue;  // a row of zeros (the padding) transforms to zeros
+      }
       const auto at = [&](int b) -> Wide& {
         return pass == 0 ? grid[static_cast<size_t>(a) * n + b]
                          : grid[static_cast<size_t>(b) * n + a];
       };
       for (int k = 0; k < n; ++k) {
         Wide sum = 0;
-        for (int b = 0; b < n; ++b) sum += at(b) * turn[static_cast<size_t>(b) * k % n];
+        for (int b = 0, turns = 0; b < n; ++b, turns = turns + k < n ? turns + k : turns + k - n)
+          sum += at(b) * turn[turns];
         line[k] = sum;
       }
       for (int k = 0; k < n; ++k) at(k) = line[k];
@@ -51,26 +60,40 @@ std::vector<Wide> DirectTransform(int n, int sign) {
 }
 
 // Forward (-i) and inverse (+i) transforms equal the direct sums to rounding: the error, against
-// the largest value, a small multiple of the double's epsilon times log n.
+// the largest value, a small multiple of the double's epsilon times log n.  The large sizes are
+// done as rows, then columns, in blocks spread over the threads (a last block of fewer lines
+// at 390), with the zero rows of a padded pupil round the middle, as the PSF has them.
 TEST(FourierGrid, TransformsEqualTheDirectSums) {
-  for (int n : {1, 6, 15, 16, 17, 64, 210}) {
-    for (bool inverse : {false, true}) {
-      FourierGrid grid(n);
-      for (int j = 0; j < n; ++j)
-        for (int i = 0; i < n; ++i) grid.at(j, i) = Value(j, i);
-      inverse ? grid.Inverse() : grid.Forward();
-      const std::vector<Wide> direct = DirectTransform(n, inverse ? 1 : -1);
-      long double largest = 0, error = 0;
-      for (int j = 0; j < n; ++j) {
-        for (int i = 0; i < n; ++i) {
-          const Wide expected = direct[static_cast<size_t>(j) * n + i];
-          largest = std::max(largest, std::abs(expected));
-          error = std::max(error, std::abs(Wide(grid.at(j, i)) - expected));
-        }
+  struct Case {
+    int n;
+    bool inverse;
+    int zeroRows;  // at the top and at the bottom
+  };
+  std::vector<Case> cases;
+  for (int n : {1, 6, 15, 16, 17, 64, 210})
+    for (bool inverse : {false, true}) cases.push_back({n, inverse, 0});
+  cases.push_back({390, false, 120});
+  cases.push_back({384, true, 100});
+  for (const Case& c : cases) {
+    const int n = c.n;
+    const auto value = [&](int j, int i) {
+      return j < c.zeroRows || j >= n - c.zeroRows ? Complex() : Value(j, i);
+    };
+    FourierGrid grid(n);
+    for (int j = 0; j < n; ++j)
+      for (int i = 0; i < n; ++i) grid.at(j, i) = value(j, i);
+    c.inverse ? grid.Inverse() : grid.Forward();
+    const std::vector<Wide> direct = DirectTransform(n, c.inverse ? 1 : -1, value);
+    long double largest = 0, error = 0;
+    for (int j = 0; j < n; ++j) {
+      for (int i = 0; i < n; ++i) {
+        const Wide expected = direct[static_cast<size_t>(j) * n + i];
+        largest = std::max(largest, std::abs(expected));
+        error = std::max(error, std::abs(Wide(grid.at(j, i)) - expected));
       }
-      EXPECT_LT(error, 1e-14L * largest * (2 + std::log2(static_cast<double>(n))))
-          << n << (inverse ? " inverse" : " forward");
     }
+    EXPECT_LT(error, 1e-14L * largest * (2 + std::log2(static_cast<double>(n))))
+        << n << (c.inverse ? " inverse" : " forward");
   }
 }
 

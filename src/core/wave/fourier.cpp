@@ -12,6 +12,7 @@
 #include <tuple>
 #include <utility>
 
+#include "core/parallel/worker_pool.h"
 #include "platform/files.h"
 
 namespace lumivane {
@@ -40,23 +41,24 @@ class PlanCache {
     for (auto& [shape, plan] : plans_) fftw_destroy_plan(plan);
   }
 
-  // `count` in-place transforms of `rank` (1 or 2) dimensions of `length`, one after the other,
-  // planned on `data`, an fftw_malloc'd array of that shape whose contents measuring may
-  // overwrite (callers plan before they fill it).
-  fftw_plan Get(int rank, int length, int count, int sign, fftw_complex* data) {
+  // `count` in-place transforms of `rank` (1 or 2) dimensions of `length`, planned on `data`,
+  // an fftw_malloc'd array whose contents measuring may overwrite (callers plan before they fill
+  // it).  Along each transform the points are `stride` apart, and the transforms `distance`
+  // apart (0: one after the other, length or length^2).
+  fftw_plan Get(int rank, int length, int count, int sign, fftw_complex* data, int stride,
+                int distance) {
     std::lock_guard lock(mutex_);
-    fftw_plan& plan = plans_[{rank, length, count, sign}];
+    fftw_plan& plan = plans_[{rank, length, count, sign, stride, distance}];
     if (plan) return plan;
     if (!wisdomRead_) {
       wisdomRead_ = true;
       ImportWisdomFile();
     }
-    const size_t points = (rank == 2 ? static_cast<size_t>(length) : 1) * length * count;
+    if (distance == 0) distance = rank == 2 ? length * length : length;
     const int n[2] = {length, length};
-    const int distance = static_cast<int>(points / count);
     const auto make = [&](unsigned flags) {
-      return fftw_plan_many_dft(rank, n, count, data, nullptr, 1, distance, data, nullptr, 1,
-                                distance, sign, flags);
+      return fftw_plan_many_dft(rank, n, count, data, nullptr, stride, distance, data, nullptr,
+                                stride, distance, sign, flags);
     };
     // From the wisdom if it knows the shape (this neither measures nor touches the array) ...
     plan = make(FFTW_MEASURE | FFTW_WISDOM_ONLY);
@@ -108,12 +110,29 @@ class PlanCache {
 
   std::mutex mutex_;
   bool wisdomRead_ = false;
-  std::map<std::tuple<int, int, int, int>, fftw_plan> plans_;
+  std::map<std::tuple<int, int, int, int, int, int>, fftw_plan> plans_;
 };
 
-fftw_plan PlanFor(int rank, int length, int count, int sign, fftw_complex* data) {
+fftw_plan PlanFor(int rank, int length, int count, int sign, fftw_complex* data, int stride = 1,
+                  int distance = 0) {
   static PlanCache cache;
-  return cache.Get(rank, length, count, sign, data);
+  return cache.Get(rank, length, count, sign, data, stride, distance);
+}
+
+// From this size on a grid's transform is done as the one-dimensional transforms of its rows,
+// then of its columns, in blocks of kBlockLines lines spread over the worker pool (a transform
+// of 840 points square, the PSF of a pupil grid of 256, takes some 5 ms on one thread); below
+// it, as one two-dimensional transform on the calling thread.  Every block of a size has the
+// same plan whatever the number of threads (the last block, of the lines left over, its own),
+// so the numbers do not depend on it.
+constexpr int kSplitSize = 384;
+constexpr int kBlockLines = 8;
+
+// The transforms of a block of `lines` lines of a size x size grid, planned on its first: rows
+// (each contiguous, one after the other) or columns (points size apart, one beside the other).
+fftw_plan LinePlan(int size, int lines, bool rows, fftw_complex* grid) {
+  return rows ? PlanFor(1, size, lines, FFTW_FORWARD, grid, 1, size)
+              : PlanFor(1, size, lines, FFTW_FORWARD, grid, size, 1);
 }
 
 // An fftw_malloc'd complex buffer, not cleared (it is planned on first, which may write it).
@@ -160,9 +179,17 @@ FourierGrid::FourierGrid(int size)
     : size_(size),
       data_(reinterpret_cast<std::complex<double>*>(
           fftw_alloc_complex(static_cast<size_t>(size) * size))) {
-  // Planned before anything is in the grid: measuring the plan uses the grid itself, so no
+  // Planned before anything is in the grid: measuring the plans uses the grid itself, so no
   // second array of its size (181 MB for the PSF of a pupil grid of 1024) is needed.
-  PlanFor(2, size_, 1, FFTW_FORWARD, reinterpret_cast<fftw_complex*>(data_));
+  auto* grid = reinterpret_cast<fftw_complex*>(data_);
+  if (size_ < kSplitSize) {
+    PlanFor(2, size_, 1, FFTW_FORWARD, grid);
+  } else {
+    for (bool rows : {true, false}) {
+      LinePlan(size_, kBlockLines, rows, grid);
+      if (size_ % kBlockLines != 0) LinePlan(size_, size_ % kBlockLines, rows, grid);
+    }
+  }
   Clear();
 }
 
@@ -174,7 +201,28 @@ void FourierGrid::Clear() {
 
 void FourierGrid::Forward() {
   auto* grid = reinterpret_cast<fftw_complex*>(data_);
-  fftw_execute_dft(PlanFor(2, size_, 1, FFTW_FORWARD, grid), grid, grid);
+  if (size_ < kSplitSize) {
+    fftw_execute_dft(PlanFor(2, size_, 1, FFTW_FORWARD, grid), grid, grid);
+    return;
+  }
+  const int blocks = (size_ + kBlockLines - 1) / kBlockLines;
+  const int left = size_ % kBlockLines;
+  for (bool rows : {true, false}) {
+    const fftw_plan whole = LinePlan(size_, kBlockLines, rows, grid);
+    const fftw_plan last = left != 0 ? LinePlan(size_, left, rows, grid) : nullptr;
+    SharedWorkerPool().Run(blocks, 0, [&](int block) {
+      const size_t first = static_cast<size_t>(block) * kBlockLines;
+      const size_t lines = std::min<size_t>(kBlockLines, size_ - first);
+      std::complex<double>* start = data_ + (rows ? first * size_ : first);
+      // A block of rows that is all zeros (the padding round a pupil) stays zeros.
+      if (rows && std::all_of(start, start + lines * size_,
+                              [](const std::complex<double>& z) { return z == 0.0; })) {
+        return;
+      }
+      auto* block0 = reinterpret_cast<fftw_complex*>(start);
+      fftw_execute_dft(lines == kBlockLines ? whole : last, block0, block0);
+    });
+  }
 }
 
 void FourierGrid::Inverse() {
