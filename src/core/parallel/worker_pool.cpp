@@ -64,7 +64,8 @@ WorkerPool::~WorkerPool() {
 }
 
 void WorkerPool::DoParts() {
-  for (int part = nextPart_.fetch_add(1); part < parts_; part = nextPart_.fetch_add(1)) {
+  const int parts = parts_.load(std::memory_order_relaxed);
+  for (int part = nextPart_.fetch_add(1); part < parts; part = nextPart_.fetch_add(1)) {
     try {
       (*task_)(part);
     } catch (...) {
@@ -72,7 +73,7 @@ void WorkerPool::DoParts() {
       // while other threads still call the task: keep it for the caller, hand out no more.
       std::lock_guard lock(mutex_);
       if (!failure_) failure_ = std::current_exception();
-      nextPart_.store(parts_);
+      nextPart_.store(parts);
     }
   }
 }
@@ -92,9 +93,13 @@ void WorkerPool::WorkerLoop() {
     }
     if (stop_.load()) return;
     seen = run_.load(std::memory_order_acquire);
-    // A run that is closed, or whose seats are taken (a hint, checked again below), is left at
-    // once, without writing to the counts that the caller and the working helpers share.
-    if ((seen & kOpen) == 0 || seats_.load(std::memory_order_relaxed) <= 0) continue;
+    // A run that is closed, whose seats are taken or whose parts are all begun (hints, the
+    // first two checked again below) is left at once, without writing to the counts that the
+    // caller and the working helpers share.
+    if ((seen & kOpen) == 0 || seats_.load(std::memory_order_relaxed) <= 0 ||
+        nextPart_.load(std::memory_order_relaxed) >= parts_.load(std::memory_order_relaxed)) {
+      continue;
+    }
     // Joining: counted first, then the run checked to be still open, so that either the caller
     // (which closes the run before it waits for the count to fall to 0) waits for this worker,
     // or this worker sees the run closed and leaves its fields alone.  The first workers to
@@ -121,7 +126,7 @@ void WorkerPool::Run(int parts, int threads, const std::function<void(int)>& tas
   // No worker is inside the last run (the count fell to 0 after it was closed), so nothing
   // reads these fields until the store of run_ below publishes them.
   task_ = &task;
-  parts_ = parts;
+  parts_.store(parts, std::memory_order_relaxed);
   nextPart_.store(0, std::memory_order_relaxed);
   seats_.store(helpers, std::memory_order_relaxed);
   const uint64_t closed = run_.load(std::memory_order_relaxed) + 2;  // closed between runs

@@ -62,7 +62,7 @@ class WorkerPool {
   std::atomic<int> sleepers_{0};  // workers asleep (or about to sleep) on wake_
   std::atomic<bool> callerAsleep_{false};
   const std::function<void(int)>* task_ = nullptr;
-  int parts_ = 0;
+  std::atomic<int> parts_{0};
   alignas(64) std::atomic<int> nextPart_{0};
 
   std::vector<std::thread> workers_;
