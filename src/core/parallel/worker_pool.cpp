@@ -1,5 +1,7 @@
 #include "core/parallel/worker_pool.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <utility>
 
@@ -42,10 +44,20 @@ bool SpinUntil(Done done) {
   }
 }
 
+// The processors this process may run on (fewer than the machine has under taskset or a
+// container's limit): more threads than that would only take turns, and a worker that watches
+// for work would take the turn of the thread it waits for.
+int UsableProcessors() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (::sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+  return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+}
+
 }  // namespace
 
 WorkerPool& SharedWorkerPool() {
-  static WorkerPool pool(std::max(1, static_cast<int>(std::thread::hardware_concurrency())) - 1);
+  static WorkerPool pool(UsableProcessors() - 1);
   return pool;
 }
 

@@ -73,8 +73,9 @@ class WorkerPool {
   std::exception_ptr failure_;  // the first exception a part of the current run threw
 };
 
-// The program's one pool: a worker for each hardware thread but the caller's, started on
-// first use (a program that never runs a large computation starts none) and stopped at exit.
+// The program's one pool: a worker for each processor the process may use but the caller's,
+// started on first use (a program that never runs a large computation starts none) and stopped at
+// exit.
 WorkerPool& SharedWorkerPool();
 
 }  // namespace lumivane
