@@ -288,6 +288,37 @@ std::string TemporaryDirectory() {
   return tmp && *tmp ? tmp : "/tmp";
 }
 
+std::string CacheDirectory() {
+  if (const char* own = std::getenv("LUMIVANE_CACHE_DIR"); own && *own) return own;
+  if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && xdg[0] == '/') {
+    return std::string(xdg) + "/lumivane";
+  }
+  const std::string home = HomeDirectory();
+  return home.empty() ? std::string() : home + "/.cache/lumivane";
+}
+
+bool MakeDirectories(const std::string& path, std::string& error) {
+  if (path.empty()) {
+    error = std::strerror(ENOENT);
+    return false;
+  }
+  // Each prefix that ends before a slash, then the whole: an existing one is passed over.
+  for (size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
+    const std::string part = path.substr(0, end);
+    if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
+      error = SystemReason();
+      return false;
+    }
+    if (end == std::string::npos) break;
+  }
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
+    error = std::strerror(ENOTDIR);
+    return false;
+  }
+  return true;
+}
+
 bool WriteNewFile(const std::string& path, std::string_view text, bool& taken, std::string& error) {
   taken = false;
   // O_EXCL makes the test for an existing name and the creation one step: a file that another

@@ -74,6 +74,16 @@ std::string HomeDirectory();
 // The directory for temporary files: $TMPDIR when set, else /tmp.
 std::string TemporaryDirectory();
 
+// The program's cache directory, for what it learns about this machine and keeps between runs
+// (its measured Fourier transform plans): $LUMIVANE_CACHE_DIR when set (the tests point it into
+// the build tree), else $XDG_CACHE_HOME/lumivane when that is an absolute path, else
+// ~/.cache/lumivane; empty when there is no home directory either.  Not created here.
+std::string CacheDirectory();
+// Makes the directory `path` and any of its parents that are missing (new ones readable by the
+// user only), as mkdir -p does.  True when it exists as a directory afterwards; otherwise
+// `error` gives the system's reason.
+bool MakeDirectories(const std::string& path, std::string& error);
+
 // Writes `text` into a new file at `path`; an existing entry of that name is never replaced
 // (`taken` is then true and the result false).  On other failures `error` gives the system's
 // reason and a half-written file is removed.

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <ctime>
 #include <mutex>
 #include <set>
 #include <stdexcept>
@@ -118,6 +120,36 @@ TEST(WorkerPool, RunsFromSeveralThreadsAtOnce) {
   for (std::thread& caller : callers) caller.join();
   for (int c = 0; c < 4; ++c)
     for (int part = 0; part < 200; ++part) EXPECT_EQ(runs[c][part].load(), 1) << c;
+}
+
+// Runs back to back reach the workers while they still watch for the next one, and runs after
+// a pause longer than that watch reach them asleep; either way every part runs once, with any
+// number of threads, and a worker that wakes after its run has ended does no part of the next.
+TEST(WorkerPool, BackToBackRunsAndRunsAfterTheWorkersSleep) {
+  WorkerPool pool(3);
+  for (int round = 0; round < 400; ++round) {
+    if (round % 50 == 0) std::this_thread::sleep_for(4 * WorkerPool::kSpinTime);
+    const int parts = 1 + round % 7;
+    std::vector<std::atomic<int>> runs(parts);
+    pool.Run(parts, kThreadCounts[round % 5], [&](int part) { ++runs[part]; });
+    for (int part = 0; part < parts; ++part) ASSERT_EQ(runs[part].load(), 1) << round;
+  }
+}
+
+// An idle pool sleeps: once its workers have stopped watching for work, the process uses next
+// to no processor time (workers that kept spinning would use three cores).
+TEST(WorkerPool, AnIdlePoolUsesNoProcessorTime) {
+  WorkerPool pool(3);
+  pool.Run(4, 0, [](int) {});
+  std::this_thread::sleep_for(10 * WorkerPool::kSpinTime);
+  const auto processorTime = [] {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+  };
+  const double before = processorTime();
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_LT(processorTime() - before, 0.02);
 }
 
 }  // namespace

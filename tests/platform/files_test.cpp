@@ -9,8 +9,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -289,6 +292,64 @@ TEST_F(FilesTest, AFileSizeLimitRefusesTheSaveWithItsReasonAndKeepsTheOldFile) {
   EXPECT_EQ(error, "File too large");
   EXPECT_EQ(ReadBytes(dir / "lens"), (std::vector<uint8_t>{1, 2}));
   EXPECT_EQ(Entries(), std::vector<std::string>{"lens"});
+}
+
+// The cache directory: the program's own variable first, then XDG's when it is an absolute
+// path (a relative one is to be ignored), then the home directory's .cache.
+TEST(CacheDirectory, FollowsTheVariablesInTheirOrder) {
+  struct Case {
+    const char* own;
+    const char* xdg;
+    const char* home;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"/tmp/own", "/x/cache", "/home/u", "/tmp/own"},
+      {nullptr, "/x/cache", "/home/u", "/x/cache/lumivane"},
+      {"", "/x/cache", "/home/u", "/x/cache/lumivane"},
+      {nullptr, "relative/cache", "/home/u", "/home/u/.cache/lumivane"},
+      {nullptr, "", "/home/u", "/home/u/.cache/lumivane"},
+      {nullptr, nullptr, "/home/u", "/home/u/.cache/lumivane"},
+  };
+  const auto saved = [](const char* name) {
+    const char* value = std::getenv(name);
+    return value ? std::optional<std::string>(value) : std::nullopt;
+  };
+  const auto put = [](const char* name, const char* value) {
+    value ? ::setenv(name, value, 1) : ::unsetenv(name);
+  };
+  const char* names[] = {"LUMIVANE_CACHE_DIR", "XDG_CACHE_HOME", "HOME"};
+  std::optional<std::string> before[3];
+  for (int k = 0; k < 3; ++k) before[k] = saved(names[k]);
+  for (const Case& c : cases) {
+    put(names[0], c.own);
+    put(names[1], c.xdg);
+    put(names[2], c.home);
+    EXPECT_EQ(CacheDirectory(), c.expected)
+        << (c.own ? c.own : "-") << " " << (c.xdg ? c.xdg : "-");
+  }
+  for (int k = 0; k < 3; ++k) put(names[k], before[k] ? before[k]->c_str() : nullptr);
+}
+
+// Missing parents are made, an existing directory is fine, and a file in the way is refused
+// with its reason.
+TEST_F(FilesTest, MakeDirectoriesMakesTheMissingParents) {
+  std::string error;
+  const std::string deep = dir / "a/b/c";
+  ASSERT_TRUE(MakeDirectories(deep, error)) << error;
+  EXPECT_TRUE(std::filesystem::is_directory(deep));
+  EXPECT_TRUE(MakeDirectories(deep, error)) << error;
+  EXPECT_TRUE(MakeDirectories(deep + "/", error)) << error;
+  struct stat status {};
+  ASSERT_EQ(::stat((dir / "a").c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0700u);
+  { std::ofstream(dir / "file") << "x"; }
+  error.clear();
+  EXPECT_FALSE(MakeDirectories(dir / "file/below", error));
+  EXPECT_FALSE(error.empty());
+  error.clear();
+  EXPECT_FALSE(MakeDirectories(dir / "file", error));
+  EXPECT_FALSE(error.empty());
 }
 
 }  // namespace

@@ -5,8 +5,15 @@
 // analysis that runs inside another (the wavefront of each field of an MTF, each tracing a
 // batch of rays) finds the pool busy and stays on its thread instead of starting more
 // threads than the machine has.
+//
+// Handing a run to the workers costs a few microseconds when they are awake: a worker that has
+// finished a run watches for the next one for a short while (kSpinTime) before it goes to sleep
+// on a condition variable, and the caller publishes a run with one atomic store, touching the
+// mutex only when some worker sleeps.  The caller waits for the last part in the same way.  An
+// idle pool costs nothing once its workers sleep.
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
@@ -19,6 +26,11 @@ namespace lumivane {
 
 class WorkerPool {
  public:
+  // How long a worker watches for the next run, and the caller for the end of its run, before
+  // sleeping: long enough to cover the gap between the batches of one analysis, short enough
+  // that an idle program does not keep the cores busy.
+  static constexpr std::chrono::microseconds kSpinTime{200};
+
   explicit WorkerPool(int workerCount);
   ~WorkerPool();
   WorkerPool(const WorkerPool&) = delete;
@@ -36,26 +48,34 @@ class WorkerPool {
   void Run(int parts, int threads, const std::function<void(int)>& task);
 
  private:
-  void WorkerLoop(int id);
+  void WorkerLoop();
   void DoParts();
+
+  // Twice the run's number, plus kOpen while it takes helpers: stored after the run's fields
+  // below.  A closed run (every part begun) takes no one, and a worker that comes late does
+  // not join it.
+  static constexpr uint64_t kOpen = 1;
+  std::atomic<uint64_t> run_{0};
+  std::atomic<int> seats_{0};  // workers the open run may still take
+  std::atomic<bool> stop_{false};
+  std::atomic<int> inFlight_{0};  // workers inside a run
+  std::atomic<int> sleepers_{0};  // workers asleep (or about to sleep) on wake_
+  std::atomic<bool> callerAsleep_{false};
+  const std::function<void(int)>* task_ = nullptr;
+  std::atomic<int> parts_{0};
+  alignas(64) std::atomic<int> nextPart_{0};
 
   std::vector<std::thread> workers_;
   std::mutex runMutex_;  // held by the run that owns the workers
-  std::mutex mutex_;     // guards the fields below
+  std::mutex mutex_;     // for the sleeps on wake_ and done_, and guards failure_
   std::condition_variable wake_;
   std::condition_variable done_;
-  uint64_t generation_ = 0;
-  int helpers_ = 0;  // workers 0..helpers_-1 take part in the current run
-  int pending_ = 0;  // helpers of the current run still working
-  bool stop_ = false;
-  const std::function<void(int)>* task_ = nullptr;
-  int parts_ = 0;
-  std::atomic<int> nextPart_{0};
   std::exception_ptr failure_;  // the first exception a part of the current run threw
 };
 
-// The program's one pool: a worker for each hardware thread but the caller's, started on
-// first use (a program that never runs a large computation starts none) and stopped at exit.
+// The program's one pool: a worker for each processor the process may use but the caller's,
+// started on first use (a program that never runs a large computation starts none) and stopped at
+// exit.
 WorkerPool& SharedWorkerPool();
 
 }  // namespace lumivane

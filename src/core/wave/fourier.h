@@ -1,7 +1,10 @@
 #pragma once
 // The two-dimensional discrete Fourier transform of a square complex grid (FFTW), for the
 // point spread function and the optical transfer function.  Safe to use from several threads
-// at once: the plans are made once per size, under a lock, and only executed after that.
+// at once: the plans are made once per size, under a lock, and only executed after that.  The
+// plans are measured on this machine, and what FFTW learns in measuring them is kept in the
+// cache directory (CacheDirectory(), file fftw3-wisdom) for the next run: read at the first
+// plan, written after each new one; a damaged file is ignored and replaced.
 
 #include <complex>
 #include <cstddef>
@@ -12,6 +15,8 @@ namespace lumivane {
 // A size x size complex grid, row by row, aligned as the transform wants it.
 class FourierGrid {
  public:
+  // Plans the transform of this size (at once when this or an earlier run has measured it,
+  // else measured now, up to a few seconds for the largest sizes) and clears the grid.
   explicit FourierGrid(int size);
   ~FourierGrid();
   FourierGrid(const FourierGrid&) = delete;
