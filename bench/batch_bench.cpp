@@ -3,10 +3,16 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench_lenses.h"
+#include "divider_bound.h"
 #include "core/exact/batch_trace.h"
 #include "core/exact/exact_trace.h"
 #include "core/parallel/worker_pool.h"
@@ -59,27 +65,43 @@ void CountRaySurfaces(benchmark::State& state, const StartRays& start) {
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-// Each iteration copies the start rays back in (the trace overwrites them), with the clock
-// stopped, and traces them.
-void TraceBatch(benchmark::State& state, LensSystem system, int side, int threads) {
+// The bytes a ray moves through memory in a batch too large for the caches: its six start
+// coordinates read; its verdict written, and its six coordinates or only the image point x, y.
+double BytesPerRay(BatchOutputs outputs) {
+  const double written = outputs == BatchOutputs::kAll ? 6 * sizeof(double) : 2 * sizeof(double);
+  return 6 * sizeof(double) + written + sizeof(int16_t);
+}
+
+// Copies the start rays back in (the trace overwrites them).
+void Restart(const RayBatch& start, RayBatch& rays) {
+  rays.x = start.x;
+  rays.y = start.y;
+  rays.z = start.z;
+  rays.l = start.l;
+  rays.m = start.m;
+  rays.n = start.n;
+}
+
+// Each iteration copies the start rays back in, with the clock stopped, and traces them.
+void TraceBatch(benchmark::State& state, LensSystem system, int side, int threads,
+                BatchOutputs outputs = BatchOutputs::kAll) {
   const StartRays start(system, side);
   const LensSystem& lens = start.lens;
   RayBatch rays = start.rays;
   for (auto _ : state) {
     state.PauseTiming();
-    rays.x = start.rays.x;
-    rays.y = start.rays.y;
-    rays.z = start.rays.z;
-    rays.l = start.rays.l;
-    rays.m = start.rays.m;
-    rays.n = start.rays.n;
+    Restart(start.rays, rays);
     state.ResumeTiming();
-    TraceExactBatch(lens, lens.nMiddle, rays, {.threads = threads});
+    TraceExactBatch(lens, lens.nMiddle, rays, {.threads = threads, .outputs = outputs});
     benchmark::DoNotOptimize(rays.x.data());
   }
   for (int16_t result : rays.traceResult)
     if (result != 0) state.SkipWithError("a benchmark ray did not reach the image");
   CountRaySurfaces(state, start);
+  state.counters["bytes_per_ray"] = BytesPerRay(outputs);
+  state.counters["bytes_per_second"] =
+      benchmark::Counter(BytesPerRay(outputs) * static_cast<double>(rays.size()),
+                         benchmark::Counter::kIsIterationInvariantRate);
   state.SetLabel(BatchTraceInstructionSet());
 }
 
@@ -113,8 +135,52 @@ void BM_CookeTripletBatchTrace(benchmark::State& state) {
 }
 BENCHMARK(BM_CookeTripletBatchTrace);
 
+// The seconds per ray-surface of the single-ray trace of these rays, the best of a few runs.
+double SingleRaySeconds(const StartRays& start) {
+  ExactRay ray;
+  double best = 1e30;
+  for (int run = 0; run < 5; ++run) {
+    const auto begin = std::chrono::steady_clock::now();
+    for (size_t i = 0; i < start.rays.size(); ++i) {
+      ray.exactX[0] = start.rays.x[i];
+      ray.exactY[0] = start.rays.y[i];
+      ray.exactZ[0] = start.rays.z[i];
+      ray.exactL[0] = start.rays.l[i];
+      ray.exactM[0] = start.rays.m[i];
+      ray.exactN[0] = start.rays.n[i];
+      TraceExactRay(start.lens, start.lens.nMiddle, ray);
+      benchmark::DoNotOptimize(ray);
+    }
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - begin;
+    best = std::min(best, took.count());
+  }
+  return best / (static_cast<double>(start.rays.size()) * (start.lens.lastSurface + 1));
+}
+
+// The seconds per ray-surface of the batched trace of these rays on one thread and the named
+// instruction set, the best of many runs.
+double BatchSeconds(const StartRays& start, const std::string& set) {
+  SelectBatchTraceInstructionSet(set);
+  RayBatch rays = start.rays;
+  double best = 1e30;
+  for (int run = 0; run < 200; ++run) {
+    Restart(start.rays, rays);
+    const auto begin = std::chrono::steady_clock::now();
+    TraceExactBatch(start.lens, start.lens.nMiddle, rays, {.threads = 1});
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - begin;
+    best = std::min(best, took.count());
+  }
+  SelectBatchTraceInstructionSet("");
+  return best / (static_cast<double>(start.rays.size()) * (start.lens.lastSurface + 1));
+}
+
 // The same on each instruction set the processor has (argument: its place in the list, best
-// first).
+// first), beside the divider's bound on that set: each ray-surface takes two divisions and
+// two square roots at a refracting surface, two divisions and one square root at the image
+// surface (2 and 13/7 on average through the triplet's six surfaces and its image).  The
+// counters give the bound per ray-surface with all vectors overlapped and with one vector's
+// chain alone, the trace's share of the bound (bound / time) and its speed-up over the
+// single-ray trace of the same rays.
 void BM_CookeTripletBatchTraceOn(benchmark::State& state) {
   const std::vector<std::string> sets = BatchTraceInstructionSets();
   if (state.range(0) >= static_cast<int64_t>(sets.size())) {
@@ -126,6 +192,19 @@ void BM_CookeTripletBatchTraceOn(benchmark::State& state) {
   SelectBatchTraceInstructionSet(sets[state.range(0)]);
   TraceBatch(state, CookeTriplet(), 64, 1);
   SelectBatchTraceInstructionSet("");
+  const StartRays start(CookeTriplet(), 64);
+  const int surfaces = start.lens.lastSurface;
+  const DividerBound bound = MeasureDividerBound(sets[state.range(0)]);
+  const double batch = BatchSeconds(start, sets[state.range(0)]);
+  const double single = SingleRaySeconds(start);
+  state.counters["divisions"] = 2;
+  state.counters["square_roots"] = (2.0 * surfaces + 1) / (surfaces + 1);
+  state.counters["bound_per_ray_surface"] = bound.PerRaySurface(surfaces);
+  state.counters["one_chain_per_ray_surface"] = bound.oneChain;
+  state.counters["single_ray_per_ray_surface"] = single;
+  state.counters["batch_per_ray_surface"] = batch;
+  state.counters["share_of_bound"] = bound.PerRaySurface(surfaces) / batch;
+  state.counters["times_single_ray"] = single / batch;
 }
 BENCHMARK(BM_CookeTripletBatchTraceOn)->DenseRange(0, 4);
 
