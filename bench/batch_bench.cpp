@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "bench_lenses.h"
-#include "divider_bound.h"
 #include "core/exact/batch_trace.h"
 #include "core/exact/exact_trace.h"
 #include "core/parallel/worker_pool.h"
 #include "core/paraxial/imaged_system.h"
 #include "core/paraxial/paraxial_core.h"
+#include "divider_bound.h"
 
 namespace lumivane {
 namespace {

@@ -81,8 +81,7 @@ namespace lumivane {
 DividerBound MeasureDividerBound(const std::string& instructionSet) {
   using Function = decltype(&HWY_STATIC_DISPATCH(Measure));
   const Function measures[] = {HWY_CHOOSE_TARGET_LIST(Measure), HWY_CHOOSE_FALLBACK(Measure)};
-  const int64_t* const targets[] = {HWY_CHOOSE_TARGET_LIST(kTarget),
-                                    HWY_CHOOSE_FALLBACK(kTarget)};
+  const int64_t* const targets[] = {HWY_CHOOSE_TARGET_LIST(kTarget), HWY_CHOOSE_FALLBACK(kTarget)};
   // Only the set asked for runs: the others may not be on this processor.
   for (size_t i = 0; i < std::size(measures); ++i) {
     if (measures[i] && instructionSet == hwy::TargetName(*targets[i])) return measures[i]();

@@ -39,7 +39,7 @@ struct BatchView {
   double* pointX;       // null when the surface points are not wanted
   double* pointY;
   double* pointZ;
-  size_t stride;  // rays per surface in the point arrays
+  size_t stride;   // rays per surface in the point arrays
   bool imageOnly;  // z, l, m, n are not written back
 };
 
@@ -64,7 +64,8 @@ namespace hn = hwy::HWY_NAMESPACE;
 // root, division, square root per surface) overlap those of the others in the divider instead
 // of waiting on each other.  The tile's rays stay in the batch's own arrays (in the first-level
 // cache at this size), or in the tile's own arrays for the coordinates the caller does not want.
-inline constexpr size_t kTileRays = 256;
+// 384 rays: whole steps of three or four vectors of 2, 4 or 8 rays.
+inline constexpr size_t kTileRays = 384;
 
 // The state of one tile that is not in the batch arrays: the verdict of each ray so far (0
 // while it goes on), its optical path, and the sag and direction cosines of a trace that keeps
@@ -167,7 +168,6 @@ HWY_INLINE bool StepVectors(D d, const SurfaceLanes<D>& s, const TileView& v, si
     const V denominator = hn::Add(B[u], cosI[u]);
     sq[u] = hn::IfThenZeroElse(hn::Eq(denominator, zero), hn::Div(H[u], denominator));
   }
-  bool any = false;
   LUMIVANE_EACH(u) {
     const size_t at = i + u * lanes;
     const V sv = sq[u];
@@ -194,10 +194,8 @@ HWY_INLINE bool StepVectors(D d, const SurfaceLanes<D>& s, const TileView& v, si
     }
     if constexpr (!kRefract) {
       StoreWhere(d, missed, s.missed, outcome[u], v.outcome + at);
-      any |= !hn::AllFalse(d, alive[u]);
     } else {
-      const V Q =
-          hn::Sub(one, hn::Mul(s.muSquared, hn::Sub(one, hn::Mul(cosI[u], cosI[u]))));
+      const V Q = hn::Sub(one, hn::Mul(s.muSquared, hn::Sub(one, hn::Mul(cosI[u], cosI[u]))));
       // Beyond the critical angle (or an index of 0).
       const M arriving = alive[u];
       alive[u] = hn::And(arriving, hn::Ge(Q, zero));
@@ -205,7 +203,6 @@ HWY_INLINE bool StepVectors(D d, const SurfaceLanes<D>& s, const TileView& v, si
       const V verdict = hn::IfThenElse(missed, s.missed, outcome[u]);
       StoreWhere(d, hn::Or(missed, reflected), hn::IfThenElse(reflected, s.reflected, verdict),
                  outcome[u], v.outcome + at);
-      any |= !hn::AllFalse(d, alive[u]);
       sq[u] = Q;
       x0[u] = X;
       y0[u] = Y;
@@ -226,7 +223,9 @@ HWY_INLINE bool StepVectors(D d, const SurfaceLanes<D>& s, const TileView& v, si
                  v.n + at);
     }
   }
-  return any;
+  M any = alive[0];
+  for (size_t u = 1; u < kVectors; ++u) any = hn::Or(any, alive[u]);
+  return !hn::AllFalse(d, any);
 }
 
 #undef LUMIVANE_EACH
@@ -240,20 +239,17 @@ HWY_INLINE bool StepTile(const batch_detail::SurfaceTable& table, const TileView
   using D1 = hn::CappedTag<double, 1>;
   const D d;
   const D1 d1;
-  // Four vectors side by side where the registers hold them (32 of them with AVX-512), two
-  // where there are 16.
-#ifndef LV_WIDE
-#define LV_WIDE 3
-#define LV_NARROW 4
-#endif
-  constexpr size_t kVectors = HWY_MAX_BYTES >= 64 ? LV_WIDE : LV_NARROW;
+  // Vectors side by side: three with AVX-512, where more no longer fit its 32 registers; four
+  // with narrower vectors, whose spills cost less than the waits they hide (as measured).
+  constexpr size_t kVectors = HWY_MAX_BYTES >= 64 ? 3 : 4;
   const size_t lanes = hn::Lanes(d);
   const SurfaceLanes<D> s(d, table, k);
   bool any = false;
   size_t i = 0;
   for (; i + kVectors * lanes <= count; i += kVectors * lanes)
     any |= StepVectors<kVectors, kRefract, kPath, kPoints>(d, s, v, i);
-  for (; i + lanes <= count; i += lanes) any |= StepVectors<1, kRefract, kPath, kPoints>(d, s, v, i);
+  for (; i + lanes <= count; i += lanes)
+    any |= StepVectors<1, kRefract, kPath, kPoints>(d, s, v, i);
   if (i < count) {
     const SurfaceLanes<D1> s1(d1, table, k);
     for (; i < count; ++i) any |= StepVectors<1, kRefract, kPath, kPoints>(d1, s1, v, i);
@@ -271,9 +267,9 @@ void TraceTiles(const batch_detail::SurfaceTable& table, const batch_detail::Bat
     const size_t count = std::min(kTileRays, end - tile);
     std::fill(state.outcome, state.outcome + count, 0.0);
     if (kPath) std::fill(state.path, state.path + count, 0.0);
-    TileView v{view.x + tile, view.y + tile, view.z + tile, view.l + tile,  view.m + tile,
-               view.n + tile, state.outcome, state.path,    nullptr,        nullptr,
-               nullptr};
+    TileView v{view.x + tile, view.y + tile, view.z + tile, view.l + tile,
+               view.m + tile, view.n + tile, state.outcome, state.path,
+               nullptr,       nullptr,       nullptr};
     if (kImageOnly) {
       // The caller keeps only x and y: the sag and the directions stay in the tile.
       std::copy(v.z, v.z + count, state.z);
@@ -297,9 +293,8 @@ void TraceTiles(const batch_detail::SurfaceTable& table, const batch_detail::Bat
         v.pointY = view.pointY + point;
         v.pointZ = view.pointZ + point;
       }
-      const bool anyAlive = k <= table.last
-                                ? StepTile<true, kPath, kPoints>(table, v, count, k)
-                                : StepTile<false, kPath, kPoints>(table, v, count, k);
+      const bool anyAlive = k <= table.last ? StepTile<true, kPath, kPoints>(table, v, count, k)
+                                            : StepTile<false, kPath, kPoints>(table, v, count, k);
       // Without surface points to fill, a tile whose rays have all failed is done.
       if (!anyAlive && !kPoints) break;
     }
@@ -360,9 +355,8 @@ int64_t ProcessorTargets() {
   __builtin_cpu_init();
   const bool ssse3 = __builtin_cpu_supports("sse2") && __builtin_cpu_supports("sse3") &&
                      __builtin_cpu_supports("ssse3");
-  const bool sse4 = ssse3 && __builtin_cpu_supports("sse4.1") &&
-                    __builtin_cpu_supports("sse4.2") && __builtin_cpu_supports("pclmul") &&
-                    __builtin_cpu_supports("aes");
+  const bool sse4 = ssse3 && __builtin_cpu_supports("sse4.1") && __builtin_cpu_supports("sse4.2") &&
+                    __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("aes");
   const bool avx2 = sse4 && __builtin_cpu_supports("avx") && __builtin_cpu_supports("avx2") &&
                     __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") &&
                     __builtin_cpu_supports("fma") && __builtin_cpu_supports("f16c") &&
@@ -370,12 +364,11 @@ int64_t ProcessorTargets() {
   const bool avx3 = avx2 && __builtin_cpu_supports("avx512f") &&
                     __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512dq") &&
                     __builtin_cpu_supports("avx512bw");
-  const bool avx3dl = avx3 && __builtin_cpu_supports("avx512vnni") &&
-                      __builtin_cpu_supports("vpclmulqdq") &&
-                      __builtin_cpu_supports("avx512vbmi") &&
-                      __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("vaes") &&
-                      __builtin_cpu_supports("avx512vpopcntdq") &&
-                      __builtin_cpu_supports("avx512bitalg") && __builtin_cpu_supports("gfni");
+  const bool avx3dl =
+      avx3 && __builtin_cpu_supports("avx512vnni") && __builtin_cpu_supports("vpclmulqdq") &&
+      __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512vbmi2") &&
+      __builtin_cpu_supports("vaes") && __builtin_cpu_supports("avx512vpopcntdq") &&
+      __builtin_cpu_supports("avx512bitalg") && __builtin_cpu_supports("gfni");
   if (ssse3) targets |= HWY_SSSE3;
   if (sse4) targets |= HWY_SSE4;
   if (avx2) targets |= HWY_AVX2;
