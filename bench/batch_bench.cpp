@@ -226,6 +226,152 @@ BENCHMARK(BM_CookeTripletMillionRays)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
+// The same asked for the image points alone: z, L, M and N are not written back.
+void BM_CookeTripletMillionImagePoints(benchmark::State& state) {
+  TraceBatch(state, CookeTriplet(), 1129, static_cast<int>(state.range(0)),
+             BatchOutputs::kImagePoints);
+  state.counters["threads"] =
+      state.range(0) > 0 ? static_cast<double>(state.range(0)) : SharedWorkerPool().threadCount();
+}
+BENCHMARK(BM_CookeTripletMillionImagePoints)
+    ->Arg(1)
+    ->Arg(0)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The parts of a batch of `count` rays on `threads` threads as the batched trace splits it:
+// whole 64-ray groups, up to 16 parts a thread, none under kRaysPerThread rays.
+struct Split {
+  size_t count, parts, groups;
+  Split(size_t rays, int threads)
+      : count(rays),
+        parts(std::min<size_t>(rays / kRaysPerThread, static_cast<size_t>(threads) * 16)),
+        groups((rays + 63) / 64) {}
+  size_t Begin(size_t part) const { return std::min(count, groups * part / parts * 64); }
+};
+
+RayArrays PartOf(RayBatch& rays, size_t begin, size_t end) {
+  return {rays.x.data() + begin,
+          rays.y.data() + begin,
+          rays.z.data() + begin,
+          rays.l.data() + begin,
+          rays.m.data() + begin,
+          rays.n.data() + begin,
+          rays.traceResult.data() + begin,
+          nullptr,
+          end - begin};
+}
+
+// Runs work() on `threads` threads, the caller one of them, and returns the seconds from the
+// moment all of them are ready until the last one is done: the threads are started and joined
+// outside that time, so that the control pays nothing for handing out the work.
+template <class Work>
+double OnPlainThreads(int threads, const Work& work) {
+  std::atomic<bool> go{false};
+  std::atomic<int> ready{0}, done{0};
+  std::vector<std::thread> helpers;
+  for (int t = 1; t < threads; ++t) {
+    helpers.emplace_back([&] {
+      ready.fetch_add(1);
+      while (!go.load(std::memory_order_acquire)) {
+      }
+      work();
+      done.fetch_add(1, std::memory_order_release);
+    });
+  }
+  while (ready.load() < threads - 1) {
+  }
+  const auto begin = std::chrono::steady_clock::now();
+  go.store(true, std::memory_order_release);
+  work();
+  while (done.load(std::memory_order_acquire) < threads - 1) {
+  }
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - begin;
+  for (std::thread& helper : helpers) helper.join();
+  return took.count();
+}
+
+// The plain-thread control: the threads take the parts of the split in turn, each traced on
+// its own thread as the pool's workers trace theirs.
+double ControlRun(const LensSystem& lens, RayBatch& rays, int threads, BatchOutputs outputs) {
+  const Split split(rays.size(), threads);
+  std::atomic<size_t> next{0};
+  return OnPlainThreads(threads, [&] {
+    for (size_t part; (part = next.fetch_add(1)) < split.parts;) {
+      TraceExactBatch(lens, lens.nMiddle, PartOf(rays, split.Begin(part), split.Begin(part + 1)),
+                      nullptr, 1, outputs);
+    }
+  });
+}
+
+// The memory's speed on the same split: each thread copies its parts' six coordinate arrays to
+// a second batch, reading 48 and writing 48 bytes a ray.
+double CopyRun(const RayBatch& from, RayBatch& to, int threads) {
+  const Split split(from.size(), threads);
+  std::atomic<size_t> next{0};
+  return OnPlainThreads(threads, [&] {
+    for (size_t part; (part = next.fetch_add(1)) < split.parts;) {
+      const size_t begin = split.Begin(part), count = split.Begin(part + 1) - begin;
+      for (auto member :
+           {&RayBatch::x, &RayBatch::y, &RayBatch::z, &RayBatch::l, &RayBatch::m, &RayBatch::n}) {
+        std::memcpy((to.*member).data() + begin, (from.*member).data() + begin,
+                    count * sizeof(double));
+      }
+    }
+  });
+}
+
+// The million-ray triplet trace on one thread, on the pool's threads and on as many plain
+// threads, started and waiting before the clock starts, with the same split, each the best of
+// several runs taken in turn; the speed-ups over one thread and the pool's share of the control's;
+// the bytes a ray moves and the rate they move at beside the rate of a plain copy on as many
+// threads. Argument: the outputs (0 every one, 1 the image points).
+void BM_CookeTripletMillionRayThreads(benchmark::State& state) {
+  const BatchOutputs outputs =
+      state.range(0) == 0 ? BatchOutputs::kAll : BatchOutputs::kImagePoints;
+  const StartRays start(CookeTriplet(), 1129);
+  const LensSystem& lens = start.lens;
+  const int threads = SharedWorkerPool().threadCount();
+  RayBatch rays = start.rays;
+  RayBatch copy = start.rays;
+  double one = 1e30, pool = 1e30, control = 1e30, copying = 1e30;
+  auto timed = [&](double& best, auto&& run) {
+    Restart(start.rays, rays);
+    const auto begin = std::chrono::steady_clock::now();
+    run();
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - begin;
+    best = std::min(best, took.count());
+  };
+  for (auto _ : state) {
+    for (int run = 0; run < 11; ++run) {
+      timed(one,
+            [&] { TraceExactBatch(lens, lens.nMiddle, rays, {.threads = 1, .outputs = outputs}); });
+      timed(pool, [&] { TraceExactBatch(lens, lens.nMiddle, rays, {.outputs = outputs}); });
+      Restart(start.rays, rays);
+      control = std::min(control, ControlRun(lens, rays, threads, outputs));
+      copying = std::min(copying, CopyRun(start.rays, copy, threads));
+    }
+  }
+  const double count = static_cast<double>(rays.size());
+  state.counters["threads"] = threads;
+  state.counters["one_thread_ms"] = one * 1e3;
+  state.counters["pool_ms"] = pool * 1e3;
+  state.counters["control_ms"] = control * 1e3;
+  state.counters["pool_speedup"] = one / pool;
+  state.counters["control_speedup"] = one / control;
+  state.counters["pool_share_of_control"] = control / pool;
+  state.counters["bytes_per_ray"] = BytesPerRay(outputs);
+  state.counters["pool_bytes_per_second"] = BytesPerRay(outputs) * count / pool;
+  state.counters["copy_bytes_per_second"] = 12 * sizeof(double) * count / copying;
+  state.counters["peak_batch_megabytes"] =
+      (6 * sizeof(double) + sizeof(int16_t)) * count * 3 / 1e6;  // start, traced and copied rays
+}
+BENCHMARK(BM_CookeTripletMillionRayThreads)
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
 void BM_TwentyFiveSurfaceMillionRays(benchmark::State& state) {
   TraceBatch(state, TwentyFiveSurfaces(), 1129, static_cast<int>(state.range(0)));
   state.counters["threads"] =

@@ -10,6 +10,7 @@
 #define LUMIVANE_BATCH_TRACE_SHARED
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "core/parallel/worker_pool.h"
@@ -124,6 +125,18 @@ HWY_INLINE void StoreWhere(D d, hn::Mask<D> where, hn::Vec<D> value, hn::Vec<D> 
   hn::StoreU(hn::IfThenElse(where, value, old), d, to);
 }
 
+// Whether each lane is finite: one classification on AVX-512; elsewhere |v| < infinity, two
+// floating-point operations where Highway's test takes three on the integer bits.
+template <class D>
+HWY_INLINE hn::Mask<D> Finite(D d, hn::Vec<D> v) {
+#if HWY_ARCH_X86 && HWY_TARGET <= HWY_AVX3
+  (void)d;
+  return hn::IsFinite(v);
+#else
+  return hn::Lt(hn::Abs(v), hn::Set(d, HUGE_VAL));
+#endif
+}
+
 #define LUMIVANE_EACH(u) HWY_UNROLL(8) for (size_t u = 0; u < kVectors; ++u)
 
 // Surface k for kVectors vectors of rays from i on: refracting at it (kRefract) or, at the
@@ -162,7 +175,7 @@ HWY_INLINE bool StepVectors(D d, const SurfaceLanes<D>& s, const TileView& v, si
     // plane (N = 0) is among the latter: its t is infinite or not a number.
     outcome[u] = hn::Load(d, v.outcome + at);
     wasAlive[u] = hn::Eq(outcome[u], zero);
-    alive[u] = hn::And(hn::And(wasAlive[u], hn::Ge(disc, zero)), hn::IsFinite(t[u]));
+    alive[u] = hn::And(hn::And(wasAlive[u], hn::Ge(disc, zero)), Finite(d, t[u]));
   }
   LUMIVANE_EACH(u) {
     const V denominator = hn::Add(B[u], cosI[u]);
