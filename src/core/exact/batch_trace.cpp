@@ -137,6 +137,24 @@ HWY_INLINE hn::Mask<D> Finite(D d, hn::Vec<D> v) {
 #endif
 }
 
+// Whether a vector whose lanes all go on is better stored without the blends (which cost as
+// much as the arithmetic they keep): where there are no masked stores.
+#if HWY_ARCH_X86 && HWY_TARGET <= HWY_AVX3
+inline constexpr bool kSkipBlends = false;
+#else
+inline constexpr bool kSkipBlends = true;
+#endif
+
+// StoreWhere for a vector of which `whole` says whether every lane goes on.
+template <class D>
+HWY_INLINE void StoreKept(D d, bool whole, hn::Mask<D> where, hn::Vec<D> value, hn::Vec<D> old,
+                          double* to) {
+  if (kSkipBlends && whole)
+    hn::StoreU(value, d, to);
+  else
+    StoreWhere(d, where, value, old, to);
+}
+
 #define LUMIVANE_EACH(u) HWY_UNROLL(8) for (size_t u = 0; u < kVectors; ++u)
 
 // Surface k for kVectors vectors of rays from i on: refracting at it (kRefract) or, at the
@@ -191,9 +209,10 @@ HWY_INLINE bool StepVectors(D d, const SurfaceLanes<D>& s, const TileView& v, si
     // The point on surface k; a failed ray's lanes are computed as well but not kept.
     const V X = hn::Add(hn::Mul(L[u], sv), x0[u]);
     const V Y = hn::Add(hn::Mul(Mc[u], sv), y0[u]);
-    StoreWhere(d, alive[u], X, hn::LoadU(d, v.x + at), v.x + at);
-    StoreWhere(d, alive[u], Y, hn::LoadU(d, v.y + at), v.y + at);
-    StoreWhere(d, alive[u], z, Z[u], v.z + at);
+    const bool whole = kSkipBlends && hn::AllTrue(d, alive[u]);
+    StoreKept(d, whole, alive[u], X, hn::LoadU(d, v.x + at), v.x + at);
+    StoreKept(d, whole, alive[u], Y, hn::LoadU(d, v.y + at), v.y + at);
+    StoreKept(d, whole, alive[u], z, Z[u], v.z + at);
     if constexpr (kPath) {
       const V path = hn::Load(d, v.path + at);
       const V step = hn::Mul(s.index, hn::Add(t[u], sv));
@@ -206,7 +225,7 @@ HWY_INLINE bool StepVectors(D d, const SurfaceLanes<D>& s, const TileView& v, si
       hn::StoreU(hn::LoadU(d, v.z + at), d, v.pointZ + at);
     }
     if constexpr (!kRefract) {
-      StoreWhere(d, missed, s.missed, outcome[u], v.outcome + at);
+      if (!whole) StoreWhere(d, missed, s.missed, outcome[u], v.outcome + at);
     } else {
       const V Q = hn::Sub(one, hn::Mul(s.muSquared, hn::Sub(one, hn::Mul(cosI[u], cosI[u]))));
       // Beyond the critical angle (or an index of 0).
@@ -214,8 +233,10 @@ HWY_INLINE bool StepVectors(D d, const SurfaceLanes<D>& s, const TileView& v, si
       alive[u] = hn::And(arriving, hn::Ge(Q, zero));
       const M reflected = hn::AndNot(alive[u], arriving);
       const V verdict = hn::IfThenElse(missed, s.missed, outcome[u]);
-      StoreWhere(d, hn::Or(missed, reflected), hn::IfThenElse(reflected, s.reflected, verdict),
-                 outcome[u], v.outcome + at);
+      if (!whole || !hn::AllFalse(d, reflected)) {
+        StoreWhere(d, hn::Or(missed, reflected), hn::IfThenElse(reflected, s.reflected, verdict),
+                   outcome[u], v.outcome + at);
+      }
       sq[u] = Q;
       x0[u] = X;
       y0[u] = Y;
@@ -229,11 +250,14 @@ HWY_INLINE bool StepVectors(D d, const SurfaceLanes<D>& s, const TileView& v, si
       // Snell's law in vector form about the normal (-cX, -cY, 1 - cZ).
       const V g = hn::Sub(sq[u], hn::Mul(s.mu, cosI[u]));
       const V gc = hn::Mul(g, s.c);
-      StoreWhere(d, alive[u], hn::Sub(hn::Mul(L[u], s.mu), hn::Mul(gc, x0[u])), L[u], v.l + at);
-      StoreWhere(d, alive[u], hn::Sub(hn::Mul(Mc[u], s.mu), hn::Mul(gc, y0[u])), Mc[u], v.m + at);
-      StoreWhere(d, alive[u],
-                 hn::Sub(hn::Mul(N[u], s.mu), hn::Mul(hn::Sub(hn::Mul(s.c, Z[u]), one), g)), N[u],
-                 v.n + at);
+      const bool whole = kSkipBlends && hn::AllTrue(d, alive[u]);
+      StoreKept(d, whole, alive[u], hn::Sub(hn::Mul(L[u], s.mu), hn::Mul(gc, x0[u])), L[u],
+                v.l + at);
+      StoreKept(d, whole, alive[u], hn::Sub(hn::Mul(Mc[u], s.mu), hn::Mul(gc, y0[u])), Mc[u],
+                v.m + at);
+      StoreKept(d, whole, alive[u],
+                hn::Sub(hn::Mul(N[u], s.mu), hn::Mul(hn::Sub(hn::Mul(s.c, Z[u]), one), g)), N[u],
+                v.n + at);
     }
   }
   M any = alive[0];
