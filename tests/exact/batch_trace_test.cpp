@@ -18,6 +18,7 @@
 #include "core/lens/surface_shape.h"
 #include "core/paraxial/paraxial_core.h"
 #include "exact/exact_lenses.h"
+#include "hwy/targets.h"
 
 namespace lumivane {
 namespace {
@@ -112,12 +113,27 @@ std::vector<ExactRay> StartRays(LensSystem& lens) {
   return rays;
 }
 
-void CompareWithTheSingleRayTrace();
+// What a batch is asked for: each request has a kernel of its own.
+struct Requests {
+  bool opticalPath;
+  bool surfacePoints;
+  BatchOutputs outputs;
+};
+
+std::string Describe(const Requests& r) {
+  return std::string(r.opticalPath ? "path" : "no path") +
+         (r.surfacePoints ? ", surface points" : ", no surface points") +
+         (r.outputs == BatchOutputs::kAll ? ", every output" : ", image points only");
+}
+
+void CompareWithTheSingleRayTrace(const Requests& requests);
 
 // Every ray of every lens at the three wavelengths gives the verdict of the single-ray trace,
 // the same last point and direction and the same point on every surface it reached, to the
 // last bit, and an optical path equal to the sum of index times the distances between its
-// single-ray points; on each instruction set the processor has, chosen by its name.
+// single-ray points; on each instruction set the processor has, chosen by its name, and for
+// every combination of requests (each a kernel of its own).  A batch of about a thousand rays
+// fills whole steps of several vectors, single vectors and single lanes.
 TEST(TraceExactBatch, AgreesWithTheSingleRayTraceRayByRay) {
   const std::vector<std::string> sets = BatchTraceInstructionSets();
   ASSERT_FALSE(sets.empty());
@@ -126,11 +142,27 @@ TEST(TraceExactBatch, AgreesWithTheSingleRayTraceRayByRay) {
     EXPECT_EQ(BatchTraceInstructionSet(), set);
     // Running on one set hides none of the others.
     EXPECT_EQ(BatchTraceInstructionSets(), sets);
-    SCOPED_TRACE(set);
-    CompareWithTheSingleRayTrace();
+    for (bool path : {true, false}) {
+      for (bool points : {true, false}) {
+        for (BatchOutputs outputs : {BatchOutputs::kAll, BatchOutputs::kImagePoints}) {
+          const Requests requests{path, points, outputs};
+          SCOPED_TRACE(set + ", " + Describe(requests));
+          CompareWithTheSingleRayTrace(requests);
+        }
+      }
+    }
   }
   ASSERT_TRUE(SelectBatchTraceInstructionSet(""));
   EXPECT_EQ(BatchTraceInstructionSet(), sets.front());
+}
+
+// The program's own processor check finds the instruction sets Highway's own check finds,
+// among those the batched trace is compiled for.
+TEST(TraceExactBatch, FindsTheInstructionSetsHighwayFinds) {
+  std::vector<std::string> highway;
+  for (int64_t target : hwy::SupportedAndGeneratedTargets())
+    highway.push_back(hwy::TargetName(target));
+  EXPECT_EQ(BatchTraceInstructionSets(), highway);
 }
 
 // A name the processor or the build has not is refused, and the trace stays on the set it
@@ -149,7 +181,7 @@ TEST(TraceExactBatch, RefusesAnUnknownInstructionSet) {
   EXPECT_EQ(BatchTraceInstructionSet(), sets.front());
 }
 
-void CompareWithTheSingleRayTrace() {
+void CompareWithTheSingleRayTrace(const Requests& requests) {
   for (NamedLens& named : TestLenses()) {
     LensSystem& lens = named.lens;
     const std::vector<ExactRay> start = StartRays(lens);
@@ -173,8 +205,17 @@ void CompareWithTheSingleRayTrace() {
         batch.n[i] = start[i].exactN[0];
       }
       SurfacePoints points;
-      TraceExactBatch(lens, index, batch, {.opticalPath = true, .surfacePoints = &points});
-      ASSERT_EQ(points.surfaceCount, image + 1);
+      TraceExactBatch(lens, index, batch,
+                      {.opticalPath = requests.opticalPath,
+                       .surfacePoints = requests.surfacePoints ? &points : nullptr,
+                       .outputs = requests.outputs});
+      if (requests.surfacePoints) {
+        ASSERT_EQ(points.surfaceCount, image + 1);
+      }
+      if (!requests.opticalPath) {
+        EXPECT_TRUE(batch.opticalPath.empty());
+      }
+      const bool everything = requests.outputs == BatchOutputs::kAll;
       for (size_t i = 0; i < start.size(); ++i) {
         ExactRay ray = start[i];
         TraceExactRay(lens, index, ray);
@@ -187,11 +228,14 @@ void CompareWithTheSingleRayTrace() {
         const int lastDirection = result == 0 ? image - 1 : std::abs(result) - 1;
         EXPECT_TRUE(SameBits(batch.x[i], ray.exactX[lastPoint])) << where;
         EXPECT_TRUE(SameBits(batch.y[i], ray.exactY[lastPoint])) << where;
-        EXPECT_TRUE(SameBits(batch.z[i], ray.exactZ[lastPoint])) << where;
-        EXPECT_TRUE(SameBits(batch.l[i], ray.exactL[lastDirection])) << where;
-        EXPECT_TRUE(SameBits(batch.m[i], ray.exactM[lastDirection])) << where;
-        EXPECT_TRUE(SameBits(batch.n[i], ray.exactN[lastDirection])) << where;
-        for (int k = 0; k <= lastPoint; ++k) {
+        // A trace asked for the image points alone leaves the rest as it found it.
+        const int zAt = everything ? lastPoint : 0;
+        const int directionAt = everything ? lastDirection : 0;
+        EXPECT_TRUE(SameBits(batch.z[i], ray.exactZ[zAt])) << where;
+        EXPECT_TRUE(SameBits(batch.l[i], ray.exactL[directionAt])) << where;
+        EXPECT_TRUE(SameBits(batch.m[i], ray.exactM[directionAt])) << where;
+        EXPECT_TRUE(SameBits(batch.n[i], ray.exactN[directionAt])) << where;
+        for (int k = 0; requests.surfacePoints && k <= lastPoint; ++k) {
           EXPECT_TRUE(SameBits(points.x[points.Index(k, i)], ray.exactX[k]))
               << where << " at " << k;
           EXPECT_TRUE(SameBits(points.y[points.Index(k, i)], ray.exactY[k]))
@@ -199,7 +243,7 @@ void CompareWithTheSingleRayTrace() {
           EXPECT_TRUE(SameBits(points.z[points.Index(k, i)], ray.exactZ[k]))
               << where << " at " << k;
         }
-        if (result != 0) continue;
+        if (result != 0 || !requests.opticalPath) continue;
         // The path from the surface points, each segment taken in the frame of the surface it
         // starts from (the next vertex lies separation[k-1] along the axis).
         double path = 0;
@@ -293,6 +337,20 @@ TEST(TraceExactBatch, ThreadsChangeNothing) {
   EXPECT_EQ(all.m, one.m);
   EXPECT_EQ(all.opticalPath, one.opticalPath);
   EXPECT_EQ(all.traceResult, one.traceResult);
+  // Asked for the image points alone, on all threads: the same numbers in what it gives, and
+  // the rest as it was.
+  RayBatch image = start;
+  TraceExactBatch(lens, lens.nd, image,
+                  {.opticalPath = true, .outputs = BatchOutputs::kImagePoints});
+  EXPECT_EQ(image.x, one.x);
+  EXPECT_EQ(image.y, one.y);
+  EXPECT_EQ(image.opticalPath, one.opticalPath);
+  EXPECT_EQ(image.traceResult, one.traceResult);
+  EXPECT_EQ(image.z, start.z);
+  EXPECT_EQ(image.l, start.l);
+  EXPECT_EQ(image.m, start.m);
+  EXPECT_EQ(image.n, start.n);
+  EXPECT_NE(one.n, start.n);
   int failed = 0;
   for (size_t i = 0; i < count; i += 97) {
     ExactRay ray;

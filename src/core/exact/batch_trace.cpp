@@ -10,6 +10,7 @@
 #define LUMIVANE_BATCH_TRACE_SHARED
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "core/exact/ray_by_ray_batch.h"
@@ -41,7 +42,8 @@ struct BatchView {
   double* pointX;       // null when the surface points are not wanted
   double* pointY;
   double* pointZ;
-  size_t stride;  // rays per surface in the point arrays
+  size_t stride;   // rays per surface in the point arrays
+  bool imageOnly;  // z, l, m, n are not written back
 };
 
 }  // namespace batch_detail
@@ -60,126 +62,304 @@ namespace HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
 
 // The rays of one tile are traced surface by surface, each surface over all the tile's
-// vectors in turn: the vectors are independent, so the processor overlaps the long chain of
-// divisions and square roots of one with the work of the next.  The tile's rays stay in the
-// batch's own arrays (in the first-level cache at this size).
-inline constexpr size_t kTileRays = 256;
+// vectors in turn.  Each step takes several independent vectors side by side, operation by
+// operation, so that the divisions and square roots of one vector (a chain of division, square
+// root, division, square root per surface) overlap those of the others in the divider instead
+// of waiting on each other.  The tile's rays stay in the batch's own arrays (in the first-level
+// cache at this size), or in the tile's own arrays for the coordinates the caller does not want.
+// 384 rays: whole steps of three or four vectors of 2, 4 or 8 rays.
+inline constexpr size_t kTileRays = 384;
 
 // The state of one tile that is not in the batch arrays: the verdict of each ray so far (0
-// while it goes on) and its optical path.
+// while it goes on), its optical path, and the sag and direction cosines of a trace that keeps
+// only the image points.
 struct TileState {
   HWY_ALIGN double outcome[kTileRays];
   HWY_ALIGN double path[kTileRays];
+  HWY_ALIGN double z[kTileRays];
+  HWY_ALIGN double l[kTileRays];
+  HWY_ALIGN double m[kTileRays];
+  HWY_ALIGN double n[kTileRays];
 };
 
-// Surface k for the rays i .. i+Lanes(d)-1 of the tile that starts at `tile`.  A ray that has
-// failed keeps its last values and its verdict.  Returns whether any of them goes on.
+// One tile's arrays, each at the tile's first ray.
+struct TileView {
+  double* x;
+  double* y;
+  double* z;
+  double* l;
+  double* m;
+  double* n;
+  double* outcome;
+  double* path;
+  double* pointX;  // the points of the current surface
+  double* pointY;
+  double* pointZ;
+};
+
+// What surface k is to every lane, set once per surface and tile.
 template <class D>
-HWY_INLINE bool StepLanes(D d, const batch_detail::SurfaceTable& table,
-                          const batch_detail::BatchView& v, TileState& state, size_t tile, size_t i,
-                          int k) {
+struct SurfaceLanes {
   using V = hn::Vec<D>;
-  const V zero = hn::Zero(d);
-  const V one = hn::Set(d, 1.0);
-  const size_t at = tile + i;
-  V outcome = hn::Load(d, state.outcome + i);
-  auto alive = hn::Eq(outcome, zero);
-  V X = hn::LoadU(d, v.x + at);
-  V Y = hn::LoadU(d, v.y + at);
-  V Z = hn::LoadU(d, v.z + at);
-  const V L = hn::LoadU(d, v.l + at);
-  const V M = hn::LoadU(d, v.m + at);
-  const V N = hn::LoadU(d, v.n + at);
-  const V c = hn::Set(d, table.curv[k]);
-  // Transfer to the vertex plane of surface k; a ray parallel to it never gets there.
-  const V t = hn::Div(hn::Sub(hn::Set(d, table.before[k]), Z), N);
-  const V x0 = hn::Add(X, hn::Mul(L, t));
-  const V y0 = hn::Add(Y, hn::Mul(M, t));
-  const V B = hn::Sub(N, hn::Mul(hn::Add(hn::Mul(L, x0), hn::Mul(M, y0)), c));
-  const V H = hn::Mul(hn::Add(hn::Mul(x0, x0), hn::Mul(y0, y0)), c);
-  const V disc = hn::Sub(hn::Mul(B, B), hn::Mul(c, H));
-  // A miss: parallel to the vertex plane, past the sphere, or numbers no longer finite.
-  const auto miss =
-      hn::Or(hn::Eq(N, zero), hn::Or(hn::Not(hn::Ge(disc, zero)), hn::Not(hn::IsFinite(t))));
-  outcome = hn::IfThenElse(hn::And(alive, miss), hn::Set(d, static_cast<double>(k)), outcome);
-  alive = hn::AndNot(miss, alive);
+  V c, before, mu, muSquared, index, missed, reflected;
+  SurfaceLanes(D d, const batch_detail::SurfaceTable& table, int k)
+      : c(hn::Set(d, table.curv[k])),
+        before(hn::Set(d, table.before[k])),
+        mu(hn::Set(d, table.mu[k])),
+        muSquared(hn::Set(d, table.mu[k] * table.mu[k])),
+        index(hn::Set(d, table.index[k])),
+        missed(hn::Set(d, static_cast<double>(k))),
+        reflected(hn::Set(d, static_cast<double>(-k))) {}
+};
 
-  const V cosI = hn::Sqrt(disc);
-  const V denominator = hn::Add(B, cosI);
-  const V s = hn::IfThenZeroElse(hn::Eq(denominator, zero), hn::Div(H, denominator));
-  const V z = hn::Mul(N, s);
-  // Met only on the far half of the sphere, beyond any lens surface: a miss as well.
-  const auto beyond = hn::And(alive, hn::Gt(hn::Mul(c, z), one));
-  outcome = hn::IfThenElse(beyond, hn::Set(d, static_cast<double>(k)), outcome);
-  alive = hn::AndNot(beyond, alive);
-  X = hn::IfThenElse(alive, hn::Add(hn::Mul(L, s), x0), X);
-  Y = hn::IfThenElse(alive, hn::Add(hn::Mul(M, s), y0), Y);
-  Z = hn::IfThenElse(alive, z, Z);
-  hn::StoreU(X, d, v.x + at);
-  hn::StoreU(Y, d, v.y + at);
-  hn::StoreU(Z, d, v.z + at);
-  if (v.opticalPath) {
-    const V path = hn::Load(d, state.path + i);
-    const V step = hn::Mul(hn::Set(d, table.index[k]), hn::Add(t, s));
-    hn::Store(hn::IfThenElse(alive, hn::Add(path, step), path), d, state.path + i);
+// Stores `value` in the lanes of `where` and leaves the others as `old` (what the memory
+// holds): a masked store where the processor has one that costs no more than a plain store
+// (AVX-512), else a blend and a store.
+template <class D>
+HWY_INLINE void StoreWhere(D d, hn::Mask<D> where, hn::Vec<D> value, hn::Vec<D> old, double* to) {
+#if HWY_ARCH_X86 && HWY_TARGET <= HWY_AVX3
+  // Whole vectors only: the mask of a part-vector has lanes beyond it.
+  if constexpr (hn::MaxLanes(D()) == HWY_LANES(double)) {
+    hn::BlendedStore(value, where, d, to);
+    return;
   }
-  if (v.pointX) {
-    const size_t point = k * v.stride + at;
-    hn::StoreU(X, d, v.pointX + point);
-    hn::StoreU(Y, d, v.pointY + point);
-    hn::StoreU(Z, d, v.pointZ + point);
-  }
-  if (k <= table.last) {
-    const V mu = hn::Set(d, table.mu[k]);
-    const V Q = hn::Sub(one, hn::Mul(hn::Mul(mu, mu), hn::Sub(one, hn::Mul(cosI, cosI))));
-    // Beyond the critical angle (or an index of 0).
-    const auto reflected = hn::And(alive, hn::Not(hn::Ge(Q, zero)));
-    outcome = hn::IfThenElse(reflected, hn::Set(d, static_cast<double>(-k)), outcome);
-    alive = hn::AndNot(reflected, alive);
-
-    const V g = hn::Sub(hn::Sqrt(Q), hn::Mul(mu, cosI));
-    const V gc = hn::Mul(g, c);
-    hn::StoreU(hn::IfThenElse(alive, hn::Sub(hn::Mul(L, mu), hn::Mul(gc, X)), L), d, v.l + at);
-    hn::StoreU(hn::IfThenElse(alive, hn::Sub(hn::Mul(M, mu), hn::Mul(gc, Y)), M), d, v.m + at);
-    hn::StoreU(
-        hn::IfThenElse(alive, hn::Sub(hn::Mul(N, mu), hn::Mul(hn::Sub(hn::Mul(c, Z), one), g)), N),
-        d, v.n + at);
-  }
-  hn::Store(outcome, d, state.outcome + i);
-  return !hn::AllFalse(d, alive);
+#endif
+  hn::StoreU(hn::IfThenElse(where, value, old), d, to);
 }
 
-// Rays begin..end-1, tile by tile; in each tile whole vectors, then the rest one lane at a
-// time with the same code.
-HWY_NOINLINE void TraceRange(const batch_detail::SurfaceTable& table,
-                             const batch_detail::BatchView& view, size_t begin, size_t end) {
-  const hn::ScalableTag<double> d;
-  const hn::CappedTag<double, 1> d1;
+// Whether each lane is finite: one classification on AVX-512; elsewhere |v| < infinity, two
+// floating-point operations where Highway's test takes three on the integer bits.
+template <class D>
+HWY_INLINE hn::Mask<D> Finite(D d, hn::Vec<D> v) {
+#if HWY_ARCH_X86 && HWY_TARGET <= HWY_AVX3
+  (void)d;
+  return hn::IsFinite(v);
+#else
+  return hn::Lt(hn::Abs(v), hn::Set(d, HUGE_VAL));
+#endif
+}
+
+// Whether a vector whose lanes all go on is better stored without the blends (which cost as
+// much as the arithmetic they keep): where there are no masked stores.
+#if HWY_ARCH_X86 && HWY_TARGET <= HWY_AVX3
+inline constexpr bool kSkipBlends = false;
+#else
+inline constexpr bool kSkipBlends = true;
+#endif
+
+// StoreWhere for a vector of which `whole` says whether every lane goes on.
+template <class D>
+HWY_INLINE void StoreKept(D d, bool whole, hn::Mask<D> where, hn::Vec<D> value, hn::Vec<D> old,
+                          double* to) {
+  if (kSkipBlends && whole)
+    hn::StoreU(value, d, to);
+  else
+    StoreWhere(d, where, value, old, to);
+}
+
+#define LUMIVANE_EACH(u) HWY_UNROLL(8) for (size_t u = 0; u < kVectors; ++u)
+
+// Surface k for kVectors vectors of rays from i on: refracting at it (kRefract) or, at the
+// image surface, only meeting it.  A ray that has failed keeps its last values and its
+// verdict.  Returns whether any of them goes on.
+template <size_t kVectors, bool kRefract, bool kPath, bool kPoints, class D>
+HWY_INLINE bool StepVectors(D d, const SurfaceLanes<D>& s, const TileView& v, size_t i) {
+  using V = hn::Vec<D>;
+  using M = hn::Mask<D>;
   const size_t lanes = hn::Lanes(d);
+  const V zero = hn::Zero(d);
+  const V one = hn::Set(d, 1.0);
+  V outcome[kVectors], Z[kVectors], L[kVectors], Mc[kVectors], N[kVectors], t[kVectors],
+      x0[kVectors], y0[kVectors], B[kVectors], H[kVectors], cosI[kVectors], sq[kVectors];
+  M wasAlive[kVectors], alive[kVectors];
+  LUMIVANE_EACH(u) {
+    const size_t at = i + u * lanes;
+    Z[u] = hn::LoadU(d, v.z + at);
+    N[u] = hn::LoadU(d, v.n + at);
+  }
+  // Transfer to the vertex plane of surface k.
+  LUMIVANE_EACH(u) t[u] = hn::Div(hn::Sub(s.before, Z[u]), N[u]);
+  LUMIVANE_EACH(u) {
+    const size_t at = i + u * lanes;
+    const V X = hn::LoadU(d, v.x + at);
+    const V Y = hn::LoadU(d, v.y + at);
+    L[u] = hn::LoadU(d, v.l + at);
+    Mc[u] = hn::LoadU(d, v.m + at);
+    x0[u] = hn::Add(X, hn::Mul(L[u], t[u]));
+    y0[u] = hn::Add(Y, hn::Mul(Mc[u], t[u]));
+    B[u] = hn::Sub(N[u], hn::Mul(hn::Add(hn::Mul(L[u], x0[u]), hn::Mul(Mc[u], y0[u])), s.c));
+    H[u] = hn::Mul(hn::Add(hn::Mul(x0[u], x0[u]), hn::Mul(y0[u], y0[u])), s.c);
+    const V disc = hn::Sub(hn::Mul(B[u], B[u]), hn::Mul(s.c, H[u]));
+    cosI[u] = hn::Sqrt(disc);
+    // A miss: past the sphere, or numbers no longer finite.  A ray parallel to the vertex
+    // plane (N = 0) is among the latter: its t is infinite or not a number.
+    outcome[u] = hn::Load(d, v.outcome + at);
+    wasAlive[u] = hn::Eq(outcome[u], zero);
+    alive[u] = hn::And(hn::And(wasAlive[u], hn::Ge(disc, zero)), Finite(d, t[u]));
+  }
+  LUMIVANE_EACH(u) {
+    const V denominator = hn::Add(B[u], cosI[u]);
+    sq[u] = hn::IfThenZeroElse(hn::Eq(denominator, zero), hn::Div(H[u], denominator));
+  }
+  LUMIVANE_EACH(u) {
+    const size_t at = i + u * lanes;
+    const V sv = sq[u];
+    const V z = hn::Mul(N[u], sv);
+    // Met only on the far half of the sphere, beyond any lens surface: a miss as well.
+    alive[u] = hn::AndNot(hn::Gt(hn::Mul(s.c, z), one), alive[u]);
+    const M missed = hn::AndNot(alive[u], wasAlive[u]);
+    // The point on surface k; a failed ray's lanes are computed as well but not kept.
+    const V X = hn::Add(hn::Mul(L[u], sv), x0[u]);
+    const V Y = hn::Add(hn::Mul(Mc[u], sv), y0[u]);
+    const bool whole = kSkipBlends && hn::AllTrue(d, alive[u]);
+    StoreKept(d, whole, alive[u], X, hn::LoadU(d, v.x + at), v.x + at);
+    StoreKept(d, whole, alive[u], Y, hn::LoadU(d, v.y + at), v.y + at);
+    StoreKept(d, whole, alive[u], z, Z[u], v.z + at);
+    if constexpr (kPath) {
+      const V path = hn::Load(d, v.path + at);
+      const V step = hn::Mul(s.index, hn::Add(t[u], sv));
+      StoreWhere(d, alive[u], hn::Add(path, step), path, v.path + at);
+    }
+    if constexpr (kPoints) {
+      // Every lane: a failed ray's point is the one it last reached.
+      hn::StoreU(hn::LoadU(d, v.x + at), d, v.pointX + at);
+      hn::StoreU(hn::LoadU(d, v.y + at), d, v.pointY + at);
+      hn::StoreU(hn::LoadU(d, v.z + at), d, v.pointZ + at);
+    }
+    if constexpr (!kRefract) {
+      if (!whole) StoreWhere(d, missed, s.missed, outcome[u], v.outcome + at);
+    } else {
+      const V Q = hn::Sub(one, hn::Mul(s.muSquared, hn::Sub(one, hn::Mul(cosI[u], cosI[u]))));
+      // Beyond the critical angle (or an index of 0).
+      const M arriving = alive[u];
+      alive[u] = hn::And(arriving, hn::Ge(Q, zero));
+      const M reflected = hn::AndNot(alive[u], arriving);
+      const V verdict = hn::IfThenElse(missed, s.missed, outcome[u]);
+      if (!whole || !hn::AllFalse(d, reflected)) {
+        StoreWhere(d, hn::Or(missed, reflected), hn::IfThenElse(reflected, s.reflected, verdict),
+                   outcome[u], v.outcome + at);
+      }
+      sq[u] = Q;
+      x0[u] = X;
+      y0[u] = Y;
+      Z[u] = z;
+    }
+  }
+  if constexpr (kRefract) {
+    LUMIVANE_EACH(u) sq[u] = hn::Sqrt(sq[u]);
+    LUMIVANE_EACH(u) {
+      const size_t at = i + u * lanes;
+      // Snell's law in vector form about the normal (-cX, -cY, 1 - cZ).
+      const V g = hn::Sub(sq[u], hn::Mul(s.mu, cosI[u]));
+      const V gc = hn::Mul(g, s.c);
+      const bool whole = kSkipBlends && hn::AllTrue(d, alive[u]);
+      StoreKept(d, whole, alive[u], hn::Sub(hn::Mul(L[u], s.mu), hn::Mul(gc, x0[u])), L[u],
+                v.l + at);
+      StoreKept(d, whole, alive[u], hn::Sub(hn::Mul(Mc[u], s.mu), hn::Mul(gc, y0[u])), Mc[u],
+                v.m + at);
+      StoreKept(d, whole, alive[u],
+                hn::Sub(hn::Mul(N[u], s.mu), hn::Mul(hn::Sub(hn::Mul(s.c, Z[u]), one), g)), N[u],
+                v.n + at);
+    }
+  }
+  M any = alive[0];
+  for (size_t u = 1; u < kVectors; ++u) any = hn::Or(any, alive[u]);
+  return !hn::AllFalse(d, any);
+}
+
+#undef LUMIVANE_EACH
+
+// Surface k over the count rays of one tile: kVectors vectors at a time, then single vectors,
+// then the rest one lane at a time with the same code.  Returns whether any ray goes on.
+template <bool kRefract, bool kPath, bool kPoints>
+HWY_INLINE bool StepTile(const batch_detail::SurfaceTable& table, const TileView& v, size_t count,
+                         int k) {
+  using D = hn::ScalableTag<double>;
+  using D1 = hn::CappedTag<double, 1>;
+  const D d;
+  const D1 d1;
+  // Vectors side by side: three with AVX-512, where more no longer fit its 32 registers; four
+  // with narrower vectors, whose spills cost less than the waits they hide (as measured).
+  constexpr size_t kVectors = HWY_MAX_BYTES >= 64 ? 3 : 4;
+  const size_t lanes = hn::Lanes(d);
+  const SurfaceLanes<D> s(d, table, k);
+  bool any = false;
+  size_t i = 0;
+  for (; i + kVectors * lanes <= count; i += kVectors * lanes)
+    any |= StepVectors<kVectors, kRefract, kPath, kPoints>(d, s, v, i);
+  for (; i + lanes <= count; i += lanes)
+    any |= StepVectors<1, kRefract, kPath, kPoints>(d, s, v, i);
+  if (i < count) {
+    const SurfaceLanes<D1> s1(d1, table, k);
+    for (; i < count; ++i) any |= StepVectors<1, kRefract, kPath, kPoints>(d1, s1, v, i);
+  }
+  return any;
+}
+
+// Rays begin..end-1, tile by tile, with the requests (optical path, surface points, which
+// outputs are kept) fixed for the whole kernel.
+template <bool kPath, bool kPoints, bool kImageOnly>
+void TraceTiles(const batch_detail::SurfaceTable& table, const batch_detail::BatchView& view,
+                size_t begin, size_t end) {
   TileState state;
   for (size_t tile = begin; tile < end; tile += kTileRays) {
     const size_t count = std::min(kTileRays, end - tile);
-    const size_t whole = count / lanes * lanes;
     std::fill(state.outcome, state.outcome + count, 0.0);
-    std::fill(state.path, state.path + count, 0.0);
-    if (view.pointX) {
-      std::copy(view.x + tile, view.x + tile + count, view.pointX + tile);
-      std::copy(view.y + tile, view.y + tile + count, view.pointY + tile);
-      std::copy(view.z + tile, view.z + tile + count, view.pointZ + tile);
+    if (kPath) std::fill(state.path, state.path + count, 0.0);
+    TileView v{view.x + tile, view.y + tile, view.z + tile, view.l + tile,
+               view.m + tile, view.n + tile, state.outcome, state.path,
+               nullptr,       nullptr,       nullptr};
+    if (kImageOnly) {
+      // The caller keeps only x and y: the sag and the directions stay in the tile.
+      std::copy(v.z, v.z + count, state.z);
+      std::copy(v.l, v.l + count, state.l);
+      std::copy(v.m, v.m + count, state.m);
+      std::copy(v.n, v.n + count, state.n);
+      v.z = state.z;
+      v.l = state.l;
+      v.m = state.m;
+      v.n = state.n;
+    }
+    if (kPoints) {
+      std::copy(v.x, v.x + count, view.pointX + tile);
+      std::copy(v.y, v.y + count, view.pointY + tile);
+      std::copy(v.z, v.z + count, view.pointZ + tile);
     }
     for (int k = 1; k <= table.last + 1; ++k) {
-      bool anyAlive = false;
-      for (size_t i = 0; i < whole; i += lanes)
-        anyAlive |= StepLanes(d, table, view, state, tile, i, k);
-      for (size_t i = whole; i < count; ++i)
-        anyAlive |= StepLanes(d1, table, view, state, tile, i, k);
+      if (kPoints) {
+        const size_t point = k * view.stride + tile;
+        v.pointX = view.pointX + point;
+        v.pointY = view.pointY + point;
+        v.pointZ = view.pointZ + point;
+      }
+      const bool anyAlive = k <= table.last ? StepTile<true, kPath, kPoints>(table, v, count, k)
+                                            : StepTile<false, kPath, kPoints>(table, v, count, k);
       // Without surface points to fill, a tile whose rays have all failed is done.
-      if (!anyAlive && !view.pointX) break;
+      if (!anyAlive && !kPoints) break;
     }
     for (size_t i = 0; i < count; ++i)
       view.traceResult[tile + i] = static_cast<int16_t>(state.outcome[i]);
-    if (view.opticalPath) std::copy(state.path, state.path + count, view.opticalPath + tile);
+    if (kPath) std::copy(state.path, state.path + count, view.opticalPath + tile);
   }
+}
+
+// The kernel for the requests of this batch.
+HWY_NOINLINE void TraceRange(const batch_detail::SurfaceTable& table,
+                             const batch_detail::BatchView& view, size_t begin, size_t end) {
+  const bool path = view.opticalPath != nullptr;
+  const bool points = view.pointX != nullptr;
+  if (view.imageOnly) {
+    if (points)
+      return path ? TraceTiles<true, true, true>(table, view, begin, end)
+                  : TraceTiles<false, true, true>(table, view, begin, end);
+    return path ? TraceTiles<true, false, true>(table, view, begin, end)
+                : TraceTiles<false, false, true>(table, view, begin, end);
+  }
+  if (points)
+    return path ? TraceTiles<true, true, false>(table, view, begin, end)
+                : TraceTiles<false, true, false>(table, view, begin, end);
+  return path ? TraceTiles<true, false, false>(table, view, begin, end)
+              : TraceTiles<false, false, false>(table, view, begin, end);
 }
 
 const char* InstructionSet() { return hwy::TargetName(HWY_TARGET); }
@@ -191,32 +371,75 @@ HWY_AFTER_NAMESPACE();
 #if HWY_ONCE
 namespace lumivane {
 
-HWY_EXPORT(TraceRange);
-HWY_EXPORT(InstructionSet);
-
 namespace {
 
-// The instruction set the batched trace runs on: an index into the dispatch tables above,
-// kept apart from Highway's own choice for the process so that running on another set for a
-// test or a benchmark changes nothing else.  Starts at the best set the processor has.
-struct InstructionSetChoice {
-  hwy::ChosenTarget target;
-  InstructionSetChoice() { target.Update(hwy::SupportedTargets()); }
-};
+using TraceRangeFunction = decltype(&HWY_STATIC_DISPATCH(TraceRange));
+using InstructionSetFunction = decltype(&HWY_STATIC_DISPATCH(InstructionSet));
 
-hwy::ChosenTarget& ChosenInstructionSet() {
-  static InstructionSetChoice choice;
-  return choice.target;
+// One entry per instruction set Highway can target, in the order of its target bits (see
+// hwy::ChosenTarget): unused first entry, the compiled sets best first (null where not
+// compiled), the fallback last.  Built here rather than with HWY_EXPORT so that nothing of
+// Highway's shared library is needed: its load-time set-up would be paid by every process,
+// tracing or not.
+const TraceRangeFunction kTraceRange[HWY_MAX_DYNAMIC_TARGETS + 2] = {
+    nullptr, HWY_CHOOSE_TARGET_LIST(TraceRange), HWY_CHOOSE_FALLBACK(TraceRange)};
+const InstructionSetFunction kInstructionSet[HWY_MAX_DYNAMIC_TARGETS + 2] = {
+    nullptr, HWY_CHOOSE_TARGET_LIST(InstructionSet), HWY_CHOOSE_FALLBACK(InstructionSet)};
+
+// The instruction sets this processor (and its operating system, which must save the wider
+// registers) offers, as Highway target bits: the features Highway's own check asks of each.
+int64_t ProcessorTargets() {
+  int64_t targets = HWY_SCALAR | HWY_EMU128;
+#if HWY_ARCH_X86 && (defined(__GNUC__) || defined(__clang__))
+  __builtin_cpu_init();
+  const bool ssse3 = __builtin_cpu_supports("sse2") && __builtin_cpu_supports("sse3") &&
+                     __builtin_cpu_supports("ssse3");
+  const bool sse4 = ssse3 && __builtin_cpu_supports("sse4.1") && __builtin_cpu_supports("sse4.2") &&
+                    __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("aes");
+  const bool avx2 = sse4 && __builtin_cpu_supports("avx") && __builtin_cpu_supports("avx2") &&
+                    __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") &&
+                    __builtin_cpu_supports("fma") && __builtin_cpu_supports("f16c") &&
+                    __builtin_cpu_supports("abm");
+  const bool avx3 = avx2 && __builtin_cpu_supports("avx512f") &&
+                    __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512dq") &&
+                    __builtin_cpu_supports("avx512bw");
+  const bool avx3dl =
+      avx3 && __builtin_cpu_supports("avx512vnni") && __builtin_cpu_supports("vpclmulqdq") &&
+      __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512vbmi2") &&
+      __builtin_cpu_supports("vaes") && __builtin_cpu_supports("avx512vpopcntdq") &&
+      __builtin_cpu_supports("avx512bitalg") && __builtin_cpu_supports("gfni");
+  if (ssse3) targets |= HWY_SSSE3;
+  if (sse4) targets |= HWY_SSE4;
+  if (avx2) targets |= HWY_AVX2;
+  if (avx3) targets |= HWY_AVX3;
+  if (avx3dl) targets |= HWY_AVX3_DL;
+#endif
+  // Whatever the processor has, this build runs its baseline.
+  return targets | HWY_STATIC_TARGET;
 }
 
-// Where the chosen set's function is in a dispatch table; a build for a single instruction set
-// has tables of one entry.
+// The sets the batched trace is compiled for that the processor has, as target bits.
+int64_t UsableTargets() {
+  static const int64_t usable = ProcessorTargets() & HWY_TARGETS;
+  return usable;
+}
+
+// The instruction set the batched trace runs on, chosen on first use: the best the processor
+// has, or the one a test or a benchmark asked for.
+hwy::ChosenTarget& ChosenInstructionSet() {
+  static hwy::ChosenTarget* const choice = [] {
+    static hwy::ChosenTarget target;
+    target.Update(UsableTargets());
+    return &target;
+  }();
+  return *choice;
+}
+
+// Where the chosen set's function is in the tables above; a build for a single instruction set
+// has the baseline alone.
 size_t ChosenIndex() {
-#if (HWY_TARGETS & (HWY_TARGETS - 1)) == 0
-  return 0;
-#else
-  return ChosenInstructionSet().GetIndex();
-#endif
+  const size_t index = ChosenInstructionSet().GetIndex();
+  return kTraceRange[index] ? index : HWY_MAX_DYNAMIC_TARGETS + 1;
 }
 
 }  // namespace
@@ -228,10 +451,10 @@ void RayBatch::Resize(size_t count) {
 }
 
 void TraceExactBatch(const LensSystem& lens, const SurfaceArray& indexSet, const RayArrays& rays,
-                     SurfacePoints* points, int threads) {
+                     SurfacePoints* points, int threads, BatchOutputs outputs) {
   // The vector kernel knows spheres; a system with aspheres goes ray by ray.
   if (HasAspheres(lens)) {
-    TraceBatchRayByRay(lens, indexSet, rays, points, threads);
+    TraceBatchRayByRay(lens, indexSet, rays, points, threads, outputs);
     return;
   }
   batch_detail::SurfaceTable table;
@@ -259,8 +482,9 @@ void TraceExactBatch(const LensSystem& lens, const SurfaceArray& indexSet, const
                                      points ? points->x.data() : nullptr,
                                      points ? points->y.data() : nullptr,
                                      points ? points->z.data() : nullptr,
-                                     count};
-  const auto traceRange = HWY_DISPATCH_TABLE(TraceRange)[ChosenIndex()];
+                                     count,
+                                     outputs == BatchOutputs::kImagePoints};
+  const TraceRangeFunction traceRange = kTraceRange[ChosenIndex()];
 
   // A small batch stays here without touching the pool (which starts its threads on first
   // use).
@@ -305,26 +529,25 @@ void TraceExactBatch(const LensSystem& lens, const SurfaceArray& indexSet, RayBa
                          rays.traceResult.data(),
                          options.opticalPath ? rays.opticalPath.data() : nullptr,
                          rays.size()};
-  TraceExactBatch(lens, indexSet, arrays, options.surfacePoints, options.threads);
+  TraceExactBatch(lens, indexSet, arrays, options.surfacePoints, options.threads, options.outputs);
 }
 
-const char* BatchTraceInstructionSet() {
-  return HWY_DISPATCH_TABLE(InstructionSet)[ChosenIndex()]();
-}
+const char* BatchTraceInstructionSet() { return kInstructionSet[ChosenIndex()](); }
 
 std::vector<std::string> BatchTraceInstructionSets() {
   std::vector<std::string> names;
-  for (int64_t target : hwy::SupportedAndGeneratedTargets())
-    names.push_back(hwy::TargetName(target));
+  for (int64_t targets = UsableTargets(); targets != 0; targets &= targets - 1)
+    names.push_back(hwy::TargetName(targets & ~(targets - 1)));
   return names;
 }
 
 bool SelectBatchTraceInstructionSet(const std::string& name) {
   if (name.empty()) {
-    ChosenInstructionSet().Update(hwy::SupportedTargets());
+    ChosenInstructionSet().Update(UsableTargets());
     return true;
   }
-  for (int64_t target : hwy::SupportedAndGeneratedTargets()) {
+  for (int64_t targets = UsableTargets(); targets != 0; targets &= targets - 1) {
+    const int64_t target = targets & ~(targets - 1);
     if (name == hwy::TargetName(target)) {
       ChosenInstructionSet().Update(target);
       return true;

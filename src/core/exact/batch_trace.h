@@ -45,10 +45,17 @@ struct SurfacePoints {
   size_t Index(int surface, size_t ray) const { return surface * rayCount + ray; }
 };
 
+// What the trace writes back of each ray.  All of it: its last point and direction as
+// RayBatch says.  The image points: only x and y (and the verdict), for a caller that reads
+// nothing else; z, l, m and n keep their start values, which saves their write-back, a third of
+// the memory traffic of a large batch.  The surface points, if asked for, are kept in full.
+enum class BatchOutputs : uint8_t { kAll, kImagePoints };
+
 struct BatchTraceOptions {
   bool opticalPath = false;                // fill RayBatch::opticalPath
   SurfacePoints* surfacePoints = nullptr;  // where to keep every surface point, if anywhere
   int threads = 0;                         // at most this many threads; 0: all the machine has
+  BatchOutputs outputs = BatchOutputs::kAll;
 };
 
 // Traces every ray of `rays` through surfaces 1..lastSurface to the image surface, with
@@ -73,7 +80,8 @@ struct RayArrays {
   size_t count;
 };
 void TraceExactBatch(const LensSystem& lens, const SurfaceArray& indexSet, const RayArrays& rays,
-                     SurfacePoints* surfacePoints = nullptr, int threads = 0);
+                     SurfacePoints* surfacePoints = nullptr, int threads = 0,
+                     BatchOutputs outputs = BatchOutputs::kAll);
 
 // The image-plane point of ray `ray` after the trace, or the surface where it failed: what
 // ImagePlaneHit reads from the single-ray trace of the same start ray.

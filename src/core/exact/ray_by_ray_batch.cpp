@@ -8,7 +8,7 @@ namespace lumivane {
 namespace {
 
 void TraceOne(const LensSystem& lens, const SurfaceArray& indexSet, const RayArrays& rays,
-              SurfacePoints* points, size_t r, ExactRay& ray) {
+              SurfacePoints* points, bool imageOnly, size_t r, ExactRay& ray) {
   ray.exactX[0] = rays.x[r];
   ray.exactY[0] = rays.y[r];
   ray.exactZ[0] = rays.z[r];
@@ -29,11 +29,13 @@ void TraceOne(const LensSystem& lens, const SurfaceArray& indexSet, const RayArr
   }
   rays.x[r] = ray.exactX[point];
   rays.y[r] = ray.exactY[point];
-  rays.z[r] = ray.exactZ[point];
-  rays.l[r] = ray.exactL[direction];
-  rays.m[r] = ray.exactM[direction];
-  rays.n[r] = ray.exactN[direction];
   rays.traceResult[r] = static_cast<int16_t>(result);
+  if (!imageOnly) {
+    rays.z[r] = ray.exactZ[point];
+    rays.l[r] = ray.exactL[direction];
+    rays.m[r] = ray.exactM[direction];
+    rays.n[r] = ray.exactN[direction];
+  }
   if (rays.opticalPath) {
     // From each point to the next, in the frame of the first: the axial distance over the
     // axial direction cosine, in the medium between.
@@ -57,7 +59,8 @@ void TraceOne(const LensSystem& lens, const SurfaceArray& indexSet, const RayArr
 }  // namespace
 
 void TraceBatchRayByRay(const LensSystem& lens, const SurfaceArray& indexSet, const RayArrays& rays,
-                        SurfacePoints* points, int threads) {
+                        SurfacePoints* points, int threads, BatchOutputs outputs) {
+  const bool imageOnly = outputs == BatchOutputs::kImagePoints;
   const size_t count = rays.count;
   if (points) {
     points->rayCount = count;
@@ -66,7 +69,7 @@ void TraceBatchRayByRay(const LensSystem& lens, const SurfaceArray& indexSet, co
   }
   auto range = [&](size_t begin, size_t end) {
     ExactRay ray;
-    for (size_t r = begin; r < end; ++r) TraceOne(lens, indexSet, rays, points, r, ray);
+    for (size_t r = begin; r < end; ++r) TraceOne(lens, indexSet, rays, points, imageOnly, r, ray);
   };
   // Rays through aspheres cost a few times a sphere's: a quarter of the batched trace's batch
   // is worth a thread.

@@ -8,6 +8,6 @@
 namespace lumivane {
 
 void TraceBatchRayByRay(const LensSystem& lens, const SurfaceArray& indexSet, const RayArrays& rays,
-                        SurfacePoints* points, int threads);
+                        SurfacePoints* points, int threads, BatchOutputs outputs);
 
 }  // namespace lumivane
