@@ -135,6 +135,13 @@ void BM_CookeTripletBatchTrace(benchmark::State& state) {
 }
 BENCHMARK(BM_CookeTripletBatchTrace);
 
+// The same rays through the triplet with two aspheric surfaces, which the batched trace takes
+// ray by ray, on one thread and on all.
+void BM_AsphericTripletBatchTrace(benchmark::State& state) {
+  TraceBatch(state, bench_lenses::AsphericTriplet(), 64, static_cast<int>(state.range(0)));
+}
+BENCHMARK(BM_AsphericTripletBatchTrace)->Arg(1)->Arg(0);
+
 // The seconds per ray-surface of the single-ray trace of these rays, the best of a few runs.
 double SingleRaySeconds(const StartRays& start) {
   ExactRay ray;

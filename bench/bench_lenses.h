@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/lens/lens_builder.h"
+#include "core/lens/surface_shape.h"
 
 namespace lumivane::bench_lenses {
 
@@ -16,6 +17,15 @@ inline LensSystem CookeTriplet() {
                    {1 / 22.0, 4.69, 4.5},
                    {1 / 328.9, 2.25, 6.0, 1.6201, 60.3},
                    {-1 / 16.7, 43.0, 6.0}});
+}
+
+// The triplet with its outer surfaces made aspheric: a conic and r^4, r^6 terms on the first,
+// a conic on the last; the others stay spheres.
+inline LensSystem AsphericTriplet() {
+  LensSystem lens = CookeTriplet();
+  SetSurfaceShape(lens, 1, -0.3, {0, -2e-6, 1e-9});
+  SetSurfaceShape(lens, 6, 0.8, {});
+  return lens;
 }
 
 // Twelve weak thick lenses and a last plane: 25 surfaces.

@@ -45,6 +45,13 @@ BENCHMARK(BM_CookeTripletTrace);
 void BM_TwentyFiveSurfaceTrace(benchmark::State& state) { TraceOne(state, TwentyFiveSurfaces()); }
 BENCHMARK(BM_TwentyFiveSurfaceTrace);
 
+// The same ray through the triplet with two aspheric surfaces: the conic's closed form and
+// Newton's steps onto the whole sag cost a few spheres each.
+void BM_AsphericTripletTrace(benchmark::State& state) {
+  TraceOne(state, bench_lenses::AsphericTriplet());
+}
+BENCHMARK(BM_AsphericTripletTrace);
+
 // The triplet and its entrance pupil, as the exact analyses are given them.
 struct Triplet {
   ImagedSystem imaged = ImageSystem(CookeTriplet());

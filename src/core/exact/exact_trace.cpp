@@ -37,8 +37,18 @@ bool IntersectAsphere(const LensSystem& lens, int k, double x0, double y0, doubl
   } else if (!polynomial) {
     return false;
   }
-  // Newton's steps on g(s) = z(s) - sag(r(s)^2) from there, the polynomial terms with it; for
-  // the conic alone they only polish the closed form's last bits.
+  if (!polynomial) {
+    // The conic alone: the closed form is the point, the gradient of the quadric its normal,
+    // (-c x, -c y, 1 - (1 + k) c z) made of unit length.
+    const double x = x0 + L * s, y = y0 + M * s, z = N * s;
+    if (!std::isfinite(s) || !(1 - k1 * c * c * (x * x + y * y) >= 0) || c * k1 * z > 1.0)
+      return false;
+    const double nx = -c * x, ny = -c * y, nz = 1 - k1 * c * z;
+    const double norm = std::sqrt(nx * nx + ny * ny + nz * nz);
+    hit = {s, x, y, z, nx / norm, ny / norm, nz / norm};
+    return true;
+  }
+  // Newton's steps on g(s) = z(s) - sag(r(s)^2) from there, the polynomial terms with it.
   SagValue sag;
   double x = x0 + L * s, y = y0 + M * s;
   bool converged = false;
