@@ -375,7 +375,7 @@ TEST_F(EditorTest, F4EditsTheSurfacesShape) {
   EXPECT_EQ(session.lens.aspheric[1], (AsphericTerms{0, 2.5e-6}));
   EXPECT_TRUE(IsAspheric(session.lens, 1));
   EXPECT_TRUE(session.unsavedChanges);
-  EXPECT_EQ(console.TextAt(54, MenuRow(1), 13), Scientific(-1, 13));
+  EXPECT_EQ(console.TextAt(54, MenuRow(1), 14), " " + Scientific(-1, 13));
   EXPECT_NE(RowText(MenuRow(4) + 3).find("a4 (r^4)    " + Scientific(2.5e-6, 17)),
             std::string::npos)
       << RowText(MenuRow(4) + 3);

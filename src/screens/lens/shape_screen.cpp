@@ -20,7 +20,8 @@ constexpr int kTermsRow = MenuRow(kQuitItem) + 2;
 constexpr int kTermsColumn = 20;
 
 void WriteShape(Ui& ui, const LensSystem& lens, int s) {
-  WriteMenuValues(ui, kValueColumn, {{kConicItem, Scientific(lens.conic[s], 13)}});
+  // A blank after the dots, the sign or not.
+  WriteMenuValues(ui, kValueColumn, {{kConicItem, " " + Scientific(lens.conic[s], 13)}});
   for (int j = 0; j < kAsphericTerms; ++j) {
     const int power = 2 * j + 2;
     std::string line = "a" + std::to_string(power) + " (r^" + std::to_string(power) + ")";
