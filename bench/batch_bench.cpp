@@ -18,6 +18,7 @@
 #include "core/paraxial/imaged_system.h"
 #include "core/paraxial/paraxial_core.h"
 #include "divider_bound.h"
+#include "start_rays.h"
 
 namespace lumivane {
 namespace {
@@ -25,36 +26,7 @@ namespace {
 using bench_lenses::CookeTriplet;
 using bench_lenses::TwentyFiveSurfaces;
 
-// The lens as its rays see it and start rays at 0.7 of the field over a square grid of the
-// entrance pupil, the corners outside it left out: side * side * pi/4 rays or so, every one of
-// which arrives.
-struct StartRays {
-  LensSystem lens;
-  RayBatch rays;
-
-  StartRays(const LensSystem& system, int side) {
-    const ImagedSystem imaged = ImageSystem(system);
-    const StopsAndPupils& stops = imaged.stops;
-    const bool atInfinity = ObjectAtInfinityByMagnitude(system);
-    lens = LensForTrace(imaged.lens, atInfinity, stops.entrancePupilPos);
-    ExactRay ray;
-    for (int i = 0; i < side; ++i) {
-      for (int j = 0; j < side; ++j) {
-        const double px = (2.0 * i + 1 - side) / side, py = (2.0 * j + 1 - side) / side;
-        if (px * px + py * py > 1) continue;
-        SetUpStartRay(lens, atInfinity, stops.entrancePupilPos, 0.7, px * stops.entrancePupilRadius,
-                      py * stops.entrancePupilRadius, ray);
-        rays.x.push_back(ray.exactX[0]);
-        rays.y.push_back(ray.exactY[0]);
-        rays.z.push_back(ray.exactZ[0]);
-        rays.l.push_back(ray.exactL[0]);
-        rays.m.push_back(ray.exactM[0]);
-        rays.n.push_back(ray.exactN[0]);
-      }
-    }
-    rays.Resize(rays.x.size());
-  }
-};
+using bench_lenses::StartRays;
 
 // Seconds per ray-surface, shown with its prefix (ns) by the console.
 void CountRaySurfaces(benchmark::State& state, const StartRays& start) {
@@ -113,12 +85,7 @@ void BM_CookeTripletOneByOne(benchmark::State& state) {
   bool allArrived = true;
   for (auto _ : state) {
     for (size_t i = 0; i < start.rays.size(); ++i) {
-      ray.exactX[0] = start.rays.x[i];
-      ray.exactY[0] = start.rays.y[i];
-      ray.exactZ[0] = start.rays.z[i];
-      ray.exactL[0] = start.rays.l[i];
-      ray.exactM[0] = start.rays.m[i];
-      ray.exactN[0] = start.rays.n[i];
+      bench_lenses::LoadStartRay(start.rays, i, ray);
       TraceExactRay(lens, lens.nMiddle, ray);
       allArrived &= ray.traceResult == 0;
       benchmark::DoNotOptimize(ray);
@@ -149,12 +116,7 @@ double SingleRaySeconds(const StartRays& start) {
   for (int run = 0; run < 5; ++run) {
     const auto begin = std::chrono::steady_clock::now();
     for (size_t i = 0; i < start.rays.size(); ++i) {
-      ray.exactX[0] = start.rays.x[i];
-      ray.exactY[0] = start.rays.y[i];
-      ray.exactZ[0] = start.rays.z[i];
-      ray.exactL[0] = start.rays.l[i];
-      ray.exactM[0] = start.rays.m[i];
-      ray.exactN[0] = start.rays.n[i];
+      bench_lenses::LoadStartRay(start.rays, i, ray);
       TraceExactRay(start.lens, start.lens.nMiddle, ray);
       benchmark::DoNotOptimize(ray);
     }

@@ -9,10 +9,8 @@
 
 #include "bench_lenses.h"
 #include "core/exact/batch_trace.h"
-#include "core/exact/exact_trace.h"
 #include "core/parallel/worker_pool.h"
-#include "core/paraxial/imaged_system.h"
-#include "core/paraxial/paraxial_core.h"
+#include "start_rays.h"
 
 namespace lumivane {
 namespace {
@@ -50,29 +48,9 @@ BENCHMARK(BM_EmptyPoolRunAfterSleep)
 // 113 x 113 pupil points at 0.7 of the field, the corners outside the pupil left out: 10,029
 // rays, on one thread (argument 1) and on all of them (0).
 void BM_CookeTripletTenThousandRays(benchmark::State& state) {
-  const LensSystem system = bench_lenses::CookeTriplet();
-  const ImagedSystem imaged = ImageSystem(system);
-  const bool atInfinity = ObjectAtInfinityByMagnitude(system);
-  const StopsAndPupils& stops = imaged.stops;
-  const LensSystem lens = LensForTrace(imaged.lens, atInfinity, stops.entrancePupilPos);
-  constexpr int kSide = 113;
-  RayBatch start;
-  ExactRay ray;
-  for (int i = 0; i < kSide; ++i) {
-    for (int j = 0; j < kSide; ++j) {
-      const double px = (2.0 * i + 1 - kSide) / kSide, py = (2.0 * j + 1 - kSide) / kSide;
-      if (px * px + py * py > 1) continue;
-      SetUpStartRay(lens, atInfinity, stops.entrancePupilPos, 0.7, px * stops.entrancePupilRadius,
-                    py * stops.entrancePupilRadius, ray);
-      start.x.push_back(ray.exactX[0]);
-      start.y.push_back(ray.exactY[0]);
-      start.z.push_back(ray.exactZ[0]);
-      start.l.push_back(ray.exactL[0]);
-      start.m.push_back(ray.exactM[0]);
-      start.n.push_back(ray.exactN[0]);
-    }
-  }
-  start.Resize(start.x.size());
+  const bench_lenses::StartRays starts(bench_lenses::CookeTriplet(), 113);
+  const LensSystem& lens = starts.lens;
+  const RayBatch& start = starts.rays;
   RayBatch rays = start;
   const int threads = static_cast<int>(state.range(0));
   for (auto _ : state) {

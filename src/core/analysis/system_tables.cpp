@@ -48,6 +48,26 @@ Row GapLine(const LensSystem& lens, int i) {
   return row;
 }
 
+// The rows under `header`: on screen a new page, the header on it, every `perPage` rows among
+// the first `paged` (the rest follow on the last page); printed, the header, a blank line, every
+// row and `blanks` blank lines.
+void LayOutUnderHeader(Table& table, const std::string& header, size_t perPage, size_t paged,
+                       int blanks) {
+  int row = kFirstLineRow;
+  for (size_t k = 0; k < table.rows.size(); ++k) {
+    if (k % perPage == 0 && k < paged) {
+      table.NewPage();
+      table.Place(1, kHeaderRow, header);
+      row = kFirstLineRow;
+    }
+    table.PlaceRow(1, row++, static_cast<int>(k));
+  }
+  table.PrintText(header);
+  table.PrintEmpty();
+  for (size_t k = 0; k < table.rows.size(); ++k) table.PrintRow(static_cast<int>(k));
+  for (int k = 0; k < blanks; ++k) table.PrintEmpty();
+}
+
 }  // namespace
 
 Table SystemDataTable(const LensSystem& lens) {
@@ -81,22 +101,7 @@ Table SystemDataTable(const LensSystem& lens) {
 
   // Two lines a surface, a page of surfaces at a time; the image surface follows the last
   // surface on its page.
-  const size_t surfaceLines = 2 * (n + 1);
-  int row = kFirstLineRow;
-  for (size_t k = 0; k < table.rows.size(); ++k) {
-    if (k % (2 * kSurfacesPerPage) == 0 && k < surfaceLines) {
-      table.NewPage();
-      table.Place(1, kHeaderRow, header);
-      row = kFirstLineRow;
-    }
-    table.PlaceRow(1, row++, static_cast<int>(k));
-  }
-
-  table.PrintText(header);
-  table.PrintEmpty();
-  for (size_t k = 0; k < table.rows.size(); ++k) table.PrintRow(static_cast<int>(k));
-  table.PrintEmpty();
-  table.PrintEmpty();
+  LayOutUnderHeader(table, header, 2 * kSurfacesPerPage, 2 * (n + 1), 2);
   return table;
 }
 
@@ -118,20 +123,8 @@ Table SurfaceShapeTable(const LensSystem& lens) {
                         TableCell::Number(lens.aspheric[i][j])}});
     }
   }
-  constexpr int kRowsPerPage = 16;
-  int row = kFirstLineRow;
-  for (size_t k = 0; k < table.rows.size(); ++k) {
-    if (k % kRowsPerPage == 0) {
-      table.NewPage();
-      table.Place(1, kHeaderRow, header);
-      row = kFirstLineRow;
-    }
-    table.PlaceRow(1, row++, static_cast<int>(k));
-  }
-  table.PrintText(header);
-  table.PrintEmpty();
-  for (size_t k = 0; k < table.rows.size(); ++k) table.PrintRow(static_cast<int>(k));
-  table.PrintEmpty();
+  constexpr size_t kRowsPerPage = 16;
+  LayOutUnderHeader(table, header, kRowsPerPage, table.rows.size(), 1);
   return table;
 }
 
