@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/lens/surface_shape.h"
 #include "core/prescription/glass_catalog.h"
 #include "paraxial/lens_samples.h"
 #include "platform/memory_console.h"
@@ -114,6 +115,39 @@ TEST_F(DisplaySystemDataTest, SystemWithoutImageSaysSoAndKeepsItsData) {
   EXPECT_EQ(RowText(22), "NO PARAXIAL IMAGE: THE INDEX AFTER SURFACE 1 IS ZERO");
   EXPECT_EQ(session.lens.separation[3], 12.0);
   EXPECT_EQ(At(16, 12, 13), "    12.000000");
+}
+
+// A conic or asphere is marked in the margin of its surface's line (under "shape" where no
+// catalogue glass takes the margin), the lines left of it as a sphere's; its shape follows as a
+// table of its own, one line a conic constant or term, with its own printout.
+TEST_F(DisplaySystemDataTest, AShapedSurfaceIsMarkedAndItsShapeListed) {
+  session.lens = TwoLensExample();
+  MemoryConsole sphereConsole;
+  MemoryPrinter spherePrinter;
+  Session sphere(sphereConsole, spherePrinter);
+  sphere.lens = session.lens;
+  SetSurfaceShape(session.lens, 1, -1, {});
+  SetSurfaceShape(session.lens, 2, 0, {0, 3e-6});
+  EXPECT_THROW(DisplaySystemData(session), ScriptExhausted);  // at the first printer question
+  EXPECT_EQ(RowText(1), "SYSTEM DATA");
+  sphereConsole.Enter();
+  DisplaySystemData(sphere);
+  EXPECT_EQ(RowText(3), std::string(kHeader) + "         shape");
+  EXPECT_EQ(RowText(7), sphereConsole.Row(7).substr(0, 69) + " conic");
+  EXPECT_EQ(RowText(9), sphereConsole.Row(9).substr(0, 69) + " asphere");
+
+  console.Enter();  // No to the system data's printout
+  EXPECT_THROW(DisplaySystemData(session), ScriptExhausted);
+  EXPECT_EQ(RowText(1), "SURFACE SHAPES");
+  EXPECT_EQ(RowText(5), "     1  conic   -1.0000000000E+00");
+  EXPECT_EQ(RowText(6), "     2  a4       3.0000000000E-06");
+  console.Enter().Type("y");
+  DisplaySystemData(session);
+  ASSERT_GE(printer.lines.size(), 3u);
+  EXPECT_EQ(printer.lines[1], "     SURFACE SHAPES");
+  EXPECT_NE(std::find(printer.lines.begin(), printer.lines.end(),
+                      "          1  conic   -1.0000000000E+00"),
+            printer.lines.end());
 }
 
 // A catalogue glass is named on its gap's line after V, one blank from it, under "glass"; all

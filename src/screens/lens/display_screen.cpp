@@ -1,6 +1,7 @@
 #include <string>
 
 #include "core/analysis/system_tables.h"
+#include "core/lens/surface_shape.h"
 #include "core/paraxial/imaged_system.h"
 #include "core/paraxial/paraxial_core.h"
 #include "core/plot/lens_pictures.h"
@@ -23,6 +24,12 @@ void DisplaySystemData(Session& session) {
   const PictureOffer layout =
       OfferPicture(LayoutPicture(imaged, ContextOf(imaged.lens)), "layout", session.startDirectory);
   if (AskToPrint(ui, "Send system data to printer?", &layout)) PrintTable(ui, table);
+  // The shapes of the surfaces that are no sphere, which the list above only marks.
+  if (HasAspheres(session.lens)) {
+    const Table shapes = SurfaceShapeTable(session.lens);
+    ShowTable(ui, shapes);
+    if (AskToPrint(ui, "Send surface shapes to printer?", nullptr)) PrintTable(ui, shapes);
+  }
 }
 
 }  // namespace lumivane

@@ -50,7 +50,8 @@ inline constexpr MenuTable wavelengthsMenu = MakeMenu({
 inline constexpr int wavelengthsMenuColumn = 20;
 // The values stand after the 34 characters of the items.
 inline constexpr int wavelengthsValueColumn = 54;
-// Lists the prescription with the paraxial image distance and size, and offers a printout.
+// Lists the prescription with the paraxial image distance and size, and offers a printout; a
+// system with conic or aspheric surfaces then lists their shapes, with a printout of its own.
 void DisplaySystemData(Session& session);
 
 }  // namespace lumivane
