@@ -361,6 +361,24 @@ TEST_F(EditorTest, EscAtTheIndexPromptAfterAGlassNameChangesNothing) {
   EXPECT_TRUE(session.lens == before);
 }
 
+// MIRROR at the index prompt makes the surface a mirror: the gap after it the medium before,
+// its index negated; the redrawn menu says so on row 22.  The object surface cannot be one.
+TEST_F(EditorTest, MirrorAtTheIndexPromptMakesTheSurfaceAMirror) {
+  session.lens.lastSurface = 2;
+  session.lens.curv[1] = -0.005;
+  console.Type("i").Line(" mirror ");
+  EXPECT_THROW(EditSurface(session, 1), ScriptExhausted);
+  EXPECT_TRUE(IsMirror(session.lens, 1));
+  EXPECT_EQ(session.lens.nMiddle[1], -1);
+  EXPECT_EQ(RowText(22),
+            "SURFACE 1 IS A MIRROR: THE SEPARATIONS THE LIGHT THEN CROSSES ARE NEGATIVE");
+  EXPECT_EQ(console.TextAt(54, MenuRow(4), 13), "    -1.000000");
+  console.Type("i").Line("MIRROR");
+  EXPECT_THROW(EditSurface(session, 0), ScriptExhausted);
+  EXPECT_EQ(RowText(22), "THE OBJECT SURFACE CANNOT BE A MIRROR");
+  EXPECT_EQ(session.lens.nMiddle[0], 1);
+}
+
 // F4 opens the surface's shape: the conic and each term typed (a power of r refused unless
 // even from 2 to 16), listed under the menu, the data unsaved; Sphere clears them; Quit is
 // back at the surface data.  The object surface has no shape: F4 there does nothing.

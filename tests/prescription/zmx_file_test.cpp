@@ -1112,8 +1112,6 @@ TEST(ZmxFile, RefusesWhatTheProgramCannotModelNamingTheSurface) {
        "  TYPE QTYPEASP\n  CURV 1.152618172178103E-2 0 0 0 0 \"\"\n  PARM 2 1.0E-5\n",
        "surface 5 is of type QTYPEASP (a Q-type asphere): the program models spherical, conic "
        "and even aspheric surfaces only"},
-      {"  DISZ 4.822\n", "  DISZ 4.822\n  GLAS MIRROR 0 0 1.5 40 0 0 0 0 0 0\n",
-       "surface 4 is a mirror (GLAS MIRROR)"},
       {"SURF 2\n  TYPE STANDARD\n", "SURF 2\n  TYPE COORDBRK\n",
        "surface 2 is of type COORDBRK (a coordinate break: a tilt or decentre of what follows): "
        "the program models centred systems only"},

@@ -51,6 +51,13 @@ const SurfaceArray& IndexArray(const LensSystem& lens, WavelengthBand band) {
 
 namespace {
 
+// nF - nC of a model glass: (nd - 1) / V, and for the negative index of a space the light
+// crosses backwards, after a mirror, the same glass's with the sign changed, (nd + 1) / V.
+double ModelDispersion(double nd, double abbe) {
+  if (abbe == 0) return 0.0;
+  return nd < 0 ? (nd + 1.0) / abbe : (nd - 1.0) / abbe;
+}
+
 // The model glass's fit, n(lambda) = a + b / lambda^2.
 struct ModelFit {
   double a, b;
@@ -60,7 +67,7 @@ ModelFit FitModelGlass(const LensSystem& lens, int i) {
   const double shortSquared = kShortWavelength * kShortWavelength;
   const double longSquared = kLongWavelength * kLongWavelength;
   const double d = 1.0 / shortSquared - 1.0 / longSquared;
-  const double fDispersion = lens.abbe[i] != 0 ? (lens.nd[i] - 1.0) / lens.abbe[i] : 0.0;
+  const double fDispersion = ModelDispersion(lens.nd[i], lens.abbe[i]);
   const double b = fDispersion / d;
   return {lens.nd[i] - b / (kMiddleWavelength * kMiddleWavelength), b};
 }
@@ -88,8 +95,8 @@ void ComputeDispersion(LensSystem& lens, int i) {
   lens.nMiddle[i] =
       middleNm == kMiddleWavelength ? lens.nd[i] : fit.b / (middleNm * middleNm) + fit.a;
   const bool fraunhofer = shortNm == kShortWavelength && longNm == kLongWavelength;
-  lens.dispersion[i] = fraunhofer ? (lens.abbe[i] != 0 ? (lens.nd[i] - 1.0) / lens.abbe[i] : 0.0)
-                                  : lens.nShort[i] - lens.nLong[i];
+  lens.dispersion[i] =
+      fraunhofer ? ModelDispersion(lens.nd[i], lens.abbe[i]) : lens.nShort[i] - lens.nLong[i];
 }
 
 void SetGlass(LensSystem& lens, int i, double nd, double abbe) {
@@ -115,6 +122,24 @@ void CopyGlass(const LensSystem& from, LensSystem& to, int i) {
                      &LensSystem::nShort, &LensSystem::nMiddle, &LensSystem::nLong})
     (to.*array)[i] = (from.*array)[i];
   to.catalogueGlass[i] = from.catalogueGlass[i];
+}
+
+bool IsMirror(const LensSystem& lens, int i) {
+  return i >= 1 && i < kEntries && (lens.nMiddle[i] < 0) != (lens.nMiddle[i - 1] < 0) &&
+         lens.nMiddle[i] != 0 && lens.nMiddle[i - 1] != 0;
+}
+
+void SetMirror(LensSystem& lens, int i) {
+  if (i < 1 || i >= kEntries) return;
+  // The medium the light returns into is the one it came through; a catalogue glass there
+  // becomes the model glass of its nd and V (a back-silvered lens).
+  SetGlass(lens, i, -lens.nd[i - 1], lens.abbe[i - 1]);
+}
+
+bool HasMirrors(const LensSystem& lens) {
+  for (int i = 1; i <= lens.lastSurface && i < kEntries; ++i)
+    if (IsMirror(lens, i)) return true;
+  return false;
 }
 
 bool HasCatalogueGlass(const LensSystem& lens) {

@@ -136,6 +136,20 @@ void SetCatalogueGlass(LensSystem& lens, int i, int entry);
 // Copies the glass of gap i, with its derived indices, from `from`.
 void CopyGlass(const LensSystem& from, LensSystem& to, int i);
 
+// Mirrors.  A surface reflects where the index changes sign across it: after a reflection the
+// light runs backwards, against the axis, and the program takes the medium it runs through as
+// of negative index (air -1), so that every formula of refraction holds for a reflection too
+// (n' = -n), and the separations the light then crosses are negative.  A second reflection
+// turns the light forwards again, the index positive.
+//
+// Whether surface i (1..lastSurface) is a mirror.
+bool IsMirror(const LensSystem& lens, int i);
+// Makes surface i a mirror: the gap after it the model glass of the gap before, its index
+// negated (a catalogue glass before it gives its nd and V).
+void SetMirror(LensSystem& lens, int i);
+// Whether some surface 1..lastSurface is a mirror.
+bool HasMirrors(const LensSystem& lens);
+
 // Whether some gap 0..lastSurface holds a catalogue glass.
 bool HasCatalogueGlass(const LensSystem& lens);
 

@@ -241,7 +241,8 @@ Picture LayoutPicture(const ImagedSystem& imaged, const PictureContext& context)
   // Glass between surfaces i and i+1, its faces joined at the larger radius of the two; the
   // face with the smaller clear radius gets a flat rim out to it.
   for (int i = 1; i < last; ++i) {
-    if (lens.nd[i] == 1.0 || drawnRadius[i] <= 0 || drawnRadius[i + 1] <= 0) continue;
+    // Air, the light running either way (after a mirror its index is -1), has no glass.
+    if (std::fabs(lens.nd[i]) == 1.0 || drawnRadius[i] <= 0 || drawnRadius[i + 1] <= 0) continue;
     const double r1 = drawnRadius[i], r2 = drawnRadius[i + 1];
     const double edge = std::max(r1, r2);
     const double rim1 = vertexZ[i] + SurfaceSagAt(lens, i, r1);

@@ -226,15 +226,32 @@ class Reader {
     }
     const std::optional<double> thickness = ParseNumber(words[1]);
     if (!thickness) return Fault{"thickness " + std::string(words[1]) + " is not a number"};
+    // MIRROR: the light turns back into the medium it came through.  Any other glass is the
+    // medium as named; where the light runs backwards (after an odd number of mirrors) its
+    // index is taken negative, as the program holds such a space.
+    const bool mirror = SameWord(words[2], "MIRROR");
+    const bool backwards = lens_.nMiddle[i - 1] < 0;
     Glass medium;
-    if (auto fault = ParseGlass(words[2], medium)) return fault;
+    if (!mirror) {
+      if (auto fault = ParseGlass(words[2], medium)) return fault;
+      if (backwards) {
+        if (medium.formula)
+          notes_.push_back("line " + std::to_string(line_) + ": glass " + std::string(words[2]) +
+                           ", where the light runs back from a mirror, is taken as the model "
+                           "glass of its nd and V");
+        medium = Glass{"", "", -medium.nd, medium.vd};
+      }
+    }
     const std::optional<double> clear = ParseNumber(words[3]);
     if (!clear || *clear < 0)
       return Fault{"clear radius " + std::string(words[3]) + " is not a number of 0 or more"};
     // Between two equal media (at the middle wavelength, where the paraxial work is done) the
     // program reads the curvature entry as a thin-lens power.  A fault ends the reading, so the
     // glass may go into the lens before the surface is judged.
-    SetGlass(lens_, i, medium);
+    if (mirror)
+      SetMirror(lens_, i);
+    else
+      SetGlass(lens_, i, medium);
     const bool equalMedia = EqualMedia(lens_, i);
     if (thin && !equalMedia)
       return Fault{"a thin lens (power=) needs the same medium on both sides: " +
@@ -359,8 +376,12 @@ bool IsAir(const LensSystem& lens, int i) {
 // dispersion, another glass than the model one.
 std::string GlassText(const LensSystem& lens, int i, Fidelity fidelity) {
   if (const std::optional<Glass> glass = GapGlass(lens, i)) return GlassKey(*glass);
+  if (IsMirror(lens, i)) return "MIRROR";
   if (IsAir(lens, i)) return "AIR";
-  return NumberText(lens.nd[i], fidelity) + "/" + NumberText(lens.abbe[i], fidelity);
+  // Where the light runs backwards the medium is named as it is, its index positive.
+  const double nd = lens.nd[i] < 0 ? -lens.nd[i] : lens.nd[i];
+  if (nd == 1 && lens.abbe[i] == 0 && lens.catalogueGlass[i] == kModelGlass) return "AIR";
+  return NumberText(nd, fidelity) + "/" + NumberText(lens.abbe[i], fidelity);
 }
 
 void AppendColumn(std::string& out, const std::string& text, size_t width) {
@@ -450,7 +471,18 @@ std::optional<std::string> WriteTextPrescription(const LensSystem& lens, std::st
   // What the reader refuses cannot be written either.
   for (int i = 0; i <= n; ++i) {
     std::string fault;
-    if (lens.nd[i] <= 0) fault = "index nd " + ShortNumber(lens.nd[i]) + " is not above 0";
+    // A negative index is a space the light crosses backwards, after a mirror: written as the
+    // medium it is, its sign follows from the mirrors before it.
+    const bool backwards = i > 0 && lens.nd[i - 1] < 0;
+    if (lens.nd[i] == 0 || (i == 0 && lens.nd[i] < 0))
+      fault = "index nd " + ShortNumber(lens.nd[i]) + " is not above 0";
+    else if (i > 0 && IsMirror(lens, i) &&
+             (lens.nd[i] != -lens.nd[i - 1] || lens.abbe[i] != lens.abbe[i - 1] ||
+              lens.catalogueGlass[i] != kModelGlass))
+      fault = "a mirror turns the light back into the medium before it, not into " +
+              ShortNumber(lens.nd[i]) + "/" + ShortNumber(lens.abbe[i]);
+    else if (i > 0 && !IsMirror(lens, i) && (lens.nd[i] < 0) != backwards)
+      fault = "index nd " + ShortNumber(lens.nd[i]) + " has the sign of the other direction";
     if (lens.abbe[i] < 0) fault = "Abbe value " + ShortNumber(lens.abbe[i]) + " is negative";
     if (i > 0 && lens.clrad[i] < 0)
       fault = "clear radius " + ShortNumber(lens.clrad[i]) + " is negative";

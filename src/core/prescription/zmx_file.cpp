@@ -390,10 +390,6 @@ class Parser {
       if (words_.size() < 2) return AtLine() + "GLAS lacks the glass name";
       surface.hasGlass = true;
       surface.glassName = std::string(words_[1]);
-      if (Upper(surface.glassName) == "MIRROR")
-        return Unmodelled(SurfaceName() +
-                          " is a mirror (GLAS MIRROR): the program models refracting surfaces "
-                          "only");
       if (words_.size() > 2) {
         const std::optional<double> solve = ParseNumber(words_[2]);
         if (solve && *solve == std::floor(*solve) && std::fabs(*solve) < 100)
@@ -790,9 +786,23 @@ LensRead BuildLens(const ZmxSystem& system) {
   SetBandWeights(lens, SystemWeights(listed, lens.wavelengths, result.notes));
   for (int i = 0; i <= n + 1; ++i) {
     const ZmxSurface& s = surfaces[i];
-    Glass medium;  // air, unless the file gives a glass
-    if (auto fault = ResolveGlass(system, s, medium, result.notes)) return ReadFailure(*fault);
-    SetGlass(lens, i, medium);
+    // A mirror turns the light back into the medium before it; the file names every other
+    // medium as it is, and where the light runs backwards (after an odd number of mirrors, the
+    // file's thicknesses negative) the program takes its index negative.
+    if (i >= 1 && s.hasGlass && Upper(s.glassName) == "MIRROR") {
+      SetMirror(lens, i);
+    } else {
+      Glass medium;  // air, unless the file gives a glass
+      if (auto fault = ResolveGlass(system, s, medium, result.notes)) return ReadFailure(*fault);
+      if (i >= 1 && lens.nMiddle[i - 1] < 0) {
+        if (medium.formula)
+          result.notes.push_back("surface " + std::to_string(i) + ": glass " + s.glassName +
+                                 ", where the light runs back from a mirror, is taken as the "
+                                 "model glass of its nd and V");
+        medium = Glass{"", "", -medium.nd, medium.vd};
+      }
+      SetGlass(lens, i, medium);
+    }
     lens.curv[i] = s.curv / scale;
     if (s.thicknessInfinite)
       lens.separation[i] = i == 0 ? kObjectAtInfinity : kInfiniteDistance;
@@ -1137,8 +1147,10 @@ std::vector<std::string> CatalogueOrder(const LensSystem& lens) {
 // use that the GCAT order would give to the other maker is written MAKER:NAME, as this
 // program's reader takes it.
 std::string GlasLine(const LensSystem& lens, int i, const std::vector<std::string>& catalogs) {
+  if (IsMirror(lens, i)) return "  GLAS MIRROR 0 0 1.5 40 0 0 0 0 0 0\n";
+  // Where the light runs backwards the medium is named as it is, its index positive.
   const std::string values =
-      ExactNumber(lens.nd[i]) + " " + ExactNumber(lens.abbe[i]) + " 0 0 0 0 0 0\n";
+      ExactNumber(std::fabs(lens.nd[i])) + " " + ExactNumber(lens.abbe[i]) + " 0 0 0 0 0 0\n";
   const std::optional<Glass> glass = GapGlass(lens, i);
   if (!glass) return "  GLAS ___BLANK 1 0 " + values;
   std::string name = BareName(*glass);
@@ -1218,7 +1230,9 @@ std::string Compose(const LensSystem& lens) {
       surfaces += "  DISZ INFINITY\n";
     else
       surfaces += "  DISZ " + ExactNumber(i == n + 1 ? 0.0 : lens.separation[i]) + "\n";
-    if (i <= n && (GapGlass(lens, i) || !(lens.nd[i] == 1 && lens.abbe[i] == 0)))
+    // Air, the light running either way, has no GLAS line; a mirror has one.
+    if (i <= n && (GapGlass(lens, i) || IsMirror(lens, i) ||
+                   !(std::fabs(lens.nd[i]) == 1 && lens.abbe[i] == 0)))
       surfaces += GlasLine(lens, i, catalogs);
     if (i > 0) surfaces += "  DIAM " + ExactNumber(std::fabs(lens.clrad[i])) + " 1 0 0 1 \"\"\n";
   }

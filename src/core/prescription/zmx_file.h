@@ -21,17 +21,19 @@
 // byte-order mark.
 //
 // A STANDARD surface may carry a conic constant (CONI), an EVENASPH surface besides it the
-// terms of r^2 .. r^16 (PARM 1..8).
+// terms of r^2 .. r^16 (PARM 1..8).  GLAS MIRROR makes a surface a mirror; the file's
+// thicknesses after it are negative, as this program's are, and the media named after it are
+// taken with negative index until the next mirror (core/lens/lens_system.h).
 //
 // The program models centred surfaces and has no stop flag: its aperture stop
 // is the surface whose clear radius limits the axial ray.  Reading therefore gives the stop
 // the clear radius that makes the file's entrance pupil, and every other surface its
 // semi-diameter, enlarged where that would cut the full-field beam, but never beyond the
 // hemisphere of the surface (1/|curv|, or where a conic's sag ends), to which a wider one is
-// limited; the notes say what was changed, and where that leaves the beam cut.  Mirrors,
-// coordinate breaks, tilts, decentres, toroids, gratings, other aspheres and other surface
-// types, gradient index and non-sequential files are refused, naming the first such surface
-// and why (the program models centred systems of refracting surfaces).
+// limited; the notes say what was changed, and where that leaves the beam cut.  Coordinate
+// breaks, tilts, decentres, toroids, gratings, other aspheres and other surface types,
+// gradient index and non-sequential files are refused, naming the first such surface and why
+// (the program models centred systems).
 
 #include <cstdint>
 #include <optional>

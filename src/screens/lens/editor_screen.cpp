@@ -136,7 +136,16 @@ void EditSurface(Session& session, int s) {
         // A number is nd alone, for a model glass of the gap's Abbe value; a catalogue glass
         // brings its maker's dispersion, and the redrawn menu says which glass it was.
         if (const auto entry = EnterIndexOrGlass(ui, "Enter Index at middle wavelength ")) {
-          if (entry->glass) {
+          if (entry->mirror) {
+            // A reflection: the light runs back through the medium it came through.
+            if (s >= 1) {
+              SetMirror(lens, s);
+              note = "SURFACE " + std::to_string(s) +
+                     " IS A MIRROR: THE SEPARATIONS THE LIGHT THEN CROSSES ARE NEGATIVE";
+            } else {
+              note = "THE OBJECT SURFACE CANNOT BE A MIRROR";
+            }
+          } else if (entry->glass) {
             SetGlass(lens, s, *entry->glass);
             note = GlassConfirmation(lens, s, *entry->glass);
           } else {

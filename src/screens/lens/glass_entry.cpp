@@ -24,6 +24,15 @@ bool LooksLikeNumber(std::string_view token) {
   return std::isdigit(first) || first == '+' || first == '-' || first == '.';
 }
 
+bool SameLetters(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t k = 0; k < a.size(); ++k)
+    if (std::toupper(static_cast<unsigned char>(a[k])) !=
+        std::toupper(static_cast<unsigned char>(b[k])))
+      return false;
+  return true;
+}
+
 void ShowHint(Ui& ui, std::string_view hint) {
   ui.console.MoveCursor(1, kHintRow);
   ui.console.ClearLineEnd();
@@ -49,6 +58,14 @@ std::optional<IndexEntry> EnterIndexOrGlass(Ui& ui, std::string_view prompt) {
       }
       Message(ui, "Enter data in the form x.x ");  // the next attempt is typed after it
       continue;
+    }
+    // MIRROR alone on the line: the surface reflects.
+    const size_t after = static_cast<size_t>(token.data() - line->data()) + token.size();
+    if (SameLetters(token, "MIRROR") &&
+        line->find_first_not_of(" \t", after) == std::string::npos) {
+      entry = IndexEntry{};
+      entry->mirror = true;
+      break;
     }
     // A name is the whole line: some makers write a space in theirs (OHARA's S-BAL 2).
     const GlassLookup lookup = FindGlass(*line);

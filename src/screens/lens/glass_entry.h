@@ -14,14 +14,15 @@ namespace lumivane {
 struct IndexEntry {
   double nd = 1.0;
   std::optional<Glass> glass;  // set when a glass was named
+  bool mirror = false;         // MIRROR was typed: the surface reflects
 };
 
 // The quiet hint row 25 shows while the index prompt waits.
 inline constexpr std::string_view kGlassNameHint =
-    "or a glass name: N-BK7, SCHOTT:F2, AIR (Esc leaves)";
+    "or a glass name: N-BK7, SCHOTT:F2, AIR, or MIRROR (Esc leaves)";
 
-// Writes `prompt` on row 23 and reads a number or a glass name (the whole line, spaces and
-// all, when it does not start like a number).  A malformed number gets
+// Writes `prompt` on row 23 and reads a number, MIRROR (any case), or a glass name (the whole
+// line, spaces and all, when it does not start like a number).  A malformed number gets
 // "Enter data in the form x.x " as every number prompt does; a name that is not one catalogue
 // glass is refused on row 22 with the close names or the makers to choose from, and asked for
 // again.  Nothing on Esc.
