@@ -7,6 +7,7 @@
 
 #include "app/command_line.h"
 #include "core/files/system_file.h"
+#include "core/prescription/lens_disk.h"
 #include "core/paraxial/imaged_system.h"
 #include "core/paraxial/paraxial_core.h"
 #include "core/seidel/seidel.h"
@@ -174,11 +175,14 @@ bool ReadPublishedFigures(const std::string& path, std::vector<PublishedFigure>&
 bool ComputeFigure(const std::string& file, const std::string& quantity, ComputedFigure& figure,
                    std::string& error) {
   SampleResults results;
-  if (LoadSystemFile(file, results.lens, error) != LoadResult::kLoaded) {
-    if (error.empty()) error = "does not exist";
-    error = file + ": " + error;
+  // Any of the lens-file formats: a system file, a text prescription (mirrors and aspheres need
+  // one) or a .zmx file.
+  const LensFileLoad load = LoadLensFile(file);
+  if (load.result != LoadResult::kLoaded) {
+    error = file + ": " + (load.error.empty() ? std::string("does not exist") : load.error);
     return false;
   }
+  results.lens = load.lens;
   const ImagedSystem imaged = ImageSystem(results.lens);
   results.lens = imaged.lens;  // the figures are those of the lens with its image located
   results.rays = imaged.stops;

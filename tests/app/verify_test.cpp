@@ -193,7 +193,15 @@ TEST(Verify, ASeidelFigureInTheProgramsSignDisagrees) {
   ASSERT_TRUE(rows.count("cooke-triplet.lens seidel_S"));
   ASSERT_EQ(rows.at("cooke-triplet.lens seidel_S").size(), 9u);
   EXPECT_EQ(rows.at("cooke-triplet.lens seidel_S")[7], "FAIL");
-  EXPECT_NE(run.out.find("24 figures checked: 23 agree, 1 disagree\n"), std::string::npos);
+  // Every figure of the table is checked, the changed one alone disagreeing.
+  size_t figures = 0;
+  std::istringstream lines(table);
+  for (std::string line; std::getline(lines, line);)
+    if (!line.empty() && line[0] != '#') ++figures;
+  EXPECT_NE(run.out.find(std::to_string(figures) + " figures checked: " +
+                         std::to_string(figures - 1) + " agree, 1 disagree\n"),
+            std::string::npos)
+      << run.out;
 }
 
 }  // namespace
