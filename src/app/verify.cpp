@@ -7,9 +7,9 @@
 
 #include "app/command_line.h"
 #include "core/files/system_file.h"
-#include "core/prescription/lens_disk.h"
 #include "core/paraxial/imaged_system.h"
 #include "core/paraxial/paraxial_core.h"
+#include "core/prescription/lens_disk.h"
 #include "core/seidel/seidel.h"
 #include "core/text/number_format.h"
 #include "platform/files.h"

@@ -8,6 +8,7 @@
 
 #include <cmath>
 
+#include "core/analysis/system_tables.h"
 #include "core/exact/exact_trace.h"
 #include "core/lens/lens_builder.h"
 #include "core/lens/surface_shape.h"
@@ -116,6 +117,11 @@ TEST(Mirror, TheHubbleTelescopeHasItsPublishedFocusAndNoComa) {
   const double spherical = std::fabs(seidel.surface[1][kSeidelSpherical]);
   EXPECT_LT(std::fabs(seidel.sums[kSeidelComa]), 1e-3 * coma);
   EXPECT_LT(std::fabs(seidel.sums[kSeidelSpherical]), 5e-3 * spherical);
+  // The lens data name each mirror's gap, where a glass name would stand.
+  int mirrors = 0;
+  for (const PrintLine& line : PrintLines(SystemDataTable(imaged.lens)))
+    if (line.text.ends_with(" MIRROR")) ++mirrors;
+  EXPECT_EQ(mirrors, 2);
 }
 
 // Text, .zmx and the system file keep a mirror system: MIRROR and the negative separations in

@@ -45,6 +45,8 @@ Row GapLine(const LensSystem& lens, int i) {
            TableCell::Empty(), TableCell::Number(lens.nd[i]), TableCell::Number(lens.abbe[i])}};
   if (const std::optional<Glass> glass = GapGlass(lens, i))
     row.cells.push_back(TableCell::Text(GlassKey(*glass)));
+  else if (IsMirror(lens, i))
+    row.cells.push_back(TableCell::Text("MIRROR"));  // the light runs back: the index negated
   return row;
 }
 
@@ -80,7 +82,7 @@ Table SystemDataTable(const LensSystem& lens) {
   // The glass column only where a gap has a catalogue glass: a lens of model glasses is listed
   // as it always was, in every output.
   std::string header(kHeader);
-  const bool glasses = HasCatalogueGlass(lens);
+  const bool glasses = HasCatalogueGlass(lens) || HasMirrors(lens);
   if (glasses || HasAspheres(lens)) {
     int end = 0;  // where the V column ends
     for (const Column& column : table.columns) end += column.ScreenWidth();
