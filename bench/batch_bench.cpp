@@ -85,7 +85,7 @@ void BM_CookeTripletOneByOne(benchmark::State& state) {
   bool allArrived = true;
   for (auto _ : state) {
     for (size_t i = 0; i < start.rays.size(); ++i) {
-      bench_lenses::LoadStartRay(start.rays, i, ray);
+      CopyStartRay(start.rays, i, ray);
       TraceExactRay(lens, lens.nMiddle, ray);
       allArrived &= ray.traceResult == 0;
       benchmark::DoNotOptimize(ray);
@@ -116,7 +116,7 @@ double SingleRaySeconds(const StartRays& start) {
   for (int run = 0; run < 5; ++run) {
     const auto begin = std::chrono::steady_clock::now();
     for (size_t i = 0; i < start.rays.size(); ++i) {
-      bench_lenses::LoadStartRay(start.rays, i, ray);
+      CopyStartRay(start.rays, i, ray);
       TraceExactRay(start.lens, start.lens.nMiddle, ray);
       benchmark::DoNotOptimize(ray);
     }

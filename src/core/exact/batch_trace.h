@@ -83,6 +83,17 @@ void TraceExactBatch(const LensSystem& lens, const SurfaceArray& indexSet, const
                      SurfacePoints* surfacePoints = nullptr, int threads = 0,
                      BatchOutputs outputs = BatchOutputs::kAll);
 
+// Ray i of a batch (a RayBatch or RayArrays) as the start, entry 0, of a single-ray trace.
+template <class Rays>
+void CopyStartRay(const Rays& rays, size_t i, ExactRay& ray) {
+  ray.exactX[0] = rays.x[i];
+  ray.exactY[0] = rays.y[i];
+  ray.exactZ[0] = rays.z[i];
+  ray.exactL[0] = rays.l[i];
+  ray.exactM[0] = rays.m[i];
+  ray.exactN[0] = rays.n[i];
+}
+
 // The image-plane point of ray `ray` after the trace, or the surface where it failed: what
 // ImagePlaneHit reads from the single-ray trace of the same start ray.
 RayHit ImagePlaneHit(const RayArrays& rays, size_t ray, int lastSurface);

@@ -9,12 +9,7 @@ namespace {
 
 void TraceOne(const LensSystem& lens, const SurfaceArray& indexSet, const RayArrays& rays,
               SurfacePoints* points, bool imageOnly, size_t r, ExactRay& ray) {
-  ray.exactX[0] = rays.x[r];
-  ray.exactY[0] = rays.y[r];
-  ray.exactZ[0] = rays.z[r];
-  ray.exactL[0] = rays.l[r];
-  ray.exactM[0] = rays.m[r];
-  ray.exactN[0] = rays.n[r];
+  CopyStartRay(rays, r, ray);
   TraceExactRay(lens, indexSet, ray);
   const int last = std::clamp<int>(lens.lastSurface, 0, kMaxLastSurface);
   const int result = ray.traceResult;
