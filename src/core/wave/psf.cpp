@@ -48,7 +48,9 @@ constexpr int kRowsPerPart = 16;
 
 int PartsOf(int rows) { return (rows + kRowsPerPart - 1) / kRowsPerPart; }
 
-PupilFunction MakePupilFunction(const WavefrontMap& map) {
+// The pupil function of `map`; and when `grid` is given, the same put in its middle (the rest of
+// it left as it is, zeros), in the same pass over the pool.
+PupilFunction MakePupilFunction(const WavefrontMap& map, FourierGrid* grid = nullptr) {
   PupilFunction pupil;
   const int n = map.gridSize;
   pupil.gridSize = n;
@@ -56,6 +58,7 @@ PupilFunction MakePupilFunction(const WavefrontMap& map) {
   pupil.im.assign(map.amplitude.size(), 0.0);
   pupil.first.assign(n, 0);
   pupil.last.assign(n, 0);
+  const int offset = grid ? (grid->size() - n) / 2 : 0;
   SharedWorkerPool().Run(PartsOf(n), 0, [&](int part) {
     const int end = std::min(n, (part + 1) * kRowsPerPart);
     for (int j = part * kRowsPerPart; j < end; ++j) {
@@ -66,6 +69,7 @@ PupilFunction MakePupilFunction(const WavefrontMap& map) {
         const Complex p = PupilPhasor(map.amplitude[k], map.opdWaves[k]);
         pupil.re[k] = p.real();
         pupil.im[k] = p.imag();
+        if (grid) grid->at(offset + j, offset + i) = p;
         first = std::min(first, i);
         last = i + 1;
       }
@@ -367,18 +371,12 @@ PointSpreadFunction PsfOnGrid(const WavefrontMap& map, int m) {
   psf.marechalStrehl = amplitudeSum > 0 ? Marechal(map.rmsTiltRemovedWaves) : 0;
   // The aberration-free peak is (sum of A)^2.
   const double scale = amplitudeSum > 0 ? 1 / (amplitudeSum * amplitudeSum) : 0;
-  PupilFunction pupil = MakePupilFunction(map);
+  PupilFunction pupil;
   Peak sample{-1, 0, 0};
   {
     std::unique_ptr<FourierGrid> held = Shelf().Take(m);  // clear
     FourierGrid& grid = *held;
-    const int offset = (m - n) / 2;
-    for (int j = 0; j < n; ++j) {
-      for (int i = pupil.first[j]; i < pupil.last[j]; ++i) {
-        const size_t k = static_cast<size_t>(j) * n + i;
-        grid.at(offset + j, offset + i) = Complex(pupil.re[k], pupil.im[k]);
-      }
-    }
+    pupil = MakePupilFunction(map, &grid);
     grid.Forward();
     // The transform has frequency 0 at index 0: its halves swap into the image (m is even), row
     // j of the image from row (j + m/2) % m of the transform, and so the columns.  Each part of
