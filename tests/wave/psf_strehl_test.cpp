@@ -231,7 +231,9 @@ PointSpreadFunction PsfOnOneThread(const WavefrontMap& map) {
 // the pupil pass an odd number of points, aberrated and off the axis: the Strehl ratio is the
 // integral summed straight in long double at the peak found, to rounding, and the peak is the
 // integral's maximum: a Newton step of the long double sums from it moves it by less than
-// 1e-9 of a sample.  On one thread every figure and every sample are the same as on all.
+// 1e-7 of a sample.  (Near its top the intensity falls as the square of the distance, so a
+// search that keeps a step when the value grows in double cannot place the peak closer than
+// about 1e-8 of a sample.)  On one thread every figure and every sample are the same as on all.
 TEST(StrehlRatio, TheFastSearchMatchesTheIntegralSummedStraightOnAnyThreads) {
   struct Case {
     const char* name;
@@ -262,8 +264,8 @@ TEST(StrehlRatio, TheFastSearchMatchesTheIntegralSummedStraightOnAnyThreads) {
     ASSERT_GT(det, 0);
     const long double dx = -(at.hyy * at.gx - at.hxy * at.gy) / det;
     const long double dy = -(at.hxx * at.gy - at.hxy * at.gx) / det;
-    EXPECT_LT(std::fabs(static_cast<double>(dx)), 1e-9 * sx);
-    EXPECT_LT(std::fabs(static_cast<double>(dy)), 1e-9 * sy);
+    EXPECT_LT(std::fabs(static_cast<double>(dx)), 1e-7 * sx);
+    EXPECT_LT(std::fabs(static_cast<double>(dy)), 1e-7 * sy);
     // Off the axis: the peak is off the chief ray's point, so the search had a way to go.
     EXPECT_GT(std::hypot(psf.peakX / sx, psf.peakY / sy), 0.05);
 

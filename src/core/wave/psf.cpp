@@ -48,6 +48,10 @@ constexpr int kRowsPerPart = 16;
 
 int PartsOf(int rows) { return (rows + kRowsPerPart - 1) / kRowsPerPart; }
 
+// A pass over fewer points than this (a pupil grid of 128) stays on the calling thread: handing
+// it to the workers would cost about as much as it saves.
+constexpr int kPoolPoints = 128 * 128;
+
 // The pupil function of `map`; and when `grid` is given, the same put in its middle (the rest of
 // it left as it is, zeros), in the same pass over the pool.
 PupilFunction MakePupilFunction(const WavefrontMap& map, FourierGrid* grid = nullptr) {
@@ -59,7 +63,7 @@ PupilFunction MakePupilFunction(const WavefrontMap& map, FourierGrid* grid = nul
   pupil.first.assign(n, 0);
   pupil.last.assign(n, 0);
   const int offset = grid ? (grid->size() - n) / 2 : 0;
-  SharedWorkerPool().Run(PartsOf(n), 0, [&](int part) {
+  SharedWorkerPool().Run(PartsOf(n), n * n >= kPoolPoints ? 0 : 1, [&](int part) {
     const int end = std::min(n, (part + 1) * kRowsPerPart);
     for (int j = part * kRowsPerPart; j < end; ++j) {
       int first = n, last = 0;
@@ -99,101 +103,65 @@ struct Local {
   double hxx = 0, hxy = 0, hyy = 0;
 };
 
-// exp(-i angle (k - centre)) for k = 0..count-1: the phase factors of one direction, the same
-// for every line of the grid.  Each run of kExactEvery taken exactly and the rest by rotating
-// the one before by exp(-i angle), which keeps the rounding within a few units in the last
-// place while taking one sine and cosine in kExactEvery.
-constexpr int kExactEvery = 16;
-void PhaseFactors(double angle, double centre, int count, double* re, double* im) {
-  const Complex step = std::polar(1.0, -angle);
-  for (int k0 = 0; k0 < count; k0 += kExactEvery) {
-    Complex z = std::polar(1.0, -angle * (k0 - centre));
-    const int end = std::min(count, k0 + kExactEvery);
-    for (int k = k0; k < end; ++k) {
-      re[k] = z.real();
-      im[k] = z.imag();
-      z = Complex(z.real() * step.real() - z.imag() * step.imag(),
-                  z.real() * step.imag() + z.imag() * step.real());
-    }
-  }
-}
-
-// The sums over the rows of one part: sum over j of exp(-i alpha v j') times the row sums of
-// P exp(-i alpha u i') (f), times i' (fu) and i'^2 (fuu), and of the first times j' (fv) and
-// j'^2 (fvv) and of the second times j' (fuv); i' and j' the indices from the grid's middle.
+// The sums over one row j of the pupil grid of P exp(-i alpha u i') (r0), times i' (r1) and
+// i'^2 (r2), i' the index from the grid's middle.
 struct RowSums {
-  Complex f, fu, fv, fuu, fuv, fvv;
+  Complex r0, r1, r2;
 };
 
-// F(u, v) = sum of P(i, j) exp(-2 pi i (u i' + v j') / size), (u, v) the position in samples:
-// its value and derivatives.  exp(-2 pi i (u i' + v j') / size) is the product of a factor of
-// the column and one of the row, each taken once per evaluation; the rows are summed in parts
-// over the worker pool.
+// F(u, v) = sum of P(i, j) exp(-2 pi i (u i' + v j') / size), i' and j' the grid indices from
+// the grid's middle and (u, v) the position in samples: its value and derivatives.  The phase
+// factor is the product of one of the column, exp(-2 pi i u i' / size), the same on every row
+// and taken once per evaluation, and one of the row: so the sums over each row come first, the
+// rows in parts over the worker pool, then the sums over the rows, in their order on this
+// thread (so the numbers are the same however many threads there are).
 Local Evaluate(const PupilTerm& term, double x, double y) {
   const PupilFunction& pupil = term.pupil;
   const int n = pupil.gridSize;
   const double u = (x - term.offsetX) / term.spacingX, v = (y - term.offsetY) / term.spacingY;
   const double alpha = 2 * std::numbers::pi / term.size;
   const double centre = (n - 1) / 2.0;
-  std::vector<double> table(4 * static_cast<size_t>(n));
-  double* acrossRe = table.data();
+  std::vector<double> across(2 * static_cast<size_t>(n));
+  double* acrossRe = across.data();
   double* acrossIm = acrossRe + n;
-  double* downRe = acrossIm + n;
-  double* downIm = downRe + n;
-  PhaseFactors(alpha * u, centre, n, acrossRe, acrossIm);
-  PhaseFactors(alpha * v, centre, n, downRe, downIm);
-  const int parts = PartsOf(n);
-  std::vector<RowSums> sums(parts);
-  SharedWorkerPool().Run(parts, 0, [&](int part) {
-    RowSums s;
+  for (int i = 0; i < n; ++i) {
+    const Complex a = std::polar(1.0, -alpha * u * (i - centre));
+    acrossRe[i] = a.real();
+    acrossIm[i] = a.imag();
+  }
+  std::vector<RowSums> rows(n);
+  SharedWorkerPool().Run(PartsOf(n), n * n >= kPoolPoints ? 0 : 1, [&](int part) {
     const int end = std::min(n, (part + 1) * kRowsPerPart);
     for (int j = part * kRowsPerPart; j < end; ++j) {
       const size_t row = static_cast<size_t>(j) * n;
       const double* pr = pupil.re.data() + row;
       const double* pi = pupil.im.data() + row;
-      // Two lanes of each sum, alternate points, so that the loop runs in vectors.
-      double a0r[2] = {0, 0}, a0i[2] = {0, 0}, a1r[2] = {0, 0}, a1i[2] = {0, 0};
-      double a2r[2] = {0, 0}, a2i[2] = {0, 0};
-      const auto add = [&](int i, int l) {
+      double r0r = 0, r0i = 0, r1r = 0, r1i = 0, r2r = 0, r2i = 0;
+      for (int i = pupil.first[j]; i < pupil.last[j]; ++i) {
         const double di = i - centre;
         const double re = pr[i] * acrossRe[i] - pi[i] * acrossIm[i];
         const double im = pr[i] * acrossIm[i] + pi[i] * acrossRe[i];
-        a0r[l] += re;
-        a0i[l] += im;
-        a1r[l] += re * di;
-        a1i[l] += im * di;
-        a2r[l] += re * (di * di);
-        a2i[l] += im * (di * di);
-      };
-      const int last = pupil.last[j];
-      int i = pupil.first[j];
-      for (; i + 1 < last; i += 2) {
-        add(i, 0);
-        add(i + 1, 1);
+        r0r += re;
+        r0i += im;
+        r1r += re * di;
+        r1i += im * di;
+        r2r += re * (di * di);
+        r2i += im * (di * di);
       }
-      if (i < last) add(i, 0);
-      const Complex r0(a0r[0] + a0r[1], a0i[0] + a0i[1]);
-      const Complex r1(a1r[0] + a1r[1], a1i[0] + a1i[1]);
-      const Complex r2(a2r[0] + a2r[1], a2i[0] + a2i[1]);
-      const double dj = j - centre;
-      const Complex down(downRe[j], downIm[j]);
-      s.f += down * r0;
-      s.fu += down * r1;
-      s.fuu += down * r2;
-      s.fv += down * (dj * r0);
-      s.fvv += down * (dj * dj * r0);
-      s.fuv += down * (dj * r1);
+      rows[j] = {{r0r, r0i}, {r1r, r1i}, {r2r, r2i}};
     }
-    sums[part] = s;
   });
   Complex f = 0, fu = 0, fv = 0, fuu = 0, fuv = 0, fvv = 0;
-  for (const RowSums& s : sums) {
-    f += s.f;
-    fu += s.fu;
-    fv += s.fv;
-    fuu += s.fuu;
-    fuv += s.fuv;
-    fvv += s.fvv;
+  for (int j = 0; j < n; ++j) {
+    const RowSums& r = rows[j];
+    const double dj = j - centre;
+    const Complex down = std::polar(1.0, -alpha * v * dj);
+    f += down * r.r0;
+    fu += down * r.r1;
+    fuu += down * r.r2;
+    fv += down * (dj * r.r0);
+    fvv += down * (dj * dj * r.r0);
+    fuv += down * (dj * r.r1);
   }
   const Complex minusI(0, -alpha);
   fu *= minusI;
