@@ -48,10 +48,6 @@ constexpr int kRowsPerPart = 16;
 
 int PartsOf(int rows) { return (rows + kRowsPerPart - 1) / kRowsPerPart; }
 
-// A pass over fewer points than this (a pupil grid of 128) stays on the calling thread: handing
-// it to the workers would cost about as much as it saves.
-constexpr int kPoolPoints = 128 * 128;
-
 // The pupil function of `map`; and when `grid` is given, the same put in its middle (the rest of
 // it left as it is, zeros), in the same pass over the pool.
 PupilFunction MakePupilFunction(const WavefrontMap& map, FourierGrid* grid = nullptr) {
@@ -63,7 +59,7 @@ PupilFunction MakePupilFunction(const WavefrontMap& map, FourierGrid* grid = nul
   pupil.first.assign(n, 0);
   pupil.last.assign(n, 0);
   const int offset = grid ? (grid->size() - n) / 2 : 0;
-  SharedWorkerPool().Run(PartsOf(n), n * n >= kPoolPoints ? 0 : 1, [&](int part) {
+  SharedWorkerPool().Run(PartsOf(n), 0, [&](int part) {
     const int end = std::min(n, (part + 1) * kRowsPerPart);
     for (int j = part * kRowsPerPart; j < end; ++j) {
       int first = n, last = 0;
@@ -130,7 +126,7 @@ Local Evaluate(const PupilTerm& term, double x, double y) {
     acrossIm[i] = a.imag();
   }
   std::vector<RowSums> rows(n);
-  SharedWorkerPool().Run(PartsOf(n), n * n >= kPoolPoints ? 0 : 1, [&](int part) {
+  SharedWorkerPool().Run(PartsOf(n), 0, [&](int part) {
     const int end = std::min(n, (part + 1) * kRowsPerPart);
     for (int j = part * kRowsPerPart; j < end; ++j) {
       const size_t row = static_cast<size_t>(j) * n;
