@@ -1,21 +1,15 @@
 // The Fourier transforms of the PSF: the program's transform of each size beside the same
-// transform through an FFTW plan measured here (FFTW_MEASURE), and the whole PSF of the Cooke
-// triplet's wavefront on pupil grids of 64 to 256 points.  The program's plans come from the
+// transform through an FFTW plan measured here (FFTW_MEASURE).  The program's plans come from the
 // cache directory (set LUMIVANE_CACHE_DIR to an empty directory to have them measured in the
-// run).  The sizes are those of the PSF of
-// pupil grids of 64, 128 and 256 (PsfTransformSize: 210, 420, 840) and the powers of two 128
-// and 256.
+// run).  The sizes are those of the PSF of pupil grids of 64, 128 and 256 (PsfTransformSize:
+// 210, 420, 840) and the powers of two 128 and 256.  The whole PSF is in psf_bench.cpp.
 
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
 
 #include <complex>
 
-#include "bench_lenses.h"
-#include "core/paraxial/imaged_system.h"
 #include "core/wave/fourier.h"
-#include "core/wave/psf.h"
-#include "core/wave/wavefront_map.h"
 
 namespace lumivane {
 namespace {
@@ -67,23 +61,6 @@ BENCHMARK(BM_MeasuredFftwTransform)
     ->Arg(420)
     ->Arg(840)
     ->Unit(benchmark::kMicrosecond);
-
-// The PSF of the triplet's wavefront on axis at the middle wavelength (the wavefront made once,
-// outside the clock), on a pupil grid of the argument.
-void BM_CookeTripletPsf(benchmark::State& state) {
-  const ImagedSystem imaged = ImageSystem(bench_lenses::CookeTriplet());
-  WaveSettings settings;
-  settings.gridSize = static_cast<int>(state.range(0));
-  const WavefrontMap map = ComputeWavefrontMap(imaged, settings);
-  if (map.reference.status != WaveStatus::kOk) state.SkipWithError("no wavefront");
-  benchmark::DoNotOptimize(ComputePsf(map).size);  // the plan is made once, outside the clock
-  for (auto _ : state) {
-    const PointSpreadFunction psf = ComputePsf(map);
-    benchmark::DoNotOptimize(psf.intensity.data());
-  }
-  state.counters["transform"] = PsfTransformSize(settings.gridSize);
-}
-BENCHMARK(BM_CookeTripletPsf)->Arg(64)->Arg(128)->Arg(256)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace lumivane

@@ -15,6 +15,7 @@
 #include "core/analysis/wave_tables.h"
 #include "core/exact/exact_trace.h"
 #include "core/lens/band_words.h"
+#include "core/parallel/worker_pool.h"
 #include "core/wave/mtf.h"
 #include "core/wave/psf.h"
 #include "core/wave/wavefront_map.h"
@@ -167,6 +168,116 @@ TEST(StrehlRatio, IsThePsfsPeakFoundBetweenItsSamples) {
     EXPECT_GT(std::fabs(psf.peakY), 0.01 * sy);
     EXPECT_GT(psf.strehlRatio, map.chiefPointIntensity);
     EXPECT_GT(std::fabs(psf.peakY / sy - std::round(psf.peakY / sy)), 1e-3);
+  }
+}
+
+// The pupil's Fourier integral at (x, y) as DirectIntensity sums it, in long double, with its
+// gradient and Hessian: each ray's phase phi = 2 pi (-W - px x / (2 lambda Ns) - py y /
+// (2 lambda Nt)) is linear in x and y, so d/dx brings down i dphi/dx.  Against the peak of the
+// same pupil without aberration.
+struct DirectLocal {
+  long double value = 0, gx = 0, gy = 0, hxx = 0, hxy = 0, hyy = 0;
+};
+DirectLocal DirectLocalLong(const WavefrontMap& map, long double x, long double y) {
+  using Long = std::complex<long double>;
+  const int n = map.gridSize;
+  const long double pi = std::numbers::pi_v<long double>;
+  const long double lambda = map.reference.wavelength;
+  const long double ns = SagittalFNumber(map.reference), nt = TangentialFNumber(map.reference);
+  Long f = 0, fx = 0, fy = 0, fxx = 0, fxy = 0, fyy = 0;
+  long double amplitude = 0;
+  for (int j = 0; j < n; ++j) {
+    for (int i = 0; i < n; ++i) {
+      const size_t k = static_cast<size_t>(j) * n + i;
+      if (map.amplitude[k] == 0) continue;
+      const long double px = GridPupilCoordinate(i, n), py = GridPupilCoordinate(j, n);
+      const long double kx = -2 * pi * px / (2 * lambda * ns),
+                        ky = -2 * pi * py / (2 * lambda * nt);
+      const long double phase =
+          -2 * pi * static_cast<long double>(map.opdWaves[k]) + kx * x + ky * y;
+      const Long p =
+          static_cast<long double>(map.amplitude[k]) * Long(std::cos(phase), std::sin(phase));
+      f += p;
+      fx += Long(0, kx) * p;
+      fy += Long(0, ky) * p;
+      fxx += -kx * kx * p;
+      fxy += -kx * ky * p;
+      fyy += -ky * ky * p;
+      amplitude += map.amplitude[k];
+    }
+  }
+  const long double c = 1 / (amplitude * amplitude);
+  DirectLocal local;
+  local.value = c * std::norm(f);
+  local.gx = c * 2 * std::real(std::conj(f) * fx);
+  local.gy = c * 2 * std::real(std::conj(f) * fy);
+  local.hxx = c * 2 * (std::norm(fx) + std::real(std::conj(f) * fxx));
+  local.hyy = c * 2 * (std::norm(fy) + std::real(std::conj(f) * fyy));
+  local.hxy = c * 2 * std::real(std::conj(fx) * fy + std::conj(f) * fxy);
+  return local;
+}
+
+// The PSF on one thread: as a part of a run that holds the shared pool, so that every run
+// inside it (the transform's, the Strehl ratio's sums) stays on that part's thread.
+PointSpreadFunction PsfOnOneThread(const WavefrontMap& map) {
+  PointSpreadFunction psf;
+  SharedWorkerPool().Run(2, 2, [&](int part) {
+    if (part == 0) psf = ComputePsf(map);
+  });
+  return psf;
+}
+
+// On grids large enough that the sums run in many parts over the pool, odd ones whose lines of
+// the pupil pass an odd number of points, aberrated and off the axis: the Strehl ratio is the
+// integral summed straight in long double at the peak found, to rounding, and the peak is the
+// integral's maximum: a Newton step of the long double sums from it moves it by less than
+// 1e-7 of a sample.  (Near its top the intensity falls as the square of the distance, so a
+// search that keeps a step when the value grows in double cannot place the peak closer than
+// about 1e-8 of a sample.)  On one thread every figure and every sample are the same as on all.
+TEST(StrehlRatio, TheFastSearchMatchesTheIntegralSummedStraightOnAnyThreads) {
+  struct Case {
+    const char* name;
+    WavefrontMap map;
+  };
+  const auto lensMap = [](const LensSystem& lens, double field, int grid) {
+    WaveSettings settings;
+    settings.fieldFraction = field;
+    settings.gridSize = grid;
+    return ComputeWavefrontMap(ImageSystem(lens), settings);
+  };
+  const Case cases[] = {
+      {"Cooke triplet at full field, 128", lensMap(LoadSample("cooke-triplet.lens"), 1, 128)},
+      {"Cooke triplet at 0.7, 97", lensMap(LoadSample("cooke-triplet.lens"), 0.7, 97)},
+      {"wide-field singlet, 100", lensMap(WideFieldSinglet(1), 1, 100)},
+      {"tilted and defocused, 45", SyntheticPupil(45, 0.37, -0.61, 0.3)},
+  };
+  ASSERT_GE(SharedWorkerPool().threadCount(), 4) << "needs a machine of at least 4 processors";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(c.map.reference.status, WaveStatus::kOk);
+    const PointSpreadFunction psf = ComputePsf(c.map);
+    const double sx = psf.sampleSpacingX, sy = psf.sampleSpacingY;
+    const DirectLocal at = DirectLocalLong(c.map, psf.peakX, psf.peakY);
+    EXPECT_NEAR(psf.strehlRatio, static_cast<double>(at.value), 1e-12 * psf.strehlRatio);
+    const long double det = at.hxx * at.hyy - at.hxy * at.hxy;
+    ASSERT_LT(at.hxx, 0);
+    ASSERT_GT(det, 0);
+    const long double dx = -(at.hyy * at.gx - at.hxy * at.gy) / det;
+    const long double dy = -(at.hxx * at.gy - at.hxy * at.gx) / det;
+    EXPECT_LT(std::fabs(static_cast<double>(dx)), 1e-7 * sx);
+    EXPECT_LT(std::fabs(static_cast<double>(dy)), 1e-7 * sy);
+    // Off the axis: the peak is off the chief ray's point, so the search had a way to go.
+    EXPECT_GT(std::hypot(psf.peakX / sx, psf.peakY / sy), 0.05);
+
+    const PointSpreadFunction one = PsfOnOneThread(c.map);
+    EXPECT_EQ(one.strehlRatio, psf.strehlRatio);
+    EXPECT_EQ(one.peakX, psf.peakX);
+    EXPECT_EQ(one.peakY, psf.peakY);
+    EXPECT_EQ(one.highestSample, psf.highestSample);
+    EXPECT_EQ(one.psfEnergy, psf.psfEnergy);
+    EXPECT_EQ(one.pupilEnergy, psf.pupilEnergy);
+    EXPECT_EQ(one.marechalStrehl, psf.marechalStrehl);
+    EXPECT_TRUE(one.intensity == psf.intensity);
   }
 }
 

@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <memory>
+#include <mutex>
 #include <numbers>
 
+#include "core/parallel/worker_pool.h"
 #include "core/wave/fourier.h"
 #include "core/wave/working_f_number.h"
 
@@ -29,13 +32,60 @@ bool SevenSmooth(int n) {
   return n == 1;
 }
 
+// The pupil function A exp(2 pi i W) of a map, gridSize x gridSize row by row, its real and
+// imaginary parts apart (so that the sums over a row run as plain arrays), and along each row
+// the span [first, last) outside which the pupil passes no light.
+struct PupilFunction {
+  int gridSize = 0;
+  std::vector<double> re, im;
+  std::vector<int> first, last;
+};
+
+// Rows of the pupil grid (or of the image) to one part of a run over the worker pool.  The parts
+// do not depend on the number of threads, and their sums are added in the parts' order, so
+// neither do the numbers.
+constexpr int kRowsPerPart = 16;
+
+int PartsOf(int rows) { return (rows + kRowsPerPart - 1) / kRowsPerPart; }
+
+// The pupil function of `map`; and when `grid` is given, the same put in its middle (the rest of
+// it left as it is, zeros), in the same pass over the pool.
+PupilFunction MakePupilFunction(const WavefrontMap& map, FourierGrid* grid = nullptr) {
+  PupilFunction pupil;
+  const int n = map.gridSize;
+  pupil.gridSize = n;
+  pupil.re.assign(map.amplitude.size(), 0.0);
+  pupil.im.assign(map.amplitude.size(), 0.0);
+  pupil.first.assign(n, 0);
+  pupil.last.assign(n, 0);
+  const int offset = grid ? (grid->size() - n) / 2 : 0;
+  SharedWorkerPool().Run(PartsOf(n), 0, [&](int part) {
+    const int end = std::min(n, (part + 1) * kRowsPerPart);
+    for (int j = part * kRowsPerPart; j < end; ++j) {
+      int first = n, last = 0;
+      for (int i = 0; i < n; ++i) {
+        const size_t k = static_cast<size_t>(j) * n + i;
+        if (map.amplitude[k] == 0) continue;
+        const Complex p = PupilPhasor(map.amplitude[k], map.opdWaves[k]);
+        pupil.re[k] = p.real();
+        pupil.im[k] = p.imag();
+        if (grid) grid->at(offset + j, offset + i) = p;
+        first = std::min(first, i);
+        last = i + 1;
+      }
+      pupil.first[j] = std::min(first, last);
+      pupil.last[j] = last;
+    }
+  });
+  return pupil;
+}
+
 // One pupil's part of an image: coefficient * |F(x, y)|^2 with F the pupil function's
 // Fourier integral summed directly over its grid, at the image point (x, y) from the middle
 // chief ray's image point, this pupil's chief ray lying at (offsetX, offsetY) from it.  The
 // transform of `size` points samples F at the steps spacingX, spacingY.
 struct PupilTerm {
-  std::vector<Complex> pupil;  // A exp(2 pi i W), gridSize x gridSize, row by row
-  int gridSize = 0;
+  PupilFunction pupil;
   int size = 0;
   double spacingX = 0, spacingY = 0;
   double offsetX = 0, offsetY = 0;
@@ -49,36 +99,65 @@ struct Local {
   double hxx = 0, hxy = 0, hyy = 0;
 };
 
+// The sums over one row j of the pupil grid of P exp(-i alpha u i') (r0), times i' (r1) and
+// i'^2 (r2), i' the index from the grid's middle.
+struct RowSums {
+  Complex r0, r1, r2;
+};
+
 // F(u, v) = sum of P(i, j) exp(-2 pi i (u i' + v j') / size), i' and j' the grid indices from
-// the grid's middle and (u, v) the position in samples: its value and derivatives, row by row
-// (the sums over a row first, then over the rows), all in one pass.
+// the grid's middle and (u, v) the position in samples: its value and derivatives.  The phase
+// factor is the product of one of the column, exp(-2 pi i u i' / size), the same on every row
+// and taken once per evaluation, and one of the row: so the sums over each row come first, the
+// rows in parts over the worker pool, then the sums over the rows, in their order on this
+// thread (so the numbers are the same however many threads there are).
 Local Evaluate(const PupilTerm& term, double x, double y) {
-  const int n = term.gridSize;
+  const PupilFunction& pupil = term.pupil;
+  const int n = pupil.gridSize;
   const double u = (x - term.offsetX) / term.spacingX, v = (y - term.offsetY) / term.spacingY;
   const double alpha = 2 * std::numbers::pi / term.size;
   const double centre = (n - 1) / 2.0;
-  std::vector<Complex> across(n);
-  for (int i = 0; i < n; ++i) across[i] = std::polar(1.0, -alpha * u * (i - centre));
+  std::vector<double> across(2 * static_cast<size_t>(n));
+  double* acrossRe = across.data();
+  double* acrossIm = acrossRe + n;
+  for (int i = 0; i < n; ++i) {
+    const Complex a = std::polar(1.0, -alpha * u * (i - centre));
+    acrossRe[i] = a.real();
+    acrossIm[i] = a.imag();
+  }
+  std::vector<RowSums> rows(n);
+  SharedWorkerPool().Run(PartsOf(n), 0, [&](int part) {
+    const int end = std::min(n, (part + 1) * kRowsPerPart);
+    for (int j = part * kRowsPerPart; j < end; ++j) {
+      const size_t row = static_cast<size_t>(j) * n;
+      const double* pr = pupil.re.data() + row;
+      const double* pi = pupil.im.data() + row;
+      double r0r = 0, r0i = 0, r1r = 0, r1i = 0, r2r = 0, r2i = 0;
+      for (int i = pupil.first[j]; i < pupil.last[j]; ++i) {
+        const double di = i - centre;
+        const double re = pr[i] * acrossRe[i] - pi[i] * acrossIm[i];
+        const double im = pr[i] * acrossIm[i] + pi[i] * acrossRe[i];
+        r0r += re;
+        r0i += im;
+        r1r += re * di;
+        r1i += im * di;
+        r2r += re * (di * di);
+        r2i += im * (di * di);
+      }
+      rows[j] = {{r0r, r0i}, {r1r, r1i}, {r2r, r2i}};
+    }
+  });
   Complex f = 0, fu = 0, fv = 0, fuu = 0, fuv = 0, fvv = 0;
   for (int j = 0; j < n; ++j) {
-    Complex r0 = 0, r1 = 0, r2 = 0;
-    for (int i = 0; i < n; ++i) {
-      const Complex& q = term.pupil[static_cast<size_t>(j) * n + i];
-      if (q == Complex()) continue;
-      const double di = i - centre;
-      const Complex p = q * across[i];
-      r0 += p;
-      r1 += p * di;
-      r2 += p * (di * di);
-    }
+    const RowSums& r = rows[j];
     const double dj = j - centre;
     const Complex down = std::polar(1.0, -alpha * v * dj);
-    f += down * r0;
-    fu += down * r1;
-    fuu += down * r2;
-    fv += down * (dj * r0);
-    fvv += down * (dj * dj * r0);
-    fuv += down * (dj * r1);
+    f += down * r.r0;
+    fu += down * r.r1;
+    fuu += down * r.r2;
+    fv += down * (dj * r.r0);
+    fvv += down * (dj * dj * r.r0);
+    fuv += down * (dj * r.r1);
   }
   const Complex minusI(0, -alpha);
   fu *= minusI;
@@ -158,7 +237,8 @@ Peak RefinePeak(const std::vector<PupilTerm>& terms, double x, double y, double 
   return peak;
 }
 
-// The highest sample of the image and its place from the chief ray's image point.
+// The highest sample of the image (the first of equal ones, row by row) and its place from the
+// chief ray's image point.
 Peak HighestSample(const PointSpreadFunction& psf) {
   const int m = psf.size;
   Peak best{-1, 0, 0};
@@ -172,9 +252,9 @@ Peak HighestSample(const PointSpreadFunction& psf) {
   return best;
 }
 
-// The Strehl ratio of `psf` from its highest sample, by `terms`.
-void FindStrehlRatio(PointSpreadFunction& psf, const std::vector<PupilTerm>& terms) {
-  const Peak sample = HighestSample(psf);
+// The Strehl ratio of `psf` from its highest sample `sample`, by `terms`.
+void FindStrehlRatio(PointSpreadFunction& psf, const std::vector<PupilTerm>& terms,
+                     const Peak& sample) {
   psf.highestSample = std::max(0.0, sample.value);
   if (sample.value <= 0) return;
   const Peak peak = RefinePeak(terms, sample.x, sample.y, psf.sampleSpacingX, psf.sampleSpacingY);
@@ -184,13 +264,10 @@ void FindStrehlRatio(PointSpreadFunction& psf, const std::vector<PupilTerm>& ter
   psf.peakY = std::fabs(peak.y) < 1e-9 * psf.sampleSpacingY ? 0 : peak.y;
 }
 
-PupilTerm MakeTerm(const WavefrontMap& map, int size, double spacingX, double spacingY,
-                   double offsetX, double offsetY, double coefficient) {
+PupilTerm MakeTerm(PupilFunction pupil, int size, double spacingX, double spacingY, double offsetX,
+                   double offsetY, double coefficient) {
   PupilTerm term;
-  term.gridSize = map.gridSize;
-  term.pupil.assign(map.amplitude.size(), Complex());
-  for (size_t k = 0; k < map.amplitude.size(); ++k)
-    if (map.amplitude[k] != 0) term.pupil[k] = PupilPhasor(map.amplitude[k], map.opdWaves[k]);
+  term.pupil = std::move(pupil);
   term.size = size;
   term.spacingX = spacingX;
   term.spacingY = spacingY;
@@ -198,6 +275,38 @@ PupilTerm MakeTerm(const WavefrontMap& map, int size, double spacingX, double sp
   term.offsetY = offsetY;
   term.coefficient = coefficient;
   return term;
+}
+
+// A transform grid kept from one PSF to the next of the same size, clear: a new one costs the
+// allocation and the clearing of up to 11 MB (a pupil grid of 256), on the calling thread,
+// which is more than the transform itself on all of them.  One grid is kept, of at most
+// kShelvedPoints points (16 MB); a PSF that finds none of its size (or another thread's PSF
+// holding it) makes its own.
+constexpr size_t kShelvedPoints = size_t{1024} * 1024;
+class GridShelf {
+ public:
+  std::unique_ptr<FourierGrid> Take(int size) {
+    {
+      std::lock_guard lock(mutex_);
+      if (grid_ && grid_->size() == size) return std::move(grid_);
+    }
+    return std::make_unique<FourierGrid>(size);
+  }
+  // `grid` must be clear.
+  void Give(std::unique_ptr<FourierGrid> grid) {
+    if (static_cast<size_t>(grid->size()) * grid->size() > kShelvedPoints) return;
+    std::lock_guard lock(mutex_);
+    grid_ = std::move(grid);
+  }
+
+ private:
+  std::mutex mutex_;
+  std::unique_ptr<FourierGrid> grid_;
+};
+
+GridShelf& Shelf() {
+  static GridShelf shelf;
+  return shelf;
 }
 
 double Marechal(double rms) {
@@ -226,26 +335,63 @@ PointSpreadFunction PsfOnGrid(const WavefrontMap& map, int m) {
   psf.marechalStrehl = amplitudeSum > 0 ? Marechal(map.rmsTiltRemovedWaves) : 0;
   // The aberration-free peak is (sum of A)^2.
   const double scale = amplitudeSum > 0 ? 1 / (amplitudeSum * amplitudeSum) : 0;
+  PupilFunction pupil;
+  Peak sample{-1, 0, 0};
   {
-    FourierGrid grid(m);
-    LoadPupilFunction(map, grid);
+    std::unique_ptr<FourierGrid> held = Shelf().Take(m);  // clear
+    FourierGrid& grid = *held;
+    pupil = MakePupilFunction(map, &grid);
     grid.Forward();
-    psf.intensity.assign(static_cast<size_t>(m) * m, 0.0);
-    // The transform has frequency 0 at index 0: move it to the middle.
-    double total = 0;
-    for (int j = 0; j < m; ++j) {
-      for (int i = 0; i < m; ++i) {
-        const double power = std::norm(grid.at(j, i));
-        total += power;
-        psf.intensity[static_cast<size_t>((j + m / 2) % m) * m + (i + m / 2) % m] = power * scale;
+    // The transform has frequency 0 at index 0: its halves swap into the image (m is even), row
+    // j of the image from row (j + m/2) % m of the transform, and so the columns.  Each part of
+    // the image's rows keeps its energy and its highest sample, then added and compared in the
+    // rows' order.  Each row read is cleared, so that the grid goes back to the shelf clear.
+    psf.intensity.resize(static_cast<size_t>(m) * m);
+    const int h = m / 2;
+    const int parts = PartsOf(m);
+    std::vector<double> totals(parts, 0.0);
+    std::vector<Peak> bests(parts, Peak{-1, 0, 0});
+    SharedWorkerPool().Run(parts, 0, [&](int part) {
+      double total = 0;
+      double best = -1;
+      int bestI = 0, bestJ = 0;
+      const int end = std::min(m, (part + 1) * kRowsPerPart);
+      for (int j = part * kRowsPerPart; j < end; ++j) {
+        std::complex<double>* from = &grid.at((j + h) % m, 0);
+        double* to = psf.intensity.data() + static_cast<size_t>(j) * m;
+        double rowTotal = 0;
+        for (int i = 0; i < h; ++i) {
+          const double lower = std::norm(from[i + h]), upper = std::norm(from[i]);
+          rowTotal += lower + upper;
+          to[i] = lower * scale;
+          to[i + h] = upper * scale;
+        }
+        std::fill(from, from + m, Complex());
+        total += rowTotal;
+        for (int i = 0; i < m; ++i) {
+          if (to[i] > best) {
+            best = to[i];
+            bestI = i;
+            bestJ = j;
+          }
+        }
       }
+      totals[part] = total;
+      bests[part] = {best, (bestI - h) * psf.sampleSpacingX, (bestJ - h) * psf.sampleSpacingY};
+    });
+    double total = 0;
+    for (int part = 0; part < parts; ++part) {
+      total += totals[part];
+      if (bests[part].value > sample.value) sample = bests[part];
     }
     psf.psfEnergy = total / (static_cast<double>(m) * m);
+    Shelf().Give(std::move(held));
   }
   if (amplitudeSum > 0) {
     std::vector<PupilTerm> terms;
-    terms.push_back(MakeTerm(map, m, psf.sampleSpacingX, psf.sampleSpacingY, 0, 0, scale));
-    FindStrehlRatio(psf, terms);
+    terms.push_back(
+        MakeTerm(std::move(pupil), m, psf.sampleSpacingX, psf.sampleSpacingY, 0, 0, scale));
+    FindStrehlRatio(psf, terms, sample);
   }
   return psf;
 }
@@ -359,8 +505,9 @@ PointSpreadFunction ComputePolychromaticPsf(const ImagedSystem& imaged,
       }
     }
     const double amplitudeSum = AmplitudeSum(maps[b]);
-    terms.push_back(MakeTerm(maps[b], band.size, band.sampleSpacingX, band.sampleSpacingY, offsetX,
-                             offsetY, share[b] / (amplitudeSum * amplitudeSum)));
+    terms.push_back(MakeTerm(MakePupilFunction(maps[b]), band.size, band.sampleSpacingX,
+                             band.sampleSpacingY, offsetX, offsetY,
+                             share[b] / (amplitudeSum * amplitudeSum)));
   }
   poly.strehlRatio = poly.peakX = poly.peakY = poly.marechalStrehl = poly.highestSample = 0;
   if (!(shares > 0)) {
@@ -371,7 +518,7 @@ PointSpreadFunction ComputePolychromaticPsf(const ImagedSystem& imaged,
   poly.intensity = std::move(sum);
   for (PupilTerm& term : terms) term.coefficient /= shares;
   for (int b = 0; b < 3; ++b) poly.marechalStrehl += share[b] / shares * marechal[b];
-  FindStrehlRatio(poly, terms);
+  FindStrehlRatio(poly, terms, HighestSample(poly));
   return poly;
 }
 

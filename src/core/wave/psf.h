@@ -56,7 +56,11 @@ struct PointSpreadFunction {
   BandWeights weights = kEqualWeights;  // how the wavelengths were weighted, when polychromatic
 };
 
-// The PSF sampled at kPsfSamplesPerAiryRadius per Airy radius (PsfTransformSize).
+// The PSF sampled at kPsfSamplesPerAiryRadius per Airy radius (PsfTransformSize).  The sums of
+// the Strehl ratio's search and the passes over the image run over the shared worker pool, in
+// parts that do not depend on the number of threads, so neither do the numbers.  The transform
+// grid of the last PSF is kept for the next one of its size, when it is of at most 1024 x 1024
+// points (16 MB; 11 MB for a pupil grid of 256).
 PointSpreadFunction ComputePsf(const WavefrontMap& map);
 // padding (taken within 1..8) is how many times the pupil grid's width the transform spans.
 PointSpreadFunction ComputePsf(const WavefrontMap& map, int padding);
