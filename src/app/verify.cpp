@@ -6,7 +6,6 @@
 #include <sstream>
 
 #include "app/command_line.h"
-#include "core/files/system_file.h"
 #include "core/paraxial/imaged_system.h"
 #include "core/paraxial/paraxial_core.h"
 #include "core/prescription/lens_disk.h"

@@ -30,7 +30,7 @@ Row SurfaceLine(const LensSystem& lens, int i) {
   Row row{{TableCell::Number(i), TableCell::Number(lens.curv[i]), TableCell::Empty(),
            TableCell::Number(lens.clrad[i])}};
   if (i >= 1 && i <= lens.lastSurface && IsAspheric(lens, i)) {
-    const bool polynomial = lens.aspheric[i] != AsphericTerms{};
+    const bool polynomial = HasPolynomialTerms(lens, i);
     row.cells.insert(row.cells.end(), {TableCell::Empty(), TableCell::Empty(),
                                        TableCell::Text(polynomial ? "asphere" : "conic")});
   }

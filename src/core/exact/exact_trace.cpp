@@ -28,8 +28,7 @@ bool IntersectAsphere(const LensSystem& lens, int k, double x0, double y0, doubl
   const double B = N - (L * x0 + M * y0) * c;
   const double H = (x0 * x0 + y0 * y0) * c;
   const double D = B * B - A * H;
-  bool polynomial = false;
-  for (const double term : lens.aspheric[k]) polynomial = polynomial || term != 0;
+  const bool polynomial = HasPolynomialTerms(lens, k);
   double s = 0;
   if (D >= 0) {
     const double denominator = B + std::sqrt(D);

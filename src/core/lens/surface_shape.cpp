@@ -8,9 +8,7 @@ namespace lumivane {
 void SetSurfaceShape(LensSystem& lens, int i, double conic, const AsphericTerms& terms) {
   lens.conic[i] = conic;
   lens.aspheric[i] = terms;
-  bool shaped = conic != 0;
-  for (const double term : terms) shaped = shaped || term != 0;
-  lens.shaped[i] = shaped ? 1 : 0;
+  lens.shaped[i] = conic != 0 || HasPolynomialTerms(lens, i) ? 1 : 0;
 }
 
 bool HasAspheres(const LensSystem& lens) {

@@ -20,6 +20,10 @@ void SetSurfaceShape(LensSystem& lens, int i, double conic, const AsphericTerms&
 inline bool IsAspheric(const LensSystem& lens, int i) { return lens.shaped[i] != 0; }
 // Whether some surface 1..lastSurface is.
 bool HasAspheres(const LensSystem& lens);
+// Whether surface i has polynomial terms (an even asphere), not only a conic.
+inline bool HasPolynomialTerms(const LensSystem& lens, int i) {
+  return lens.aspheric[i] != AsphericTerms{};
+}
 
 // The curvature of surface i's vertex sphere: curv + 2 a2.
 inline double VertexCurvature(const LensSystem& lens, int i) {

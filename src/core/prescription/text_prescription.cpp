@@ -377,9 +377,9 @@ bool IsAir(const LensSystem& lens, int i) {
 std::string GlassText(const LensSystem& lens, int i, Fidelity fidelity) {
   if (const std::optional<Glass> glass = GapGlass(lens, i)) return GlassKey(*glass);
   if (IsMirror(lens, i)) return "MIRROR";
-  if (IsAir(lens, i)) return "AIR";
-  // Where the light runs backwards the medium is named as it is, its index positive.
-  const double nd = lens.nd[i] < 0 ? -lens.nd[i] : lens.nd[i];
+  // Where the light runs backwards the medium is named as it is, its index positive: air is
+  // AIR either way.
+  const double nd = std::fabs(lens.nd[i]);
   if (nd == 1 && lens.abbe[i] == 0 && lens.catalogueGlass[i] == kModelGlass) return "AIR";
   return NumberText(nd, fidelity) + "/" + NumberText(lens.abbe[i], fidelity);
 }

@@ -1217,7 +1217,7 @@ std::string Compose(const LensSystem& lens) {
       // A conic is a standard surface with its CONI; polynomial terms make an even asphere,
       // PARM 1..8 the terms of r^2 .. r^16.
       const bool shaped = i >= 1 && i <= n && IsAspheric(lens, i);
-      const bool polynomial = shaped && lens.aspheric[i] != AsphericTerms{};
+      const bool polynomial = shaped && HasPolynomialTerms(lens, i);
       surfaces += polynomial ? "  TYPE EVENASPH\n" : "  TYPE STANDARD\n";
       surfaces += "  CURV " + ExactNumber(i == 0 ? 0.0 : lens.curv[i]) + " 0 0 0 0 \"\"\n";
       if (shaped) surfaces += "  CONI " + ExactNumber(lens.conic[i]) + "\n";
