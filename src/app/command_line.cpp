@@ -5,6 +5,7 @@
 #include "app/convert.h"
 #include "app/program.h"
 #include "app/report_command.h"
+#include "app/tolerance_command.h"
 #include "app/verify.h"
 #include "core/text/utf8_text.h"
 #include "platform/files.h"
@@ -37,6 +38,11 @@ constexpr ModeUsage kModes[] = {
      "writes every analysis of FILE, without a screen, as one titled text\n"
      "report, or with --html OUT.html as one HTML page with its pictures;\n"
      "the options: lumivane report --help"},
+    {"lumivane tolerance LENS TOLS [--trials N] [--seed S] [--shard I/K -o OUT]",
+     "the sensitivity of LENS to the tolerances of TOLS and the statistics of\n"
+     "Monte Carlo trials of made lenses; a shard of the trials to OUT, and\n"
+     "`lumivane tolerance --merge FILES...` for the whole run's statistics;\n"
+     "the options: lumivane tolerance --help"},
     {"lumivane verify [DIR]",
      "checks the sample systems in DIR (default: the examples/ directory of\n"
      "the source tree) against their published figures; exit status 0 when\n"
@@ -109,6 +115,13 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     command.arguments.assign(arguments.begin() + 1, arguments.end());
     return command;
   }
+  // So does the tolerance command.
+  if (!arguments.empty() && arguments[0] == "tolerance") {
+    CommandLine command;
+    command.mode = CommandLine::Mode::kTolerance;
+    command.arguments.assign(arguments.begin() + 1, arguments.end());
+    return command;
+  }
   std::vector<std::string> words;
   bool optionsEnded = false;
   size_t wordsBeforeSeparator = 0;  // a mode's name counts as one only before "--"
@@ -166,6 +179,8 @@ int RunCommand(const CommandLine& command, std::ostream& out, std::ostream& err)
                  : 1;
     case CommandLine::Mode::kReport:
       return RunReportCommand(command.arguments, out, err);
+    case CommandLine::Mode::kTolerance:
+      return RunToleranceCommand(command.arguments, out, err);
     case CommandLine::Mode::kInteractive:
       break;
   }

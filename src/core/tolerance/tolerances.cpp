@@ -138,6 +138,15 @@ bool ParseToleranceSettings(const std::string& text, ToleranceSettings& settings
           grid < 4 || grid > 256)
         return fail("grid wants the pupil grid's points across, 4 to 256");
       read.criterion.gridSize = static_cast<int>(grid);
+    } else if (key == "unit") {
+      if (words.size() != 2 || (words[1] != "mm" && words[1] != "cm" && words[1] != "in"))
+        return fail("unit is mm, cm or in");
+      read.unit = words[1] == "mm"   ? LengthUnit::kMillimetre
+                  : words[1] == "cm" ? LengthUnit::kCentimetre
+                                     : LengthUnit::kInch;
+    } else if (key == "limit") {
+      if (words.size() != 2 || !ReadValue(words[1], false, read.limit))
+        return fail("limit wants the criterion's limit, a number of 0 or more");
     } else if (key == "refocus") {
       if (words.size() != 2 || (words[1] != "yes" && words[1] != "no"))
         return fail("refocus is yes or no");
@@ -253,6 +262,35 @@ std::string CriterionName(const Criterion& criterion) {
       return "back focus";
   }
   return "";
+}
+
+std::string CriterionWords(const Criterion& criterion) {
+  switch (criterion.kind) {
+    case CriterionKind::kWavefront:
+      return "wavefront";
+    case CriterionKind::kSpot:
+      return "spot";
+    case CriterionKind::kMtf: {
+      char text[40];
+      std::snprintf(text, sizeof text, "mtf %.17g", criterion.frequency);
+      return text;
+    }
+    case CriterionKind::kFocalLength:
+      return "focal";
+    case CriterionKind::kBackFocus:
+      return "backfocus";
+  }
+  return "";
+}
+
+bool CriterionFromWords(const std::string& words, Criterion& criterion) {
+  ToleranceSettings settings;
+  std::string error;
+  if (words.find('\n') != std::string::npos ||
+      !ParseToleranceSettings("criterion " + words, settings, error))
+    return false;
+  criterion = settings.criterion;
+  return true;
 }
 
 std::string CriterionUnit(const Criterion& criterion) {

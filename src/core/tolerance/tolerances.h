@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "core/lens/lens_system.h"
+#include "core/wave/optical_path.h"
 
 namespace lumivane {
 
@@ -84,6 +85,11 @@ struct ToleranceSettings {
   Distribution distribution = Distribution::kNormal;
   double sigmas = kDefaultSigmas;  // for kNormal: the limits at this many standard deviations
   Criterion criterion;
+  // The limit of the criterion (of its change, for focal length and back focus) whose yield
+  // the statistics state: the share of trials within it.  NaN: none.
+  double limit = NAN;
+  // The unit of the lens data's lengths, which turns the wavelengths into them.
+  LengthUnit unit = LengthUnit::kMillimetre;
 };
 
 // Reads a tolerance file's text; false with `error` naming the line ("line 3: ...").
@@ -117,6 +123,10 @@ LensSystem PerturbedLens(const LensSystem& lens, const std::vector<Tolerance>& t
 std::string ToleranceName(const Tolerance& tolerance);
 std::string LimitWords(const Tolerance& tolerance);
 std::string CriterionName(const Criterion& criterion);
+// The criterion as the tolerance file's criterion line names it ("wavefront", "mtf 25"), and
+// the criterion such words name (false for words that name none).
+std::string CriterionWords(const Criterion& criterion);
+bool CriterionFromWords(const std::string& words, Criterion& criterion);
 std::string CriterionUnit(const Criterion& criterion);
 // Whether more of the criterion is better (the MTF).
 inline bool HigherIsBetter(const Criterion& criterion) {
