@@ -1,6 +1,7 @@
 #include "app/tolerance_command.h"
 
 #include <cstdlib>
+#include <optional>
 #include <ostream>
 #include <span>
 
@@ -14,8 +15,6 @@
 namespace lumivane {
 namespace {
 
-constexpr uint64_t kDefaultTrials = 1000;
-constexpr uint64_t kDefaultSeed = 1;
 // A tolerance file is a few lines; a shard file a line per trial.
 constexpr size_t kLargestToleranceFile = size_t{1} << 20;
 constexpr size_t kLargestShardFile = size_t{1} << 30;
@@ -113,6 +112,33 @@ int Merge(std::span<const std::string> files, std::ostream& out, std::ostream& e
 
 }  // namespace
 
+bool LoadToleranceFile(const std::string& path, ToleranceSettings& settings, std::string& text,
+                       std::string& error) {
+  if (!ReadWhole(path, kLargestToleranceFile, text, error)) return false;
+  if (ParseToleranceSettings(text, settings, error)) return true;
+  error = path + ": " + error;
+  return false;
+}
+
+bool AddToleranceSection(const std::string& path, const LensSystem& lens,
+                         const AnalysisSettings& settings, Report& report, std::string& error) {
+  static constexpr std::string_view kSection = "tolerance";
+  ToleranceSettings tolerances;
+  std::string text;
+  if (!LoadToleranceFile(path, tolerances, text, error)) return false;
+  const ToleranceProblem problem = MakeToleranceProblem(lens, tolerances, tolerances.unit);
+  ToleranceResult result;
+  result.sensitivity = ComputeSensitivity(problem);
+  result.seed = tolerances.seed;
+  result.values = RunTrials(problem, tolerances.seed, 0, tolerances.trials);
+  for (AnalysisPart& part :
+       ToleranceParts(problem, result, settings.pictures, settings.context.systemName)) {
+    part.section = kSection;
+    report.parts.push_back(std::move(part));
+  }
+  return true;
+}
+
 std::string ToleranceUsage() {
   return "Usage: lumivane tolerance LENS TOLS [--trials N] [--seed S] [--threads T]\n"
          "       lumivane tolerance LENS TOLS --shard I/K -o OUT [--trials N] [--seed S]\n"
@@ -134,7 +160,8 @@ int RunToleranceCommand(const std::vector<std::string>& arguments, std::ostream&
   if (!arguments.empty() && arguments[0] == "--merge")
     return Merge(std::span<const std::string>(arguments).subspan(1), out, err);
   std::vector<std::string> files;
-  uint64_t trials = kDefaultTrials, seed = kDefaultSeed, threads = 0;
+  std::optional<uint64_t> trialsGiven, seedGiven;
+  uint64_t threads = 0;
   bool sharded = false;
   uint64_t shard = 0, shards = 1;
   std::string output;
@@ -153,13 +180,16 @@ int RunToleranceCommand(const std::vector<std::string>& arguments, std::ostream&
       return UsageError(err, "unknown option " + arg);
     if (k + 1 >= arguments.size()) return UsageError(err, arg + " needs a value");
     const std::string& value = arguments[++k];
+    uint64_t trials = 0, seed = 0;
     if (arg == "--trials") {
       if (!ReadCount(value, trials, 1, kMaxTrials))
         return UsageError(err,
                           "--trials " + value + ": a count of 1 to " + std::to_string(kMaxTrials));
+      trialsGiven = trials;
     } else if (arg == "--seed") {
       if (!ReadCount(value, seed, 0, UINT64_MAX))
         return UsageError(err, "--seed " + value + ": a whole number of 0 or more");
+      seedGiven = seed;
     } else if (arg == "--threads") {
       if (!ReadCount(value, threads, 1, 4096))
         return UsageError(err, "--threads " + value + ": a count of 1 or more");
@@ -186,16 +216,15 @@ int RunToleranceCommand(const std::vector<std::string>& arguments, std::ostream&
   }
   for (const std::string& note : load.notes) Complain(err, "tolerance", files[0] + ": " + note);
   std::string lensBytes, toleranceText, error;
+  ToleranceSettings settings;
   if (!ReadWhole(files[0], kLargestLensFile, lensBytes, error) ||
-      !ReadWhole(files[1], kLargestToleranceFile, toleranceText, error)) {
+      !LoadToleranceFile(files[1], settings, toleranceText, error)) {
     Complain(err, "tolerance", error);
     return 1;
   }
-  ToleranceSettings settings;
-  if (!ParseToleranceSettings(toleranceText, settings, error)) {
-    Complain(err, "tolerance", files[1] + ": " + error);
-    return 1;
-  }
+  // The file's count and seed unless the command line gives its own.
+  const uint64_t trials = trialsGiven.value_or(settings.trials);
+  const uint64_t seed = seedGiven.value_or(settings.seed);
   const ToleranceProblem problem = MakeToleranceProblem(load.lens, settings, settings.unit);
   const int threadCount = static_cast<int>(threads);
 

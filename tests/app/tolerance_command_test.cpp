@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "app/command_line.h"
+#include "app/report.h"
 #include "core/prescription/lens_disk.h"
 #include "core/tolerance/shard_file.h"
 #include "core/tolerance/tolerance_run.h"
@@ -181,6 +182,47 @@ TEST_F(ToleranceCommand, UsageAndFileErrors) {
   const Outcome help = RunTolerance({"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("--merge FILES"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace lumivane
+
+namespace lumivane {
+namespace {
+
+TEST(ToleranceReport, TheSectionFollowsTheAnalysesWithItsPicture) {
+  TempDirectory directory;
+  const std::string tolerances = directory / "t.tol";
+  WriteText(tolerances, "grid 12\ntrials 40\nseed 3\ncriterion spot\nlimit 0.01\n");
+  const LensFileLoad load = LoadLensFile(Lens());
+  ReportOptions options;
+  options.tolerances = tolerances;
+  options.settings.pictures = true;
+  Report report;
+  std::string error;
+  ASSERT_TRUE(BuildReport(Lens(), load.lens, options, report, error)) << error;
+  ASSERT_GE(report.parts.size(), 2u);
+  const ReportPart& trials = report.parts.back();
+  const ReportPart& sensitivity = report.parts[report.parts.size() - 2];
+  EXPECT_EQ(sensitivity.section, "tolerance");
+  EXPECT_EQ(sensitivity.table.title, "TOLERANCE SENSITIVITY");
+  EXPECT_EQ(trials.section, "tolerance");
+  ASSERT_EQ(trials.pictures.size(), 1u);
+  EXPECT_EQ(trials.pictures[0].name, "tolerance-yield");
+  // The file's count and seed, and the criterion it names.
+  const std::string text = ReportText(report);
+  EXPECT_NE(text.find("rms spot radius (lens units)"), std::string::npos);
+  EXPECT_NE(text.find("Trials  . . . . . . . . . . . . .           40"), std::string::npos);
+  EXPECT_NE(text.find("Seed  . . . . . . . . . . . . . .            3"), std::string::npos);
+  EXPECT_NE(text.find("Trials within 0.01 lens units"), std::string::npos);
+  // The yield climbs to 100 % over the trials' own scores.
+  const Picture& yield = trials.pictures[0].picture;
+  ASSERT_FALSE(yield.series.empty());
+  EXPECT_DOUBLE_EQ(yield.series[0].points.back().y, 100);
+
+  WriteText(tolerances, "radius x\n");
+  EXPECT_FALSE(BuildReport(Lens(), load.lens, options, report, error));
+  EXPECT_EQ(error, tolerances + ": line 1: radius wants a fraction (0.001 or 0.1%), not x");
 }
 
 }  // namespace

@@ -144,6 +144,14 @@ bool ParseToleranceSettings(const std::string& text, ToleranceSettings& settings
       read.unit = words[1] == "mm"   ? LengthUnit::kMillimetre
                   : words[1] == "cm" ? LengthUnit::kCentimetre
                                      : LengthUnit::kInch;
+    } else if (key == "trials" || key == "seed") {
+      double count = 0;
+      if (words.size() != 2 || words[1].find_first_not_of("0123456789") != std::string::npos ||
+          words[1].size() > 18 || !ReadValue(words[1], false, count) ||
+          (key == "trials" && (count < 1 || count > 1e9)))
+        return fail(key == "trials" ? "trials wants a count of 1 to 1000000000"
+                                    : "seed wants a whole number of 0 or more");
+      (key == "trials" ? read.trials : read.seed) = std::strtoull(words[1].c_str(), nullptr, 10);
     } else if (key == "limit") {
       if (words.size() != 2 || !ReadValue(words[1], false, read.limit))
         return fail("limit wants the criterion's limit, a number of 0 or more");

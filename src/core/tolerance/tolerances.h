@@ -88,6 +88,9 @@ struct ToleranceSettings {
   // The limit of the criterion (of its change, for focal length and back focus) whose yield
   // the statistics state: the share of trials within it.  NaN: none.
   double limit = NAN;
+  // The Monte Carlo trials and their seed, where the command line does not give its own.
+  uint64_t trials = 1000;
+  uint64_t seed = 1;
   // The unit of the lens data's lengths, which turns the wavelengths into them.
   LengthUnit unit = LengthUnit::kMillimetre;
 };
