@@ -11,6 +11,7 @@
 #include "core/prescription/lens_disk.h"
 #include "core/tolerance/tolerance_run.h"
 #include "core/wave/focus.h"
+#include "core/wave/mtf.h"
 #include "exact/exact_lenses.h"
 #include "sample_lenses.h"
 #include "wave/wave_lenses.h"
@@ -210,6 +211,62 @@ TEST(Sensitivity, TheTripletsRowsAreSortedAndRefocusHelps) {
   }
   // A thickness change moves the image far more than the fixed plane forgives.
   EXPECT_GT(unfocused.rssTotal, refocused.rssTotal);
+}
+
+// The criterion of a made lens against the figures computed here from the analyses
+// themselves: refocused to the best plane, or at the design's image plane (its distance from
+// the last surface), which a made lens with another thickness puts off its own image.
+TEST(Criterion, IsTheFigureOfTheMadeLensAtItsPlane) {
+  const LensSystem lens = Cooke();
+  const ImagedSystem imaged = ImageSystem(lens);
+  const std::vector<Tolerance> thickness = {{ToleranceKind::kThickness, 2, 0.5}};
+  const LensSystem made = PerturbedLens(lens, thickness, {0.5});
+  const ImagedSystem madeImaged = ImageSystem(made);
+  const int n = lens.lastSurface;
+  const double offOwnImage = imaged.lens.separation[n] - madeImaged.lens.separation[n];
+  ASSERT_GT(std::fabs(offOwnImage), 0.01);
+
+  ToleranceSettings settings;
+  settings.criterion.fields = {{0.7, 1}};
+  settings.criterion.gridSize = 16;
+  settings.criterion.kind = CriterionKind::kSpot;
+  ToleranceProblem problem = MakeToleranceProblem(lens, settings, LengthUnit::kMillimetre);
+  EXPECT_NEAR(CriterionOf(problem, made), BestSpotFocus(madeImaged, 0.7, kMiddleBand, 16).value,
+              1e-12);
+  problem.settings.criterion.refocus = false;
+  ImagedSystem atDesignPlane = madeImaged;
+  atDesignPlane.lens.focusShift = offOwnImage;
+  EXPECT_NEAR(CriterionOf(problem, made),
+              wave_testing::SpotRmsRayByRay(atDesignPlane, 0.7, WavelengthBand::kMiddle, 16), 1e-9);
+
+  settings.criterion.kind = CriterionKind::kWavefront;
+  settings.criterion.polychromatic = true;
+  problem = MakeToleranceProblem(lens, settings, LengthUnit::kMillimetre);
+  WaveSettings wave;
+  wave.gridSize = 16;
+  wave.fieldFraction = 0.7;
+  const BestFocus best = BestWavefrontFocus(madeImaged, wave, kAllBands);
+  EXPECT_NEAR(CriterionOf(problem, made), best.value, 1e-4);
+
+  // The MTF: the mean of its two directions at the frequency, at the wavefront's best plane.
+  settings.criterion.kind = CriterionKind::kMtf;
+  settings.criterion.polychromatic = false;
+  settings.criterion.frequency = 20;
+  problem = MakeToleranceProblem(lens, settings, LengthUnit::kMillimetre);
+  const BestFocus mono = BestWavefrontFocus(madeImaged, wave, kMiddleBand);
+  ImagedSystem focused = madeImaged;
+  focused.lens.focusShift = mono.shift;
+  const MtfSample sample = SampleMtf(ComputeMtf(focused, wave), 20);
+  EXPECT_NEAR(CriterionOf(problem, made), (sample.tangential + sample.sagittal) / 2, 1e-3);
+
+  // Focal length and back focus: the made lens's cardinal points.
+  const CardinalPoints points = ComputeCardinalPoints(made);
+  settings.criterion.kind = CriterionKind::kFocalLength;
+  EXPECT_EQ(CriterionOf(MakeToleranceProblem(lens, settings, LengthUnit::kMillimetre), made),
+            points.rearFocalLength);
+  settings.criterion.kind = CriterionKind::kBackFocus;
+  EXPECT_EQ(CriterionOf(MakeToleranceProblem(lens, settings, LengthUnit::kMillimetre), made),
+            points.backFocalDistance);
 }
 
 TEST(FocusOverFields, SpotFocusIsTheLeastOfTheWeightedBlur) {

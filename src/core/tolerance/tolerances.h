@@ -14,7 +14,7 @@
 //
 // A made value is drawn either uniformly within the limits or from a normal distribution whose
 // limits lie at `sigmas` standard deviations, cut off at the limits (a part outside them is
-// rejected by the maker's inspection).
+// which the maker's checks reject).
 //
 // The text file that sets them is documented in docs/tolerance-file.md.
 
