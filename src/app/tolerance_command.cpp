@@ -127,6 +127,10 @@ bool AddToleranceSection(const std::string& path, const LensSystem& lens,
   std::string text;
   if (!LoadToleranceFile(path, tolerances, text, error)) return false;
   const ToleranceProblem problem = MakeToleranceProblem(lens, tolerances, tolerances.unit);
+  if (const std::string failure = ProblemFailure(problem); !failure.empty()) {
+    error = path + ": " + failure;
+    return false;
+  }
   ToleranceResult result;
   result.sensitivity = ComputeSensitivity(problem);
   result.seed = tolerances.seed;
@@ -226,6 +230,10 @@ int RunToleranceCommand(const std::vector<std::string>& arguments, std::ostream&
   const uint64_t trials = trialsGiven.value_or(settings.trials);
   const uint64_t seed = seedGiven.value_or(settings.seed);
   const ToleranceProblem problem = MakeToleranceProblem(load.lens, settings, settings.unit);
+  if (const std::string failure = ProblemFailure(problem); !failure.empty()) {
+    Complain(err, "tolerance", files[0] + ": " + failure);
+    return 1;
+  }
   const int threadCount = static_cast<int>(threads);
 
   if (sharded) {

@@ -163,6 +163,10 @@ TEST_F(ToleranceCommand, UsageAndFileErrors) {
   };
   const std::string bad = directory_ / "bad.tol";
   WriteText(bad, "radius 0.1%\ncriterion sharpness\n");
+  // A plate has no focus: nothing to measure the made plates against.
+  const std::string plate = directory_ / "plate.txt", focal = directory_ / "focal.tol";
+  WriteText(plate, "units mm\nobject inf field 5\ninf 5 N-BK7 10\ninf 10 AIR 10\nimage inf\n");
+  WriteText(focal, "criterion focal\n");
   const Case cases[] = {
       {{Lens(), tolerances_, "--shard", "1/4"}, 2, "--shard needs -o OUT"},
       {{Lens(), tolerances_, "--shard", "4/4", "-o", "x"}, 2, "--shard 4/4: I/K"},
@@ -172,6 +176,8 @@ TEST_F(ToleranceCommand, UsageAndFileErrors) {
       {{"--merge"}, 2, "--merge needs the shard files"},
       {{Lens(), bad}, 1, "bad.tol: line 2: criterion is"},
       {{directory_ / "none.txt", tolerances_}, 1, "none.txt"},
+      {{plate, focal}, 1, "plate.txt: the design's focal length cannot be found"},
+      {{plate, tolerances_}, 1, "plate.txt: the design's rms wavefront error cannot be found"},
   };
   for (const Case& one : cases) {
     const Outcome outcome = RunTolerance(one.arguments);

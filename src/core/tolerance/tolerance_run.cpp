@@ -50,6 +50,17 @@ ToleranceProblem MakeToleranceProblem(const LensSystem& lens, const ToleranceSet
   return problem;
 }
 
+std::string ProblemFailure(const ToleranceProblem& problem) {
+  if (std::isfinite(problem.nominal)) return "";
+  const ImagedSystem imaged = ImageSystem(problem.lens);
+  const ParaxialCheck aperture = CheckAperture(imaged.lens, imaged.stops);
+  if (imaged.image.check.status != ParaxialStatus::kOk)
+    return ParaxialProblemText(imaged.image.check);
+  if (aperture.status != ParaxialStatus::kOk) return ParaxialProblemText(aperture);
+  return "the design's " + CriterionName(problem.settings.criterion) +
+         " cannot be found (an afocal system, or rays lost at a field)";
+}
+
 double CriterionOf(const ToleranceProblem& problem, const LensSystem& made) {
   const Criterion& criterion = problem.settings.criterion;
   if (criterion.kind == CriterionKind::kFocalLength ||

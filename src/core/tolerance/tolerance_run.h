@@ -4,6 +4,7 @@
 // limits, and Monte Carlo trials of made lenses with their statistics and yield.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "core/lens/lens_system.h"
@@ -24,9 +25,13 @@ struct ToleranceProblem {
   double imagePlane = 0;
 };
 
-// Sets up the problem: its tolerances, the design's image plane and criterion.
+// Sets up the problem: its tolerances, the design's image plane and criterion (NaN when the
+// design itself gives none: the tolerances then have nothing to be measured against).
 ToleranceProblem MakeToleranceProblem(const LensSystem& lens, const ToleranceSettings& settings,
                                       LengthUnit unit);
+
+// Why the design's criterion could not be found, for a message (empty when it was).
+std::string ProblemFailure(const ToleranceProblem& problem);
 
 // The criterion of a made lens (NaN when it cannot be found: no image, a field's rays lost),
 // refocused when the criterion asks for it, else at the design's image plane.

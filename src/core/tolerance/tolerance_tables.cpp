@@ -11,6 +11,7 @@ namespace lumivane {
 namespace {
 
 constexpr NumberFormat kValueFormat = SpacedFormat(12, 6);
+constexpr int kSettingsRow = 2;
 constexpr int kHeaderRow = 3;
 constexpr int kFirstRow = 5;
 // Rows 5..19 of a page; the root-sum-square below the last.
@@ -23,6 +24,12 @@ TableCell ValueCell(double value) {
 Row LabelledValue(const std::string& label, TableCell value, const std::string& unit = "") {
   return Row{{TableCell::Text(label), std::move(value),
               unit.empty() ? TableCell::Empty() : TableCell::Text(unit)}};
+}
+
+// The settings under the title on the screen, cut to its width ("~" saying so).
+std::string ScreenSettings(const std::string& words) {
+  constexpr size_t kWidth = 79;
+  return words.size() <= kWidth ? words : words.substr(0, kWidth - 1) + "~";
 }
 
 }  // namespace
@@ -70,6 +77,7 @@ Table SensitivityTable(const Sensitivity& sensitivity, const Criterion& criterio
   int screenRow = kFirstRow;
   auto pageHead = [&] {
     table.NewPage();
+    table.Place(1, kSettingsRow, ScreenSettings(settingsWords));
     table.Place(1, kHeaderRow, header);
     screenRow = kFirstRow;
   };
@@ -126,7 +134,8 @@ Table MonteCarloTable(const MonteCarloStatistics& statistics, const Criterion& c
                           score + ShortNumber(limit) + (unit.empty() ? "" : " ") + unit,
                       TableCell::Formatted(percentWithin, FixedFormat(12, 1)), "%")));
   table.NewPage();
-  int screenRow = kHeaderRow;
+  table.Place(1, kSettingsRow, ScreenSettings(settingsWords));
+  int screenRow = kHeaderRow + 1;
   for (const int row : rows) {
     table.PlaceRow(1, screenRow++, row);
     table.PrintRow(row);

@@ -75,6 +75,11 @@ void ToleranceScreen(Session& session) {
 
   ShowTitle(ui, kTitle);
   const ToleranceProblem problem = MakeToleranceProblem(imaged.lens, settings, settings.unit);
+  if (const std::string failure = ProblemFailure(problem); !failure.empty()) {
+    Message(ui, failure);
+    WaitForKey(ui);
+    return;
+  }
   ShowProgress(ui,
                "Sensitivity of " + std::to_string(problem.tolerances.size()) + " tolerances ...");
   ToleranceResult result;
