@@ -18,7 +18,7 @@ std::vector<AnalysisPart> MonteCarloParts(const Criterion& criterion, const std:
     std::string caption = context.empty() ? "" : context + ", ";
     caption += std::to_string(statistics.trials) + " trials, seed " + std::to_string(seed);
     part.pictures.push_back({"tolerance-yield", YieldPicture(YieldCurve(criterion, nominal, values),
-                                                             statistics, criterion, caption)});
+                                                             criterion, limit, caption)});
   }
   return {std::move(part)};
 }

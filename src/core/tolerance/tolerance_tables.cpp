@@ -143,11 +143,12 @@ Table MonteCarloTable(const MonteCarloStatistics& statistics, const Criterion& c
   return table;
 }
 
-Picture YieldPicture(const std::vector<YieldPoint>& curve, const MonteCarloStatistics& statistics,
-                     const Criterion& criterion, const std::string& caption) {
+Picture YieldPicture(const std::vector<YieldPoint>& curve, const Criterion& criterion, double limit,
+                     const std::string& caption) {
   Picture picture;
   picture.title = "Yield";
   picture.caption = caption;
+  const std::string unit = CriterionUnit(criterion);
   Series line{{}, ColourRole::kMiddle, Mark::kNone, true};
   // A step at each trial's score: the share jumps there and holds until the next.
   double previous = 0;
@@ -159,14 +160,21 @@ Picture YieldPicture(const std::vector<YieldPoint>& curve, const MonteCarloStati
   double lo = curve.empty() ? 0 : curve.front().limit, hi = curve.empty() ? 1 : curve.back().limit;
   if (lo > hi) std::swap(lo, hi);
   if (!line.points.empty()) picture.series.push_back(std::move(line));
-  std::string unit = CriterionUnit(criterion);
+  if (std::isfinite(limit)) {
+    picture.series.push_back(
+        {{{limit, 0}, {limit, 100}}, ColourRole::kHighlight, Mark::kNone, true});
+    picture.legend.push_back({"limit " + ShortNumber(limit) + (unit.empty() ? "" : " " + unit),
+                              ColourRole::kHighlight, Mark::kNone});
+    lo = std::min(lo, limit);
+    hi = std::max(hi, limit);
+  }
   std::string label =
       (JudgedByChange(criterion) ? "Change of the " : "Limit of the ") + CriterionName(criterion);
   if (!unit.empty()) label += " (" + unit + ")";
-  picture.x = NiceAxis(label, lo, hi);
+  // A little room either side, so that a limit at the end of the range stays off the frame.
+  const double room = 0.03 * (hi - lo);
+  picture.x = NiceAxis(label, lo - room, hi + room);
   picture.y = PaddedAxis("Trials within the limit (%)", 0, 100);
-  picture.failedRays = 0;
-  (void)statistics;
   return picture;
 }
 

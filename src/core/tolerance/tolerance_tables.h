@@ -27,8 +27,9 @@ Table MonteCarloTable(const MonteCarloStatistics& statistics, const Criterion& c
                       uint64_t seed, double limit, double percentWithin,
                       const std::string& settingsWords);
 
-// The yield curve: the percentage of trials within a limit of the score, against the limit.
-Picture YieldPicture(const std::vector<YieldPoint>& curve, const MonteCarloStatistics& statistics,
-                     const Criterion& criterion, const std::string& caption);
+// The yield curve: the percentage of trials within a limit of the score, against the limit;
+// with a finite `limit`, a line at it.
+Picture YieldPicture(const std::vector<YieldPoint>& curve, const Criterion& criterion, double limit,
+                     const std::string& caption);
 
 }  // namespace lumivane
