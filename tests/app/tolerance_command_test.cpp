@@ -228,7 +228,7 @@ TEST(ToleranceReport, TheSectionFollowsTheAnalysesWithItsPicture) {
 
   WriteText(tolerances, "radius x\n");
   EXPECT_FALSE(BuildReport(Lens(), load.lens, options, report, error));
-  EXPECT_EQ(error, tolerances + ": line 1: radius wants a fraction (0.001 or 0.1%), not x");
+  EXPECT_EQ(error, tolerances + ": line 1: radius wants a fraction below 1 (0.001 or 0.1%), not x");
 }
 
 }  // namespace

@@ -89,7 +89,8 @@ TEST(ToleranceFile, ErrorsNameTheLine) {
     const char* error;
   };
   const Case cases[] = {
-      {"radius -1", "line 1: radius wants a fraction (0.001 or 0.1%), not -1"},
+      {"radius -1", "line 1: radius wants a fraction below 1 (0.001 or 0.1%), not -1"},
+      {"abbe 2 100%", "line 1: abbe 2 wants a fraction below 1 (0.001 or 0.1%), not 100%"},
       {"\n\nthickness 2 x", "line 3: thickness 2 wants a number of 0 or more, not x"},
       {"index 99 0.001", "line 1: index: no surface 99 (0..25)"},
       {"abbe 1 2 3", "line 1: abbe takes a limit, or a surface and a limit"},

@@ -73,9 +73,13 @@ bool ParseToleranceSettings(const std::string& text, ToleranceSettings& settings
       if (key == kKindWords[k]) kind = k;
     if (kind >= 0) {
       const bool percent = kind == 0 || kind == 3;
-      const char* what = percent ? "a fraction (0.001 or 0.1%)" : "a number of 0 or more";
+      const char* what = percent ? "a fraction below 1 (0.001 or 0.1%)" : "a number of 0 or more";
+      // A fraction of a radius or an Abbe value of 1 or more would take it to 0.
+      auto readLimit = [&](const std::string& word, double& limit) {
+        return ReadValue(word, percent, limit) && (!percent || limit < 1);
+      };
       if (words.size() == 2) {
-        if (!ReadValue(words[1], percent, read.defaults[kind]))
+        if (!readLimit(words[1], read.defaults[kind]))
           return fail(key + " wants " + std::string(what) + ", not " + words[1]);
       } else if (words.size() == 3) {
         ToleranceSettings::Override one;
@@ -83,7 +87,7 @@ bool ParseToleranceSettings(const std::string& text, ToleranceSettings& settings
         if (!ReadPlace(words[1], one.place))
           return fail(key + ": no surface " + words[1] + " (0.." + std::to_string(kMaxLastSurface) +
                       ")");
-        if (!ReadValue(words[2], percent, one.limit))
+        if (!readLimit(words[2], one.limit))
           return fail(key + " " + words[1] + " wants " + std::string(what) + ", not " + words[2]);
         read.overrides.push_back(one);
       } else {
@@ -230,7 +234,10 @@ LensSystem PerturbedLens(const LensSystem& lens, const std::vector<Tolerance>& t
     const double nd = lens.nd[i] * sign, middle = lens.nMiddle[i] * sign;
     const double ndMade = nd + indexChange[i];
     const double abbeMade = lens.abbe[i] * (1 + abbeChange[i]);
-    const double scale = ((ndMade - 1) / abbeMade) / ((nd - 1) / lens.abbe[i]);
+    // A glass without dispersion (V of 0 stands for none) keeps its indices together.
+    const double scale = lens.abbe[i] > 0 && nd != 1 && abbeMade > 0
+                             ? ((ndMade - 1) / abbeMade) / ((nd - 1) / lens.abbe[i])
+                             : 1;
     const double middleMade = middle + indexChange[i];
     made.nd[i] = sign * ndMade;
     made.abbe[i] = abbeMade;
