@@ -76,6 +76,9 @@ struct ZmxSurface {
   std::optional<int> glassSolve;
   std::optional<double> modelNd, modelVd;
   double semiDiameter = 0;
+  // The outer radius of a circular aperture (CLAP), the opening that stops rays; DIAM is then
+  // only the size the other program draws the surface with.
+  std::optional<double> apertureRadius;
   bool stop = false;
   std::optional<long double> focalLength;  // PARM 1 of a PARAXIAL surface, in extended precision
   // The conic constant (CONI) and, on an EVENASPH surface, PARM 1..8: the terms of r^2 .. r^16,
@@ -402,6 +405,46 @@ class Parser {
       return std::nullopt;
     }
     if (command == "DIAM") return Number(1, surface.semiDiameter);
+    if (command == "CLAP") {  // CLAP inner outer: a circular aperture, its inner radius open
+      double inner = 0, outer = 0;
+      if (auto fault = Number(1, inner)) return fault;
+      if (auto fault = Number(2, outer)) return fault;
+      if (inner != 0)
+        return Unmodelled(SurfaceName() + " has an annular aperture (CLAP, inner radius " +
+                          std::string(words_[1]) +
+                          "): the program models openings without a central obstruction only");
+      if (!(outer > 0))
+        return AtLine() + "CLAP outer radius " + std::string(words_[2]) + " must be above 0";
+      surface.apertureRadius = outer;
+      return std::nullopt;
+    }
+    if (command == "OBDC") {  // OBDC x y: the aperture's decentre
+      for (size_t k = 1; k < words_.size() && k <= 2; ++k) {
+        double offset = 0;
+        if (auto fault = Number(k, offset)) return fault;
+        if (offset != 0)
+          return Unmodelled(SurfaceName() + " has a decentred aperture (OBDC " +
+                            std::string(words_[1]) +
+                            (words_.size() > 2 ? " " + std::string(words_[2]) : std::string()) +
+                            "): the program models centred systems only");
+      }
+      return std::nullopt;
+    }
+    // Openings that are not a circle about the axis, and obstructions: a ray's fate at them
+    // depends on its azimuth, which a centred system's openings never do.
+    static constexpr struct {
+      const char* command;
+      const char* what;
+    } kOtherApertures[] = {
+        {"COBS", "a circular obscuration"},    {"SQAP", "a rectangular aperture"},
+        {"SQOB", "a rectangular obscuration"}, {"ELAP", "an elliptical aperture"},
+        {"ELOB", "an elliptical obscuration"}, {"SPID", "a spider"},
+        {"UDAP", "a user-defined aperture"},   {"UDOB", "a user-defined obscuration"},
+    };
+    for (const auto& other : kOtherApertures)
+      if (command == other.command)
+        return Unmodelled(SurfaceName() + " has " + other.what + " (" + command +
+                          "): the program models circular openings about the axis only");
     if (command == "STOP") {
       surface.stop = true;
       return std::nullopt;
@@ -808,7 +851,7 @@ LensRead BuildLens(const ZmxSystem& system) {
       lens.separation[i] = i == 0 ? kObjectAtInfinity : kInfiniteDistance;
     else
       lens.separation[i] = s.thickness * scale;
-    lens.clrad[i] = std::fabs(s.semiDiameter) * scale;
+    lens.clrad[i] = std::fabs(s.apertureRadius.value_or(s.semiDiameter)) * scale;
   }
   lens.curv[0] = 0;
   lens.clrad[0] = 0;
