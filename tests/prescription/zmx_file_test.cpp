@@ -746,6 +746,32 @@ TEST(ZmxFile, ACircularApertureIsTheSurfacesOpening) {
   EXPECT_EQ(clap.lens->clrad[5], 8.3);
   for (int i = 1; i <= clap.lens->lastSurface; ++i)
     if (i != 5) EXPECT_EQ(clap.lens->clrad[i], plain.lens->clrad[i]) << i;
+
+  // What only takes rays out of the beam (an annulus's inner radius, an obscuration: a
+  // catadioptric lens's central one, as in ray-optics' PhotoPrime files) loads without it,
+  // and says so.
+  const struct {
+    const char* lines;
+    const char* note;
+  } obstructions[] = {
+      {"  CLAP 2 8.3 0\n",
+       "surface 5: the inner radius 2 of its annular aperture (CLAP) is left out: the program's "
+       "openings block nothing inside them"},
+      {"  OBSC 0 2.5 0\n",
+       "surface 5: its circular obscuration (OBSC) is left out: the program's openings block "
+       "nothing inside them"},
+      {"  SPID 0.5 4 0\n",
+       "surface 5: its spider (SPID) is left out: the program's openings block nothing inside "
+       "them"},
+  };
+  for (const auto& o : obstructions) {
+    std::string obstructed = kCookeTriplet;
+    obstructed.insert(obstructed.find(diam) + diam.size(), o.lines);
+    const LensRead read = ReadZmxFile(Ascii(obstructed));
+    ASSERT_TRUE(read.lens.has_value()) << read.error;
+    EXPECT_NE(std::find(read.notes.begin(), read.notes.end(), o.note), read.notes.end()) << o.note;
+    EXPECT_EQ(read.lens->clrad[5], std::string(o.lines).starts_with("  CLAP") ? 8.3 : 8.5);
+  }
 }
 
 TEST(ZmxFile, NoClearRadiusIsWiderThanItsSurface) {
@@ -1152,17 +1178,16 @@ TEST(ZmxFile, RefusesWhatTheProgramCannotModelNamingTheSurface) {
        "surface 1 is of type WHATEVER (a surface type the program does not know)"},
       // Openings a centred system cannot have: an annulus, one off the axis, one of another
       // shape (as the ray-optics and Optiland test files have them).
-      {"  DIAM 8.5 1 0 0 1 \"\"\n", "  DIAM 8.5 1 0 0 1 \"\"\n  CLAP 1.5 8.5 0\n",
-       "surface 5 has an annular aperture (CLAP, inner radius 1.5): the program models openings "
-       "without a central obstruction only"},
+      // Openings a centred system cannot have: one off the axis, one of another shape (as the
+      // ray-optics and Optiland test files have them).
       {"  DIAM 8.5 1 0 0 1 \"\"\n", "  DIAM 8.5 1 0 0 1 \"\"\n  CLAP 0 8.5 0\n  OBDC 0 -3.5\n",
        "surface 5 has a decentred aperture (OBDC 0 -3.5): the program models centred systems "
        "only"},
       {"  DIAM 8.5 1 0 0 1 \"\"\n", "  DIAM 8.5 1 0 0 1 \"\"\n  SQAP 8 4 0\n",
        "surface 5 has a rectangular aperture (SQAP): the program models circular openings about "
        "the axis only"},
-      {"  DIAM 8.5 1 0 0 1 \"\"\n", "  DIAM 8.5 1 0 0 1 \"\"\n  COBS 0 2 0\n",
-       "surface 5 has a circular obscuration (COBS): the program models circular openings about "
+      {"  DIAM 8.5 1 0 0 1 \"\"\n", "  DIAM 8.5 1 0 0 1 \"\"\n  ELAP 8 4 0\n",
+       "surface 5 has an elliptical aperture (ELAP): the program models circular openings about "
        "the axis only"},
       {"MODE SEQ\n", "MODE NSC\n", "the file is not a sequential system (MODE NSC)"},
       {"  GLAS N-LAK9 1 0 1.691 54.71 0 0 0 0 0 0\n  DIAM 1.0E+1", "  GLAS NOSUCH7\n  DIAM 1.0E+1",
