@@ -219,6 +219,24 @@ TEST(ZmxFile, ACookeTripletHasThePublishedFiguresInEveryEncoding) {
   }
 }
 
+// Catalogue files of lens makers come in ISO-8859-1, a name line with a diameter sign in one
+// byte (0xD8) that is no UTF-8 (as in Optiland's Thorlabs test file): the text the program reads
+// is the same, whatever that byte is.
+TEST(ZmxFile, ANameLineInLatin1IsRead) {
+  std::string text = kCookeTriplet;
+  const std::string name = "NAME Cooke triplet f/4\n";
+  const size_t at = text.find(name);
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, name.size(),
+               "NAME Cooke triplet \xD8"
+               "25 mm, f/4, \xB5m\n");
+  const LensRead latin = ReadAnyLensFile(Ascii(text));
+  ASSERT_TRUE(latin.ok()) << latin.error;
+  const LensRead plain = ReadAnyLensFile(Ascii(kCookeTriplet));
+  ASSERT_TRUE(plain.ok()) << plain.error;
+  EXPECT_EQ(*latin.lens, *plain.lens);
+}
+
 TEST(ZmxFile, AnAchromatInCentimetresWithAnFNumberIsReadInMillimetres) {
   for (const std::vector<uint8_t>& bytes : Encodings(kAchromat)) {
     const LensRead read = ReadAnyLensFile(bytes);
