@@ -82,9 +82,17 @@ TEST(ReportCommand, EveryOptionAndSectionTheReadmeNamesIsTakenAndInTheUsage) {
   TempDirectory dir;
   // A value to try for each option; where the README spells the choices out (mm|cm|in), each.
   const std::map<std::string, std::vector<std::string>> tries = {
-      {"--rings", {"8"}},       {"--field", {"0.7", "0", "1"}},    {"--grid", {"4", "256"}},
-      {"--only", sections},     {"--html", {dir / "r.html", "-"}}, {"--svg", {dir / "svg"}},
-      {"--png", {dir / "png"}}, {"--pdf", {dir / "p.pdf"}},
+      {"--rings", {"8"}},
+      {"--field", {"0.7", "0", "1"}},
+      {"--grid", {"4", "256"}},
+      {"--only", sections},
+      {"--html", {dir / "r.html", "-"}},
+      {"--svg", {dir / "svg"}},
+      {"--png", {dir / "png"}},
+      {"--pdf", {dir / "p.pdf"}},
+      {"--json", {"-", dir / "r.json"}},
+      {"--wavelengths", {"486.1,587.6,656.3", "F,550,C"}},
+      {"--weights", {"1,2,1"}},
   };
   const std::string usage(ReportUsage());
   const std::string lens = Sample("thin-lens.lens");
