@@ -145,7 +145,7 @@ std::string NoteJson(const Table& table, const TableNote& note) {
   Object object;
   if (!note.IsRow()) {
     object.Text("text", note.text);
-    if (note.value.kind != CellKind::kEmpty) object.Member("value", CellJson(note.value));
+    if (!note.values.empty()) object.Member("values", ArrayJson(note.values, CellJson));
     return object.Done();
   }
   const size_t columns =

@@ -206,16 +206,8 @@ void ExpectJsonMatchesText(const Report& report, const std::string& text, const 
           continue;
         }
         EXPECT_NE(line.find(note["text"].get<std::string>()), std::string::npos) << where;
-        // The quantity a sentence states is its last number.
-        if (note.contains("value") && note["value"].is_number()) {
-          const std::regex number(R"([-+]?\d+\.\d+)");
-          std::string last;
-          for (auto it = std::sregex_iterator(line.begin(), line.end(), number);
-               it != std::sregex_iterator(); ++it)
-            last = it->str();
-          ASSERT_FALSE(last.empty()) << where;
-          EXPECT_TRUE(RoundsTo(note["value"].get<double>(), last)) << where;
-        }
+        // The quantities a sentence states are its numbers, in its order.
+        if (note.contains("values")) ExpectLineShowsCells(line, from, note["values"], where);
       }
     }
     // The two empty lines after a part whose printout ends on a line that holds something.
