@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <set>
@@ -228,8 +229,15 @@ json Parsed(const Report& report) {
 }
 
 TEST(ReportJson, EverySamplesNumbersRoundToTheTextReportsDigits) {
-  const std::vector<fs::path> samples = LensSamples();
+  std::vector<fs::path> samples = LensSamples();
   ASSERT_GE(samples.size(), 9u) << "the samples of " << Examples();
+  // An even asphere besides the samples' conics: its shapes are a part of their own.
+  TempDirectory dir;
+  const std::string asphere = dir / "asphere.txt";
+  std::ofstream(asphere) << "units mm\nobject inf field 2\n"
+                            "50 6 N-BK7 12 conic=-0.6 a4=-2.5e-6 a6=1e-9\n"
+                            "inf 0 AIR 12\nimage inf\n";
+  samples.push_back(asphere);
   for (const fs::path& sample : samples) {
     SCOPED_TRACE(sample.filename().string());
     LensSystem lens;
