@@ -436,5 +436,34 @@ TEST(ReportJson, TheDocumentGoesWhereTheCommandLineSays) {
   }
 }
 
+// The head's focus as values: how the plane was chosen and where it is, the same plane the
+// text's Focus line names.
+TEST(ReportJson, TheHeadGivesTheImagePlaneAsValues) {
+  const struct {
+    std::vector<std::string> args;
+    const char* choice;
+  } cases[] = {{{}, "system"}, {{"--focus", "-0.125"}, "shift"}, {{"--focus", "best"}, "best"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.choice);
+    std::vector<std::string> args = {"--only", "system", "--grid", "16"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const json focus = JsonRun(args)["head"]["focus"];
+    EXPECT_EQ(focus["choice"], c.choice);
+    if (std::string(c.choice) == "system") {
+      EXPECT_EQ(focus["shift"], 0);
+      EXPECT_TRUE(focus["text"].is_null());
+      continue;
+    }
+    const double shift = focus["shift"];
+    if (std::string(c.choice) == "shift") EXPECT_EQ(shift, -0.125);
+    // "Focus: -0.012345 from the paraxial image ...": its digits round from the value.
+    const std::string text = focus["text"];
+    std::smatch printed;
+    ASSERT_TRUE(std::regex_search(text, printed, std::regex(R"(^[-+]?\d+\.\d+)"))) << text;
+    EXPECT_TRUE(RoundsTo(shift, printed.str())) << shift << " " << text;
+    EXPECT_EQ(focus.contains("rmsWavefrontWaves"), std::string(c.choice) == "best");
+  }
+}
+
 }  // namespace
 }  // namespace lumivane
