@@ -35,8 +35,9 @@ constexpr ModeUsage kModes[] = {
      "text prescription, .zmx a .zmx file, any other name a system file"},
     {"lumivane report [OPTIONS] FILE",
      "writes every analysis of FILE, without a screen, as one titled text\n"
-     "report, or with --html OUT.html as one HTML page with its pictures;\n"
-     "the options: lumivane report --help"},
+     "report, or with --html OUT.html as one HTML page with its pictures,\n"
+     "or with --json as one JSON document of every value; its options (the\n"
+     "fields, wavelengths, focus, ...): lumivane report --help"},
     {"lumivane verify [DIR]",
      "checks the sample systems in DIR (default: the examples/ directory of\n"
      "the source tree) against their published figures; exit status 0 when\n"
