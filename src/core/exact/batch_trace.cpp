@@ -31,8 +31,10 @@ struct SurfaceTable {
   // system of spheres alone runs a kernel that never looks at these.
   bool aspheric = false;
   std::array<uint8_t, kEntries> shape{};  // a SurfaceKind
-  SurfaceArray conic{};
-  std::array<AsphericTerms, kEntries> terms{};
+  // Set for the shaped surfaces alone, and read only for them: left unset, they cost a small
+  // batch of spheres nothing.
+  SurfaceArray conic;
+  std::array<AsphericTerms, kEntries> terms;
 };
 
 // How the kernel meets a surface: a sphere, a conic in closed form, or a conic with polynomial
@@ -774,8 +776,9 @@ void TraceExactBatch(const LensSystem& lens, const SurfaceArray& indexSet, const
   const TraceRangeFunction traceRange = kTraceRange[ChosenIndex()];
 
   // A small batch stays here without touching the pool (which starts its threads on first
-  // use).
-  const size_t byWork = count / kRaysPerThread;
+  // use).  A ray through conics and aspheres costs a few times a sphere's (the Newton steps):
+  // fewer of them are worth a thread.
+  const size_t byWork = count / (table.aspheric ? kRaysPerThread / 4 : kRaysPerThread);
   if (threads == 1 || byWork <= 1) {
     traceRange(table, view, 0, count);
     return;
