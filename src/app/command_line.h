@@ -15,9 +15,10 @@ struct CommandLine {
     kInteractive,  // the screens; `files` holds the file to start with, if any
     kHelp,
     kVersion,
-    kConvert,  // files: IN, OUT
-    kVerify,   // files: the samples' directory, if given
-    kReport,   // arguments: everything after "report", its options and its file
+    kConvert,    // files: IN, OUT
+    kVerify,     // files: the samples' directory, if given
+    kReport,     // arguments: everything after "report", its options and its file
+    kTolerance,  // arguments: everything after "tolerance"
     kUsageError,
   };
   Mode mode = Mode::kInteractive;
