@@ -22,7 +22,7 @@ std::span<const WavelengthBand> BandsOf(const Criterion& criterion) {
 double MtfOverFields(const ImagedSystem& imaged, const Criterion& criterion,
                      const WaveSettings& settings) {
   double sum = 0, total = 0;
-  for (const WeightedField& field : criterion.fields) {
+  for (const CriterionField& field : criterion.fields) {
     WaveSettings one = settings;
     one.fieldFraction = field.field;
     const ModulationTransfer mtf =
@@ -75,7 +75,7 @@ double CriterionOf(const ToleranceProblem& problem, const LensSystem& made) {
       imaged.stops.check.status != ParaxialStatus::kOk)
     return NAN;
   std::vector<double> fields, weights;
-  for (const WeightedField& field : criterion.fields) {
+  for (const CriterionField& field : criterion.fields) {
     fields.push_back(field.field);
     weights.push_back(field.weight);
   }

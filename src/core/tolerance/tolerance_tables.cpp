@@ -42,7 +42,7 @@ std::string CriterionSettingsWords(const Criterion& criterion, const Wavelengths
   words += criterion.polychromatic ? ", " + AllBandsText(wavelengths)
                                    : ", " + BandText(wavelengths, WavelengthBand::kMiddle);
   words += ", fields";
-  for (const WeightedField& field : criterion.fields) {
+  for (const CriterionField& field : criterion.fields) {
     words += " " + ShortNumber(field.field);
     if (field.weight != 1) words += " (weight " + ShortNumber(field.weight) + ")";
   }

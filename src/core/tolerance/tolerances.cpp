@@ -124,7 +124,7 @@ bool ParseToleranceSettings(const std::string& text, ToleranceSettings& settings
         return fail("criterion is wavefront, spot, mtf FREQUENCY, focal or backfocus");
       }
     } else if (key == "field") {
-      WeightedField field;
+      CriterionField field;
       if (words.size() < 2 || words.size() > 3 || !ReadValue(words[1], false, field.field) ||
           field.field > 1 ||
           (words.size() == 3 && (!ReadValue(words[2], false, field.weight) || !(field.weight > 0))))

@@ -42,7 +42,7 @@ enum class CriterionKind : uint8_t {
 enum class Distribution : uint8_t { kUniform, kNormal };
 
 // One relative field of the criterion and how much it counts.
-struct WeightedField {
+struct CriterionField {
   double field = 0;
   double weight = 1;
 };
@@ -51,7 +51,7 @@ struct Criterion {
   CriterionKind kind = CriterionKind::kWavefront;
   // The fields the image figures are taken at, each counted with its weight: the criterion is
   // the root of the weighted mean square over them (the mean, for the MTF).
-  std::vector<WeightedField> fields = {{0, 1}, {0.7, 1}, {1, 1}};
+  std::vector<CriterionField> fields = {{0, 1}, {0.7, 1}, {1, 1}};
   // All three wavelengths with the system's weights, or the middle one alone.
   bool polychromatic = false;
   // The MTF's frequency, cycles per lens unit.
