@@ -11,6 +11,8 @@
 #include <string_view>
 
 #include "core/glass/glass_table.h"
+#include "core/lens/lens_builder.h"
+#include "core/prescription/glass_catalog.h"
 
 namespace lumivane {
 namespace {
@@ -145,6 +147,123 @@ TEST(NearestGlasses, NearestFirstOfOneMakerWithoutTheGlassItself) {
       EXPECT_GE(distance(static_cast<int>(k)), distance(near.back()));
   const std::vector<int> without = NearestGlasses(1.5168, 64.17, "", 6, near[0]);
   EXPECT_EQ(std::find(without.begin(), without.end(), near[0]), without.end());
+}
+
+}  // namespace
+}  // namespace lumivane
+
+namespace lumivane {
+namespace {
+
+// A crown singlet of focal length about 100 at f/4, pushed to be short (a total-length
+// operand): its thickness would shrink until the edge is thin; the bending that would suit
+// the spot best (a front radius near 60) is cut off by a bound on the front curvature.
+struct SingletCase {
+  LensSystem lens =
+      MakeLens(1e10, 0.02, {{1 / 70.0, 6, 12.5, 1.5168, 64.17}, {-1 / 200.0, 0, 12.5}});
+  DesignProblem problem;
+  SingletCase() {
+    Operand spot;
+    spot.fields = {{0, 1}, {1, 1}};
+    Operand focal;
+    focal.kind = OperandKind::kFocalLength;
+    focal.target = 100;
+    focal.weight = 100;
+    Operand length;
+    length.kind = OperandKind::kTotalLength;
+    length.weight = 1e-6;
+    problem.operands = {spot, focal, length};
+    problem.variables = {{VariableKind::kCurvature, 1, 0, -kNoBound, 0.014},
+                         {VariableKind::kCurvature, 2},
+                         {VariableKind::kSeparation, 1},
+                         {VariableKind::kFocus, 0}};
+    problem.constraints.minGlassCentre = 1;
+  }
+};
+
+double Edge(const LensSystem& lens) {
+  Constraints edge;
+  edge.minGlassEdge = 1e-300;  // on, so that it is measured
+  return MeasureConstraints(edge, lens).glassEdge;
+}
+
+TEST(OptimizeDesign, HonoursABoundAndAnEdgeThicknessConstraint) {
+  SingletCase c;
+  const DesignResult free = OptimizeDesign(c.problem, c.lens, {});
+  ASSERT_NE(free.stop, DesignStop::kFailed);
+  EXPECT_LT(free.merit, free.startMerit);
+  EXPECT_EQ(free.lens.curv[1], 0.014);      // held on its bound
+  EXPECT_GE(free.lens.separation[1], 1.0);  // the centre-thickness limit, a bound
+  const double freeEdge = Edge(free.lens);
+  ASSERT_LT(freeEdge, 2.5);  // left alone the edge grows thin: the limit below is felt
+
+  c.problem.constraints.minGlassEdge = 2.5;
+  const DesignResult held = OptimizeDesign(c.problem, c.lens, {});
+  EXPECT_EQ(held.lens.curv[1], 0.014);
+  EXPECT_GE(Edge(held.lens), 2.5 - 1e-6);
+  EXPECT_LT(Edge(held.lens), 2.5 + 1e-3);  // and not thicker than it needs to be
+  EXPECT_GE(MeasureConstraints(c.problem.constraints, held.lens).Least(), -1e-6);
+}
+
+// A cemented doublet of focal length 100 at f/5 from a poor pair (N-K5 and N-BAF4, whose V
+// differ by 16), the spot on the axis over the three wavelengths, the focal length held.  Its
+// merit is set by the secondary spectrum and the spherochromatism, both smaller the further
+// apart the two V lie and the closer the flint's partial dispersion comes to the crown's: so
+// from the poor pair the exchange must end on a crown and a flint at least as good as the
+// textbook N-BK7 with N-F2 (each pair with its own bending), and stop only where no glass
+// near either of its two would lower the merit further.
+struct DoubletCase {
+  LensSystem lens = MakeLens(
+      1e10, 0.017,
+      {{1 / 61.0, 6, 10.5, 1.5, 60}, {-1 / 44.0, 2.5, 10.5, 1.6, 40}, {-1 / 130.0, 0, 10.5}});
+  DesignProblem problem;
+  DoubletCase(const char* crown, const char* flint) {
+    SetGlass(lens, 1, FindGlass(crown).glass);
+    SetGlass(lens, 2, FindGlass(flint).glass);
+    Operand spot;
+    spot.gridSize = 12;
+    Operand focal;
+    focal.kind = OperandKind::kFocalLength;
+    focal.target = 100;
+    focal.weight = 1e-2;
+    problem.operands = {spot, focal};
+    for (int i = 1; i <= 3; ++i) problem.variables.push_back({VariableKind::kCurvature, i});
+    problem.variables.push_back({VariableKind::kFocus, 0});
+    problem.constraints.minGlassEdge = 1;
+  }
+};
+
+TEST(OptimizeDesign, GlassExchangeFindsACrownAndFlintPairFromAPoorOne) {
+  DoubletCase poor("N-K5", "N-BAF4");
+  const double poorMerit = OptimizeDesign(poor.problem, poor.lens, {}).merit;
+  const double textbook =
+      OptimizeDesign(DoubletCase("N-BK7", "N-F2").problem, DoubletCase("N-BK7", "N-F2").lens, {})
+          .merit;
+  ASSERT_LT(textbook, poorMerit / 3);  // the textbook pair is far better than the poor one
+
+  DesignProblem exchange = poor.problem;
+  exchange.glasses = {{1, "SCHOTT", 8}, {2, "SCHOTT", 8}};
+  const DesignResult result = OptimizeDesign(exchange, poor.lens, {});
+  const std::optional<Glass> crown = GapGlass(result.lens, 1), flint = GapGlass(result.lens, 2);
+  ASSERT_TRUE(crown && flint);
+  EXPECT_EQ(crown->maker, "SCHOTT");
+  EXPECT_EQ(flint->maker, "SCHOTT");
+  EXPECT_GT(crown->vd, 55);  // a crown in front
+  EXPECT_LT(flint->vd, 45);  // a flint behind
+  EXPECT_LT(crown->nd, 1.65);
+  EXPECT_LE(result.merit, textbook);
+  EXPECT_GE(MeasureConstraints(exchange.constraints, result.lens).Least(), -1e-6);
+
+  // Nowhere to go: none of the nearest glasses of either gap, re-optimized, does better.
+  for (const GlassChoice& choice : exchange.glasses) {
+    for (const int entry : NearestGlasses(result.lens.nd[choice.gap], result.lens.abbe[choice.gap],
+                                          "SCHOTT", 8, result.lens.catalogueGlass[choice.gap])) {
+      LensSystem other = result.lens;
+      SetCatalogueGlass(other, choice.gap, entry);
+      EXPECT_GE(OptimizeDesign(poor.problem, other, {}).merit, result.merit * (1 - 1e-6))
+          << "gap " << choice.gap << ": " << kGlassTable[entry].name;
+    }
+  }
 }
 
 }  // namespace
