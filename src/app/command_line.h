@@ -15,9 +15,10 @@ struct CommandLine {
     kInteractive,  // the screens; `files` holds the file to start with, if any
     kHelp,
     kVersion,
-    kConvert,  // files: IN, OUT
-    kVerify,   // files: the samples' directory, if given
-    kReport,   // arguments: everything after "report", its options and its file
+    kConvert,   // files: IN, OUT
+    kVerify,    // files: the samples' directory, if given
+    kReport,    // arguments: everything after "report", its options and its file
+    kOptimize,  // arguments: everything after "optimize", its files and options
     kUsageError,
   };
   Mode mode = Mode::kInteractive;
@@ -38,7 +39,8 @@ void Complain(std::ostream& err, std::string_view mode, std::string_view problem
 // The text --help prints and usage errors follow with.
 std::string UsageText();
 
-// Runs a mode that needs no screen (help, version, a usage error, convert, verify, report),
+// Runs a mode that needs no screen (help, version, a usage error, convert, verify, report,
+// optimize),
 // writing to `out` and `err`, and returns its exit status.  Not for kInteractive.
 int RunCommand(const CommandLine& command, std::ostream& out, std::ostream& err);
 
