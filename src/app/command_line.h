@@ -15,10 +15,11 @@ struct CommandLine {
     kInteractive,  // the screens; `files` holds the file to start with, if any
     kHelp,
     kVersion,
-    kConvert,   // files: IN, OUT
-    kVerify,    // files: the samples' directory, if given
-    kReport,    // arguments: everything after "report", its options and its file
-    kOptimize,  // arguments: everything after "optimize", its files and options
+    kConvert,  // files: IN, OUT
+    kVerify,   // files: the samples' directory, if given
+    kReport,   // arguments: everything after "report", its options and its file
+    // arguments: everything after "optimize", its files and options
+    kOptimize,
     kUsageError,
   };
   Mode mode = Mode::kInteractive;
@@ -39,8 +40,7 @@ void Complain(std::ostream& err, std::string_view mode, std::string_view problem
 // The text --help prints and usage errors follow with.
 std::string UsageText();
 
-// Runs a mode that needs no screen (help, version, a usage error, convert, verify, report,
-// optimize),
+// Runs a mode that needs no screen (help, version, a usage error, convert, verify, report),
 // writing to `out` and `err`, and returns its exit status.  Not for kInteractive.
 int RunCommand(const CommandLine& command, std::ostream& out, std::ostream& err);
 
