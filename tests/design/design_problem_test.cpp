@@ -13,6 +13,7 @@
 #include "core/paraxial/imaged_system.h"
 #include "core/paraxial/paraxial_core.h"
 #include "core/wave/field_figures.h"
+#include "core/wave/mtf.h"
 #include "core/wave/spot_rays.h"
 #include "core/wave/wavefront_map.h"
 #include "sample_lenses.h"
@@ -130,6 +131,37 @@ TEST(DesignMerit, RmsWavefrontIsTheWavefrontMapsTiltRemovedRms) {
   operand.gridSize = 16;
   const MeritEvaluation merit = EvaluateMerit(OneOperand(operand), lens);
   EXPECT_NEAR(merit.operands[0].value, figures.rmsWavefront[kPolychromatic][10], 1e-9);
+}
+
+// The MTF operands are the MTF curves' own samples, of one band or over the three, and a field
+// list gives their weighted mean with a residual for each field.
+TEST(DesignMerit, MtfIsTheCurvesSample) {
+  const LensSystem lens = Triplet();
+  const ImagedSystem imaged = ImageSystem(lens);
+  WaveSettings settings;
+  settings.gridSize = 32;
+  settings.fieldFraction = 0.7;
+  settings.band = WavelengthBand::kMiddle;
+  const MtfSample middle = SampleMtf(ComputeMtf(imaged, settings), 40);
+  const MtfSample all = SampleMtf(ComputePolychromaticMtf(imaged, settings), 40);
+  settings.fieldFraction = 0;
+  const MtfSample axis = SampleMtf(ComputePolychromaticMtf(imaged, settings), 40);
+  Operand operand;
+  operand.kind = OperandKind::kMtfTangential;
+  operand.frequency = 40;
+  operand.gridSize = 32;
+  operand.fields = {{0.7, 1}};
+  operand.bands = BandChoice::kMiddle;
+  EXPECT_DOUBLE_EQ(EvaluateMerit(OneOperand(operand), lens).operands[0].value, middle.tangential);
+  operand.kind = OperandKind::kMtfSagittal;
+  EXPECT_DOUBLE_EQ(EvaluateMerit(OneOperand(operand), lens).operands[0].value, middle.sagittal);
+  operand.bands = BandChoice::kAll;
+  operand.fields = {{0, 1}, {0.7, 3}};
+  operand.target = 1;
+  const MeritEvaluation merit = EvaluateMerit(OneOperand(operand), lens);
+  EXPECT_NEAR(merit.operands[0].value, (axis.sagittal + 3 * all.sagittal) / 4, 1e-12);
+  ASSERT_EQ(merit.residuals.size(), 2u);
+  EXPECT_NEAR(merit.residuals[1], std::sqrt(0.75) * (all.sagittal - 1), 1e-12);
 }
 
 // The first-order operands read the paraxial figures; the total length runs to the image

@@ -138,13 +138,17 @@ TEST(NearestGlasses, NearestFirstOfOneMakerWithoutTheGlassItself) {
   EXPECT_LT(distance(near[0]), 1e-9);  // N-BK7 itself (or a grade of it with its values)
   for (size_t k = 0; k < near.size(); ++k) {
     EXPECT_STREQ(kGlassTable[near[k]].maker, "SCHOTT");
-    if (k > 0) EXPECT_LE(distance(near[k - 1]), distance(near[k]));
+    if (k > 0) {
+      EXPECT_LE(distance(near[k - 1]), distance(near[k]));
+    }
   }
   // Every SCHOTT glass left out is at least as far as the last one taken.
-  for (size_t k = 0; k < kGlassTableSize; ++k)
+  for (size_t k = 0; k < kGlassTableSize; ++k) {
     if (std::string_view(kGlassTable[k].maker) == "SCHOTT" &&
-        std::find(near.begin(), near.end(), static_cast<int>(k)) == near.end())
+        std::find(near.begin(), near.end(), static_cast<int>(k)) == near.end()) {
       EXPECT_GE(distance(static_cast<int>(k)), distance(near.back()));
+    }
+  }
   const std::vector<int> without = NearestGlasses(1.5168, 64.17, "", 6, near[0]);
   EXPECT_EQ(std::find(without.begin(), without.end(), near[0]), without.end());
 }
