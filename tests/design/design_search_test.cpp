@@ -270,5 +270,40 @@ TEST(OptimizeDesign, GlassExchangeFindsACrownAndFlintPairFromAPoorOne) {
   }
 }
 
+// A cemented N-BK7 / N-F2 doublet of focal length 100 at f/4, the spot on the axis: its
+// spherical aberration vanishes at two bendings, so the merit has two minima, the crown-front
+// (Fraunhofer) form with the front curvature near 0.021 and a weaker one near 0.011 that is
+// worse by about half again.  From a plane front face damped least squares falls into the weaker;
+// the global search, inside curvature bounds, finds the other.
+TEST(GlobalSearch, LeavesTheDoubletsWeakerBending) {
+  LensSystem lens = MakeLens(
+      1e10, 0.0, {{0.0, 6, 12.5, 1.5, 60}, {-0.043, 2.5, 12.5, 1.6, 40}, {-0.043, 0, 12.5}});
+  SetGlass(lens, 1, FindGlass("N-BK7").glass);
+  SetGlass(lens, 2, FindGlass("N-F2").glass);
+  DesignProblem problem;
+  Operand spot;
+  Operand focal;
+  focal.kind = OperandKind::kFocalLength;
+  focal.target = 100;
+  focal.weight = 1e-2;
+  problem.operands = {spot, focal};
+  for (int i = 1; i <= 3; ++i)
+    problem.variables.push_back({VariableKind::kCurvature, i, 0, -0.06, 0.06});
+  problem.variables.push_back({VariableKind::kFocus, 0, 0, -5, 5});
+
+  const DesignResult local = OptimizeDesign(problem, lens, {});
+  EXPECT_NEAR(local.lens.curv[1], 0.0106, 0.001);
+
+  DesignSettings settings;
+  settings.global.starts = 32;
+  CountingObserver observer;
+  const DesignResult global = OptimizeDesign(problem, lens, settings, &observer);
+  EXPECT_NEAR(global.lens.curv[1], 0.0211, 0.001);
+  EXPECT_LT(global.merit, 0.7 * local.merit);
+  EXPECT_EQ(observer.maxStart, 32);  // every start reported
+  // The same minimum is a minimum for damped least squares too: started there it stays.
+  EXPECT_NEAR(OptimizeDesign(problem, global.lens, {}).merit, global.merit, 1e-3 * global.merit);
+}
+
 }  // namespace
 }  // namespace lumivane
