@@ -132,7 +132,9 @@ TEST(DesignSetup, NamesTheLineOfEachFault) {
   }
   // The whole setup's faults have no line.
   EXPECT_EQ(ParseDesignSetup("variable focus\n", lens).error, "the setup has no operand");
-  EXPECT_EQ(ParseDesignSetup("operand rms-spot\n", lens).error, "the setup has no variable");
+  EXPECT_EQ(ParseDesignSetup("operand rms-spot\n", lens).error,
+            "the setup has no variable and no glass to exchange");
+  EXPECT_TRUE(ParseDesignSetup("operand rms-spot\nglass 1\n", lens).ok);
   EXPECT_EQ(ParseDesignSetup("operand rms-spot\nvariable index 1\nglass 1\n", lens).error,
             "gap 1 is both a glass to exchange and an index or Abbe variable");
 }
