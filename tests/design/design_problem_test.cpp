@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string_view>
+#include <vector>
 
 #include "core/lens/lens_builder.h"
 #include "core/lens/surface_shape.h"
@@ -255,6 +258,30 @@ TEST(DesignVariables, ApplyReadAndBounds) {
   EXPECT_EQ(lower[1], 2);
   EXPECT_EQ(upper[1], kNoBound);
   EXPECT_EQ(lower[0], -kNoBound);
+}
+
+// What a screen lists: every kind of operand and variable, and every aberration entry, has a
+// name of its own (the setup's word) and a line: the name in a column of 22 and the line after
+// it fit the screen's 80 columns.
+TEST(DesignKinds, EachHasANameAndALine) {
+  std::vector<std::string_view> names;
+  auto check = [&names](const KindText& text) {
+    EXPECT_FALSE(text.name.empty());
+    EXPECT_FALSE(text.description.empty());
+    EXPECT_LE(text.name.size(), 22u);
+    EXPECT_LE(text.description.size(), 56u) << text.name;
+    EXPECT_EQ(std::count(names.begin(), names.end(), text.name), 0) << text.name;
+    names.push_back(text.name);
+  };
+  for (int k = 0; k < kOperandKinds; ++k) check(DescribeOperandKind(static_cast<OperandKind>(k)));
+  for (int k = 0; k < kVariableKinds; ++k)
+    check(DescribeVariableKind(static_cast<VariableKind>(k)));
+  names.clear();
+  for (int k = 1; k <= 8; ++k) {
+    check(DescribeAberration(k));
+    EXPECT_EQ(DescribeAberration(k).name, AberrationName(k));
+  }
+  EXPECT_TRUE(DescribeAberration(9).name.empty());
 }
 
 }  // namespace
