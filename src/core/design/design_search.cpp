@@ -293,7 +293,13 @@ LeastSquaresResult GlobalSearch(const ResidualFunction& function, const std::vec
     if (results[s].stop == DesignStop::kFailed || results[s].x.size() != n) continue;
     if (best < 0 || results[s].merit < results[best].merit * (1 - kBetterBy)) best = s;
   }
-  if (best < 0) return results[0];
+  if (best < 0) {
+    // No start ran to an end (the budget or a cancel came first): the start point as it was.
+    LeastSquaresResult none;
+    none.x = x0;
+    none.stop = state.Stopped() ? state.StopReason() : DesignStop::kFailed;
+    return none;
+  }
   LeastSquaresResult polished = state.Stopped()
                                     ? results[best]
                                     : MinimizeLeastSquares(function, results[best].x, settings,
