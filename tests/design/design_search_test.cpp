@@ -97,6 +97,9 @@ TEST(LeastSquares, StopsAtTheIterationLimitAndTheBudget) {
   EXPECT_LE(budget.Evaluations(), 11);
   EXPECT_LT(spent.merit, spent.startMerit);  // what was found before the budget ran out
 
+  DesignRunState timed({.seconds = 1e-9}, nullptr);  // spent before the first evaluation ends
+  EXPECT_EQ(MinimizeLeastSquares(Rosenbrock(), {-1.2, 1}, {}, timed).stop, DesignStop::kBudget);
+
   CountingObserver observer;
   observer.cancelAfter = 5;
   DesignRunState cancelled({}, &observer);
