@@ -82,9 +82,17 @@ TEST(ReportCommand, EveryOptionAndSectionTheReadmeNamesIsTakenAndInTheUsage) {
   TempDirectory dir;
   // A value to try for each option; where the README spells the choices out (mm|cm|in), each.
   const std::map<std::string, std::vector<std::string>> tries = {
-      {"--rings", {"8"}},       {"--field", {"0.7", "0", "1"}},    {"--grid", {"4", "256"}},
-      {"--only", sections},     {"--html", {dir / "r.html", "-"}}, {"--svg", {dir / "svg"}},
-      {"--png", {dir / "png"}}, {"--pdf", {dir / "p.pdf"}},
+      {"--rings", {"8"}},
+      {"--field", {"0.7", "0", "1"}},
+      {"--grid", {"4", "256"}},
+      {"--only", sections},
+      {"--html", {dir / "r.html", "-"}},
+      {"--svg", {dir / "svg"}},
+      {"--png", {dir / "png"}},
+      {"--pdf", {dir / "p.pdf"}},
+      {"--json", {"-", dir / "r.json"}},
+      {"--wavelengths", {"486.1,587.6,656.3", "F,550,C"}},
+      {"--weights", {"1,2,1"}},
   };
   const std::string usage(ReportUsage());
   const std::string lens = Sample("thin-lens.lens");
@@ -194,6 +202,19 @@ TEST(ReportCommand, ValuesOutsideWhatTheScreensTakeAreUsageErrors) {
       {{"--unit", "ft"}, "--unit ft: the unit must be mm, cm or in"},
       {{"--unit", "MM"}, "--unit MM: the unit must be mm, cm or in"},
       {{"--unit="}, "--unit : the unit must be mm, cm or in"},
+      {{"--field", "0,0.7,2"}, "--field 0,0.7,2: the relative field must be from 0 to 1"},
+      {{"--field", "0,,1"}, "--field 0,,1: not a number"},
+      {{"--field", "0.5,"}, "--field 0.5,: not a number"},
+      {{"--wavelengths", "656.3,587.6,486.1"}, "--wavelengths 656.3,587.6,486.1: the wavelengths"},
+      {{"--wavelengths", "486.1,587.6"}, "--wavelengths 486.1,587.6: the wavelengths are three"},
+      {{"--wavelengths", "F,d,C,C"}, "--wavelengths F,d,C,C: the wavelengths are three"},
+      {{"--wavelengths", "250,587.6,656.3"}, "--wavelengths 250,587.6,656.3: the wavelengths"},
+      {{"--wavelengths", "f,d,c"}, "--wavelengths f,d,c: the wavelengths"},
+      {{"--weights", "0,0,0"}, "--weights 0,0,0: the weights are three"},
+      {{"--weights", "1,-1,1"}, "--weights 1,-1,1: the weights are three"},
+      {{"--weights", "1,1"}, "--weights 1,1: the weights are three"},
+      {{"--wavelength", "d"}, "--wavelength d: the wavelength is s, m or l"},
+      {{"--json", "-", "--html", "-"}, "--html - and --json -: only one of them"},
       {{"--grid"}, "--grid needs a value"},
   };
   for (const auto& c : cases) {
@@ -238,6 +259,7 @@ TEST_F(ReportFilesTest, AnOutputThatIsTheSystemFileIsRefused) {
       {{"--html", dir / "link.lens"}, input, dir / "link.lens"},
       {{"--svg", dir / "pictures", "--html", dir / "second.lens"}, input, dir / "second.lens"},
       {{"--svg", dir / "in"}, dir / "in/layout.svg", dir / "in/layout.svg"},
+      {{"--json=" + dir / "link.lens"}, input, dir / "link.lens"},
 #ifdef LUMIVANE_PICTURE_FILES
       {{"--png", dir / "pictures", "--pdf", dir / "link.lens"}, input, dir / "link.lens"},
 #endif
@@ -290,6 +312,7 @@ TEST_F(ReportFilesTest, AFileThatCannotBeWrittenWholeLeavesTheOldOneAsItWas) {
   IgnoreFileSizeSignal();  // as the program does in every mode
   fs::create_directory(dir / "pictures");
   std::ofstream(dir / "page.html") << "old page";
+  std::ofstream(dir / "data.json") << "old data";
   std::ofstream(dir / "pictures/layout.svg") << "old picture";
   rlimit old{};
   ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
@@ -297,6 +320,7 @@ TEST_F(ReportFilesTest, AFileThatCannotBeWrittenWholeLeavesTheOldOneAsItWas) {
   limited.rlim_cur = 4096;
   for (const std::vector<std::string>& options :
        {std::vector<std::string>{"--html", dir / "page.html"},
+        std::vector<std::string>{"--json", dir / "data.json"},
         std::vector<std::string>{"--svg", dir / "pictures", "--only", "system"}}) {
     std::vector<std::string> args = {"report"};
     args.insert(args.end(), options.begin(), options.end());
@@ -308,9 +332,11 @@ TEST_F(ReportFilesTest, AFileThatCannotBeWrittenWholeLeavesTheOldOneAsItWas) {
     EXPECT_NE(run.err.find(": cannot be written: File too large\n"), std::string::npos) << run.err;
   }
   EXPECT_EQ(ReadText(dir / "page.html"), "old page");
+  EXPECT_EQ(ReadText(dir / "data.json"), "old data");
   EXPECT_EQ(ReadText(dir / "pictures/layout.svg"), "old picture");
   EXPECT_EQ(Names(dir / "pictures"), std::set<std::string>{"layout.svg"});
-  EXPECT_EQ(Names(dir.Path()), (std::set<std::string>{"c.lens", "page.html", "pictures"}));
+  EXPECT_EQ(Names(dir.Path()),
+            (std::set<std::string>{"c.lens", "data.json", "page.html", "pictures"}));
 }
 
 #ifdef LUMIVANE_PICTURE_FILES
