@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "app/convert.h"
+#include "app/optimize_command.h"
 #include "app/program.h"
 #include "app/report_command.h"
 #include "app/tolerance_command.h"
@@ -39,6 +40,11 @@ constexpr ModeUsage kModes[] = {
      "report, or with --html OUT.html as one HTML page with its pictures,\n"
      "or with --json as one JSON document of every value; its options (the\n"
      "fields, wavelengths, focus, ...): lumivane report --help"},
+    {"lumivane optimize SETUP LENS -o OUT",
+     "optimizes LENS as the text file SETUP says (image-quality operands,\n"
+     "variables with bounds, constraints, glass exchange, a global search),\n"
+     "progress on standard error, the final tables on standard output, the\n"
+     "result to OUT; the setup: lumivane optimize --help"},
     {"lumivane tolerance LENS TOLS [--trials N] [--seed S] [--shard I/K -o OUT]",
      "the sensitivity of LENS to the tolerances of TOLS and the statistics of\n"
      "Monte Carlo trials of made lenses; a shard of the trials to OUT, and\n"
@@ -117,6 +123,13 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     command.arguments.assign(arguments.begin() + 1, arguments.end());
     return command;
   }
+  // So does the optimizer.
+  if (!arguments.empty() && arguments[0] == "optimize") {
+    CommandLine command;
+    command.mode = CommandLine::Mode::kOptimize;
+    command.arguments.assign(arguments.begin() + 1, arguments.end());
+    return command;
+  }
   // So does the tolerance command.
   if (!arguments.empty() && arguments[0] == "tolerance") {
     CommandLine command;
@@ -183,6 +196,8 @@ int RunCommand(const CommandLine& command, std::ostream& out, std::ostream& err)
       return RunReportCommand(command.arguments, out, err);
     case CommandLine::Mode::kTolerance:
       return RunToleranceCommand(command.arguments, out, err);
+    case CommandLine::Mode::kOptimize:
+      return RunOptimizeCommand(command.arguments, out, err);
     case CommandLine::Mode::kInteractive:
       break;
   }

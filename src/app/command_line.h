@@ -18,6 +18,7 @@ struct CommandLine {
     kConvert,    // files: IN, OUT
     kVerify,     // files: the samples' directory, if given
     kReport,     // arguments: everything after "report", its options and its file
+    kOptimize,   // arguments: everything after "optimize", its files and options
     kTolerance,  // arguments: everything after "tolerance"
     kUsageError,
   };
