@@ -103,6 +103,23 @@ TEST_F(DesignScreenTest, OperandAndVariablesTypedShowInTheirLists) {
   EXPECT_EQ(problem().operands[0].fields[0].weight, 2.0);
   EXPECT_EQ(problem().operands[0].bands, BandChoice::kLong);
 
+  // An entry too long for the row goes on below, broken between its groups.
+  Operand mtf;
+  mtf.kind = OperandKind::kMtfTangential;
+  mtf.frequency = 50;
+  mtf.fields = {{0.7, 1}};
+  mtf.bands = BandChoice::kMiddle;
+  mtf.gridSize = 32;
+  mtf.weight = 0.001;
+  mtf.target = 1;
+  problem().operands.push_back(mtf);
+  console.Key('o');
+  DesignUntilKeysRunOut();
+  EXPECT_EQ(RowText(operandTop + 1),
+            "  2  mtf-tangential  frequency 50  fields 0.7  band middle  grid 32");
+  EXPECT_EQ(RowText(operandTop + 2), "     weight 0.001  target 1");
+  problem().operands.pop_back();
+
   // Both curvatures with a lower bound only; the list stands in two columns.
   console.Key('v').Key('a').Key('c').Line("1-2").Line("-0.1").Line("");
   DesignUntilKeysRunOut();

@@ -235,9 +235,30 @@ void Refuse(Ui& ui, std::string_view why) {
 
 // ---- Lists -----------------------------------------------------------------------------------
 
+// An entry's text in lines of at most `width` characters, broken between its groups (parted
+// by two blanks) where it is too long for one; a group too long for a line is cut.
+std::vector<std::string> EntryLines(const std::string& entry, size_t width) {
+  std::vector<std::string> lines(1);
+  size_t at = 0;
+  while (at < entry.size()) {
+    size_t end = entry.find("  ", at);
+    if (end == std::string::npos) end = entry.size();
+    const std::string group = entry.substr(at, end - at);
+    std::string& line = lines.back();
+    if (line.empty() || line.size() + 2 + group.size() <= width)
+      line += (line.empty() ? "" : "  ") + group;
+    else
+      lines.push_back(group);
+    at = end + 2;
+  }
+  for (std::string& line : lines)
+    if (line.size() > width) line = line.substr(0, width - 1) + "~";
+  return lines;
+}
+
 // Writes page `page` (0-based, wrapped into range) of the numbered `entries` from row `top` to
-// row 20, in two columns when every entry fits half a row; row 21 names the page when there is
-// more than one.
+// row 20, in two columns when every entry fits half a row, else one entry under another with
+// a long one carried on to the rows below; row 21 names the page when there is more than one.
 void WriteList(Ui& ui, const std::vector<std::string>& entries, int top, int& page,
                std::string_view none) {
   Console& console = ui.console;
@@ -254,15 +275,31 @@ void WriteList(Ui& ui, const std::vector<std::string>& entries, int top, int& pa
     narrow = narrow && static_cast<int>(entry.size()) + kNumberWidth < kHalf;
   const int columns = narrow ? 2 : 1;
   const int rows = kListEndRow - top + 1;
-  const int perPage = rows * columns;
-  const int pages = (static_cast<int>(entries.size()) + perPage - 1) / perPage;
+  // Each entry's lines, and the pages as the entries that begin them.
+  std::vector<std::vector<std::string>> blocks;
+  for (const std::string& entry : entries)
+    blocks.push_back(EntryLines(entry, (narrow ? kHalf : kColumns) - kNumberWidth));
+  std::vector<size_t> starts = {0};
+  int used = 0;
+  for (size_t k = 0; k < blocks.size(); ++k) {
+    const int need = std::min<int>(blocks[k].size(), rows);
+    if (used + need > rows * columns) {
+      starts.push_back(k);
+      used = 0;
+    }
+    used += need;
+  }
+  const int pages = static_cast<int>(starts.size());
   page = ((page % pages) + pages) % pages;
-  for (int k = page * perPage; k < std::min<int>(entries.size(), (page + 1) * perPage); ++k) {
-    const int slot = k - page * perPage;
-    console.MoveCursor(1 + (slot / rows) * kHalf, top + slot % rows);
-    std::string text = Integer(k + 1, 3) + "  " + entries[k];
-    if (static_cast<int>(text.size()) > kColumns) text = text.substr(0, kColumns - 1) + "~";
-    console.Write(text);
+  const size_t end = page + 1 < pages ? starts[page + 1] : blocks.size();
+  int slot = 0;
+  for (size_t k = starts[page]; k < end; ++k) {
+    for (size_t line = 0; line < blocks[k].size() && slot < rows * columns; ++line, ++slot) {
+      console.MoveCursor(1 + (slot / rows) * kHalf, top + slot % rows);
+      console.Write((line == 0 ? Integer(static_cast<long long>(k) + 1, 3) + "  "
+                               : std::string(kNumberWidth, ' ')) +
+                    blocks[k][line]);
+    }
   }
   if (pages > 1) {
     console.MoveCursor(1, kPageRow);
@@ -413,9 +450,7 @@ void OperandsScreen(Session& session) {
       case 1:
         if (const std::optional<Operand> operand = EnterOperand(session)) {
           problem.operands.push_back(*operand);
-          // The page of the new entry.
-          page = static_cast<int>(problem.operands.size() - 1) /
-                 (kListEndRow - ListTop(designOperandMenu) + 1);
+          page = -1;  // the last page, which shows the new entry
         }
         break;
       case 2:
@@ -506,6 +541,7 @@ void VariablesScreen(Session& session) {
     switch (choice) {
       case 1:
         AddVariables(session);
+        page = -1;
         break;
       case 2:
         DeleteEntry(ui, problem.variables, "Enter number of the variable to delete ");
@@ -576,6 +612,7 @@ void GlassScreen(Session& session) {
     switch (choice) {
       case 1:
         AddGlass(session);
+        page = -1;
         break;
       case 2:
         DeleteEntry(ui, problem.glasses, "Enter number of the gap to delete ");
@@ -921,7 +958,8 @@ void PerformDesign(Session& session) {
     WaitForKey(ui);
     return;
   }
-  WaitForKey(ui, "The run has ended. Hit any key to see the result");
+  Message(ui, "The run has ended: " + std::string(DesignStopText(result.stop)) + ".");
+  WaitForKey(ui, "Hit any key to see the result");
   const Table operands = DesignOperandTable(design.problem, result);
   const Table variables = DesignVariableTable(design.problem, start, result);
   ShowTable(ui, ScreenView(operands, {0, 2, 4, 5, 6}));
