@@ -42,6 +42,8 @@ class ProgressLines : public DesignObserver {
                Merit(p.bestMerit);
         break;
       case DesignStage::kGlassSubstitution:
+        // The candidates' own iterations are not shown, only the glasses taken.
+        if (p.note.empty()) return;
         line = "glass " + p.note + ": merit " + Merit(p.merit);
         break;
     }

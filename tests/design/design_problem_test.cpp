@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string_view>
+#include <vector>
 
 #include "core/lens/lens_builder.h"
 #include "core/lens/surface_shape.h"
@@ -13,6 +16,7 @@
 #include "core/paraxial/imaged_system.h"
 #include "core/paraxial/paraxial_core.h"
 #include "core/wave/field_figures.h"
+#include "core/wave/mtf.h"
 #include "core/wave/spot_rays.h"
 #include "core/wave/wavefront_map.h"
 #include "sample_lenses.h"
@@ -132,6 +136,37 @@ TEST(DesignMerit, RmsWavefrontIsTheWavefrontMapsTiltRemovedRms) {
   EXPECT_NEAR(merit.operands[0].value, figures.rmsWavefront[kPolychromatic][10], 1e-9);
 }
 
+// The MTF operands are the MTF curves' own samples, of one band or over the three, and a field
+// list gives their weighted mean with a residual for each field.
+TEST(DesignMerit, MtfIsTheCurvesSample) {
+  const LensSystem lens = Triplet();
+  const ImagedSystem imaged = ImageSystem(lens);
+  WaveSettings settings;
+  settings.gridSize = 32;
+  settings.fieldFraction = 0.7;
+  settings.band = WavelengthBand::kMiddle;
+  const MtfSample middle = SampleMtf(ComputeMtf(imaged, settings), 40);
+  const MtfSample all = SampleMtf(ComputePolychromaticMtf(imaged, settings), 40);
+  settings.fieldFraction = 0;
+  const MtfSample axis = SampleMtf(ComputePolychromaticMtf(imaged, settings), 40);
+  Operand operand;
+  operand.kind = OperandKind::kMtfTangential;
+  operand.frequency = 40;
+  operand.gridSize = 32;
+  operand.fields = {{0.7, 1}};
+  operand.bands = BandChoice::kMiddle;
+  EXPECT_DOUBLE_EQ(EvaluateMerit(OneOperand(operand), lens).operands[0].value, middle.tangential);
+  operand.kind = OperandKind::kMtfSagittal;
+  EXPECT_DOUBLE_EQ(EvaluateMerit(OneOperand(operand), lens).operands[0].value, middle.sagittal);
+  operand.bands = BandChoice::kAll;
+  operand.fields = {{0, 1}, {0.7, 3}};
+  operand.target = 1;
+  const MeritEvaluation merit = EvaluateMerit(OneOperand(operand), lens);
+  EXPECT_NEAR(merit.operands[0].value, (axis.sagittal + 3 * all.sagittal) / 4, 1e-12);
+  ASSERT_EQ(merit.residuals.size(), 2u);
+  EXPECT_NEAR(merit.residuals[1], std::sqrt(0.75) * (all.sagittal - 1), 1e-12);
+}
+
 // The first-order operands read the paraxial figures; the total length runs to the image
 // plane, the focus shift included.
 TEST(DesignMerit, FirstOrderOperands) {
@@ -223,6 +258,30 @@ TEST(DesignVariables, ApplyReadAndBounds) {
   EXPECT_EQ(lower[1], 2);
   EXPECT_EQ(upper[1], kNoBound);
   EXPECT_EQ(lower[0], -kNoBound);
+}
+
+// What a screen lists: every kind of operand and variable, and every aberration entry, has a
+// name of its own (the setup's word) and a line: the name in a column of 22 and the line after
+// it fit the screen's 80 columns.
+TEST(DesignKinds, EachHasANameAndALine) {
+  std::vector<std::string_view> names;
+  auto check = [&names](const KindText& text) {
+    EXPECT_FALSE(text.name.empty());
+    EXPECT_FALSE(text.description.empty());
+    EXPECT_LE(text.name.size(), 22u);
+    EXPECT_LE(text.description.size(), 56u) << text.name;
+    EXPECT_EQ(std::count(names.begin(), names.end(), text.name), 0) << text.name;
+    names.push_back(text.name);
+  };
+  for (int k = 0; k < kOperandKinds; ++k) check(DescribeOperandKind(static_cast<OperandKind>(k)));
+  for (int k = 0; k < kVariableKinds; ++k)
+    check(DescribeVariableKind(static_cast<VariableKind>(k)));
+  names.clear();
+  for (int k = 1; k <= 8; ++k) {
+    check(DescribeAberration(k));
+    EXPECT_EQ(DescribeAberration(k).name, AberrationName(k));
+  }
+  EXPECT_TRUE(DescribeAberration(9).name.empty());
 }
 
 }  // namespace

@@ -97,6 +97,9 @@ TEST(LeastSquares, StopsAtTheIterationLimitAndTheBudget) {
   EXPECT_LE(budget.Evaluations(), 11);
   EXPECT_LT(spent.merit, spent.startMerit);  // what was found before the budget ran out
 
+  DesignRunState timed({.seconds = 1e-9}, nullptr);  // spent before the first evaluation ends
+  EXPECT_EQ(MinimizeLeastSquares(Rosenbrock(), {-1.2, 1}, {}, timed).stop, DesignStop::kBudget);
+
   CountingObserver observer;
   observer.cancelAfter = 5;
   DesignRunState cancelled({}, &observer);
@@ -138,13 +141,17 @@ TEST(NearestGlasses, NearestFirstOfOneMakerWithoutTheGlassItself) {
   EXPECT_LT(distance(near[0]), 1e-9);  // N-BK7 itself (or a grade of it with its values)
   for (size_t k = 0; k < near.size(); ++k) {
     EXPECT_STREQ(kGlassTable[near[k]].maker, "SCHOTT");
-    if (k > 0) EXPECT_LE(distance(near[k - 1]), distance(near[k]));
+    if (k > 0) {
+      EXPECT_LE(distance(near[k - 1]), distance(near[k]));
+    }
   }
   // Every SCHOTT glass left out is at least as far as the last one taken.
-  for (size_t k = 0; k < kGlassTableSize; ++k)
+  for (size_t k = 0; k < kGlassTableSize; ++k) {
     if (std::string_view(kGlassTable[k].maker) == "SCHOTT" &&
-        std::find(near.begin(), near.end(), static_cast<int>(k)) == near.end())
+        std::find(near.begin(), near.end(), static_cast<int>(k)) == near.end()) {
       EXPECT_GE(distance(static_cast<int>(k)), distance(near.back()));
+    }
+  }
   const std::vector<int> without = NearestGlasses(1.5168, 64.17, "", 6, near[0]);
   EXPECT_EQ(std::find(without.begin(), without.end(), near[0]), without.end());
 }
@@ -264,6 +271,41 @@ TEST(OptimizeDesign, GlassExchangeFindsACrownAndFlintPairFromAPoorOne) {
           << "gap " << choice.gap << ": " << kGlassTable[entry].name;
     }
   }
+}
+
+// A cemented N-BK7 / N-F2 doublet of focal length 100 at f/4, the spot on the axis: its
+// spherical aberration vanishes at two bendings, so the merit has two minima, the crown-front
+// (Fraunhofer) form with the front curvature near 0.021 and a weaker one near 0.011 that is
+// worse by about half again.  From a plane front face damped least squares falls into the weaker;
+// the global search, inside curvature bounds, finds the other.
+TEST(GlobalSearch, LeavesTheDoubletsWeakerBending) {
+  LensSystem lens = MakeLens(
+      1e10, 0.0, {{0.0, 6, 12.5, 1.5, 60}, {-0.043, 2.5, 12.5, 1.6, 40}, {-0.043, 0, 12.5}});
+  SetGlass(lens, 1, FindGlass("N-BK7").glass);
+  SetGlass(lens, 2, FindGlass("N-F2").glass);
+  DesignProblem problem;
+  Operand spot;
+  Operand focal;
+  focal.kind = OperandKind::kFocalLength;
+  focal.target = 100;
+  focal.weight = 1e-2;
+  problem.operands = {spot, focal};
+  for (int i = 1; i <= 3; ++i)
+    problem.variables.push_back({VariableKind::kCurvature, i, 0, -0.06, 0.06});
+  problem.variables.push_back({VariableKind::kFocus, 0, 0, -5, 5});
+
+  const DesignResult local = OptimizeDesign(problem, lens, {});
+  EXPECT_NEAR(local.lens.curv[1], 0.0106, 0.001);
+
+  DesignSettings settings;
+  settings.global.starts = 32;
+  CountingObserver observer;
+  const DesignResult global = OptimizeDesign(problem, lens, settings, &observer);
+  EXPECT_NEAR(global.lens.curv[1], 0.0211, 0.001);
+  EXPECT_LT(global.merit, 0.7 * local.merit);
+  EXPECT_EQ(observer.maxStart, 32);  // every start reported
+  // The same minimum is a minimum for damped least squares too: started there it stays.
+  EXPECT_NEAR(OptimizeDesign(problem, global.lens, {}).merit, global.merit, 1e-3 * global.merit);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "core/design/design_setup.h"
 #include "core/lens/lens_builder.h"
+#include "core/text/number_format.h"
 #include "files/temp_directory.h"
 #include "optimize/optimizer_fixtures.h"
 #include "sample_lenses.h"
@@ -87,6 +88,20 @@ TEST_F(DesignScreenTest, KindMenusSayWhatEachMeasures) {
     EXPECT_EQ(RowText(MenuRow(k + 1)).substr(kindDescriptionColumn - 1),
               DescribeVariableKind(static_cast<VariableKind>(k)).description)
         << k;
+  console.Key('o').Key('a').Key('a');
+  DesignUntilKeysRunOut();
+  EXPECT_EQ(RowText(1), "ABERRATION ENTRY");
+  for (int k = 1; k <= kAberrationKinds; ++k)
+    EXPECT_EQ(RowText(MenuRow(k)).substr(aberrationDescriptionColumn - 1),
+              DescribeAberration(k).description)
+        << k;
+  // Lateral colour, its target and weight: the entry the damped least squares numbers 7.
+  console.Key('o').Key('a').Key('a').Key('l').Line("").Line("10");
+  DesignUntilKeysRunOut();
+  ASSERT_EQ(problem().operands.size(), 1u);
+  EXPECT_EQ(problem().operands[0].aberration, kLateralColor);
+  EXPECT_EQ(RowText(MenuRow(designOperandMenu.count) + 2),
+            "  1  aberration lateral-colour  weight 10  target 0");
 }
 
 TEST_F(DesignScreenTest, OperandAndVariablesTypedShowInTheirLists) {
@@ -153,6 +168,36 @@ TEST_F(DesignScreenTest, OperandAndVariablesTypedShowInTheirLists) {
   EXPECT_EQ(At(designValueColumn, MenuRow(2), 10), "1 variable");
 }
 
+TEST_F(DesignScreenTest, ALongListGoesOverPages) {
+  session.lens = testing_samples::LoadSample("cooke-triplet.lens");
+  // 20 short entries: two columns of nine rows a page, so 18 on the first page.
+  for (int s = 1; s <= 6; ++s) {
+    problem().variables.push_back({VariableKind::kCurvature, s});
+    problem().variables.push_back({VariableKind::kConic, s});
+    problem().variables.push_back({VariableKind::kAspheric, s, 1});
+  }
+  problem().variables.push_back({VariableKind::kSeparation, 1});
+  problem().variables.push_back({VariableKind::kSeparation, 2});
+  const int top = MenuRow(designVariableMenu.count) + 2;
+  const int rows = 20 - top + 1;
+  console.Key('v');
+  DesignUntilKeysRunOut();
+  EXPECT_EQ(At(1, top, 16), "  1  curvature 1");
+  EXPECT_EQ(At(41, top, 16), Integer(rows + 1, 3) + "  curvature 4");
+  EXPECT_EQ(At(41, 20, 22), " 18  aspheric 6 term 4");
+  EXPECT_EQ(RowText(21), "page 1 of 2");
+  // The next page holds the last two; after it the first comes again.
+  console.Key('v').Key('n');
+  DesignUntilKeysRunOut();
+  EXPECT_EQ(RowText(top), " 19  separation 1");
+  EXPECT_EQ(RowText(top + 1), " 20  separation 2");
+  EXPECT_EQ(RowText(top + 2), "");
+  EXPECT_EQ(RowText(21), "page 2 of 2");
+  console.Key('v').Key('n').Key('n');
+  DesignUntilKeysRunOut();
+  EXPECT_EQ(RowText(21), "page 1 of 2");
+}
+
 TEST_F(DesignScreenTest, PerformLowersTheMeritAndKeepsTheSystemOnlyOnYes) {
   for (const bool keep : {true, false}) {
     SCOPED_TRACE(keep ? "kept" : "declined");
@@ -217,7 +262,7 @@ TEST_F(DesignScreenTest, NothingRunsWithoutOperandsOrVariables) {
   problem().operands.push_back({});
   console.Key('p');
   DesignUntilKeysRunOut();
-  EXPECT_EQ(RowText(kMessageRow), "NO VARIABLE IS SET: NOTHING TO OPTIMIZE");
+  EXPECT_EQ(RowText(kMessageRow), "NO VARIABLE AND NO GLASS TO EXCHANGE: NOTHING TO OPTIMIZE");
   // A variable of a surface the system no longer has.
   problem().variables.push_back({VariableKind::kCurvature, 5});
   console.Key('p');

@@ -26,7 +26,7 @@ constexpr KindText kOperandTexts[kOperandKinds] = {
     {"focal-length", "effective focal length (paraxial, rear)"},
     {"back-focus", "last surface to the rear focal point (paraxial)"},
     {"total-length", "first surface to the image plane, focus shift included"},
-    {"aberration", "an entry of the Seidel-style aberration vector of five rays"},
+    {"aberration", "an entry of the aberration vector of five real rays"},
 };
 
 constexpr KindText kVariableTexts[kVariableKinds] = {
@@ -48,6 +48,21 @@ constexpr std::string_view kAberrationNames[9] = {"",
                                                   "axial-colour",
                                                   "lateral-colour",
                                                   "marginal-colour"};
+
+// What each entry of the aberration vector measures, from its five rays (the marginal ray,
+// and at the edge of the field the chief, upper, lower and sagittal rim rays) at the paraxial
+// image plane.
+constexpr std::string_view kAberrationLines[9] = {
+    "",
+    "marginal ray's height at the image (transverse)",
+    "mean height of the two rim rays less the chief ray's",
+    "sagittal rim ray's crossing less the marginal ray's",
+    "half the two rim rays' spread less the marginal ray's",
+    "chief ray's height less the paraxial image height",
+    "Seidel axial colour sum as an image-side length",
+    "Seidel lateral colour sum as an image-side length",
+    "marginal ray's height at short less at long wavelength",
+};
 
 // The bands an operand counts and each one's weight: the system's weights for all three.
 struct BandWeight {
@@ -365,6 +380,11 @@ KindText DescribeVariableKind(VariableKind kind) { return kVariableTexts[static_
 
 std::string_view AberrationName(int kind) {
   return kind >= 1 && kind <= kAberrationKinds ? kAberrationNames[kind] : "";
+}
+
+KindText DescribeAberration(int kind) {
+  if (kind < 1 || kind > kAberrationKinds) return {};
+  return {kAberrationNames[kind], kAberrationLines[kind]};
 }
 
 std::string OperandLabel(const Operand& operand) {

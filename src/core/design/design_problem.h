@@ -119,6 +119,8 @@ std::string OperandLabel(const Operand& operand);
 std::string VariableLabel(const Variable& variable);
 // The name of aberration entry 1..8 as the setup file writes it ("spherical", "coma", ...).
 std::string_view AberrationName(int kind);
+// That name and a line saying what the entry measures (empty outside 1..8).
+KindText DescribeAberration(int kind);
 
 // The merit of a system.
 struct OperandValue {

@@ -293,7 +293,13 @@ LeastSquaresResult GlobalSearch(const ResidualFunction& function, const std::vec
     if (results[s].stop == DesignStop::kFailed || results[s].x.size() != n) continue;
     if (best < 0 || results[s].merit < results[best].merit * (1 - kBetterBy)) best = s;
   }
-  if (best < 0) return results[0];
+  if (best < 0) {
+    // No start ran to an end (the budget or a cancel came first): the start point as it was.
+    LeastSquaresResult none;
+    none.x = x0;
+    none.stop = state.Stopped() ? state.StopReason() : DesignStop::kFailed;
+    return none;
+  }
   LeastSquaresResult polished = state.Stopped()
                                     ? results[best]
                                     : MinimizeLeastSquares(function, results[best].x, settings,
@@ -363,14 +369,14 @@ LensSystem Imaged(const LensSystem& lens) {
 ConstrainedRun RunConstrained(const DesignProblem& problem, const LensSystem& base,
                               const DesignSettings& settings, double& penaltyWeight,
                               DesignRunState& state, bool global,
-                              const LeastSquaresSettings& leastSquares) {
+                              const LeastSquaresSettings& leastSquares, DesignStage stage) {
   ConstrainedRun run;
   std::vector<double> x = ReadVariables(problem, base);
   for (int round = 0; round < kPenaltyRounds; ++round) {
     const ResidualFunction function = MakeResidualFunction(problem, base, penaltyWeight);
     const LeastSquaresResult result =
         global && round == 0 ? GlobalSearch(function, x, settings.global, leastSquares, state)
-                             : MinimizeLeastSquares(function, x, leastSquares, state);
+                             : MinimizeLeastSquares(function, x, leastSquares, state, stage);
     if (result.stop == DesignStop::kFailed && round == 0) {
       run.failed = true;
       run.lens = base;
@@ -404,8 +410,9 @@ DesignResult OptimizeDesign(const DesignProblem& problem, const LensSystem& lens
     return result;
   }
   double penaltyWeight = settings.penaltyWeight;
-  ConstrainedRun run = RunConstrained(problem, lens, settings, penaltyWeight, state,
-                                      settings.global.starts > 1, settings.leastSquares);
+  ConstrainedRun run =
+      RunConstrained(problem, lens, settings, penaltyWeight, state, settings.global.starts > 1,
+                     settings.leastSquares, DesignStage::kLeastSquares);
   if (run.failed) {
     result.stop = DesignStop::kFailed;
     result.end = result.start;
@@ -436,7 +443,8 @@ DesignResult OptimizeDesign(const DesignProblem& problem, const LensSystem& lens
             static_cast<int>(candidates.size()), settings.leastSquares.threads, [&](int c) {
               LensSystem trial = best;
               SetCatalogueGlass(trial, gap, candidates[c]);
-              trials[c] = RunConstrained(problem, trial, settings, weights[c], state, false, each);
+              trials[c] = RunConstrained(problem, trial, settings, weights[c], state, false, each,
+                                         DesignStage::kGlassSubstitution);
             });
         int taken = -1;
         for (size_t c = 0; c < trials.size(); ++c) {

@@ -410,7 +410,8 @@ DesignSetupParse ParseDesignSetup(std::string_view text, const LensSystem& lens)
           Fault("gap " + std::to_string(choice.gap) +
                 " is both a glass to exchange and an index or Abbe variable");
     if (setup.problem.operands.empty()) Fault("the setup has no operand");
-    if (setup.problem.variables.empty()) Fault("the setup has no variable");
+    if (setup.problem.variables.empty() && setup.problem.glasses.empty())
+      Fault("the setup has no variable and no glass to exchange");
   } catch (const LineFault& fault) {
     parse.error = lineNumber > 0 ? "line " + std::to_string(lineNumber) + ": " + fault.what()
                                  : std::string(fault.what());

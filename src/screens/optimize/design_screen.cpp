@@ -134,11 +134,13 @@ constexpr ConstraintSlot kConstraintSlots[] = {
 
 // Why `problem` does not fit `lens`, in the setup file's words, or empty: the problem written
 // as a setup and read back against the lens, so that the screen refuses what a setup file
-// would.  A problem still without operands or variables is checked with a harmless one of each.
+// would.  A problem still without operands, or without variables and glasses, is checked with a
+// harmless operand or variable.
 std::string SetupFault(DesignProblem problem, const DesignSettings& settings,
                        const LensSystem& lens) {
   if (problem.operands.empty()) problem.operands.push_back({.kind = OperandKind::kFocalLength});
-  if (problem.variables.empty()) problem.variables.push_back({.kind = VariableKind::kFocus});
+  if (problem.variables.empty() && problem.glasses.empty())
+    problem.variables.push_back({.kind = VariableKind::kFocus});
   const DesignSetupParse parse = ParseDesignSetup(DesignSetupText(problem, settings), lens);
   if (parse.ok) return {};
   // The line number is of the text written here, which the user never sees.
@@ -324,11 +326,11 @@ int ListTop(const MenuTable& menu) { return MenuRow(menu.count) + 2; }
 // ---- Operands --------------------------------------------------------------------------------
 
 // Lets the user choose an item of a kind menu with the description of each kind beside it.
-int16_t ChooseKind(Ui& ui, std::string_view title, const MenuTable& menu,
-                   KindText (*describe)(int)) {
+int16_t ChooseKind(Ui& ui, std::string_view title, const MenuTable& menu, KindText (*describe)(int),
+                   int descriptionColumn = kindDescriptionColumn) {
   ShowTitle(ui, title);
   for (int k = 1; k < menu.count; ++k) {
-    ui.console.MoveCursor(kindDescriptionColumn, MenuRow(k));
+    ui.console.MoveCursor(descriptionColumn, MenuRow(k));
     ui.console.Write(describe(k - 1).description);
   }
   int16_t choice = 1;
@@ -338,6 +340,7 @@ int16_t ChooseKind(Ui& ui, std::string_view title, const MenuTable& menu,
 
 KindText OperandText(int k) { return DescribeOperandKind(static_cast<OperandKind>(k)); }
 KindText VariableText(int k) { return DescribeVariableKind(static_cast<VariableKind>(k)); }
+KindText AberrationText(int k) { return DescribeAberration(k + 1); }
 
 std::optional<Operand> EnterOperand(Session& session) {
   Ui& ui = session.ui;
@@ -347,9 +350,8 @@ std::optional<Operand> EnterOperand(Session& session) {
   operand.kind = static_cast<OperandKind>(choice - 1);
   if (operand.kind == OperandKind::kAberration) {
     // The entries as the aberration selection of the damped least squares names them.
-    ShowTitle(ui, "ABERRATION ENTRY");
-    int16_t entry = 1;
-    RunMenu(ui, aberrationMenuTableColumn, aberrationMenuTable, entry);
+    const int16_t entry = ChooseKind(ui, "ABERRATION ENTRY", aberrationKindMenu, AberrationText,
+                                     aberrationDescriptionColumn);
     if (entry < 1 || entry > kAberrationKinds) return std::nullopt;
     operand.aberration = entry;
   }
@@ -928,9 +930,11 @@ Table ScreenView(const Table& full, std::initializer_list<int> keep) {
 void PerformDesign(Session& session) {
   Ui& ui = session.ui;
   DesignState& design = session.design;
-  if (design.problem.operands.empty() || design.problem.variables.empty()) {
-    Message(ui, design.problem.operands.empty() ? "NO OPERAND IS SET: NOTHING TO OPTIMIZE"
-                                                : "NO VARIABLE IS SET: NOTHING TO OPTIMIZE");
+  const bool nothingChanges = design.problem.variables.empty() && design.problem.glasses.empty();
+  if (design.problem.operands.empty() || nothingChanges) {
+    Message(ui, design.problem.operands.empty()
+                    ? "NO OPERAND IS SET: NOTHING TO OPTIMIZE"
+                    : "NO VARIABLE AND NO GLASS TO EXCHANGE: NOTHING TO OPTIMIZE");
     WaitForKey(ui);
     return;
   }

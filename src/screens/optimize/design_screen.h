@@ -83,8 +83,21 @@ inline constexpr MenuTable variableKindMenu = MakeMenu({
     "coNic constant",
     "asPheric term",
     "Quit (add none)"});
+// The entries of the Seidel-style aberration vector, with the key letters of the aberration
+// selection menu.
+inline constexpr MenuTable aberrationKindMenu = MakeMenu({
+    "spherical Aberration",
+    "tangential Coma",
+    "Sagittal astigmatism",
+    "Tangential astigmatism",
+    "Distortion",
+    "aXial color",
+    "Lateral color",
+    "Marginal chromatic",
+    "Quit (add none)"});
 inline constexpr int kindMenuColumn = 2;
 inline constexpr int kindDescriptionColumn = 21;
+inline constexpr int aberrationDescriptionColumn = 26;
 
 inline constexpr MenuTable designConstraintMenu = MakeMenu({
     "Glass centre thickness, least . .",
