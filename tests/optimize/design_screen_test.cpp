@@ -168,6 +168,34 @@ TEST_F(DesignScreenTest, OperandAndVariablesTypedShowInTheirLists) {
   EXPECT_EQ(At(designValueColumn, MenuRow(2), 10), "1 variable");
 }
 
+TEST_F(DesignScreenTest, LimitsAndSearchAreTypedAndShown) {
+  // The least glass edge, then a total length typed negative (asked again) and then 65.
+  console.Key('c').Key('e').Line("0.5").Key('l').Line("-1").Line("65");
+  DesignUntilKeysRunOut();
+  EXPECT_EQ(RowText(1), "DESIGN CONSTRAINTS");
+  const Constraints& limits = problem().constraints;
+  EXPECT_EQ(limits.minGlassEdge, 0.5);
+  EXPECT_EQ(limits.maxTotalLength, 65);
+  EXPECT_EQ(limits.minGlassCentre, 0);
+  EXPECT_EQ(At(designValueColumn, MenuRow(1), 13), "          off");
+  EXPECT_EQ(At(designValueColumn, MenuRow(2), 13), "     0.500000");
+  EXPECT_EQ(At(designValueColumn, MenuRow(5), 13), "    65.000000");
+
+  // Twelve starts of the global search, and the time budget taken away.
+  console.Key('s').Key('s').Line("12").Key('t').Line("0").Key('v').Line("2.5");
+  DesignUntilKeysRunOut();
+  EXPECT_EQ(RowText(1), "SEARCH AND BUDGET");
+  const DesignSettings& settings = session.design.settings;
+  EXPECT_EQ(settings.global.starts, 12);
+  EXPECT_EQ(settings.budget.seconds, 0);
+  EXPECT_EQ(settings.budget.evaluations, 0);  // 2.5 refused: a whole number is asked again
+  EXPECT_EQ(At(designValueColumn, MenuRow(1), 13), "           12");
+  EXPECT_EQ(At(designValueColumn, MenuRow(8), 13), "         none");
+  EXPECT_EQ(RowText(kMessageRow), "ENTER A WHOLE NUMBER, 0 OR MORE");
+  DesignUntilKeysRunOut();
+  EXPECT_EQ(At(designValueColumn, MenuRow(5), 9), "12 starts");
+}
+
 TEST_F(DesignScreenTest, ALongListGoesOverPages) {
   session.lens = testing_samples::LoadSample("cooke-triplet.lens");
   // 20 short entries: two columns of nine rows a page, so 18 on the first page.

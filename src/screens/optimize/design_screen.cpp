@@ -164,7 +164,8 @@ std::optional<std::vector<double>> EnterNumbers(Ui& ui, std::string_view prompt)
     std::vector<double> values;
     bool sound = true;
     for (const std::string_view word : SplitWords(*line)) {
-      const std::optional<double> value = ParseNumber(word);
+      // The number syntax of every value prompt.
+      const std::optional<double> value = ParseReal(word);
       if (!value) {
         sound = false;
         break;
@@ -210,15 +211,14 @@ std::optional<std::vector<int>> EnterSurfaces(Ui& ui, std::string_view prompt) {
     bool sound = true;
     for (const std::string_view word : SplitWords(*line)) {
       const size_t dash = word.find('-', 1);
-      const std::optional<double> from = ParseNumber(word.substr(0, dash));
-      const std::optional<double> to =
-          dash == std::string_view::npos ? from : ParseNumber(word.substr(dash + 1));
-      if (!from || !to || *from != std::floor(*from) || *to != std::floor(*to) || *to < *from ||
-          *from < 0 || *to > 1000) {
+      const std::optional<int> from = ParseWholeNumber(word.substr(0, dash));
+      const std::optional<int> to =
+          dash == std::string_view::npos ? from : ParseWholeNumber(word.substr(dash + 1));
+      if (!from || !to || *to < *from || *from < 0 || *to > 1000) {
         sound = false;
         break;
       }
-      for (int s = static_cast<int>(*from); s <= static_cast<int>(*to); ++s) surfaces.push_back(s);
+      for (int s = *from; s <= *to; ++s) surfaces.push_back(s);
     }
     if (!sound) {
       Message(ui, "Enter surface numbers or ranges, such as 3 or 1-6");
