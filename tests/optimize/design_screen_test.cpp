@@ -168,6 +168,25 @@ TEST_F(DesignScreenTest, OperandAndVariablesTypedShowInTheirLists) {
   EXPECT_EQ(At(designValueColumn, MenuRow(2), 10), "1 variable");
 }
 
+TEST_F(DesignScreenTest, GlassToExchangeIsListedWithItsGlassAndAnUnknownMakerRefused) {
+  session.lens = Singlet(0.02, -0.01, 5);
+  console.Key('g').Key('a').Line("1").Line("Nobody").Line("");
+  DesignUntilKeysRunOut();
+  EXPECT_EQ(RowText(kMessageRow), "no glass of the catalogue is made by 'Nobody'");
+  EXPECT_TRUE(problem().glasses.empty());
+  console.Key('g').Key('a').Line("1").Line("SCHOTT").Line("8");
+  DesignUntilKeysRunOut();
+  EXPECT_EQ(RowText(1), "GLASS EXCHANGE");
+  EXPECT_EQ(RowText(MenuRow(designGlassMenu.count) + 2),
+            "  1  gap 1  maker SCHOTT  candidates 8  now nd 1.5168 V 64.17");
+  ASSERT_EQ(problem().glasses.size(), 1u);
+  EXPECT_EQ(problem().glasses[0].candidates, 8);
+  // The same gap twice is refused as a setup file refuses it.
+  console.Key('g').Key('a').Line("1").Line("").Line("");
+  DesignUntilKeysRunOut();
+  EXPECT_EQ(RowText(kMessageRow), "gap 1 has a glass line already");
+}
+
 TEST_F(DesignScreenTest, LimitsAndSearchAreTypedAndShown) {
   // The least glass edge, then a total length typed negative (asked again) and then 65.
   console.Key('c').Key('e').Line("0.5").Key('l').Line("-1").Line("65");
