@@ -284,6 +284,22 @@ TEST_F(DesignScreenTest, PerformLowersTheMeritAndKeepsTheSystemOnlyOnYes) {
   }
 }
 
+TEST_F(DesignScreenTest, EscDuringTheRunEndsItWithTheBestSystemSoFar) {
+  SetSingletProblem();
+  const LensSystem before = session.lens;
+  // Esc waits before the run starts: the run's first look at the keyboard ends it, with no
+  // step taken; the row of hints says so while it runs and is cleared after.
+  console.Key('p').Key(kEscapeKey);
+  DesignUntilKeysRunOut();
+  EXPECT_EQ(RowText(kMessageRow), "The run has ended: cancelled.");
+  EXPECT_EQ(RowText(kHintRow), "");
+  console.Key(' ').Key(' ').Key(' ').Key('n').Key('y').Key('q');
+  DesignOptimizationMenu(session);
+  EXPECT_EQ(console.KeysLeft(), 0u);
+  EXPECT_EQ(session.lens.curv[1], before.curv[1]);
+  EXPECT_EQ(session.lens.curv[2], before.curv[2]);
+}
+
 TEST_F(DesignScreenTest, ResultShowsEachOperandAndVariableBeforeAndAfter) {
   SetSingletProblem();
   console.Key('p').Key(' ');

@@ -1,6 +1,7 @@
 #include "screens/optimize/design_screen.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -803,9 +804,10 @@ void WriteSetupFile(Session& session) {
 
 // ---- The run ---------------------------------------------------------------------------------
 
-// Shows the run's progress as it goes, a few times a second at most, and ends the run when a
-// signal comes (the program then unwinds as it does at a key wait).  The search calls it under
-// its own lock, from its threads; only the thread that started the run draws, so that the
+// Shows the run's progress as it goes, a few times a second at most, and ends the run when Esc
+// is typed (the best system found so far is its result) or a signal comes (the program then
+// unwinds as it does at a key wait).  The search calls it under its own lock, from its
+// threads; only the thread that started the run draws and reads the keyboard, so that the
 // terminal is only ever used from one thread.
 class RunProgress : public DesignObserver {
  public:
@@ -818,7 +820,11 @@ class RunProgress : public DesignObserver {
     DrawIfDue();
   }
   bool Cancelled() override {
-    if (PendingSignal() != 0) return true;
+    if (PendingSignal() != 0 || escaped_) return true;
+    if (std::this_thread::get_id() == caller_ && ui_.console.TakeEscapeKey()) {
+      escaped_ = true;
+      return true;
+    }
     DrawIfDue();
     return false;
   }
@@ -870,8 +876,12 @@ class RunProgress : public DesignObserver {
   std::string note_;
   bool fresh_ = false;
   bool drawn_ = false;
+  std::atomic<bool> escaped_{false};
   std::chrono::steady_clock::time_point lastDraw_;
 };
+
+// What Esc does while a run goes on, on the row of the menus' function keys.
+constexpr std::string_view kRunHint = "Esc ends the run, keeping the best system found so far";
 
 std::string BudgetLine(const DesignSettings& settings) {
   std::string text = "The run ends when the merit stops falling";
@@ -948,12 +958,16 @@ void PerformDesign(Session& session) {
   Message(ui, BudgetLine(design.settings));
   ui.console.MoveCursor(1, 3);
   ui.console.Write("Measuring the system ...");
+  ui.console.MoveCursor(1, kHintRow);
+  ui.console.Write(kRunHint);
   ui.console.Repaint();
   RunProgress progress(ui);
   const LensSystem start = session.lens;
   const DesignResult result = OptimizeDesign(design.problem, start, design.settings, &progress);
   // A signal ended the run: the program unwinds from here as from any key wait.
   ThrowIfInterrupted();
+  ui.console.MoveCursor(1, kHintRow);
+  ui.console.ClearLineEnd();
   progress.DrawLast();
   if (result.stop == DesignStop::kFailed) {
     Message(ui,

@@ -10,20 +10,11 @@
 
 namespace lumivane {
 
-// The screen cannot be interrupted from the keyboard while a run goes on, so a run from it is
-// held to a minute unless the user asks for more (Search and budget) or a setup file says
-// otherwise.
-inline constexpr double kScreenRunSeconds = 60;
-
-inline DesignSettings ScreenDesignSettings() {
-  DesignSettings settings;
-  settings.budget.seconds = kScreenRunSeconds;
-  return settings;
-}
-
+// A run from the screen has no budget unless the user sets one (Search and budget) or a setup
+// file brings one: Esc ends it, keeping the best system found so far.
 struct DesignState {
   DesignProblem problem;
-  DesignSettings settings = ScreenDesignSettings();
+  DesignSettings settings;
   int16_t menuChoice = 1;
 };
 
