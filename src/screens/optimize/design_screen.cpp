@@ -884,12 +884,13 @@ class RunProgress : public DesignObserver {
 constexpr std::string_view kRunHint = "Esc ends the run, keeping the best system found so far";
 
 std::string BudgetLine(const DesignSettings& settings) {
+  // Within the 80 columns of the message row whatever the budget.
   std::string text = "The run ends when the merit stops falling";
-  if (settings.budget.seconds > 0)
-    text += ", after " + SetupNumber(settings.budget.seconds) + " s at most";
-  if (settings.budget.evaluations > 0)
-    text += (settings.budget.seconds > 0 ? " or " : ", after at most ") +
-            std::to_string(settings.budget.evaluations) + " evaluations";
+  const bool seconds = settings.budget.seconds > 0, evaluations = settings.budget.evaluations > 0;
+  if (seconds || evaluations) text += ", at ";
+  if (seconds) text += SetupNumber(settings.budget.seconds) + " s";
+  if (seconds && evaluations) text += " or ";
+  if (evaluations) text += std::to_string(settings.budget.evaluations) + " evaluations";
   return text + ".";
 }
 
