@@ -123,6 +123,9 @@ class Console : public CellGrid {
   // Shows the cells now: a terminal paints when a key is awaited, and a screen that changes
   // while none is (the progress of a long computation) asks for it here.
   virtual void Repaint() {}
+  // Takes the next key without waiting when it is Esc, and says so; any other key stays to be
+  // read: how a long computation that shows its progress lets the user end it.
+  virtual bool TakeEscapeKey() { return false; }
 
   // A picture drawn over the whole screen in place of the cells, which stay as they are
   // underneath (writing still goes to them), so that HidePicture brings the screen back

@@ -36,6 +36,12 @@ uint8_t MemoryConsole::ReadKeyCode() {
   return code;
 }
 
+bool MemoryConsole::TakeEscapeKey() {
+  if (keys_.empty() || keys_.front() != kEscapeKey) return false;
+  keys_.pop_front();
+  return true;
+}
+
 std::string MemoryConsole::TextAt(int column, int row, int length) const {
   return Row(row).substr(column - 1, length);
 }

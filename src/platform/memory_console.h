@@ -31,6 +31,7 @@ class MemoryConsole : public Console {
   MemoryConsole& Key(uint8_t code);
 
   uint8_t ReadKeyCode() override;
+  bool TakeEscapeKey() override;
   // Off at first, like a terminal without UTF-8.
   bool Unicode() const override { return unicode_; }
   void SetUnicode(bool unicode) { unicode_ = unicode; }

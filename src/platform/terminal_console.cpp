@@ -198,6 +198,17 @@ void TerminalConsole::Repaint() {
   refresh();
 }
 
+bool TerminalConsole::TakeEscapeKey() {
+  if (state_->pendingCode >= 0) return false;  // the second code of a key already read
+  nodelay(stdscr, TRUE);
+  const int key = getch();
+  timeout(kPollMilliseconds);
+  ThrowIfInterrupted();
+  if (key == kEscapeKey) return true;
+  if (key != ERR) ungetch(key);
+  return false;
+}
+
 uint8_t TerminalConsole::ReadKeyCode() {
   if (state_->pendingCode >= 0) {
     const int code = state_->pendingCode;

@@ -25,6 +25,7 @@ class TerminalConsole : public Console {
   // Reads a key; an end of the terminal's input counts as a hang-up (throws Interrupted).
   uint8_t ReadKeyCode() override;
   void Repaint() override;
+  bool TakeEscapeKey() override;
   // True when the locale's character set is UTF-8.
   bool Unicode() const override;
   // Gives the terminal back in the state it was found; safe to call more than once.

@@ -8,6 +8,7 @@
 #include "core/lens/lens_system.h"
 #include "core/optimize/optimization_settings.h"
 #include "screens/exact/exact_state.h"
+#include "screens/optimize/design_state.h"
 #include "screens/paraxial/paraxial_state.h"
 #include "screens/wave/wave_state.h"
 #include "ui/ui.h"
@@ -30,6 +31,7 @@ struct Session {
   ParaxialState paraxial;
   ExactState exact;
   OptimizationSettings optimization;
+  DesignState design;  // the designer's optimizer (F3 at the optimization menu)
   WaveState wave;
 };
 

@@ -5,6 +5,7 @@
 
 #include "core/optimize/glass_boundary.h"
 #include "core/text/number_format.h"
+#include "screens/optimize/design_screen.h"
 #include "screens/optimize/optimization_screens.h"
 #include "ui/menu.h"
 #include "ui/prompts.h"
@@ -94,10 +95,25 @@ void SurfaceVariableScreen(Session& session, int surface) {
 }  // namespace
 
 void OptimizationMenu(Session& session) {
+  Ui& ui = session.ui;
+  // F3 opens the designer's optimizer, as it opens the wave-optics analyses beside the exact
+  // ones; row 25 says so.
+  static constexpr uint8_t kDesignKey = kF1Code + 2;
+  static constexpr uint8_t functionKeys[] = {kDesignKey};
   int16_t choice = kVariables;
-  do {
-    ShowTitle(session.ui, "OPTIMIZATION MENU");
-    RunMenu(session.ui, optimizationMenuTableColumn, optimizationMenuTable, choice);
+  for (;;) {
+    ShowTitle(ui, "OPTIMIZATION MENU");
+    ui.console.MoveCursor(1, kHintRow);
+    ui.console.Write(kDesignHint);
+    // The key leaves the highlighted item as it was, Quit too: the menu comes back after it.
+    if (RunMenu(ui, optimizationMenuTableColumn, optimizationMenuTable, choice, functionKeys) ==
+        kDesignKey) {
+      DesignOptimizationMenu(session);
+      continue;
+    }
+    // The hint is the menu's: the screens of its items take no function key.
+    ui.console.MoveCursor(1, kHintRow);
+    ui.console.ClearLineEnd();
     switch (choice) {
       case kVariables:
         VariableSelectionScreen(session);
@@ -120,7 +136,8 @@ void OptimizationMenu(Session& session) {
       default:
         break;
     }
-  } while (choice != kQuitOptimization);
+    if (choice == kQuitOptimization) return;
+  }
 }
 
 void VariableSelectionScreen(Session& session) {
