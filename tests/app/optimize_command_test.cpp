@@ -169,10 +169,9 @@ double MeanSquare(const std::vector<double>& values) {
 
 // The published Cooke triplet with every curvature disturbed by 3 to 5 percent (its focal
 // length off by about 1 percent, its spot three times as large), optimized from the command
-// line with the example setup: the rms spot over its fields, the focal length held.  The result
-// at each field's own best focus is no worse than the published design over the fields and at
-// its worst field.  (Field by field the merit trades the axis, where the published design is
-// best, against the edge of the field, where it is worst.)
+// line with the example setup: the rms spot over its fields, the axis weighted as its smaller
+// spot asks, the focal length held.  The result at each field's own best focus is no worse
+// than the published design at every field.
 TEST(OptimizeCommandDoneWhen, RecoversThePublishedTripletsImageFromDisturbedCurvatures) {
   TempDirectory dir;
   const LensSystem published = Load(Sample("cooke-triplet.txt"));
@@ -190,9 +189,7 @@ TEST(OptimizeCommandDoneWhen, RecoversThePublishedTripletsImageFromDisturbedCurv
   ASSERT_EQ(run.status, 0) << run.err;
   const LensSystem result = Load(dir / "result.txt");
   const std::vector<double> after = BestFocusSpots(result);
-  EXPECT_LE(MeanSquare(after), MeanSquare(target));
-  EXPECT_LE(*std::max_element(after.begin(), after.end()),
-            *std::max_element(target.begin(), target.end()));
+  for (size_t k = 0; k < after.size(); ++k) EXPECT_LE(after[k], target[k]) << "field " << k;
   EXPECT_NEAR(ComputeCardinalPoints(ImageSystem(result).lens).rearFocalLength, 50, 0.01);
 }
 
