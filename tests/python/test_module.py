@@ -5,6 +5,7 @@ program's words for everything bad a script can hand over."""
 import math
 import os
 import subprocess
+import sys
 import tempfile
 import unittest
 import warnings
@@ -300,6 +301,24 @@ class Analyses(unittest.TestCase):
         names = [a["name"] for a in lumivane.analyses()]
         self.assertEqual(names[0], "system")
         self.assertIn("mtf", names)
+
+
+class Example(unittest.TestCase):
+    def test_the_example_script_prints_the_figures_and_draws_them(self):
+        with tempfile.TemporaryDirectory() as folder:
+            run = subprocess.run(
+                [sys.executable, os.path.join(EXAMPLES, "spot_and_mtf.py"),
+                 os.path.join(EXAMPLES, "cooke-triplet.txt"), folder],
+                capture_output=True, text=True, check=False, env=dict(os.environ))
+            self.assertEqual(run.returncode, 0, run.stderr)
+            lens = sample("cooke-triplet.txt")
+            spot = lumivane.spot(lens, field=0.7, band="all", grid=32)
+            rms = np.sqrt(np.mean((spot["x"] - spot["x"].mean()) ** 2 +
+                                  (spot["y"] - spot["y"].mean()) ** 2))
+            self.assertIn(f"field 0.7: rms spot radius {rms:.6f}", run.stdout)
+            written = os.listdir(folder)
+            self.assertTrue("spot_and_mtf.png" in written or "spot-d-full.svg" in written,
+                            written)
 
 
 if __name__ == "__main__":
