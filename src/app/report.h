@@ -27,10 +27,14 @@ enum class ReportFocus : uint8_t {
 };
 
 struct ReportOptions {
-  // The spot rings, the field, the wave-optics grid and unit, whether to draw the pictures.
+  // The spot rings, the fields, the wave-optics grid, unit and wavelength, whether to draw the
+  // pictures.
   AnalysisSettings settings;
   ReportFocus focus = ReportFocus::kSystem;
   double focusShift = 0;
+  // The system's wavelengths and their weights in place of its own, when given.
+  std::optional<Wavelengths> wavelengths;
+  std::optional<BandWeights> weights;
   // The sections to compute; empty for all of them.
   std::vector<const Analysis*> only;
   // The date line of the head, as given (the command line puts the time of the run here).
@@ -47,12 +51,41 @@ struct ReportHeadLine {
   std::string value;
 };
 
+// What the head states, as values: the system as reported (its wavelengths and weights, the
+// image plane) and the aperture found.
+struct ReportFacts {
+  std::string date;
+  int surfaces = 0;
+  bool objectAtInfinity = false;
+  // The half-field angle in degrees for an object at infinity; else the object's height and
+  // its distance before surface 1 (lens units).
+  double halfFieldDegrees = 0;
+  double objectHeight = 0;
+  double objectDistance = 0;
+  // The aperture, when light passes the stop.
+  bool apertureFound = false;
+  int apertureStop = 0;
+  double entrancePupilRadius = 0;
+  bool imageAtInfinity = false;
+  double workingFNumber = 0;  // when the image is at a finite distance
+  Wavelengths wavelengths{};
+  BandWeights weights{};
+  // Where the exact and wave analyses take the image plane, in lens units from the paraxial
+  // image, and how it was chosen; for the best focus, its rms wavefront error in waves.
+  ReportFocus focus = ReportFocus::kSystem;
+  double focusShift = 0;
+  double bestFocusWaves = 0;
+};
+
 struct Report {
   // As given, as well-formed UTF-8 (what is no UTF-8 character becomes U+FFFD); the text
   // writes its control characters as escapes, the page and the pictures what XML does not allow
   // as U+FFFD.
   std::string fileName;
   std::vector<ReportHeadLine> head;
+  ReportFacts facts;
+  // What the analyses were computed with.
+  AnalysisSettings settings;
   std::vector<ReportPart> parts;
 };
 
@@ -78,6 +111,14 @@ std::string ReportText(const Report& report);
 // The report as one self-contained XHTML-compatible page: inline CSS, no scripts, the tables as
 // HTML tables, the pictures as inline SVG beside their tables.
 std::string ReportHtml(const Report& report);
+
+// The report as one JSON document (docs/report-schema.json describes it): the head as values,
+// the settings, and every part's table from its typed cells, numbers in the shortest digits
+// that read back as the same double; a failed ray or a value that could not be computed is an
+// object that says so ({"failed": "Ray missed surface 3."}), never a number.  The pictures are
+// named, not drawn.  `version` is the program's.
+inline constexpr int kReportSchemaVersion = 1;
+std::string ReportJson(const Report& report, std::string_view version);
 
 // The pictures of the report as SVG documents: {file name ("layout.svg"), document}.
 struct SvgFile {

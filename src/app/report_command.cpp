@@ -1,6 +1,7 @@
 #include "app/report_command.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/program.h"
 #include "app/report.h"
 #include "core/exact/exact_analyses.h"
 #include "core/plot/wave_pictures.h"
@@ -32,6 +34,7 @@ namespace {
 struct ReportRequest {
   ReportOptions options;
   std::optional<std::string> html;
+  std::optional<std::string> json;
   std::optional<std::string> svgDirectory;
   std::optional<std::string> pngDirectory;
   std::optional<std::string> pdf;
@@ -57,6 +60,11 @@ using TakeValue = bool (*)(ReportRequest& request, const std::string& value, std
 
 bool TakeHtml(ReportRequest& request, const std::string& value, std::string&) {
   request.html = value;
+  return true;
+}
+
+bool TakeJson(ReportRequest& request, const std::string& value, std::string&) {
+  request.json = value;
   return true;
 }
 
@@ -95,15 +103,104 @@ bool TakeRings(ReportRequest& request, const std::string& value, std::string& pr
   return false;
 }
 
+// A list of values separated by commas, each taken by `take`; false at the first it refuses.
+template <typename Take>
+bool TakeList(const std::string& value, Take take) {
+  size_t start = 0;
+  for (;;) {
+    const size_t comma = std::min(value.find(',', start), value.size());
+    if (!take(value.substr(start, comma - start))) return false;
+    if (comma == value.size()) return true;
+    start = comma + 1;
+  }
+}
+
 bool TakeField(ReportRequest& request, const std::string& value, std::string& problem) {
-  double& field = request.options.settings.field;
-  if (!ParseReal(value, field)) {
-    problem = "not a number";
+  std::vector<double> fields;
+  return TakeList(value, [&](const std::string& text) {
+    double field = 0;
+    if (!ParseReal(text, field)) {
+      problem = "not a number";
+      return false;
+    }
+    // As the screens take it: from the axis to the edge of the field.
+    if (!(field >= 0 && field <= 1)) {
+      problem = "the relative field must be from 0 to 1";
+      return false;
+    }
+    fields.push_back(field);
+    request.options.settings.fields = fields;
+    return true;
+  });
+}
+
+// A wavelength in nanometres, or the letter of a Fraunhofer line: F, d or C, as the system's
+// wavelengths are set back to them.
+bool ParseWavelength(const std::string& text, double& nanometres) {
+  if (text == "F")
+    nanometres = kShortWavelength;
+  else if (text == "d")
+    nanometres = kMiddleWavelength;
+  else if (text == "C")
+    nanometres = kLongWavelength;
+  else
+    return ParseReal(text, nanometres);
+  return true;
+}
+
+bool TakeWavelengths(ReportRequest& request, const std::string& value, std::string& problem) {
+  std::vector<double> values;
+  const bool parsed = TakeList(value, [&](const std::string& text) {
+    double nanometres = 0;
+    if (!ParseWavelength(text, nanometres) || values.size() == 3) return false;
+    values.push_back(nanometres);
+    return true;
+  });
+  const Wavelengths wavelengths =
+      values.size() == 3 ? Wavelengths{values[0], values[1], values[2]} : Wavelengths{};
+  if (!parsed || values.size() != 3 || !ValidWavelengths(wavelengths)) {
+    problem =
+        "the wavelengths are three, short, middle and long, in nm (or the lines F, d and C), "
+        "separated by commas, each from 300 to 2500 nm and each longer than the one before";
     return false;
   }
-  // As the screens take it: from the axis to the edge of the field.
-  if (field >= 0 && field <= 1) return true;
-  problem = "the relative field must be from 0 to 1";
+  request.options.wavelengths = wavelengths;
+  return true;
+}
+
+bool TakeWeights(ReportRequest& request, const std::string& value, std::string& problem) {
+  std::vector<double> values;
+  const bool parsed = TakeList(value, [&](const std::string& text) {
+    double weight = 0;
+    if (!ParseReal(text, weight) || values.size() == 3) return false;
+    values.push_back(weight);
+    return true;
+  });
+  const BandWeights weights =
+      values.size() == 3 ? BandWeights{values[0], values[1], values[2]} : BandWeights{};
+  if (!parsed || values.size() != 3 || !ValidBandWeights(weights)) {
+    problem =
+        "the weights are three, short, middle and long, separated by commas, each 0 or more "
+        "and one of them more than 0";
+    return false;
+  }
+  request.options.weights = weights;
+  return true;
+}
+
+// As the wave-optics menu asks for it: s, m or l, either case.
+bool TakeWavelength(ReportRequest& request, const std::string& value, std::string& problem) {
+  static constexpr struct {
+    char letter;
+    WavelengthBand band;
+  } kLetters[] = {
+      {'s', WavelengthBand::kShort}, {'m', WavelengthBand::kMiddle}, {'l', WavelengthBand::kLong}};
+  for (const auto& [letter, band] : kLetters)
+    if (value.size() == 1 && std::tolower(static_cast<unsigned char>(value[0])) == letter) {
+      request.options.settings.band = band;
+      return true;
+    }
+  problem = "the wavelength is s, m or l (short, middle or long)";
   return false;
 }
 
@@ -204,6 +301,9 @@ struct ReportOption {
   std::string_view value;
   std::string_view description;
   TakeValue take;
+  // The value may be left out (the option then takes "-"); given, it is the next argument
+  // only when that ends in `valueEnding` or is "-", else it is written --name=value.
+  std::string_view valueEnding = {};
 };
 
 constexpr ReportOption kOptions[] = {
@@ -211,6 +311,11 @@ constexpr ReportOption kOptions[] = {
      "write the report as one self-contained HTML page instead, with the pictures inlined as SVG "
      "(OUT.html '-': standard output)",
      TakeHtml},
+    {"--json", "[OUT]",
+     "write the report as one JSON document instead (docs/report-schema.json describes it), "
+     "numbers at full precision; OUT '-' or left out: standard output (an OUT not ending in "
+     ".json is given as --json=OUT)",
+     TakeJson, ".json"},
     {"--svg", "DIR",
      "also write the pictures as SVG files into DIR (layout.svg, lsa.svg, fan-tangential.svg, "
      "spot-d-full.svg, ...)",
@@ -221,10 +326,23 @@ constexpr ReportOption kOptions[] = {
      TakePng},
     {"--pdf", "FILE", "also write the pictures into one PDF file, one picture to a page", TakePdf},
     {"--rings", "N", "rings of the spot diagrams, 1 to 10 (default 4)", TakeRings},
-    {"--field", "F",
-     "relative field of the ray fans, of the off-axis spot diagrams and of the off-axis wave "
-     "optics, 0 to 1 (default 1, the edge of the field)",
+    {"--field", "LIST",
+     "relative fields of the ray fans, of the off-axis spot diagrams and of the off-axis wave "
+     "optics, each 0 to 1, separated by commas; each part off the axis is given at each field, "
+     "its id naming the field (default 1, the edge of the field)",
      TakeField},
+    {"--wavelengths", "LIST",
+     "the system's short, middle and long wavelengths in nm, or the lines F, d and C, separated "
+     "by commas (default: the system's own)",
+     TakeWavelengths},
+    {"--weights", "LIST",
+     "the short, middle and long wavelengths' weights in the polychromatic figures, separated "
+     "by commas (default: the system's own)",
+     TakeWeights},
+    {"--wavelength", "W",
+     "wavelength of the wave optics, s, m or l: short, middle or long (default m); the figures "
+     "against field keep the middle one",
+     TakeWavelength},
     {"--grid", "N",
      "pupil grid of the wave optics, 4 to 1024 points across (default 64; 1024 takes about 300 MB "
      "for its PSF)",
@@ -344,7 +462,7 @@ struct ReportFile {
   std::string path;
   LinkAtName link;
   std::string svg;  // for a picture: its SVG document
-  enum class Kind { kSvg, kPng, kPdf, kHtml } kind;
+  enum class Kind { kSvg, kPng, kPdf, kHtml, kJson } kind;
 };
 
 // The bytes of `file`, drawn from the report.
@@ -359,6 +477,8 @@ bool Contents(const ReportFile& file, const Report& report, const std::vector<Sv
       return text(file.svg);
     case ReportFile::Kind::kHtml:
       return text(ReportHtml(report));
+    case ReportFile::Kind::kJson:
+      return text(ReportJson(report, ProgramVersion()));
 #ifdef LUMIVANE_PICTURE_FILES
     case ReportFile::Kind::kPng:
       return DrawPng(file.svg, 1.0, bytes, error);
@@ -400,6 +520,8 @@ std::vector<ReportFile> ReportFiles(const ReportRequest& request,
   if (request.pdf) files.push_back({*request.pdf, LinkAtName::kFollow, "", ReportFile::Kind::kPdf});
   if (request.html && *request.html != "-")
     files.push_back({*request.html, LinkAtName::kFollow, "", ReportFile::Kind::kHtml});
+  if (request.json && *request.json != "-")
+    files.push_back({*request.json, LinkAtName::kFollow, "", ReportFile::Kind::kJson});
   return files;
 }
 
@@ -430,6 +552,12 @@ int RunReport(const std::vector<std::string>& args, std::ostream& out, std::ostr
     }
     const ReportOption* option = OptionOfName(name);
     if (!option) return UsageError(err, "unknown option " + name);
+    if (!value && !option->valueEnding.empty()) {
+      const bool next = k + 1 < args.size() &&
+                        (args[k + 1] == "-" || (args[k + 1].size() > option->valueEnding.size() &&
+                                                args[k + 1].ends_with(option->valueEnding)));
+      value = next ? args[++k] : "-";
+    }
     if (!value) {
       if (k + 1 >= args.size()) return UsageError(err, name + " needs a value");
       value = args[++k];
@@ -441,6 +569,8 @@ int RunReport(const std::vector<std::string>& args, std::ostream& out, std::ostr
                         name + (option->take == TakeOnly ? ": " : " " + *value + ": ") + problem);
     }
   }
+  if (request.html == "-" && request.json == "-")
+    return UsageError(err, "--html - and --json -: only one of them can be standard output");
   if (files.empty()) return UsageError(err, "no system file named");
   if (files.size() > 1) return UsageError(err, "more than one file: " + files[1]);
 
@@ -497,7 +627,9 @@ int RunReport(const std::vector<std::string>& args, std::ostream& out, std::ostr
   }
   if (request.html && *request.html == "-") {
     out << ReportHtml(report);
-  } else if (!request.html) {
+  } else if (request.json && *request.json == "-") {
+    out << ReportJson(report, ProgramVersion());
+  } else if (!request.html && !request.json) {
     out << ReportText(report);
   }
   return 0;

@@ -2,6 +2,7 @@
 // in the order of the one list of analyses.
 
 #include <algorithm>
+#include <cmath>
 
 #include "app/report.h"
 #include "core/analysis/report_words.h"
@@ -43,8 +44,17 @@ bool Chosen(const ReportOptions& options, const Analysis& analysis) {
 // The system with the image plane the options ask for, and the words of the head's "Focus"
 // line (empty for none).
 bool FocusTheSystem(const LensSystem& loaded, const ReportOptions& options, ImagedSystem& imaged,
-                    std::string& words, std::string& error) {
+                    std::string& words, double& bestWaves, std::string& error) {
   LensSystem lens = loaded;
+  // The wavelengths first: every index follows them, and the image is located at the middle.
+  if (options.wavelengths && !SetWavelengths(lens, *options.wavelengths)) {
+    error = "the wavelengths cannot be the system's";
+    return false;
+  }
+  if (options.weights && !SetBandWeights(lens, *options.weights)) {
+    error = "the weights cannot be the system's";
+    return false;
+  }
   if (options.focus == ReportFocus::kShift) lens.focusShift = options.focusShift;
   imaged = ImageSystem(lens);
   if (options.focus == ReportFocus::kBest) {
@@ -57,6 +67,7 @@ bool FocusTheSystem(const LensSystem& loaded, const ReportOptions& options, Imag
       return false;
     }
     imaged.lens.focusShift = best.shift;
+    bestWaves = best.value;
     words = FocusWords(imaged.lens.focusShift) +
             " (best focus: least rms wavefront error on axis at " +
             BandText(imaged.lens.wavelengths, WavelengthBand::kMiddle) + ", " +
@@ -67,6 +78,38 @@ bool FocusTheSystem(const LensSystem& loaded, const ReportOptions& options, Imag
   return true;
 }
 
+ReportFacts Facts(const ImagedSystem& imaged, const ParaxialCheck& aperture,
+                  const ReportOptions& options) {
+  const LensSystem& lens = imaged.lens;
+  ReportFacts facts;
+  facts.date = options.date;
+  facts.surfaces = lens.lastSurface;
+  facts.objectAtInfinity = ObjectAtInfinityByMagnitude(lens);
+  if (facts.objectAtInfinity) {
+    facts.halfFieldDegrees = HalfFieldDegrees(lens, 1);
+  } else {
+    facts.objectHeight = lens.clrad[0];
+    facts.objectDistance = lens.separation[0];
+  }
+  facts.apertureFound = aperture.status == ParaxialStatus::kOk;
+  if (facts.apertureFound) {
+    const StopsAndPupils& stops = imaged.stops;
+    facts.apertureStop = stops.apertureStop;
+    facts.entrancePupilRadius = stops.entrancePupilRadius;
+    // The working f-number 1 / (2 n' |u'|), as the head's aperture line gives it.
+    const int n = lens.lastSurface;
+    const double slope = lens.nMiddle[n] * stops.marginalU[n];
+    facts.imageAtInfinity =
+        !(std::fabs(lens.separation[n]) < kInfinity && slope != 0 && std::isfinite(slope));
+    if (!facts.imageAtInfinity) facts.workingFNumber = 1 / (2 * std::fabs(slope));
+  }
+  facts.wavelengths = lens.wavelengths;
+  facts.weights = lens.bandWeights;
+  facts.focus = options.focus;
+  facts.focusShift = lens.focusShift;
+  return facts;
+}
+
 }  // namespace
 
 bool BuildReport(const std::string& fileName, const LensSystem& loaded,
@@ -75,7 +118,8 @@ bool BuildReport(const std::string& fileName, const LensSystem& loaded,
   // image plane where the options put it.
   ImagedSystem imaged;
   std::string focusWords;
-  if (!FocusTheSystem(loaded, options, imaged, focusWords, error)) return false;
+  double bestWaves = 0;
+  if (!FocusTheSystem(loaded, options, imaged, focusWords, bestWaves, error)) return false;
   const ParaxialCheck aperture = CheckAperture(imaged.lens, imaged.stops);
   bool needsAperture = false;
   for (const Analysis& analysis : Analyses())
@@ -101,7 +145,11 @@ bool BuildReport(const std::string& fileName, const LensSystem& loaded,
         {"Weights", BandWeightsText(imaged.lens.bandWeights) + " (short : middle : long)"});
   if (!focusWords.empty()) report.head.push_back({"Focus", focusWords});
 
+  report.facts = Facts(imaged, aperture, options);
+  report.facts.bestFocusWaves = bestWaves;
+
   AnalysisSettings settings = options.settings;
+  report.settings = settings;
   settings.context = {ValidUtf8(BaseName(fileName))};
   for (const Analysis& analysis : Analyses()) {
     if (!analysis.parts || !Chosen(options, analysis)) continue;

@@ -58,7 +58,7 @@ void ShowAnalysis(Session& session, const Analysis& analysis) {
     return;
   }
   AnalysisSettings settings;
-  settings.field = 0;
+  settings.fields = {0};
   settings.pictures = true;
   const std::vector<AnalysisPart> parts = analysis.parts(imaged, settings);
   const std::string question = analysis.question.empty()

@@ -82,9 +82,17 @@ TEST(ReportCommand, EveryOptionAndSectionTheReadmeNamesIsTakenAndInTheUsage) {
   TempDirectory dir;
   // A value to try for each option; where the README spells the choices out (mm|cm|in), each.
   const std::map<std::string, std::vector<std::string>> tries = {
-      {"--rings", {"8"}},       {"--field", {"0.7", "0", "1"}},    {"--grid", {"4", "256"}},
-      {"--only", sections},     {"--html", {dir / "r.html", "-"}}, {"--svg", {dir / "svg"}},
-      {"--png", {dir / "png"}}, {"--pdf", {dir / "p.pdf"}},
+      {"--rings", {"8"}},
+      {"--field", {"0.7", "0", "1"}},
+      {"--grid", {"4", "256"}},
+      {"--only", sections},
+      {"--html", {dir / "r.html", "-"}},
+      {"--svg", {dir / "svg"}},
+      {"--png", {dir / "png"}},
+      {"--pdf", {dir / "p.pdf"}},
+      {"--json", {"-", dir / "r.json"}},
+      {"--wavelengths", {"486.1,587.6,656.3", "F,550,C"}},
+      {"--weights", {"1,2,1"}},
   };
   const std::string usage(ReportUsage());
   const std::string lens = Sample("thin-lens.lens");
@@ -194,6 +202,19 @@ TEST(ReportCommand, ValuesOutsideWhatTheScreensTakeAreUsageErrors) {
       {{"--unit", "ft"}, "--unit ft: the unit must be mm, cm or in"},
       {{"--unit", "MM"}, "--unit MM: the unit must be mm, cm or in"},
       {{"--unit="}, "--unit : the unit must be mm, cm or in"},
+      {{"--field", "0,0.7,2"}, "--field 0,0.7,2: the relative field must be from 0 to 1"},
+      {{"--field", "0,,1"}, "--field 0,,1: not a number"},
+      {{"--field", "0.5,"}, "--field 0.5,: not a number"},
+      {{"--wavelengths", "656.3,587.6,486.1"}, "--wavelengths 656.3,587.6,486.1: the wavelengths"},
+      {{"--wavelengths", "486.1,587.6"}, "--wavelengths 486.1,587.6: the wavelengths are three"},
+      {{"--wavelengths", "F,d,C,C"}, "--wavelengths F,d,C,C: the wavelengths are three"},
+      {{"--wavelengths", "250,587.6,656.3"}, "--wavelengths 250,587.6,656.3: the wavelengths"},
+      {{"--wavelengths", "f,d,c"}, "--wavelengths f,d,c: the wavelengths"},
+      {{"--weights", "0,0,0"}, "--weights 0,0,0: the weights are three"},
+      {{"--weights", "1,-1,1"}, "--weights 1,-1,1: the weights are three"},
+      {{"--weights", "1,1"}, "--weights 1,1: the weights are three"},
+      {{"--wavelength", "d"}, "--wavelength d: the wavelength is s, m or l"},
+      {{"--json", "-", "--html", "-"}, "--html - and --json -: only one of them"},
       {{"--grid"}, "--grid needs a value"},
   };
   for (const auto& c : cases) {

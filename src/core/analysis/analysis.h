@@ -29,10 +29,15 @@ enum class AnalysisMenu : uint8_t { kNone, kMain, kParaxial, kExact, kWave, kWav
 struct AnalysisSettings {
   // Rings of the spot diagrams (1..kMaxRings), as the spot diagram screen starts with.
   int rings = 4;
-  // The relative field (relative object height, or relative field angle for an object at
-  // infinity) of the ray fans, the off-axis spot diagrams and the wave optics.  The report's
-  // default is the edge of the field: the screens start at 0, which the on-axis parts cover.
-  double field = 1.0;
+  // The relative fields (relative object height, or relative field angle for an object at
+  // infinity) of the ray fans, the off-axis spot diagrams and the wave optics, each from 0 to
+  // 1: the fans are traced at each, the other parts on axis and at each off the axis.  The
+  // report's default is the edge of the field: the screens start at 0, which the on-axis parts
+  // cover.
+  std::vector<double> fields = {1.0};
+  // The wavelength of the wave optics that take one (the wavefront, its PSF and Zernike fit,
+  // the MTF, the encircled energy and the through-focus figures).
+  WavelengthBand band = WavelengthBand::kMiddle;
   // The wave-optics analyses: the pupil grid across (4..1024) and the unit of the lens data's
   // lengths, which turns the wavelengths into it.
   int grid = 64;

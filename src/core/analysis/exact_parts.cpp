@@ -31,20 +31,22 @@ std::vector<AnalysisPart> LsaParts(const ImagedSystem& imaged, const AnalysisSet
 
 std::vector<AnalysisPart> RayFanParts(const ImagedSystem& imaged,
                                       const AnalysisSettings& settings) {
-  const double f = settings.field;
   std::vector<AnalysisPart> parts;
-  for (const bool tangential : {true, false}) {
-    const RayFan fan = ComputeRayFan(imaged, f, tangential);
-    const std::string kind = tangential ? "tangential" : "sagittal";
-    AnalysisPart part =
-        MakePart("fans-" + kind,
-                 RayFanSettings(imaged.lens, f) + ", " + FieldExtent(imaged.lens, f) +
-                     ", relative pupil height " + (tangential ? "-1.0" : "0.0") + " to 1.0",
-                 RayFanTable(fan, imaged.lens.wavelengths));
-    if (settings.pictures)
-      part.pictures.push_back(
-          {"fan-" + kind, RayFanPicture(fan, f, PartPictureContext(imaged, settings))});
-    parts.push_back(std::move(part));
+  for (const auto& [f, where] : FanFields(settings)) {
+    const std::string suffix = where.empty() ? "" : "-" + where;
+    for (const bool tangential : {true, false}) {
+      const RayFan fan = ComputeRayFan(imaged, f, tangential);
+      const std::string kind = tangential ? "tangential" : "sagittal";
+      AnalysisPart part =
+          MakePart("fans-" + kind + suffix,
+                   RayFanSettings(imaged.lens, f) + ", " + FieldExtent(imaged.lens, f) +
+                       ", relative pupil height " + (tangential ? "-1.0" : "0.0") + " to 1.0",
+                   RayFanTable(fan, imaged.lens.wavelengths));
+      if (settings.pictures)
+        part.pictures.push_back(
+            {"fan-" + kind + suffix, RayFanPicture(fan, f, PartPictureContext(imaged, settings))});
+      parts.push_back(std::move(part));
+    }
   }
   return parts;
 }

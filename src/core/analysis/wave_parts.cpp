@@ -22,11 +22,11 @@
 namespace lumivane {
 namespace {
 
-// The wave-optics settings at relative field f, middle wavelength.
+// The wave-optics settings at relative field f, at the chosen wavelength.
 WaveSettings WaveSettingsAt(const AnalysisSettings& options, double f) {
   WaveSettings settings;
   settings.fieldFraction = f;
-  settings.band = WavelengthBand::kMiddle;
+  settings.band = options.band;
   settings.unit = options.unit;
   settings.gridSize = std::clamp(options.grid, kMinGridSize, kMaxGridSize);
   return settings;
@@ -186,8 +186,10 @@ std::vector<AnalysisPart> ThroughFocusParts(const ImagedSystem& imaged,
 // The figures against field: a part each for the spot, the wavefront and the MTF.
 std::vector<AnalysisPart> FieldFiguresParts(const ImagedSystem& imaged,
                                             const AnalysisSettings& options) {
-  const FieldFigures figures =
-      ComputeFieldFigures(imaged, WaveSettingsAt(options, 0), options.fieldFrequencies);
+  // Their MTF is the middle wavelength's, whichever the other wave parts take.
+  WaveSettings settings = WaveSettingsAt(options, 0);
+  settings.band = WavelengthBand::kMiddle;
+  const FieldFigures figures = ComputeFieldFigures(imaged, settings, options.fieldFrequencies);
   const int grid = figures.settings.gridSize;
   // The spot and the wavefront at the three wavelengths, the MTF at the middle one.
   const std::string rest = ", fields 0 to 1 in steps of 0.1, pupil grid " + std::to_string(grid) +

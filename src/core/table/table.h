@@ -233,6 +233,10 @@ struct PrintLine {
 struct TableNote {
   std::string text;
   Row row;
+  // The quantity a sentence states, typed (the optical invariant, the vignetting factor, or
+  // an outcome where it has none), for the readers that take values rather than words; empty
+  // for a sentence that states none.
+  TableCell value{};
   bool IsRow() const { return !row.cells.empty(); }
 };
 
