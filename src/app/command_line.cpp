@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "app/convert.h"
+#include "app/optimize_command.h"
 #include "app/program.h"
 #include "app/report_command.h"
 #include "app/verify.h"
@@ -37,6 +38,11 @@ constexpr ModeUsage kModes[] = {
      "writes every analysis of FILE, without a screen, as one titled text\n"
      "report, or with --html OUT.html as one HTML page with its pictures;\n"
      "the options: lumivane report --help"},
+    {"lumivane optimize SETUP LENS -o OUT",
+     "optimizes LENS as the text file SETUP says (image-quality operands,\n"
+     "variables with bounds, constraints, glass exchange, a global search),\n"
+     "progress on standard error, the final tables on standard output, the\n"
+     "result to OUT; the setup: lumivane optimize --help"},
     {"lumivane verify [DIR]",
      "checks the sample systems in DIR (default: the examples/ directory of\n"
      "the source tree) against their published figures; exit status 0 when\n"
@@ -109,6 +115,13 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     command.arguments.assign(arguments.begin() + 1, arguments.end());
     return command;
   }
+  // So does the optimizer.
+  if (!arguments.empty() && arguments[0] == "optimize") {
+    CommandLine command;
+    command.mode = CommandLine::Mode::kOptimize;
+    command.arguments.assign(arguments.begin() + 1, arguments.end());
+    return command;
+  }
   std::vector<std::string> words;
   bool optionsEnded = false;
   size_t wordsBeforeSeparator = 0;  // a mode's name counts as one only before "--"
@@ -166,6 +179,8 @@ int RunCommand(const CommandLine& command, std::ostream& out, std::ostream& err)
                  : 1;
     case CommandLine::Mode::kReport:
       return RunReportCommand(command.arguments, out, err);
+    case CommandLine::Mode::kOptimize:
+      return RunOptimizeCommand(command.arguments, out, err);
     case CommandLine::Mode::kInteractive:
       break;
   }

@@ -18,6 +18,8 @@ struct CommandLine {
     kConvert,  // files: IN, OUT
     kVerify,   // files: the samples' directory, if given
     kReport,   // arguments: everything after "report", its options and its file
+    // arguments: everything after "optimize", its files and options
+    kOptimize,
     kUsageError,
   };
   Mode mode = Mode::kInteractive;
