@@ -6,6 +6,7 @@
 #include "app/optimize_command.h"
 #include "app/program.h"
 #include "app/report_command.h"
+#include "app/tolerance_command.h"
 #include "app/verify.h"
 #include "core/text/utf8_text.h"
 #include "platform/files.h"
@@ -43,6 +44,11 @@ constexpr ModeUsage kModes[] = {
      "variables with bounds, constraints, glass exchange, a global search),\n"
      "progress on standard error, the final tables on standard output, the\n"
      "result to OUT; the setup: lumivane optimize --help"},
+    {"lumivane tolerance LENS TOLS [--trials N] [--seed S] [--shard I/K -o OUT]",
+     "the sensitivity of LENS to the tolerances of TOLS and the statistics of\n"
+     "Monte Carlo trials of made lenses; a shard of the trials to OUT, and\n"
+     "`lumivane tolerance --merge FILES...` for the whole run's statistics;\n"
+     "the options: lumivane tolerance --help"},
     {"lumivane verify [DIR]",
      "checks the sample systems in DIR (default: the examples/ directory of\n"
      "the source tree) against their published figures; exit status 0 when\n"
@@ -66,9 +72,10 @@ constexpr std::string_view kAbout =
     "focus (a shift from the paraxial image, or the best focus); at the wave\n"
     "optics menu F6 opens the wavefront figures (Zernike fit, encircled energy,\n"
     "figures against field and through focus), where F6 sets the figures' own\n"
-    "frequencies and step; in the surface editor F4 sets the surface's shape (a\n"
-    "conic constant and aspheric terms), and its index prompt takes a glass name\n"
-    "(N-BK7, SCHOTT:F2, AIR) or MIRROR.\n"
+    "frequencies and step; at the wave optics menu F7 runs the tolerances\n"
+    "(sensitivity and Monte Carlo trials of made lenses); in the surface editor F4\n"
+    "sets the surface's shape (a conic constant and aspheric terms), and its index\n"
+    "prompt takes a glass name (N-BK7, SCHOTT:F2, AIR) or MIRROR.\n"
     "\n"
     "Printouts are appended to printer.txt in the directory where the program\n"
     "started, or to the file named by the environment variable LUMIVANE_PRINTER.\n"
@@ -119,6 +126,13 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   if (!arguments.empty() && arguments[0] == "optimize") {
     CommandLine command;
     command.mode = CommandLine::Mode::kOptimize;
+    command.arguments.assign(arguments.begin() + 1, arguments.end());
+    return command;
+  }
+  // So does the tolerance command.
+  if (!arguments.empty() && arguments[0] == "tolerance") {
+    CommandLine command;
+    command.mode = CommandLine::Mode::kTolerance;
     command.arguments.assign(arguments.begin() + 1, arguments.end());
     return command;
   }
@@ -181,6 +195,8 @@ int RunCommand(const CommandLine& command, std::ostream& out, std::ostream& err)
       return RunReportCommand(command.arguments, out, err);
     case CommandLine::Mode::kOptimize:
       return RunOptimizeCommand(command.arguments, out, err);
+    case CommandLine::Mode::kTolerance:
+      return RunToleranceCommand(command.arguments, out, err);
     case CommandLine::Mode::kInteractive:
       break;
   }

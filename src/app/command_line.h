@@ -20,6 +20,7 @@ struct CommandLine {
     kReport,   // arguments: everything after "report", its options and its file
     // arguments: everything after "optimize", its files and options
     kOptimize,
+    kTolerance,  // arguments: everything after "tolerance"
     kUsageError,
   };
   Mode mode = Mode::kInteractive;

@@ -39,6 +39,8 @@ struct ReportOptions {
   std::vector<const Analysis*> only;
   // The date line of the head, as given (the command line puts the time of the run here).
   std::string date;
+  // A tolerance file: the `tolerance` section after the analyses (empty: none).
+  std::string tolerances;
 };
 
 using ReportPart = AnalysisPart;

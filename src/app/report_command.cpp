@@ -293,6 +293,11 @@ bool TakeOnly(ReportRequest& request, const std::string& value, std::string& pro
   }
 }
 
+bool TakeTolerances(ReportRequest& request, const std::string& value, std::string&) {
+  request.options.tolerances = value;
+  return true;
+}
+
 // An option of the report: its name, what its value stands for, what it does (as the usage
 // describes it; for --only the sections follow, from the list of analyses) and how it takes its
 // value.  A new option is one line here.
@@ -368,6 +373,10 @@ constexpr ReportOption kOptions[] = {
      "MTF frequency of the through-focus figures, cycles per lens unit (default: a quarter of the "
      "on-axis cutoff, rounded)",
      TakeFocusFrequency},
+    {"--tolerances", "TOLS",
+     "add the tolerance section: the sensitivity to the tolerances of the file TOLS, Monte Carlo "
+     "trials of made lenses and their yield (docs/tolerance-file.md)",
+     TakeTolerances},
     {"--only", "LIST", "only the sections named, separated by commas:", TakeOnly},
 };
 

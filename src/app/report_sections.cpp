@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "app/report.h"
+#include "app/tolerance_command.h"
 #include "core/analysis/report_words.h"
 #include "core/lens/band_words.h"
 #include "core/paraxial/imaged_system.h"
@@ -158,6 +159,8 @@ bool BuildReport(const std::string& fileName, const LensSystem& loaded,
       report.parts.push_back(std::move(part));
     }
   }
+  if (!options.tolerances.empty())
+    return AddToleranceSection(options.tolerances, imaged.lens, settings, report, error);
   return true;
 }
 

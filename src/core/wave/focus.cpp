@@ -1,5 +1,6 @@
 #include "core/wave/focus.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -100,6 +101,30 @@ double MinimiseOn(F&& f, double a, double b, double tolerance, int& evaluations)
   return x;
 }
 
+// The weighted sums over the fields of each field's A, B and C (SpotSums) and of the weights;
+// false when no ray arrived at some field.
+bool FieldSpotSums(const ImagedSystem& located, std::span<const double> fields,
+                   std::span<const double> weights, std::span<const WavelengthBand> bands,
+                   int gridSize, double& a, double& b, double& c, double& total) {
+  a = b = c = total = 0;
+  for (size_t f = 0; f < fields.size(); ++f) {
+    SpotSums sums;
+    for (const WavelengthBand band : bands) {
+      const double weight = BandWeight(located.lens, bands, band);
+      if (!(weight > 0)) continue;
+      SpotSums one;
+      AddSpotRays(located, fields[f], band, gridSize, one);
+      sums.Merge(one, weight);
+    }
+    if (!(sums.count > 0)) return false;
+    a += weights[f] * sums.A();
+    b += weights[f] * sums.B();
+    c += weights[f] * sums.C();
+    total += weights[f];
+  }
+  return total > 0;
+}
+
 }  // namespace
 
 BestFocus BestSpotFocus(const ImagedSystem& imaged, double relativeField,
@@ -154,6 +179,90 @@ BestFocus BestWavefrontFocus(const ImagedSystem& imaged, const WaveSettings& set
     centre = shift;
   }
   best.value = WavefrontBlur(located, settings, bands, shift);
+  ++best.evaluations;
+  best.found = std::isfinite(best.value);
+  best.shift = shift;
+  return best;
+}
+
+}  // namespace lumivane
+
+namespace lumivane {
+
+BestFocus BestSpotFocusOverFields(const ImagedSystem& imaged, std::span<const double> fields,
+                                  std::span<const double> weights,
+                                  std::span<const WavelengthBand> bands, int gridSize) {
+  BestFocus best;
+  if (!HasRays(imaged) || gridSize < 1 || fields.empty()) return best;
+  const ImagedSystem located = AtLocatedImage(imaged);
+  double a, b, c, total;
+  if (!FieldSpotSums(located, fields, weights, bands, gridSize, a, b, c, total)) return best;
+  best.found = true;
+  best.shift = c > 0 ? -b / c : 0;
+  best.value =
+      std::sqrt(std::max(0.0, (a + 2 * b * best.shift + c * best.shift * best.shift) / total));
+  return best;
+}
+
+double SpotBlurOverFields(const ImagedSystem& imaged, std::span<const double> fields,
+                          std::span<const double> weights, std::span<const WavelengthBand> bands,
+                          int gridSize, double shift) {
+  if (!HasRays(imaged) || gridSize < 1 || fields.empty()) return NAN;
+  const ImagedSystem located = AtLocatedImage(imaged);
+  double a, b, c, total;
+  if (!FieldSpotSums(located, fields, weights, bands, gridSize, a, b, c, total)) return NAN;
+  return std::sqrt(std::max(0.0, (a + 2 * b * shift + c * shift * shift) / total));
+}
+
+double WavefrontBlurOverFields(const ImagedSystem& imaged, const WaveSettings& settings,
+                               std::span<const double> fields, std::span<const double> weights,
+                               std::span<const WavelengthBand> bands, double shift) {
+  if (!HasRays(imaged) || fields.empty() || bands.empty()) return NAN;
+  const ImagedSystem located = AtLocatedImage(imaged);
+  double sum = 0, total = 0;
+  for (size_t f = 0; f < fields.size(); ++f) {
+    WaveSettings one = settings;
+    one.fieldFraction = fields[f];
+    const double blur = WavefrontBlur(located, one, bands, shift);
+    if (!std::isfinite(blur)) return NAN;
+    sum += weights[f] * blur * blur;
+    total += weights[f];
+  }
+  return total > 0 ? std::sqrt(sum / total) : NAN;
+}
+
+BestFocus BestWavefrontFocusOverFields(const ImagedSystem& imaged, const WaveSettings& settings,
+                                       std::span<const double> fields,
+                                       std::span<const double> weights,
+                                       std::span<const WavelengthBand> bands) {
+  BestFocus best;
+  if (!HasRays(imaged) || bands.empty() || fields.empty()) return best;
+  const ImagedSystem located = AtLocatedImage(imaged);
+  WaveSettings middle = settings;
+  middle.band = WavelengthBand::kMiddle;
+  middle.fieldFraction = 0;
+  const WavefrontMap atImage = ComputeWavefrontMap(located, middle);
+  if (atImage.reference.status != WaveStatus::kOk) return best;
+  const double fNumber = atImage.reference.workingFNumber;
+  const double depth = 2 * atImage.reference.wavelength * fNumber * fNumber;
+  const BestFocus spot =
+      BestSpotFocusOverFields(located, fields, weights, bands, std::min(settings.gridSize, 32));
+  double centre = spot.found ? spot.shift : 0;
+  double half = 8 * depth + std::fabs(centre);
+  if (!(half > 0) || !std::isfinite(half)) return best;
+  auto blur = [&](double shift) {
+    const double value = WavefrontBlurOverFields(located, settings, fields, weights, bands, shift);
+    return std::isfinite(value) ? value : 1e300;
+  };
+  double shift = centre;
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    // A thousandth of the depth of focus: the blur is flat at its least value, so the error
+    // of the value found is of the order of that squared.
+    shift = MinimiseOn(blur, centre - half, centre + half, depth * 1e-3, best.evaluations);
+    if (std::fabs(shift - centre) < 0.99 * half) break;
+    centre = shift;
+  }
+  best.value = WavefrontBlurOverFields(located, settings, fields, weights, bands, shift);
   ++best.evaluations;
   best.found = std::isfinite(best.value);
   best.shift = shift;

@@ -35,6 +35,35 @@ BestFocus BestSpotFocus(const ImagedSystem& imaged, double relativeField,
 BestFocus BestWavefrontFocus(const ImagedSystem& imaged, const WaveSettings& settings,
                              std::span<const WavelengthBand> bands);
 
+// Best focus over several fields together: one image plane for the object points at
+// `fields` (relative fields), each counted with its weight in `weights` (the same length).
+// The blur is the root of the weighted mean over the fields of each field's squared blur, so
+// that the plane found balances the field curvature against the aberrations on the axis.
+//
+// For the spot each field's rms radius squared is a quadratic in the shift, A + 2 B s + C s^2,
+// and so is their weighted sum: its least value lies at s = -sum(w B) / sum(w C).
+BestFocus BestSpotFocusOverFields(const ImagedSystem& imaged, std::span<const double> fields,
+                                  std::span<const double> weights,
+                                  std::span<const WavelengthBand> bands, int gridSize = 32);
+// The same blur at the plane `shift` beyond the located image; NaN when no ray arrived at
+// some field.
+double SpotBlurOverFields(const ImagedSystem& imaged, std::span<const double> fields,
+                          std::span<const double> weights, std::span<const WavelengthBand> bands,
+                          int gridSize, double shift);
+
+// The rms wavefront error (piston and tilt removed) over the fields, found by Brent's search
+// started from the spot's focus over them; settings.fieldFraction and settings.band are not
+// read.
+BestFocus BestWavefrontFocusOverFields(const ImagedSystem& imaged, const WaveSettings& settings,
+                                       std::span<const double> fields,
+                                       std::span<const double> weights,
+                                       std::span<const WavelengthBand> bands);
+// The same blur at the plane `shift` beyond the located image; NaN when some field's
+// wavefront could not be made.
+double WavefrontBlurOverFields(const ImagedSystem& imaged, const WaveSettings& settings,
+                               std::span<const double> fields, std::span<const double> weights,
+                               std::span<const WavelengthBand> bands, double shift);
+
 // The middle band alone, for a figure at one wavelength (kAllBands for all three).
 inline constexpr WavelengthBand kMiddleBand[1] = {WavelengthBand::kMiddle};
 

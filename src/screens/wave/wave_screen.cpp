@@ -292,10 +292,12 @@ void WaveOpticsMenu(Session& session) {
   WaveState& wave = session.wave;
   // The settings stay from the last visit; the highlight starts at the top.
   wave.menuChoice = 1;
-  // F5 sets the focus, as at the exact menu; F6 opens the wavefront figures.  Row 25 says so.
+  // F5 sets the focus, as at the exact menu; F6 opens the wavefront figures, F7 the
+  // tolerances.  Row 25 says so.
   static constexpr uint8_t kFocusKey = kF1Code + 4;
   static constexpr uint8_t kFiguresKey = kF1Code + 5;
-  static constexpr uint8_t functionKeys[] = {kFocusKey, kFiguresKey};
+  static constexpr uint8_t kTolerancesKey = kF1Code + 6;
+  static constexpr uint8_t functionKeys[] = {kFocusKey, kFiguresKey, kTolerancesKey};
   for (;;) {
     ShowTitle(ui, kTitle);
     WriteValues(ui, wave, true);
@@ -309,6 +311,10 @@ void WaveOpticsMenu(Session& session) {
     }
     if (key == kFiguresKey) {
       WavefrontFiguresMenu(session);
+      continue;
+    }
+    if (key == kTolerancesKey) {
+      ToleranceScreen(session);
       continue;
     }
     // The hint is the menu's: the prompts of its items take no function key.

@@ -28,8 +28,15 @@ void WaveOpticsMenu(Session& session);
 // the figures through focus.
 void WavefrontFiguresMenu(Session& session);
 
-inline constexpr std::string_view kWaveOpticsKeysHint = "F5 focus   F6 wavefront figures";
+inline constexpr std::string_view kWaveOpticsKeysHint =
+    "F5 focus   F6 wavefront figures   F7 tolerances";
 inline constexpr std::string_view kFiguresKeysHint = "F5 focus   F6 figure settings";
+
+// The tolerances of the system (F7 at the wave-optics menu): a tolerance file named at the
+// prompt (docs/tolerance-file.md) or the default tolerances, the progress of the sensitivity
+// and of the Monte Carlo trials while they run, then the sensitivity table and the trials'
+// statistics, each with its printer question (F2 there: the yield curve).
+void ToleranceScreen(Session& session);
 
 // The figures' own settings, which they otherwise choose: the MTF frequencies of the figures
 // against field (1 to 3, in cycles per lens unit), the step between the through-focus planes
