@@ -37,6 +37,7 @@
 #include "core/wave/psf.h"
 #include "core/wave/spot_rays.h"
 #include "core/wave/wavefront_map.h"
+#include "python/bindings.h"
 
 namespace py = pybind11;
 
@@ -51,8 +52,6 @@ PyObject* lensFileError = nullptr;
   PyErr_SetString(lensFileError, message.c_str());
   throw py::error_already_set();
 }
-
-[[noreturn]] void ThrowValue(const std::string& message) { throw py::value_error(message); }
 
 void CheckFinite(double value, const char* what) {
   if (!std::isfinite(value)) ThrowValue(std::string(what) + " must be a finite number");
@@ -620,7 +619,7 @@ py::dict Pictures(const LensSystem& lens, const std::string& name, double field,
   if (rings < 1 || rings > 10) ThrowValue("rings must be 1 to 10");
   if (width < 100 || width > 10000) ThrowValue("width must be 100 to 10000 pixels");
   AnalysisSettings settings;
-  settings.field = field;
+  settings.fields = {field};
   settings.grid = grid;
   settings.rings = rings;
   settings.unit = UnitOf(unit);
@@ -640,6 +639,9 @@ py::dict Pictures(const LensSystem& lens, const std::string& name, double field,
 }
 
 }  // namespace
+
+[[noreturn]] void ThrowValue(const std::string& message) { throw py::value_error(message); }
+
 }  // namespace lumivane
 
 PYBIND11_MODULE(_lumivane, m) {
@@ -753,6 +755,9 @@ PYBIND11_MODULE(_lumivane, m) {
   m.def("pictures", &Pictures, py::arg("lens"), py::arg("analysis"), py::arg("field") = 1.0,
         py::arg("grid") = 64, py::arg("rings") = 4, py::arg("unit") = "mm", py::arg("width") = 800,
         "The pictures of one analysis as SVG text, by file name.");
+  BindReport(m);
+  BindDesign(m);
+  BindTolerance(m);
   m.def("instruction_set", &BatchTraceInstructionSet,
         "The vector instruction set the batched trace runs on.");
 }

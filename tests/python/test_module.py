@@ -2,6 +2,7 @@
 numbers as the command line and the single-ray trace give, and Python exceptions with the
 program's words for everything bad a script can hand over."""
 
+import json
 import math
 import os
 import subprocess
@@ -301,6 +302,109 @@ class Analyses(unittest.TestCase):
         names = [a["name"] for a in lumivane.analyses()]
         self.assertEqual(names[0], "system")
         self.assertIn("mtf", names)
+
+
+def without_date(document):
+    head = document["head"]
+    self_date = head.pop("date")
+    head["lines"] = [line for line in head["lines"] if line["value"] != self_date]
+    return document
+
+
+@unittest.skipUnless(PROGRAM, "LUMIVANE_PROGRAM names the program")
+class AsTheCommandLine(unittest.TestCase):
+    """The report, the optimizer and the tolerance analysis give what the commands give."""
+
+    def test_the_report_is_the_command_lines_json(self):
+        cases = [("cooke-triplet.txt", {}, []),
+                 ("newtonian.txt", {"only": ["seidel", "spots"], "field": [0, 0.5, 1]},
+                  ["--only", "seidel,spots", "--field", "0,0.5,1"]),
+                 ("cemented-achromat.txt",
+                  {"only": ["wavefront"], "grid": 32, "focus": "best", "wavelength": "s"},
+                  ["--only", "wavefront", "--grid", "32", "--focus", "best", "--wavelength", "s"])]
+        for name, settings, options in cases:
+            with self.subTest(sample=name, settings=settings):
+                path = os.path.join(EXAMPLES, name)
+                run = run_program("report", "--json", "-", *options, path)
+                self.assertEqual(run.returncode, 0, run.stderr)
+                by_program = without_date(json.loads(run.stdout))
+                by_module = without_date(lumivane.report(sample(name), name=path, **settings))
+                self.assertEqual(by_module, by_program)
+
+    def test_a_bad_report_setting_raises_with_the_command_lines_words(self):
+        lens = sample("cooke-triplet.txt")
+        for settings, words in (({"grid": 2}, "4 to 1024"), ({"only": ["nothing"]}, "nothing"),
+                                ({"field": 1.5}, "--field")):
+            with self.subTest(settings=settings):
+                with self.assertRaisesRegex(ValueError, words):
+                    lumivane.report(lens, **settings)
+        with self.assertRaisesRegex(TypeError, "no setting 'html'"):
+            lumivane.report(lens, html="page.html")
+
+    def test_the_optimizer_returns_the_commands_design(self):
+        setup_path = os.path.join(EXAMPLES, "cooke-triplet.opt")
+        with open(setup_path) as file:
+            setup = file.read()
+        lens_path = os.path.join(EXAMPLES, "cooke-triplet.txt")
+        with tempfile.TemporaryDirectory() as folder:
+            out = os.path.join(folder, "optimized.txt")
+            run = run_program("optimize", setup_path, lens_path, "-o", out)
+            self.assertEqual(run.returncode, 0, run.stderr)
+            with open(out, "rb") as file:
+                by_program = file.read()
+        steps = []
+        result = lumivane.optimize(sample("cooke-triplet.txt"), setup, progress=steps.append)
+        self.assertEqual(result["lens"].to_bytes("txt"), by_program)
+        self.assertEqual(result["tables"].strip(), run.stdout.strip())
+        self.assertLess(result["merit"], result["start_merit"])
+        self.assertTrue(steps and all("merit" in step for step in steps))
+
+    def test_the_optimizer_stops_when_asked_and_passes_errors_on(self):
+        with open(os.path.join(EXAMPLES, "cooke-triplet.opt")) as file:
+            setup = file.read()
+        lens = sample("cooke-triplet.txt")
+        stopped = lumivane.optimize(lens, setup, progress=lambda step: True)
+        self.assertEqual(stopped["stop"], "cancelled")
+        self.assertLessEqual(stopped["merit"], stopped["start_merit"])
+
+        def broken(step):
+            raise RuntimeError("from the callback")
+        with self.assertRaisesRegex(RuntimeError, "from the callback"):
+            lumivane.optimize(lens, setup, progress=broken)
+        with self.assertRaisesRegex(ValueError, "line 2"):
+            lumivane.optimize(lens, "units mm\noperand no-such-thing\n")
+        self.assertEqual(lens, sample("cooke-triplet.txt"))  # the lens given is never changed
+
+    def test_tolerance_trials_are_the_commands_shard_and_split_as_they_like(self):
+        lens_path = os.path.join(EXAMPLES, "cooke-triplet.txt")
+        tolerance_path = os.path.join(EXAMPLES, "cooke-triplet.tol")
+        with open(tolerance_path) as file:
+            text = file.read()
+        with tempfile.TemporaryDirectory() as folder:
+            shard = os.path.join(folder, "trials.shard")
+            run = run_program("tolerance", lens_path, tolerance_path, "--trials", "24",
+                              "--seed", "5", "--shard", "1/2", "-o", shard)
+            self.assertEqual(run.returncode, 0, run.stderr)
+            with open(shard) as file:
+                by_program = {int(words[1]): float.fromhex(words[2])
+                              for words in (line.split() for line in file)
+                              if words and words[0] == "trial"}
+        self.assertEqual(sorted(by_program), list(range(12, 24)))
+        lens = sample("cooke-triplet.txt")
+        whole = lumivane.tolerance(lens, text, trials=24, seed=5, sensitivity=False)
+        second = lumivane.tolerance(lens, text, trials=12, seed=5, first_trial=12,
+                                    sensitivity=False, threads=1)
+        self.assertEqual(second["values"].tolist(), [by_program[k] for k in range(12, 24)])
+        self.assertEqual(whole["values"][12:].tolist(), second["values"].tolist())
+        self.assertEqual(whole["statistics"]["trials"], 24)
+
+    def test_the_most_sensitive_tolerance_comes_first_and_bad_files_are_refused(self):
+        result = lumivane.tolerance(sample("cooke-triplet.txt"), trials=20)
+        effects = [row["effect"] for row in result["sensitivity"]]
+        self.assertEqual(effects, sorted(effects, reverse=True))
+        self.assertAlmostEqual(result["rss_total"], math.sqrt(sum(e * e for e in effects)))
+        with self.assertRaisesRegex(ValueError, "line 1"):
+            lumivane.tolerance(sample("cooke-triplet.txt"), "no such statement\n")
 
 
 class Example(unittest.TestCase):
