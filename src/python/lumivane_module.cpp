@@ -744,13 +744,26 @@ PYBIND11_MODULE(_lumivane, m) {
         "points (px, py), relative to the pupil's radius: an array (6, N) for trace().");
   m.def("wavefront", &Wavefront, py::arg("lens"), py::arg("field") = 0.0,
         py::arg("band") = "middle", py::arg("grid") = 64, py::arg("unit") = "mm",
-        py::arg("threads") = 0);
+        py::arg("threads") = 0,
+        "The wavefront of the object point at `field` on a grid of grid x grid pupil points: "
+        "the optical path difference in waves (NaN where no light passes), the pupil's "
+        "amplitude, the rms and peak-to-valley errors and the same with piston and tilt "
+        "removed.");
   m.def("psf", &Psf, py::arg("lens"), py::arg("field") = 0.0, py::arg("band") = "middle",
-        py::arg("grid") = 64, py::arg("unit") = "mm", py::arg("threads") = 0);
+        py::arg("grid") = 64, py::arg("unit") = "mm", py::arg("threads") = 0,
+        "The point spread function (band 'all': polychromatic, weighted by lens.weights), "
+        "scaled so that the unaberrated pupil's peaks at 1: its samples (rows along the "
+        "meridional direction), their spacing in lens units, the Strehl ratio and Marechal's "
+        "estimate.");
   m.def("mtf", &Mtf, py::arg("lens"), py::arg("field") = 0.0, py::arg("band") = "middle",
-        py::arg("grid") = 64, py::arg("unit") = "mm", py::arg("threads") = 0);
+        py::arg("grid") = 64, py::arg("unit") = "mm", py::arg("threads") = 0,
+        "The diffraction MTF, tangential and sagittal, at frequencies (cycles per lens unit) "
+        "from 0 to the cutoff, with the diffraction limit; band 'all' polychromatic.");
   m.def("spot", &Spot, py::arg("lens"), py::arg("field") = 0.0, py::arg("band") = "all",
-        py::arg("grid") = 32, py::arg("threads") = 0);
+        py::arg("grid") = 32, py::arg("threads") = 0,
+        "The image points (x, y) of a square grid of rays over the entrance pupil, at one band "
+        "or all three (each point's band in 'band'), the rays that failed left out and "
+        "counted.");
   m.def("analyses", &AnalysisList, "The analyses of the report, in its order.");
   m.def("pictures", &Pictures, py::arg("lens"), py::arg("analysis"), py::arg("field") = 1.0,
         py::arg("grid") = 64, py::arg("rings") = 4, py::arg("unit") = "mm", py::arg("width") = 800,
