@@ -78,8 +78,8 @@ void TraceBatch(benchmark::State& state, LensSystem system, int side, int thread
 }
 
 // The same rays one by one through the single-ray trace, in the same run.
-void BM_CookeTripletOneByOne(benchmark::State& state) {
-  const StartRays start(CookeTriplet(), 64);
+void TraceOneByOne(benchmark::State& state, LensSystem system) {
+  const StartRays start(system, 64);
   const LensSystem& lens = start.lens;
   ExactRay ray;
   bool allArrived = true;
@@ -94,7 +94,12 @@ void BM_CookeTripletOneByOne(benchmark::State& state) {
   if (!allArrived) state.SkipWithError("a benchmark ray did not reach the image");
   CountRaySurfaces(state, start);
 }
+void BM_CookeTripletOneByOne(benchmark::State& state) { TraceOneByOne(state, CookeTriplet()); }
 BENCHMARK(BM_CookeTripletOneByOne);
+void BM_AsphericTripletOneByOne(benchmark::State& state) {
+  TraceOneByOne(state, bench_lenses::AsphericTriplet());
+}
+BENCHMARK(BM_AsphericTripletOneByOne);
 
 // 4096 pupil points (3228 rays), one thread.
 void BM_CookeTripletBatchTrace(benchmark::State& state) {
@@ -102,8 +107,8 @@ void BM_CookeTripletBatchTrace(benchmark::State& state) {
 }
 BENCHMARK(BM_CookeTripletBatchTrace);
 
-// The same rays through the triplet with two aspheric surfaces, which the batched trace takes
-// ray by ray, on one thread and on all.
+// The same rays through the triplet with two aspheric surfaces (a conic, and a conic with
+// polynomial terms met by Newton's steps), on one thread and on all.
 void BM_AsphericTripletBatchTrace(benchmark::State& state) {
   TraceBatch(state, bench_lenses::AsphericTriplet(), 64, static_cast<int>(state.range(0)));
 }
@@ -191,6 +196,18 @@ BENCHMARK(BM_CookeTripletMillionRays)
     ->Arg(2)
     ->Arg(4)
     ->Arg(8)
+    ->Arg(0)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// A million rays through the aspheric triplet, on one thread and on all.
+void BM_AsphericTripletMillionRays(benchmark::State& state) {
+  TraceBatch(state, bench_lenses::AsphericTriplet(), 1129, static_cast<int>(state.range(0)));
+  state.counters["threads"] =
+      state.range(0) > 0 ? static_cast<double>(state.range(0)) : SharedWorkerPool().threadCount();
+}
+BENCHMARK(BM_AsphericTripletMillionRays)
+    ->Arg(1)
     ->Arg(0)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);

@@ -37,8 +37,9 @@ constexpr ModeUsage kModes[] = {
      "text prescription, .zmx a .zmx file, any other name a system file"},
     {"lumivane report [OPTIONS] FILE",
      "writes every analysis of FILE, without a screen, as one titled text\n"
-     "report, or with --html OUT.html as one HTML page with its pictures;\n"
-     "the options: lumivane report --help"},
+     "report, or with --html OUT.html as one HTML page with its pictures,\n"
+     "or with --json as one JSON document of every value; its options (the\n"
+     "fields, wavelengths, focus, ...): lumivane report --help"},
     {"lumivane optimize SETUP LENS -o OUT",
      "optimizes LENS as the text file SETUP says (image-quality operands,\n"
      "variables with bounds, constraints, glass exchange, a global search),\n"

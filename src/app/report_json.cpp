@@ -145,7 +145,7 @@ std::string NoteJson(const Table& table, const TableNote& note) {
   Object object;
   if (!note.IsRow()) {
     object.Text("text", note.text);
-    if (note.value.kind != CellKind::kEmpty) object.Member("value", CellJson(note.value));
+    if (!note.values.empty()) object.Member("values", ArrayJson(note.values, CellJson));
     return object.Done();
   }
   const size_t columns =
@@ -285,6 +285,11 @@ std::string ReportJson(const Report& report, std::string_view version) {
   object.Text("schema", "lumivane-report")
       .Number("schemaVersion", kReportSchemaVersion)
       .Member("program", Object().Text("name", "lumivane").Text("version", version).Done())
+      .Member("units", Object()
+                           .Text("length", LengthUnitName(report.settings.unit))
+                           .Text("wavelength", "nm")
+                           .Text("angle", "degrees")
+                           .Done())
       .Member("head", HeadJson(report))
       .Member("settings", SettingsJson(report.settings))
       .Member("parts", ArrayJson(report.parts, PartJson, ",\n  "));

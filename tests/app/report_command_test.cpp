@@ -259,6 +259,7 @@ TEST_F(ReportFilesTest, AnOutputThatIsTheSystemFileIsRefused) {
       {{"--html", dir / "link.lens"}, input, dir / "link.lens"},
       {{"--svg", dir / "pictures", "--html", dir / "second.lens"}, input, dir / "second.lens"},
       {{"--svg", dir / "in"}, dir / "in/layout.svg", dir / "in/layout.svg"},
+      {{"--json=" + dir / "link.lens"}, input, dir / "link.lens"},
 #ifdef LUMIVANE_PICTURE_FILES
       {{"--png", dir / "pictures", "--pdf", dir / "link.lens"}, input, dir / "link.lens"},
 #endif
@@ -311,6 +312,7 @@ TEST_F(ReportFilesTest, AFileThatCannotBeWrittenWholeLeavesTheOldOneAsItWas) {
   IgnoreFileSizeSignal();  // as the program does in every mode
   fs::create_directory(dir / "pictures");
   std::ofstream(dir / "page.html") << "old page";
+  std::ofstream(dir / "data.json") << "old data";
   std::ofstream(dir / "pictures/layout.svg") << "old picture";
   rlimit old{};
   ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
@@ -318,6 +320,7 @@ TEST_F(ReportFilesTest, AFileThatCannotBeWrittenWholeLeavesTheOldOneAsItWas) {
   limited.rlim_cur = 4096;
   for (const std::vector<std::string>& options :
        {std::vector<std::string>{"--html", dir / "page.html"},
+        std::vector<std::string>{"--json", dir / "data.json"},
         std::vector<std::string>{"--svg", dir / "pictures", "--only", "system"}}) {
     std::vector<std::string> args = {"report"};
     args.insert(args.end(), options.begin(), options.end());
@@ -329,9 +332,11 @@ TEST_F(ReportFilesTest, AFileThatCannotBeWrittenWholeLeavesTheOldOneAsItWas) {
     EXPECT_NE(run.err.find(": cannot be written: File too large\n"), std::string::npos) << run.err;
   }
   EXPECT_EQ(ReadText(dir / "page.html"), "old page");
+  EXPECT_EQ(ReadText(dir / "data.json"), "old data");
   EXPECT_EQ(ReadText(dir / "pictures/layout.svg"), "old picture");
   EXPECT_EQ(Names(dir / "pictures"), std::set<std::string>{"layout.svg"});
-  EXPECT_EQ(Names(dir.Path()), (std::set<std::string>{"c.lens", "page.html", "pictures"}));
+  EXPECT_EQ(Names(dir.Path()),
+            (std::set<std::string>{"c.lens", "data.json", "page.html", "pictures"}));
 }
 
 #ifdef LUMIVANE_PICTURE_FILES

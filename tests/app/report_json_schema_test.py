@@ -23,6 +23,14 @@ object inf field 1.1458
 image inf
 """
 
+# An even asphere: a conic front with polynomial terms, whose report lists its shapes.
+ASPHERIC_SINGLET = """units mm
+object inf field 2
+50 6 N-BK7 12 conic=-0.6 a4=-2.5e-6 a6=1e-9
+inf 0 AIR 12
+image inf
+"""
+
 
 def main():
     try:
@@ -42,10 +50,12 @@ def main():
 def check(lumivane, source, validator, work):
     ball = work / "ball.txt"
     ball.write_text(OVERFILLED_BALL)
+    asphere = work / "asphere.txt"
+    asphere.write_text(ASPHERIC_SINGLET)
     # The lens files among the examples (the committed reports are text files too).
     samples = sorted(p for p in (source / "examples").iterdir()
                      if p.suffix in (".lens", ".txt") and not p.stem.endswith("-report"))
-    runs = [([], sample) for sample in samples]
+    runs = [([], sample) for sample in samples + [asphere]]
     triplet = source / "examples" / "cooke-triplet.lens"
     runs += [
         (["--field", "0,0.7,1", "--wavelengths", "450,550,650", "--weights", "1,2,1",
@@ -56,7 +66,7 @@ def check(lumivane, source, validator, work):
         (["--only", "lsa,fans,spots,distortion,wavefront,mtf"], ball),
     ]
     failures = 0
-    seen_failed_ray = seen_pictures = False
+    seen_failed_ray = seen_pictures = seen_shapes = False
     for options, sample in runs:
         command = [lumivane, "report", "--json", "-"] + options + [str(sample)]
         run = subprocess.run(command, capture_output=True, text=True)
@@ -76,6 +86,7 @@ def check(lumivane, source, validator, work):
             failures += 1
         seen_failed_ray |= '"failed": "Ray missed surface' in run.stdout
         seen_pictures |= any("pictures" in part for part in document["parts"])
+        seen_shapes |= "shapes" in ids
         print(f"ok: {label} ({len(ids)} parts)")
     # The schema refuses what a reader could misread: a missing count, a field outside 0..1, a
     # cell that is neither a value nor an outcome.
@@ -100,6 +111,9 @@ def check(lumivane, source, validator, work):
     # The runs above must reach the kinds of cells the schema allows, or they prove little.
     if not seen_failed_ray:
         print("no report held a ray that missed a surface")
+        failures += 1
+    if not seen_shapes:
+        print("no report listed the shapes of aspheric surfaces")
         failures += 1
     if not seen_pictures:
         print("no report named its pictures")

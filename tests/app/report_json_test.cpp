@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <set>
@@ -206,16 +207,8 @@ void ExpectJsonMatchesText(const Report& report, const std::string& text, const 
           continue;
         }
         EXPECT_NE(line.find(note["text"].get<std::string>()), std::string::npos) << where;
-        // The quantity a sentence states is its last number.
-        if (note.contains("value") && note["value"].is_number()) {
-          const std::regex number(R"([-+]?\d+\.\d+)");
-          std::string last;
-          for (auto it = std::sregex_iterator(line.begin(), line.end(), number);
-               it != std::sregex_iterator(); ++it)
-            last = it->str();
-          ASSERT_FALSE(last.empty()) << where;
-          EXPECT_TRUE(RoundsTo(note["value"].get<double>(), last)) << where;
-        }
+        // The quantities a sentence states are its numbers, in its order.
+        if (note.contains("values")) ExpectLineShowsCells(line, from, note["values"], where);
       }
     }
     // The two empty lines after a part whose printout ends on a line that holds something.
@@ -236,8 +229,15 @@ json Parsed(const Report& report) {
 }
 
 TEST(ReportJson, EverySamplesNumbersRoundToTheTextReportsDigits) {
-  const std::vector<fs::path> samples = LensSamples();
+  std::vector<fs::path> samples = LensSamples();
   ASSERT_GE(samples.size(), 9u) << "the samples of " << Examples();
+  // An even asphere besides the samples' conics: its shapes are a part of their own.
+  TempDirectory dir;
+  const std::string asphere = dir / "asphere.txt";
+  std::ofstream(asphere) << "units mm\nobject inf field 2\n"
+                            "50 6 N-BK7 12 conic=-0.6 a4=-2.5e-6 a6=1e-9\n"
+                            "inf 0 AIR 12\nimage inf\n";
+  samples.push_back(asphere);
   for (const fs::path& sample : samples) {
     SCOPED_TRACE(sample.filename().string());
     LensSystem lens;
@@ -433,6 +433,35 @@ TEST(ReportJson, TheDocumentGoesWhereTheCommandLineSays) {
     EXPECT_EQ(document["parts"].size(), 1u);
     EXPECT_EQ(document["parts"][0]["id"], "cardinal");
     EXPECT_FALSE(document["program"]["version"].get<std::string>().empty());
+  }
+}
+
+// The head's focus as values: how the plane was chosen and where it is, the same plane the
+// text's Focus line names.
+TEST(ReportJson, TheHeadGivesTheImagePlaneAsValues) {
+  const struct {
+    std::vector<std::string> args;
+    const char* choice;
+  } cases[] = {{{}, "system"}, {{"--focus", "-0.125"}, "shift"}, {{"--focus", "best"}, "best"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.choice);
+    std::vector<std::string> args = {"--only", "system", "--grid", "16"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const json focus = JsonRun(args)["head"]["focus"];
+    EXPECT_EQ(focus["choice"], c.choice);
+    if (std::string(c.choice) == "system") {
+      EXPECT_EQ(focus["shift"], 0);
+      EXPECT_TRUE(focus["text"].is_null());
+      continue;
+    }
+    const double shift = focus["shift"];
+    if (std::string(c.choice) == "shift") EXPECT_EQ(shift, -0.125);
+    // "Focus: -0.012345 from the paraxial image ...": its digits round from the value.
+    const std::string text = focus["text"];
+    std::smatch printed;
+    ASSERT_TRUE(std::regex_search(text, printed, std::regex(R"(^[-+]?\d+\.\d+)"))) << text;
+    EXPECT_TRUE(RoundsTo(shift, printed.str())) << shift << " " << text;
+    EXPECT_EQ(focus.contains("rmsWavefrontWaves"), std::string(c.choice) == "best");
   }
 }
 

@@ -23,7 +23,9 @@
 #include "app/command_line.h"
 #include "app/run_command.h"
 #include "core/files/system_file.h"
+#include "core/lens/surface_shape.h"
 #include "core/paraxial/paraxial_core.h"
+#include "core/prescription/lens_disk.h"
 #include "core/seidel/seidel.h"
 #include "files/temp_directory.h"
 #include "screens/seidel/seidel_screens.h"
@@ -202,6 +204,41 @@ TEST(Verify, ASeidelFigureInTheProgramsSignDisagrees) {
                          std::to_string(figures - 1) + " agree, 1 disagree\n"),
             std::string::npos)
       << run.out;
+}
+
+// The aspheric sample is a plano-convex singlet: its aspheric terms leave the vertex power
+// alone, so its focal length is R/(n - 1) and its back focus that less t/n, whatever its
+// thickness, with n the index of its glass at the system's wavelength.  What verify compares
+// with the maker's figures is that, and the sample holds the asphere it says it has.
+TEST(Verify, TheAsphericSingletsFiguresAreThoseOfItsPlanoConvexVertexLens) {
+  const LensFileLoad load = LoadLensFile((Examples() / "thorlabs-al1815.txt").string());
+  ASSERT_EQ(load.result, LoadResult::kLoaded) << load.error;
+  const LensSystem& lens = load.lens;
+  ASSERT_EQ(lens.lastSurface, 2);
+  EXPECT_TRUE(IsAspheric(lens, 1));
+  EXPECT_FALSE(IsAspheric(lens, 2));
+  EXPECT_EQ(lens.curv[2], 0);
+  const double radius = 11.65, thickness = 6.2, n = lens.nMiddle[1];
+  // At 780 nm, below the glass's nd of 1.788; the maker's f = 15 mm makes it 1 + R/15 to 0.03 %.
+  EXPECT_LT(n, 1.788);
+  EXPECT_NEAR(n, 1 + radius / 15, 5e-4);
+  const double f = radius / (n - 1);
+  const ImagedSystem imaged = ImageSystem(lens);
+  const CardinalPoints cardinal = ComputeCardinalPoints(imaged.lens);
+  ASSERT_EQ(cardinal.check.status, ParaxialStatus::kOk);
+  EXPECT_NEAR(cardinal.rearFocalLength, f, 1e-9);
+  EXPECT_NEAR(cardinal.backFocalDistance, f - thickness / n, 1e-9);
+
+  const Outcome run = Verify(Examples().string());
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  const auto rows = Rows(run.out);
+  for (const char* quantity : {"efl", "bfd"}) {
+    const std::string key = std::string("thorlabs-al1815.txt ") + quantity;
+    ASSERT_TRUE(rows.count(key)) << key;
+    EXPECT_EQ(rows.at(key)[7], "pass") << key;
+  }
+  EXPECT_NEAR(std::stod(rows.at("thorlabs-al1815.txt efl")[2]), f, 5e-7);
+  EXPECT_NEAR(std::stod(rows.at("thorlabs-al1815.txt bfd")[2]), f - thickness / n, 5e-7);
 }
 
 }  // namespace

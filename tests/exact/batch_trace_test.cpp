@@ -2,14 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
+#include <numeric>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/exact/exact_analyses.h"
@@ -181,6 +184,81 @@ TEST(TraceExactBatch, RefusesAnUnknownInstructionSet) {
   EXPECT_EQ(BatchTraceInstructionSet(), sets.front());
 }
 
+// Traces `start` through `lens` at its three index sets in one batch for the requests and
+// compares each ray with its single-ray trace, to the last bit; returns how many rays failed.
+int CompareBatch(const std::string& name, const LensSystem& lens,
+                 const std::vector<ExactRay>& start, const Requests& requests) {
+  const int image = std::clamp<int>(lens.lastSurface, 0, kMaxLastSurface) + 1;
+  int failed = 0;
+  for (WavelengthBand band :
+       {WavelengthBand::kShort, WavelengthBand::kMiddle, WavelengthBand::kLong}) {
+    const SurfaceArray& index = IndexArray(lens, band);
+    RayBatch batch(start.size());
+    for (size_t i = 0; i < start.size(); ++i) {
+      batch.x[i] = start[i].exactX[0];
+      batch.y[i] = start[i].exactY[0];
+      batch.z[i] = start[i].exactZ[0];
+      batch.l[i] = start[i].exactL[0];
+      batch.m[i] = start[i].exactM[0];
+      batch.n[i] = start[i].exactN[0];
+    }
+    SurfacePoints points;
+    TraceExactBatch(lens, index, batch,
+                    {.opticalPath = requests.opticalPath,
+                     .surfacePoints = requests.surfacePoints ? &points : nullptr,
+                     .outputs = requests.outputs});
+    if (requests.surfacePoints) {
+      EXPECT_EQ(points.surfaceCount, image + 1);
+      if (points.surfaceCount != image + 1) return failed;
+    }
+    if (!requests.opticalPath) {
+      EXPECT_TRUE(batch.opticalPath.empty());
+    }
+    const bool everything = requests.outputs == BatchOutputs::kAll;
+    for (size_t i = 0; i < start.size(); ++i) {
+      ExactRay ray = start[i];
+      TraceExactRay(lens, index, ray);
+      const int result = ray.traceResult;
+      const std::string where = name + " ray " + std::to_string(i);
+      EXPECT_EQ(batch.traceResult[i], result) << where;
+      if (batch.traceResult[i] != result) return failed;
+      if (result != 0) ++failed;
+      // The last point reached and the last direction.
+      const int lastPoint = result == 0 ? image : result > 0 ? result - 1 : -result;
+      const int lastDirection = result == 0 ? image - 1 : std::abs(result) - 1;
+      EXPECT_TRUE(SameBits(batch.x[i], ray.exactX[lastPoint])) << where;
+      EXPECT_TRUE(SameBits(batch.y[i], ray.exactY[lastPoint])) << where;
+      // A trace asked for the image points alone leaves the rest as it found it.
+      const int zAt = everything ? lastPoint : 0;
+      const int directionAt = everything ? lastDirection : 0;
+      EXPECT_TRUE(SameBits(batch.z[i], ray.exactZ[zAt])) << where;
+      EXPECT_TRUE(SameBits(batch.l[i], ray.exactL[directionAt])) << where;
+      EXPECT_TRUE(SameBits(batch.m[i], ray.exactM[directionAt])) << where;
+      EXPECT_TRUE(SameBits(batch.n[i], ray.exactN[directionAt])) << where;
+      for (int k = 0; requests.surfacePoints && k <= lastPoint; ++k) {
+        EXPECT_TRUE(SameBits(points.x[points.Index(k, i)], ray.exactX[k])) << where << " at " << k;
+        EXPECT_TRUE(SameBits(points.y[points.Index(k, i)], ray.exactY[k])) << where << " at " << k;
+        EXPECT_TRUE(SameBits(points.z[points.Index(k, i)], ray.exactZ[k])) << where << " at " << k;
+      }
+      if (result != 0 || !requests.opticalPath) continue;
+      // The path from the surface points, each segment taken in the frame of the surface it
+      // starts from (the next vertex lies separation[k-1] along the axis).
+      double path = 0;
+      for (int k = 1; k <= image; ++k) {
+        const double dx = ray.exactX[k] - ray.exactX[k - 1];
+        const double dy = ray.exactY[k] - ray.exactY[k - 1];
+        const double dz = lens.separation[k - 1] + ray.exactZ[k] - ray.exactZ[k - 1];
+        const double forward =
+            dx * ray.exactL[k - 1] + dy * ray.exactM[k - 1] + dz * ray.exactN[k - 1];
+        path += index[k - 1] * std::copysign(std::sqrt(dx * dx + dy * dy + dz * dz), forward);
+      }
+      // Differences of coordinates of up to 1e6 (an object far away) leave some 1e-10.
+      EXPECT_NEAR(batch.opticalPath[i], path, 1e-9 * std::max(1.0, std::fabs(path))) << where;
+    }
+  }
+  return failed;
+}
+
 void CompareWithTheSingleRayTrace(const Requests& requests) {
   for (NamedLens& named : TestLenses()) {
     LensSystem& lens = named.lens;
@@ -190,81 +268,232 @@ void CompareWithTheSingleRayTrace(const Requests& requests) {
     const StopsAndPupils stops = ComputeStopsAndPupils(lens);
     lens = LensForTrace(lens, atInfinity && stops.check.status == ParaxialStatus::kOk,
                         stops.entrancePupilPos);
-    const int image = lens.lastSurface + 1;
-    int failed = 0;
-    for (WavelengthBand band :
-         {WavelengthBand::kShort, WavelengthBand::kMiddle, WavelengthBand::kLong}) {
-      const SurfaceArray& index = IndexArray(lens, band);
-      RayBatch batch(start.size());
-      for (size_t i = 0; i < start.size(); ++i) {
-        batch.x[i] = start[i].exactX[0];
-        batch.y[i] = start[i].exactY[0];
-        batch.z[i] = start[i].exactZ[0];
-        batch.l[i] = start[i].exactL[0];
-        batch.m[i] = start[i].exactM[0];
-        batch.n[i] = start[i].exactN[0];
-      }
-      SurfacePoints points;
-      TraceExactBatch(lens, index, batch,
-                      {.opticalPath = requests.opticalPath,
-                       .surfacePoints = requests.surfacePoints ? &points : nullptr,
-                       .outputs = requests.outputs});
-      if (requests.surfacePoints) {
-        ASSERT_EQ(points.surfaceCount, image + 1);
-      }
-      if (!requests.opticalPath) {
-        EXPECT_TRUE(batch.opticalPath.empty());
-      }
-      const bool everything = requests.outputs == BatchOutputs::kAll;
-      for (size_t i = 0; i < start.size(); ++i) {
-        ExactRay ray = start[i];
-        TraceExactRay(lens, index, ray);
-        const int result = ray.traceResult;
-        const std::string where = named.name + " ray " + std::to_string(i);
-        ASSERT_EQ(batch.traceResult[i], result) << where;
-        if (result != 0) ++failed;
-        // The last point reached and the last direction.
-        const int lastPoint = result == 0 ? image : result > 0 ? result - 1 : -result;
-        const int lastDirection = result == 0 ? image - 1 : std::abs(result) - 1;
-        EXPECT_TRUE(SameBits(batch.x[i], ray.exactX[lastPoint])) << where;
-        EXPECT_TRUE(SameBits(batch.y[i], ray.exactY[lastPoint])) << where;
-        // A trace asked for the image points alone leaves the rest as it found it.
-        const int zAt = everything ? lastPoint : 0;
-        const int directionAt = everything ? lastDirection : 0;
-        EXPECT_TRUE(SameBits(batch.z[i], ray.exactZ[zAt])) << where;
-        EXPECT_TRUE(SameBits(batch.l[i], ray.exactL[directionAt])) << where;
-        EXPECT_TRUE(SameBits(batch.m[i], ray.exactM[directionAt])) << where;
-        EXPECT_TRUE(SameBits(batch.n[i], ray.exactN[directionAt])) << where;
-        for (int k = 0; requests.surfacePoints && k <= lastPoint; ++k) {
-          EXPECT_TRUE(SameBits(points.x[points.Index(k, i)], ray.exactX[k]))
-              << where << " at " << k;
-          EXPECT_TRUE(SameBits(points.y[points.Index(k, i)], ray.exactY[k]))
-              << where << " at " << k;
-          EXPECT_TRUE(SameBits(points.z[points.Index(k, i)], ray.exactZ[k]))
-              << where << " at " << k;
-        }
-        if (result != 0 || !requests.opticalPath) continue;
-        // The path from the surface points, each segment taken in the frame of the surface it
-        // starts from (the next vertex lies separation[k-1] along the axis).
-        double path = 0;
-        for (int k = 1; k <= image; ++k) {
-          const double dx = ray.exactX[k] - ray.exactX[k - 1];
-          const double dy = ray.exactY[k] - ray.exactY[k - 1];
-          const double dz = lens.separation[k - 1] + ray.exactZ[k] - ray.exactZ[k - 1];
-          const double forward =
-              dx * ray.exactL[k - 1] + dy * ray.exactM[k - 1] + dz * ray.exactN[k - 1];
-          path += index[k - 1] * std::copysign(std::sqrt(dx * dx + dy * dy + dz * dz), forward);
-        }
-        // Differences of coordinates of up to 1e6 (an object far away) leave some 1e-10.
-        EXPECT_NEAR(batch.opticalPath[i], path, 1e-9 * std::max(1.0, std::fabs(path))) << where;
-      }
-    }
+    const int failed = CompareBatch(named.name, lens, start, requests);
     if (named.name == "overfilled ball" || named.name == "stop behind a ball" ||
         named.name == "glass block" || named.name == "zero index" ||
         named.name == "beyond the hemisphere") {
       EXPECT_GT(failed, 0) << named.name << ": the lens is there for its failed rays";
     }
   }
+}
+
+// Systems with conics and aspheres, each with start rays on the vertex plane of surface 1 (or
+// before it) chosen for what the surfaces do with them, in an order that mixes their kinds in
+// the lanes of every vector.
+struct ShapedCase {
+  std::string name;
+  LensSystem lens;
+  std::vector<ExactRay> rays;
+};
+
+ExactRay StartAt(double x, double y, double L, double M) {
+  ExactRay ray;
+  ray.exactX[0] = x;
+  ray.exactY[0] = y;
+  ray.exactL[0] = L;
+  ray.exactM[0] = M;
+  ray.exactN[0] = std::sqrt(1 - L * L - M * M);
+  return ray;
+}
+
+// The rays of the list in steps of a stride prime to their count, so that neighbours, the
+// lanes of one vector, come from different heights and directions.
+std::vector<ExactRay> Interleaved(const std::vector<ExactRay>& rays) {
+  const size_t n = rays.size();
+  size_t stride = 37;
+  while (std::gcd(stride, n) != 1) stride += 2;
+  std::vector<ExactRay> mixed;
+  for (size_t i = 0; i < n; ++i) mixed.push_back(rays[i * stride % n]);
+  return mixed;
+}
+
+// An oblate ellipsoid (k = 2) as a concave mirror of vertex radius 200: it ends 115.5 from the
+// axis, so a parallel beam of heights up to 150 has rays that meet it, rays that pass beside
+// it and, tilted, rays that meet the quadric only on its far half.
+ShapedCase ConicMirror() {
+  LensSystem lens = MakeLens(kInfiniteDistance, 0.01, {{-1.0 / 200, -100, 150}});
+  SetMirror(lens, 1);
+  SetSurfaceShape(lens, 1, 2.0, {});
+  lens.separation[0] = 50;
+  std::vector<ExactRay> rays;
+  for (double h : {0.0, 1.0, 20.0, 60.0, 100.0, 114.0, 116.0, 130.0, 150.0})
+    for (double tilt : {0.0, 0.05, -0.2, 0.6})
+      for (double azimuth : {0.0, 1.1, 2.5}) {
+        rays.push_back(StartAt(h * std::sin(azimuth), h * std::cos(azimuth), 0.3 * tilt, tilt));
+      }
+  return {"conic mirror", lens, Interleaved(rays)};
+}
+
+// An even asphere lens: a prolate ellipsoid front (k = 0.5, which ends 24.5 from the axis) with
+// r^4 and r^6 terms that carry its sag about 1 off the conic's at a height of 20, a sphere, a
+// hyperboloid into dense glass, a plane with an r^4 term back into air and a paraboloid image
+// surface; steep rays are totally reflected at the back of the first lens.  The rays start on the
+// vertex plane of the asphere: on the axis, where the conic's point is the surface's and the first
+// step settles; far out, where the steps start well off the surface; beyond the conic, where there
+// is no surface.
+ShapedCase EvenAsphereLens() {
+  LensSystem lens = MakeLens(kInfiniteDistance, 0.1,
+                             {{1 / 30.0, 6, 30, 1.6, 50},
+                              {-1 / 60.0, 3, 30},
+                              {1 / 50.0, 5, 30, 1.7, 30},
+                              {0, 40, 30},
+                              {-1 / 80.0, 0, 40}});
+  lens.lastSurface = 4;
+  lens.separation[0] = 0;
+  SetSurfaceShape(lens, 1, 0.5, {0, 1e-5, -1e-8});
+  SetSurfaceShape(lens, 3, -2.0, {});
+  SetSurfaceShape(lens, 4, 0, {0, 2e-5});
+  SetSurfaceShape(lens, 5, -1.0, {});
+  std::vector<ExactRay> rays;
+  for (double h : {0.0, 0.5, 3.0, 8.0, 14.0, 20.0, 23.0, 24.0, 26.0, 30.0})
+    for (double azimuth : {0.0, 0.8, 2.9})
+      for (const auto& [L, M] : {std::pair{0.0, 0.0}, {0.1, -0.05}, {-0.3, 0.2}, {0.5, 0.5}})
+        rays.push_back(StartAt(h * std::sin(azimuth), h * std::cos(azimuth), L, M));
+  return {"even asphere lens", lens, Interleaved(rays)};
+}
+
+// A plane with a steep r^4 term, sag a r^4 with a = 0.01: a ray parallel to the axis meets it
+// where N s = a h^4, which is linear in s, so the first step lands on it; a skew ray whose
+// closest approach to the axis is d, on the vertex plane, across it at T = sqrt(L^2 + M^2),
+// has N s - a (d^2 + T^2 s^2)^2 < N s - a d^4 - 2 a d^2 T^2 s^2 < 0 at every s when
+// N^2 < 8 a^2 d^6 T^2: there is no point to settle on.
+constexpr double kSteepTerm = 0.01;
+ShapedCase SteepPolynomialPlane() {
+  LensSystem lens = MakeLens(kInfiniteDistance, 0.1, {{0, 10, 30, 1.5, 60}, {0, 20, 30}});
+  lens.separation[0] = 0;
+  SetSurfaceShape(lens, 1, 0, {0, kSteepTerm});
+  std::vector<ExactRay> rays;
+  for (double d : {0.0, 1.0, 2.0, 3.0, 5.0, 7.0, 10.0})
+    for (double across : {0.0, 0.05, 0.3, 0.6})
+      for (double azimuth : {0.0, 2.0}) {
+        // The start point at distance d from the axis, the direction across the line to it.
+        const double ux = std::sin(azimuth), uy = std::cos(azimuth);
+        rays.push_back(StartAt(d * ux, d * uy, across * uy, -across * ux));
+      }
+  // Rays across at 0.3 from those that cross the surface to those that pass by it; the last
+  // that meets it starts 4.69159424 from the axis (by bisection), and those just inside graze
+  // it near a double root, where the steps close in slowly: up to 17 of them.
+  for (int i = 0; i < 40; ++i) rays.push_back(StartAt(0, 3 + i / 20.0, 0.3, 0));
+  for (double e = 1e-2; e > 1e-10; e /= 10) rays.push_back(StartAt(0, 4.69159424 - e, 0.3, 0));
+  return {"steep polynomial plane", lens, Interleaved(rays)};
+}
+
+std::vector<ShapedCase> ShapedCases() {
+  std::vector<ShapedCase> cases{ConicMirror(), EvenAsphereLens(), SteepPolynomialPlane()};
+  // A few rays of no use with each: no direction, numbers that are not finite.
+  for (ShapedCase& c : cases) {
+    c.rays.push_back(ExactRay{});
+    ExactRay wild = StartAt(0, std::numeric_limits<double>::infinity(), 0, 0);
+    c.rays.push_back(wild);
+    wild.exactY[0] = std::numeric_limits<double>::quiet_NaN();
+    c.rays.push_back(wild);
+  }
+  return cases;
+}
+
+// Whether some aligned group of eight rays (the widest vector's lanes) holds both a ray that
+// arrives and one that fails at surface `k` (a miss, or a reflection when `reflection`).
+bool MixedLanes(const std::vector<int>& results, int k, bool reflection) {
+  for (size_t g = 0; g + 8 <= results.size(); g += 8) {
+    bool arrived = false, failed = false;
+    for (size_t i = g; i < g + 8; ++i) {
+      arrived |= results[i] == 0;
+      failed |= results[i] == (reflection ? -k : k);
+    }
+    if (arrived && failed) return true;
+  }
+  return false;
+}
+
+// The fixtures hold the rays they are there for, by the single-ray trace and the geometry.
+TEST(TraceExactBatch, ShapedSurfaceFixturesHoldEachKindOfRay) {
+  for (const ShapedCase& c : ShapedCases()) {
+    SCOPED_TRACE(c.name);
+    std::vector<int> results;
+    for (ExactRay ray : c.rays) {
+      TraceExactRay(c.lens, c.lens.nMiddle, ray);
+      results.push_back(ray.traceResult);
+    }
+    EXPECT_TRUE(MixedLanes(results, 1, false));
+    if (c.name == "conic mirror") {
+      // Beyond the ellipsoid's reach 1 / sqrt(3 c^2) a ray parallel to the axis misses it.
+      const double reach = 200 / std::sqrt(3.0);
+      for (size_t i = 0; i < c.rays.size(); ++i) {
+        const ExactRay& r = c.rays[i];
+        if (r.exactL[0] != 0 || r.exactM[0] != 0 || r.exactN[0] == 0 || !std::isfinite(r.exactY[0]))
+          continue;
+        const double h = std::hypot(r.exactX[0], r.exactY[0]);
+        EXPECT_EQ(results[i], h > reach ? 1 : 0) << i << " at " << h;
+      }
+    }
+    if (c.name == "even asphere lens") {
+      // Rays arrive whose point on the asphere lies far off its conic, rays parallel to the
+      // axis beyond the conic's reach miss it, and steep rays are totally reflected at the back
+      // of the first lens beside rays that pass.
+      bool farOff = false, beyond = false;
+      const double reach = ConicReach(1 / 30.0, 0.5);
+      for (size_t i = 0; i < c.rays.size(); ++i) {
+        ExactRay ray = c.rays[i];
+        TraceExactRay(c.lens, c.lens.nMiddle, ray);
+        const double r2 = ray.exactX[1] * ray.exactX[1] + ray.exactY[1] * ray.exactY[1];
+        farOff |= ray.traceResult == 0 && std::fabs(1e-5 * r2 * r2 - 1e-8 * r2 * r2 * r2) > 0.1;
+        const double h = std::hypot(c.rays[i].exactX[0], c.rays[i].exactY[0]);
+        if (h > reach && c.rays[i].exactL[0] == 0 && c.rays[i].exactM[0] == 0) {
+          beyond = true;
+          EXPECT_EQ(ray.traceResult, 1) << i;
+        }
+      }
+      EXPECT_TRUE(farOff);
+      EXPECT_TRUE(beyond);
+      EXPECT_TRUE(MixedLanes(results, 2, true));
+    }
+    if (c.name == "steep polynomial plane") {
+      int noPoint = 0;
+      for (size_t i = 0; i < c.rays.size(); ++i) {
+        const ExactRay& r = c.rays[i];
+        const double d = std::hypot(r.exactX[0], r.exactY[0]);
+        const double T2 = r.exactL[0] * r.exactL[0] + r.exactM[0] * r.exactM[0];
+        const double N = r.exactN[0];
+        if (!std::isfinite(d) || N == 0) continue;
+        if (T2 == 0) {
+          EXPECT_NE(results[i], 1) << i;  // parallel to the axis: it always meets the plane
+        } else if (N * N < 8 * kSteepTerm * kSteepTerm * std::pow(d, 6) * T2) {
+          EXPECT_EQ(results[i], 1) << i;
+          ++noPoint;
+        }
+      }
+      EXPECT_GT(noPoint, 4);
+    }
+  }
+}
+
+// The batched trace of systems with conics and aspheres gives every ray what the single-ray
+// trace gives it, to the last bit, on every instruction set and for every request; a whole
+// batch and each count up to two vectors' lanes and a few more, so that single vectors and
+// single lanes take the rays too.
+TEST(TraceExactBatch, ShapedSurfacesAgreeWithTheSingleRayTrace) {
+  const std::vector<std::string> sets = BatchTraceInstructionSets();
+  ASSERT_FALSE(sets.empty());
+  for (const std::string& set : sets) {
+    ASSERT_TRUE(SelectBatchTraceInstructionSet(set)) << set;
+    for (const ShapedCase& c : ShapedCases()) {
+      for (bool path : {true, false}) {
+        for (bool points : {true, false}) {
+          for (BatchOutputs outputs : {BatchOutputs::kAll, BatchOutputs::kImagePoints}) {
+            const Requests requests{path, points, outputs};
+            SCOPED_TRACE(set + ", " + Describe(requests));
+            EXPECT_GT(CompareBatch(c.name, c.lens, c.rays, requests), 0);
+          }
+        }
+      }
+      for (size_t count = 1; count <= 19; ++count) {
+        const std::vector<ExactRay> part(c.rays.begin() + 5, c.rays.begin() + 5 + count);
+        SCOPED_TRACE(set + ", " + std::to_string(count) + " rays");
+        CompareBatch(c.name, c.lens, part, {true, true, BatchOutputs::kAll});
+      }
+    }
+  }
+  ASSERT_TRUE(SelectBatchTraceInstructionSet(""));
 }
 
 // The failed rays of the lenses built for them carry both verdicts, so the check above has

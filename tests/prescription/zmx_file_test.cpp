@@ -219,6 +219,24 @@ TEST(ZmxFile, ACookeTripletHasThePublishedFiguresInEveryEncoding) {
   }
 }
 
+// Catalogue files of lens makers come in ISO-8859-1, a name line with a diameter sign in one
+// byte (0xD8) that is no UTF-8 (as in Optiland's Thorlabs test file): the text the program reads
+// is the same, whatever that byte is.
+TEST(ZmxFile, ANameLineInLatin1IsRead) {
+  std::string text = kCookeTriplet;
+  const std::string name = "NAME Cooke triplet f/4\n";
+  const size_t at = text.find(name);
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, name.size(),
+               "NAME Cooke triplet \xD8"
+               "25 mm, f/4, \xB5m\n");
+  const LensRead latin = ReadAnyLensFile(Ascii(text));
+  ASSERT_TRUE(latin.ok()) << latin.error;
+  const LensRead plain = ReadAnyLensFile(Ascii(kCookeTriplet));
+  ASSERT_TRUE(plain.ok()) << plain.error;
+  EXPECT_EQ(*latin.lens, *plain.lens);
+}
+
 TEST(ZmxFile, AnAchromatInCentimetresWithAnFNumberIsReadInMillimetres) {
   for (const std::vector<uint8_t>& bytes : Encodings(kAchromat)) {
     const LensRead read = ReadAnyLensFile(bytes);
@@ -729,6 +747,51 @@ TEST(ZmxFile, AParaxialSurfaceIsAThinLensAndACurvedSurfaceInAirAPlane) {
 // No opening of a sphere is wider than its hemisphere, the radius of the surface: rays beyond it
 // miss the sphere.  Every clear radius the reader gives, from the file, from the pupil or
 // opened up for the beam, stays within it, and the notes say where that leaves the beam cut.
+// A circular aperture (CLAP) is the opening that stops rays; the semi-diameter beside it is only
+// the size the other program draws.  An aperture decentred by nothing is still centred.
+TEST(ZmxFile, ACircularApertureIsTheSurfacesOpening) {
+  std::string text = kCookeTriplet;
+  const std::string diam = "  DIAM 8.5 1 0 0 1 \"\"\n";  // surface 5's
+  const size_t at = text.find(diam);
+  ASSERT_NE(at, std::string::npos);
+  const LensRead plain = ReadZmxFile(Ascii(text));
+  ASSERT_TRUE(plain.lens.has_value()) << plain.error;
+  EXPECT_EQ(plain.lens->clrad[5], 8.5);
+  // 8.3 still passes the full-field beam, which needs 7.8 there (the sample's text gives 8.2).
+  text.insert(at + diam.size(), "  CLAP 0 8.3 0\n  OBDC 0 0\n");
+  const LensRead clap = ReadZmxFile(Ascii(text));
+  ASSERT_TRUE(clap.lens.has_value()) << clap.error;
+  EXPECT_EQ(clap.lens->clrad[5], 8.3);
+  for (int i = 1; i <= clap.lens->lastSurface; ++i)
+    if (i != 5) EXPECT_EQ(clap.lens->clrad[i], plain.lens->clrad[i]) << i;
+
+  // What only takes rays out of the beam (an annulus's inner radius, an obscuration: a
+  // catadioptric lens's central one, as in ray-optics' PhotoPrime files) loads without it,
+  // and says so.
+  const struct {
+    const char* lines;
+    const char* note;
+  } obstructions[] = {
+      {"  CLAP 2 8.3 0\n",
+       "surface 5: the inner radius 2 of its annular aperture (CLAP) is left out: the program's "
+       "openings block nothing inside them"},
+      {"  OBSC 0 2.5 0\n",
+       "surface 5: its circular obscuration (OBSC) is left out: the program's openings block "
+       "nothing inside them"},
+      {"  SPID 0.5 4 0\n",
+       "surface 5: its spider (SPID) is left out: the program's openings block nothing inside "
+       "them"},
+  };
+  for (const auto& o : obstructions) {
+    std::string obstructed = kCookeTriplet;
+    obstructed.insert(obstructed.find(diam) + diam.size(), o.lines);
+    const LensRead read = ReadZmxFile(Ascii(obstructed));
+    ASSERT_TRUE(read.lens.has_value()) << read.error;
+    EXPECT_NE(std::find(read.notes.begin(), read.notes.end(), o.note), read.notes.end()) << o.note;
+    EXPECT_EQ(read.lens->clrad[5], std::string(o.lines).starts_with("  CLAP") ? 8.3 : 8.5);
+  }
+}
+
 TEST(ZmxFile, NoClearRadiusIsWiderThanItsSurface) {
   // A floating stop of 15 behind a strong front surface (radius 20) at a 20 degree field: the
   // full-field beam needs 24.4 there, the hemisphere gives 20, and the axial beam already needs
@@ -1131,6 +1194,19 @@ TEST(ZmxFile, RefusesWhatTheProgramCannotModelNamingTheSurface) {
        "surface 1 is of type GRINSUR1 (a gradient-index surface)"},
       {"SURF 1\n  TYPE STANDARD\n", "SURF 1\n  TYPE WHATEVER\n",
        "surface 1 is of type WHATEVER (a surface type the program does not know)"},
+      // Openings a centred system cannot have: an annulus, one off the axis, one of another
+      // shape (as the ray-optics and Optiland test files have them).
+      // Openings a centred system cannot have: one off the axis, one of another shape (as the
+      // ray-optics and Optiland test files have them).
+      {"  DIAM 8.5 1 0 0 1 \"\"\n", "  DIAM 8.5 1 0 0 1 \"\"\n  CLAP 0 8.5 0\n  OBDC 0 -3.5\n",
+       "surface 5 has a decentred aperture (OBDC 0 -3.5): the program models centred systems "
+       "only"},
+      {"  DIAM 8.5 1 0 0 1 \"\"\n", "  DIAM 8.5 1 0 0 1 \"\"\n  SQAP 8 4 0\n",
+       "surface 5 has a rectangular aperture (SQAP): the program models circular openings about "
+       "the axis only"},
+      {"  DIAM 8.5 1 0 0 1 \"\"\n", "  DIAM 8.5 1 0 0 1 \"\"\n  ELAP 8 4 0\n",
+       "surface 5 has an elliptical aperture (ELAP): the program models circular openings about "
+       "the axis only"},
       {"MODE SEQ\n", "MODE NSC\n", "the file is not a sequential system (MODE NSC)"},
       {"  GLAS N-LAK9 1 0 1.691 54.71 0 0 0 0 0 0\n  DIAM 1.0E+1", "  GLAS NOSUCH7\n  DIAM 1.0E+1",
        "surface 1: glass NOSUCH7 is not in the catalogue"},

@@ -303,9 +303,9 @@ Table VignettingTable(const Vignetting& v) {
     }
   }
   const int factor = table.AddNote(FactorText(v));
-  table.notes[factor].value =
+  table.notes[factor].values = {
       v.factorDefined ? TableCell::Number(v.vignettingFactor)
-                      : TableCell::Outcome("undefined: no opening's projection is bounded");
+                      : TableCell::Outcome("undefined: no opening's projection is bounded")};
   // One empty row after the last surface.
   table.PlaceNote(1, SurfaceRow(n) + 2, factor);
 

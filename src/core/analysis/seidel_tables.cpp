@@ -51,7 +51,7 @@ Table SeidelTable(const SeidelCoefficients& seidel) {
   for (int j = 1; j <= last; ++j) table.AddRow(ValuesRow(TableCell::Number(j), seidel.surface[j]));
   const int invariant = table.AddNote(std::string(kInvariantText) +
                                       FormatNumber(seidel.opticalInvariant, kValueFormat));
-  table.notes[invariant].value = TableCell::Number(seidel.opticalInvariant);
+  table.notes[invariant].values = {TableCell::Number(seidel.opticalInvariant)};
   const int sums = table.AddNote(TotalRow(seidel.sums, "Sum"));
   const int imageSpace = seidel.imageAtInfinity ? table.AddNote(std::string(kImageAtInfinityText))
                                                 : table.AddNote(TotalRow(seidel.imageSpace, ""));

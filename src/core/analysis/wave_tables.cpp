@@ -353,6 +353,10 @@ Table MtfTable(const ModulationTransfer& mtf, const WaveSettings& settings, bool
   section.note = table.AddNote(mtf.rays.failed > 0 ? WithFailedRays(cutoff, mtf.rays)
                                : twoLimits         ? cutoff
                                                    : cutoff + ", where the MTF ends");
+  table.notes[section.note].values = twoLimits
+                                         ? std::vector{TableCell::Number(mtf.tangentialCutoff),
+                                                       TableCell::Number(mtf.sagittalCutoff)}
+                                         : std::vector{TableCell::Number(mtf.cutoffFrequency)};
   section.head = RightAligned("cycles/" + unit, kFrequencyWidth) +
                  RightAligned("Tangential", kMtfWidth) + RightAligned("Sagittal", kMtfWidth);
   section.head += twoLimits

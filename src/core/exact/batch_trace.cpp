@@ -10,10 +10,10 @@
 #define LUMIVANE_BATCH_TRACE_SHARED
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 
-#include "core/exact/ray_by_ray_batch.h"
 #include "core/lens/surface_shape.h"
 #include "core/parallel/worker_pool.h"
 
@@ -27,7 +27,19 @@ struct SurfaceTable {
   SurfaceArray before{};  // separation[k-1]: from surface k-1 to the vertex of k
   SurfaceArray mu{};      // indexSet[k-1] / indexSet[k]
   SurfaceArray index{};   // indexSet[k-1]: the medium the ray crosses to reach k
+  // Surfaces that are not spheres (core/lens/surface_shape.h), and whether there are any: a
+  // system of spheres alone runs a kernel that never looks at these.
+  bool aspheric = false;
+  std::array<uint8_t, kEntries> shape{};  // a SurfaceKind
+  // Set for the shaped surfaces alone, and read only for them: left unset, they cost a small
+  // batch of spheres nothing.
+  SurfaceArray conic;
+  std::array<AsphericTerms, kEntries> terms;
 };
+
+// How the kernel meets a surface: a sphere, a conic in closed form, or a conic with polynomial
+// terms by Newton's steps from the conic's point.
+enum SurfaceKind : uint8_t { kSphere, kConic, kPolynomial };
 
 // Raw views of the batch for the kernels.
 struct BatchView {
@@ -296,9 +308,272 @@ HWY_INLINE bool StepTile(const batch_detail::SurfaceTable& table, const TileView
   return any;
 }
 
+// What a conic or aspheric surface k is to every lane, set once per surface and tile.  The
+// products are formed as IntersectAsphere and SurfaceSag form them: (1 + k) c first, then
+// times c.
+template <class D>
+struct AsphereLanes {
+  using V = hn::Vec<D>;
+  V c, k1, k1c, k1cc, before, mu, muSquared, index, missed, reflected, rimSlope;
+  V a[kAsphericTerms];
+  AsphereLanes(D d, const batch_detail::SurfaceTable& table, int k)
+      : c(hn::Set(d, table.curv[k])),
+        k1(hn::Set(d, 1 + table.conic[k])),
+        k1c(hn::Set(d, (1 + table.conic[k]) * table.curv[k])),
+        k1cc(hn::Set(d, (1 + table.conic[k]) * table.curv[k] * table.curv[k])),
+        before(hn::Set(d, table.before[k])),
+        mu(hn::Set(d, table.mu[k])),
+        muSquared(hn::Set(d, table.mu[k] * table.mu[k])),
+        index(hn::Set(d, table.index[k])),
+        missed(hn::Set(d, static_cast<double>(k))),
+        reflected(hn::Set(d, static_cast<double>(-k))),
+        // The slope where the root of the conic's sag is 0: the rim of an ellipsoid.
+        rimSlope(hn::Set(d, table.curv[k] == 0 ? 0.0 : HUGE_VAL)) {
+    for (int j = 0; j < kAsphericTerms; ++j) a[j] = hn::Set(d, table.terms[k][j]);
+  }
+};
+
+// SurfaceSag on every lane: the sag and dz/d(r^2) at r^2 = rho, and where the conic reaches
+// that far.
+template <class D>
+HWY_INLINE void SagLanes(D d, const AsphereLanes<D>& s, hn::Vec<D> rho, hn::Vec<D>& z,
+                         hn::Vec<D>& slope, hn::Mask<D>& valid) {
+  using V = hn::Vec<D>;
+  const V zero = hn::Zero(d);
+  const V one = hn::Set(d, 1.0);
+  const V root = hn::Sub(one, hn::Mul(s.k1cc, rho));
+  valid = hn::Ge(root, zero);
+  const V sr = hn::Sqrt(root);
+  z = hn::Div(hn::Mul(s.c, rho), hn::Add(one, sr));
+  slope = hn::IfThenElse(hn::Gt(sr, zero), hn::Div(s.c, hn::Mul(hn::Set(d, 2.0), sr)), s.rimSlope);
+  V poly = zero, dpoly = zero;
+  for (int j = kAsphericTerms - 1; j >= 0; --j) {
+    dpoly = hn::Add(hn::Mul(dpoly, rho), poly);
+    poly = hn::Add(hn::Mul(poly, rho), s.a[j]);
+  }
+  z = hn::Add(z, hn::Mul(poly, rho));
+  slope = hn::Add(slope, hn::Add(poly, hn::Mul(dpoly, rho)));
+}
+
+// The most Newton steps onto an aspheric surface and how close they come, as the single-ray
+// trace takes them.
+inline constexpr int kAsphereSteps = 40;
+inline constexpr double kAsphereTolerance = 1e-12;
+
+#define LUMIVANE_EACH(u) HWY_UNROLL(8) for (size_t u = 0; u < kVectors; ++u)
+
+// Surface k, a conic (kPolynomial false) or a conic with polynomial terms, for kVectors
+// vectors of rays from i on, by the steps of IntersectAsphere and the refraction of
+// TraceExactRay about its normal.  The Newton steps run on all the lanes together; a lane that
+// has settled (or failed) keeps its distance while the others go on, and the vectors stop
+// when none of their lanes is still stepping.  Returns whether any ray goes on.
+template <size_t kVectors, bool kPolynomial, bool kRefract, bool kPath, bool kPoints, class D>
+HWY_INLINE bool StepAsphereVectors(D d, const AsphereLanes<D>& s, const TileView& v, size_t i) {
+  using V = hn::Vec<D>;
+  using M = hn::Mask<D>;
+  const size_t lanes = hn::Lanes(d);
+  const V zero = hn::Zero(d);
+  const V one = hn::Set(d, 1.0);
+  V outcome[kVectors], Z[kVectors], L[kVectors], Mc[kVectors], N[kVectors], t[kVectors],
+      x0[kVectors], y0[kVectors], sv[kVectors], X[kVectors], Y[kVectors], z[kVectors], nx[kVectors],
+      ny[kVectors], nz[kVectors];
+  M wasAlive[kVectors], alive[kVectors];
+  LUMIVANE_EACH(u) {
+    const size_t at = i + u * lanes;
+    Z[u] = hn::LoadU(d, v.z + at);
+    N[u] = hn::LoadU(d, v.n + at);
+    L[u] = hn::LoadU(d, v.l + at);
+    Mc[u] = hn::LoadU(d, v.m + at);
+    // Transfer to the vertex plane of surface k; a ray parallel to it (N = 0) has a t that is
+    // not finite.
+    t[u] = hn::Div(hn::Sub(s.before, Z[u]), N[u]);
+    x0[u] = hn::Add(hn::LoadU(d, v.x + at), hn::Mul(L[u], t[u]));
+    y0[u] = hn::Add(hn::LoadU(d, v.y + at), hn::Mul(Mc[u], t[u]));
+    outcome[u] = hn::Load(d, v.outcome + at);
+    wasAlive[u] = hn::Eq(outcome[u], zero);
+    alive[u] = hn::And(wasAlive[u], Finite(d, t[u]));
+  }
+  // The conic alone in closed form, A s^2 - 2 B s + H = 0, the root nearest the vertex plane.
+  LUMIVANE_EACH(u) {
+    const V A = hn::Mul(s.c, hn::Add(hn::Add(hn::Mul(L[u], L[u]), hn::Mul(Mc[u], Mc[u])),
+                                     hn::Mul(hn::Mul(s.k1, N[u]), N[u])));
+    const V B = hn::Sub(N[u], hn::Mul(hn::Add(hn::Mul(L[u], x0[u]), hn::Mul(Mc[u], y0[u])), s.c));
+    const V H = hn::Mul(hn::Add(hn::Mul(x0[u], x0[u]), hn::Mul(y0[u], y0[u])), s.c);
+    const V D2 = hn::Sub(hn::Mul(B, B), hn::Mul(A, H));
+    const M real = hn::Ge(D2, zero);
+    const V denominator = hn::Add(B, hn::Sqrt(D2));
+    const V root = hn::IfThenZeroElse(hn::Eq(denominator, zero), hn::Div(H, denominator));
+    if constexpr (kPolynomial) {
+      // No point on the conic: the steps start from the vertex plane.
+      sv[u] = hn::IfThenElseZero(real, root);
+    } else {
+      sv[u] = root;
+      alive[u] = hn::And(alive[u], real);
+    }
+  }
+  if constexpr (!kPolynomial) {
+    LUMIVANE_EACH(u) {
+      X[u] = hn::Add(x0[u], hn::Mul(L[u], sv[u]));
+      Y[u] = hn::Add(y0[u], hn::Mul(Mc[u], sv[u]));
+      z[u] = hn::Mul(N[u], sv[u]);
+      const V rho = hn::Add(hn::Mul(X[u], X[u]), hn::Mul(Y[u], Y[u]));
+      // Where the conic exists, and not on its far sheet.
+      const M reaches = hn::Ge(hn::Sub(one, hn::Mul(s.k1cc, rho)), zero);
+      const M farSheet = hn::Gt(hn::Mul(s.k1c, z[u]), one);
+      alive[u] = hn::AndNot(farSheet, hn::And(alive[u], hn::And(Finite(d, sv[u]), reaches)));
+      // The gradient of the quadric, (-c x, -c y, 1 - (1 + k) c z), made of unit length.
+      const V gx = hn::Mul(hn::Neg(s.c), X[u]);
+      const V gy = hn::Mul(hn::Neg(s.c), Y[u]);
+      const V gz = hn::Sub(one, hn::Mul(s.k1c, z[u]));
+      const V norm = hn::Sqrt(hn::Add(hn::Add(hn::Mul(gx, gx), hn::Mul(gy, gy)), hn::Mul(gz, gz)));
+      nx[u] = hn::Div(gx, norm);
+      ny[u] = hn::Div(gy, norm);
+      nz[u] = hn::Div(gz, norm);
+    }
+  } else {
+    // Newton's steps on g(s) = z(s) - sag(r(s)^2), every lane that still steps together.
+    const V two = hn::Set(d, 2.0);
+    const V tolerance = hn::Set(d, kAsphereTolerance);
+    M stepping[kVectors];
+    LUMIVANE_EACH(u) stepping[u] = alive[u];
+    for (int step = 0; step < kAsphereSteps; ++step) {
+      M any = stepping[0];
+      for (size_t u = 1; u < kVectors; ++u) any = hn::Or(any, stepping[u]);
+      if (hn::AllFalse(d, any)) break;
+      LUMIVANE_EACH(u) {
+        const V x = hn::Add(x0[u], hn::Mul(L[u], sv[u]));
+        const V y = hn::Add(y0[u], hn::Mul(Mc[u], sv[u]));
+        V sagZ, slope;
+        M valid;
+        SagLanes(d, s, hn::Add(hn::Mul(x, x), hn::Mul(y, y)), sagZ, slope, valid);
+        const V g = hn::Sub(hn::Mul(N[u], sv[u]), sagZ);
+        const V dg = hn::Sub(
+            N[u], hn::Mul(hn::Mul(two, slope), hn::Add(hn::Mul(x, L[u]), hn::Mul(y, Mc[u]))));
+        // Off the conic's zone, or a step that cannot be taken: the ray misses.
+        const M ok =
+            hn::AndNot(hn::Eq(dg, zero), hn::And(valid, hn::And(Finite(d, slope), Finite(d, dg))));
+        alive[u] = hn::AndNot(hn::AndNot(ok, stepping[u]), alive[u]);
+        stepping[u] = hn::And(stepping[u], ok);
+        const V delta = hn::Div(g, dg);
+        const V next = hn::Sub(sv[u], delta);
+        sv[u] = hn::IfThenElse(stepping[u], next, sv[u]);
+        const M settled = hn::Le(hn::Abs(delta), hn::Mul(tolerance, hn::Add(one, hn::Abs(next))));
+        stepping[u] = hn::AndNot(settled, stepping[u]);
+      }
+    }
+    LUMIVANE_EACH(u) {
+      // Lanes still stepping after the last step did not settle.
+      alive[u] = hn::And(hn::AndNot(stepping[u], alive[u]), Finite(d, sv[u]));
+      X[u] = hn::Add(x0[u], hn::Mul(L[u], sv[u]));
+      Y[u] = hn::Add(y0[u], hn::Mul(Mc[u], sv[u]));
+      V sagZ, slope;
+      M valid;
+      SagLanes(d, s, hn::Add(hn::Mul(X[u], X[u]), hn::Mul(Y[u], Y[u])), sagZ, slope, valid);
+      // The conic's far sheet (or the far half of an ellipsoid) is no part of the surface.
+      const M farSheet = hn::Gt(hn::Mul(s.k1c, sagZ), one);
+      alive[u] = hn::AndNot(farSheet, hn::And(alive[u], hn::And(valid, Finite(d, slope))));
+      z[u] = hn::Mul(N[u], sv[u]);
+      const V gx = hn::Mul(hn::Mul(hn::Set(d, -2.0), X[u]), slope);
+      const V gy = hn::Mul(hn::Mul(hn::Set(d, -2.0), Y[u]), slope);
+      const V norm = hn::Sqrt(hn::Add(hn::Add(hn::Mul(gx, gx), hn::Mul(gy, gy)), one));
+      nx[u] = hn::Div(gx, norm);
+      ny[u] = hn::Div(gy, norm);
+      nz[u] = hn::Div(one, norm);
+    }
+  }
+  LUMIVANE_EACH(u) {
+    const size_t at = i + u * lanes;
+    const M missed = hn::AndNot(alive[u], wasAlive[u]);
+    StoreWhere(d, alive[u], X[u], hn::LoadU(d, v.x + at), v.x + at);
+    StoreWhere(d, alive[u], Y[u], hn::LoadU(d, v.y + at), v.y + at);
+    StoreWhere(d, alive[u], z[u], Z[u], v.z + at);
+    if constexpr (kPath) {
+      const V path = hn::Load(d, v.path + at);
+      const V step = hn::Mul(s.index, hn::Add(t[u], sv[u]));
+      StoreWhere(d, alive[u], hn::Add(path, step), path, v.path + at);
+    }
+    if constexpr (kPoints) {
+      // Every lane: a failed ray's point is the one it last reached.
+      hn::StoreU(hn::LoadU(d, v.x + at), d, v.pointX + at);
+      hn::StoreU(hn::LoadU(d, v.y + at), d, v.pointY + at);
+      hn::StoreU(hn::LoadU(d, v.z + at), d, v.pointZ + at);
+    }
+    if constexpr (!kRefract) {
+      StoreWhere(d, missed, s.missed, outcome[u], v.outcome + at);
+    } else {
+      // Snell's law in vector form about the unit normal.
+      const V cosI =
+          hn::Add(hn::Add(hn::Mul(L[u], nx[u]), hn::Mul(Mc[u], ny[u])), hn::Mul(N[u], nz[u]));
+      const V Q = hn::Sub(one, hn::Mul(s.muSquared, hn::Sub(one, hn::Mul(cosI, cosI))));
+      // Beyond the critical angle (or an index of 0).
+      const M arriving = alive[u];
+      alive[u] = hn::And(arriving, hn::Ge(Q, zero));
+      const M reflected = hn::AndNot(alive[u], arriving);
+      const V verdict = hn::IfThenElse(missed, s.missed, outcome[u]);
+      StoreWhere(d, hn::Or(missed, reflected), hn::IfThenElse(reflected, s.reflected, verdict),
+                 outcome[u], v.outcome + at);
+      const V g = hn::Sub(hn::Sqrt(Q), hn::Mul(s.mu, cosI));
+      StoreWhere(d, alive[u], hn::Add(hn::Mul(L[u], s.mu), hn::Mul(g, nx[u])), L[u], v.l + at);
+      StoreWhere(d, alive[u], hn::Add(hn::Mul(Mc[u], s.mu), hn::Mul(g, ny[u])), Mc[u], v.m + at);
+      StoreWhere(d, alive[u], hn::Add(hn::Mul(N[u], s.mu), hn::Mul(g, nz[u])), N[u], v.n + at);
+    }
+  }
+  M any = alive[0];
+  for (size_t u = 1; u < kVectors; ++u) any = hn::Or(any, alive[u]);
+  return !hn::AllFalse(d, any);
+}
+
+#undef LUMIVANE_EACH
+
+// A conic or aspheric surface k over the count rays of one tile, as StepTile takes a sphere:
+// kVectors vectors at a time, then single vectors, then single lanes.
+template <bool kPolynomial, bool kRefract, bool kPath, bool kPoints>
+HWY_NOINLINE bool StepAsphereTile(const batch_detail::SurfaceTable& table, const TileView& v,
+                                  size_t count, int k) {
+  using D = hn::ScalableTag<double>;
+  using D1 = hn::CappedTag<double, 1>;
+  const D d;
+  const D1 d1;
+  // Two vectors side by side: the divisions and square roots of one overlap the other's.
+  constexpr size_t kVectors = 2;
+  const size_t lanes = hn::Lanes(d);
+  const AsphereLanes<D> s(d, table, k);
+  bool any = false;
+  size_t i = 0;
+  for (; i + kVectors * lanes <= count; i += kVectors * lanes)
+    any |= StepAsphereVectors<kVectors, kPolynomial, kRefract, kPath, kPoints>(d, s, v, i);
+  for (; i + lanes <= count; i += lanes)
+    any |= StepAsphereVectors<1, kPolynomial, kRefract, kPath, kPoints>(d, s, v, i);
+  if (i < count) {
+    const AsphereLanes<D1> s1(d1, table, k);
+    for (; i < count; ++i)
+      any |= StepAsphereVectors<1, kPolynomial, kRefract, kPath, kPoints>(d1, s1, v, i);
+  }
+  return any;
+}
+
+// Surface k of a system with conics or aspheres: its own kind of step, decided once for the
+// surface and the tile.
+template <bool kPath, bool kPoints>
+bool StepShapedTile(const batch_detail::SurfaceTable& table, const TileView& v, size_t count,
+                    int k) {
+  const bool refract = k <= table.last;
+  switch (table.shape[k]) {
+    case batch_detail::kConic:
+      return refract ? StepAsphereTile<false, true, kPath, kPoints>(table, v, count, k)
+                     : StepAsphereTile<false, false, kPath, kPoints>(table, v, count, k);
+    case batch_detail::kPolynomial:
+      return refract ? StepAsphereTile<true, true, kPath, kPoints>(table, v, count, k)
+                     : StepAsphereTile<true, false, kPath, kPoints>(table, v, count, k);
+    default:
+      return refract ? StepTile<true, kPath, kPoints>(table, v, count, k)
+                     : StepTile<false, kPath, kPoints>(table, v, count, k);
+  }
+}
+
 // Rays begin..end-1, tile by tile, with the requests (optical path, surface points, which
 // outputs are kept) fixed for the whole kernel.
-template <bool kPath, bool kPoints, bool kImageOnly>
+template <bool kPath, bool kPoints, bool kImageOnly, bool kShaped>
 void TraceTiles(const batch_detail::SurfaceTable& table, const batch_detail::BatchView& view,
                 size_t begin, size_t end) {
   TileState state;
@@ -332,8 +607,12 @@ void TraceTiles(const batch_detail::SurfaceTable& table, const batch_detail::Bat
         v.pointY = view.pointY + point;
         v.pointZ = view.pointZ + point;
       }
-      const bool anyAlive = k <= table.last ? StepTile<true, kPath, kPoints>(table, v, count, k)
-                                            : StepTile<false, kPath, kPoints>(table, v, count, k);
+      bool anyAlive;
+      if constexpr (kShaped)
+        anyAlive = StepShapedTile<kPath, kPoints>(table, v, count, k);
+      else
+        anyAlive = k <= table.last ? StepTile<true, kPath, kPoints>(table, v, count, k)
+                                   : StepTile<false, kPath, kPoints>(table, v, count, k);
       // Without surface points to fill, a tile whose rays have all failed is done.
       if (!anyAlive && !kPoints) break;
     }
@@ -343,23 +622,30 @@ void TraceTiles(const batch_detail::SurfaceTable& table, const batch_detail::Bat
   }
 }
 
-// The kernel for the requests of this batch.
-HWY_NOINLINE void TraceRange(const batch_detail::SurfaceTable& table,
-                             const batch_detail::BatchView& view, size_t begin, size_t end) {
+// The kernel for the requests of this batch, and for spheres alone or not.
+template <bool kShaped>
+void TraceRangeOf(const batch_detail::SurfaceTable& table, const batch_detail::BatchView& view,
+                  size_t begin, size_t end) {
   const bool path = view.opticalPath != nullptr;
   const bool points = view.pointX != nullptr;
   if (view.imageOnly) {
     if (points)
-      return path ? TraceTiles<true, true, true>(table, view, begin, end)
-                  : TraceTiles<false, true, true>(table, view, begin, end);
-    return path ? TraceTiles<true, false, true>(table, view, begin, end)
-                : TraceTiles<false, false, true>(table, view, begin, end);
+      return path ? TraceTiles<true, true, true, kShaped>(table, view, begin, end)
+                  : TraceTiles<false, true, true, kShaped>(table, view, begin, end);
+    return path ? TraceTiles<true, false, true, kShaped>(table, view, begin, end)
+                : TraceTiles<false, false, true, kShaped>(table, view, begin, end);
   }
   if (points)
-    return path ? TraceTiles<true, true, false>(table, view, begin, end)
-                : TraceTiles<false, true, false>(table, view, begin, end);
-  return path ? TraceTiles<true, false, false>(table, view, begin, end)
-              : TraceTiles<false, false, false>(table, view, begin, end);
+    return path ? TraceTiles<true, true, false, kShaped>(table, view, begin, end)
+                : TraceTiles<false, true, false, kShaped>(table, view, begin, end);
+  return path ? TraceTiles<true, false, false, kShaped>(table, view, begin, end)
+              : TraceTiles<false, false, false, kShaped>(table, view, begin, end);
+}
+
+HWY_NOINLINE void TraceRange(const batch_detail::SurfaceTable& table,
+                             const batch_detail::BatchView& view, size_t begin, size_t end) {
+  if (table.aspheric) return TraceRangeOf<true>(table, view, begin, end);
+  TraceRangeOf<false>(table, view, begin, end);
 }
 
 const char* InstructionSet() { return hwy::TargetName(HWY_TARGET); }
@@ -452,11 +738,6 @@ void RayBatch::Resize(size_t count) {
 
 void TraceExactBatch(const LensSystem& lens, const SurfaceArray& indexSet, const RayArrays& rays,
                      SurfacePoints* points, int threads, BatchOutputs outputs) {
-  // The vector kernel knows spheres; a system with aspheres goes ray by ray.
-  if (HasAspheres(lens)) {
-    TraceBatchRayByRay(lens, indexSet, rays, points, threads, outputs);
-    return;
-  }
   batch_detail::SurfaceTable table;
   table.last = std::clamp<int>(lens.lastSurface, 0, kMaxLastSurface);
   for (int k = 1; k <= table.last + 1; ++k) {
@@ -464,6 +745,14 @@ void TraceExactBatch(const LensSystem& lens, const SurfaceArray& indexSet, const
     table.before[k] = lens.separation[k - 1];
     table.index[k] = indexSet[k - 1];
     if (k <= table.last) table.mu[k] = indexSet[k - 1] / indexSet[k];
+    // The image surface too: the single-ray trace meets it by its shape.
+    if (IsAspheric(lens, k)) {
+      table.aspheric = true;
+      table.shape[k] =
+          HasPolynomialTerms(lens, k) ? batch_detail::kPolynomial : batch_detail::kConic;
+      table.conic[k] = lens.conic[k];
+      table.terms[k] = lens.aspheric[k];
+    }
   }
   const size_t count = rays.count;
   if (points) {
@@ -487,8 +776,9 @@ void TraceExactBatch(const LensSystem& lens, const SurfaceArray& indexSet, const
   const TraceRangeFunction traceRange = kTraceRange[ChosenIndex()];
 
   // A small batch stays here without touching the pool (which starts its threads on first
-  // use).
-  const size_t byWork = count / kRaysPerThread;
+  // use).  A ray through conics and aspheres costs a few times a sphere's (the Newton steps):
+  // fewer of them are worth a thread.
+  const size_t byWork = count / (table.aspheric ? kRaysPerThread / 4 : kRaysPerThread);
   if (threads == 1 || byWork <= 1) {
     traceRange(table, view, 0, count);
     return;

@@ -59,8 +59,9 @@ struct BatchTraceOptions {
 };
 
 // Traces every ray of `rays` through surfaces 1..lastSurface to the image surface, with
-// `indexSet` the index after each surface, as TraceExactRay does one ray.  Batches of fewer
-// than kRaysPerThread rays per thread stay on the calling thread.  Allocates only when the
+// `indexSet` the index after each surface, as TraceExactRay does one ray, conics and aspheres
+// included.  Batches of fewer than kRaysPerThread rays per thread (a quarter of that through a
+// system with conics or aspheres) stay on the calling thread.  Allocates only when the
 // batch's optical-path array or the surface points need sizing.
 void TraceExactBatch(const LensSystem& lens, const SurfaceArray& indexSet, RayBatch& rays,
                      const BatchTraceOptions& options = {});

@@ -76,6 +76,12 @@ struct ZmxSurface {
   std::optional<int> glassSolve;
   std::optional<double> modelNd, modelVd;
   double semiDiameter = 0;
+  // The outer radius of a circular aperture (CLAP), the opening that stops rays; DIAM is then
+  // only the size the other program draws the surface with.
+  std::optional<double> apertureRadius;
+  // What on the surface takes rays out of the beam inside its opening (an obscuration, the
+  // inner radius of an annular aperture), which the program does not model; empty if nothing.
+  std::string obstruction;
   bool stop = false;
   std::optional<long double> focalLength;  // PARM 1 of a PARAXIAL surface, in extended precision
   // The conic constant (CONI) and, on an EVENASPH surface, PARM 1..8: the terms of r^2 .. r^16,
@@ -402,6 +408,59 @@ class Parser {
       return std::nullopt;
     }
     if (command == "DIAM") return Number(1, surface.semiDiameter);
+    if (command == "CLAP") {  // CLAP inner outer: a circular aperture
+      double inner = 0, outer = 0;
+      if (auto fault = Number(1, inner)) return fault;
+      if (auto fault = Number(2, outer)) return fault;
+      if (!(outer > 0))
+        return AtLine() + "CLAP outer radius " + std::string(words_[2]) + " must be above 0";
+      surface.apertureRadius = outer;
+      if (inner > 0)
+        surface.obstruction =
+            "the inner radius " + std::string(words_[1]) + " of its annular aperture (CLAP)";
+      return std::nullopt;
+    }
+    if (command == "OBDC") {  // OBDC x y: the decentre of the aperture or obscuration
+      for (size_t k = 1; k < words_.size() && k <= 2; ++k) {
+        double offset = 0;
+        if (auto fault = Number(k, offset)) return fault;
+        if (offset != 0)
+          return Unmodelled(SurfaceName() + " has a decentred aperture (OBDC " +
+                            std::string(words_[1]) +
+                            (words_.size() > 2 ? " " + std::string(words_[2]) : std::string()) +
+                            "): the program models centred systems only");
+      }
+      return std::nullopt;
+    }
+    // Openings that are no circle about the axis: which rays pass depends on their azimuth,
+    // which at a centred system's openings it never does.
+    static constexpr struct {
+      const char* command;
+      const char* what;
+    } kOtherApertures[] = {
+        {"SQAP", "a rectangular aperture"},
+        {"ELAP", "an elliptical aperture"},
+        {"UDAP", "a user-defined aperture"},
+    };
+    for (const auto& other : kOtherApertures)
+      if (command == other.command)
+        return Unmodelled(SurfaceName() + " has " + other.what + " (" + command +
+                          "): the program models circular openings about the axis only");
+    // Obscurations only take rays out of the beam, as a telescope's secondary does; the
+    // program's openings block nothing inside them, so the system loads without them.
+    static constexpr struct {
+      const char* command;
+      const char* what;
+    } kObscurations[] = {
+        {"OBSC", "circular obscuration"},     {"SQOB", "rectangular obscuration"},
+        {"ELOB", "elliptical obscuration"},   {"SPID", "spider"},
+        {"UDOB", "user-defined obscuration"},
+    };
+    for (const auto& other : kObscurations)
+      if (command == other.command) {
+        surface.obstruction = std::string("its ") + other.what + " (" + command + ")";
+        return std::nullopt;
+      }
     if (command == "STOP") {
       surface.stop = true;
       return std::nullopt;
@@ -808,7 +867,10 @@ LensRead BuildLens(const ZmxSystem& system) {
       lens.separation[i] = i == 0 ? kObjectAtInfinity : kInfiniteDistance;
     else
       lens.separation[i] = s.thickness * scale;
-    lens.clrad[i] = std::fabs(s.semiDiameter) * scale;
+    lens.clrad[i] = std::fabs(s.apertureRadius.value_or(s.semiDiameter)) * scale;
+    if (!s.obstruction.empty())
+      result.notes.push_back("surface " + std::to_string(i) + ": " + s.obstruction +
+                             " is left out: the program's openings block nothing inside them");
   }
   lens.curv[0] = 0;
   lens.clrad[0] = 0;

@@ -233,10 +233,10 @@ struct PrintLine {
 struct TableNote {
   std::string text;
   Row row;
-  // The quantity a sentence states, typed (the optical invariant, the vignetting factor, or
-  // an outcome where it has none), for the readers that take values rather than words; empty
-  // for a sentence that states none.
-  TableCell value{};
+  // The quantities a sentence states, typed and in the order it states them (the optical
+  // invariant, the vignetting factor or an outcome where it has none, the MTF's cutoffs), for
+  // the readers that take values rather than words; empty for a sentence that states none.
+  std::vector<TableCell> values{};
   bool IsRow() const { return !row.cells.empty(); }
 };
 
