@@ -83,6 +83,12 @@ constexpr std::string_view kAbout =
     "Measured Fourier-transform plans are kept in $LUMIVANE_CACHE_DIR, else\n"
     "$XDG_CACHE_HOME/lumivane, else ~/.cache/lumivane.\n"
     "\n"
+    "From Python, the module lumivane (built into build/python, when Python's\n"
+    "development files and pybind11 are there) reads and writes the lens files,\n"
+    "traces numpy arrays of rays and gives every analysis, the report as data,\n"
+    "the optimizer and the tolerancing: PYTHONPATH=build/python python3 -c\n"
+    "'import lumivane; help(lumivane)' (the README's \"Python\").\n"
+    "\n"
     "Exit status: 0 on success, 1 when a file cannot be loaded or written (standard\n"
     "output too) or a check fails, 2 for a usage error.\n";
 

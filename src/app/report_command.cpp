@@ -651,6 +651,28 @@ int RunReportCommand(const std::vector<std::string>& arguments, std::ostream& ou
   return RunReport(arguments, out, err);
 }
 
+bool ParseReportSettings(const std::vector<std::pair<std::string, std::string>>& settings,
+                         ReportOptions& options, std::string& problem) {
+  ReportRequest request;
+  for (const auto& [name, value] : settings) {
+    const ReportOption* option = OptionOfName(name);
+    // The outputs are the caller's to write.
+    const bool output =
+        option && (option->take == TakeHtml || option->take == TakeJson ||
+                   option->take == TakeSvg || option->take == TakePng || option->take == TakePdf);
+    if (!option || output) {
+      problem = "unknown setting " + name;
+      return false;
+    }
+    if (!option->take(request, value, problem)) {
+      problem = name + (option->take == TakeOnly ? ": " : " " + value + ": ") + problem;
+      return false;
+    }
+  }
+  options = request.options;
+  return true;
+}
+
 const std::string& ReportUsage() {
   static const std::string usage = MakeUsage();
   return usage;

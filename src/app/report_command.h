@@ -3,7 +3,10 @@
 
 #include <iosfwd>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "app/report.h"
 
 namespace lumivane {
 
@@ -15,6 +18,13 @@ namespace lumivane {
 // symbolic link of their name rather than write through it.
 int RunReportCommand(const std::vector<std::string>& arguments, std::ostream& out,
                      std::ostream& err);
+
+// The report's settings given as the command line's options and their values ("--field",
+// "0,0.7,1"), read as the command line reads them, the outputs (--html, --json, --svg, --png,
+// --pdf) excepted: for a report made without the command line (the Python module).  False with
+// the problem, in the command line's words, for an option it does not know or a bad value.
+bool ParseReportSettings(const std::vector<std::pair<std::string, std::string>>& settings,
+                         ReportOptions& options, std::string& problem);
 
 // The usage of the report, which `lumivane report --help` prints.
 const std::string& ReportUsage();
