@@ -501,11 +501,21 @@ bool Polychromatic(const py::object& band) {
   return py::isinstance<py::str>(band) && band.cast<std::string>() == "all";
 }
 
+// The settings of a wave-optics figure at one band, or at all three (band "all").
+struct FigureRequest {
+  WaveSettings settings;
+  bool polychromatic = false;
+};
+FigureRequest FigureRequestOf(const LensSystem& lens, double field, const py::object& band,
+                              int grid, const std::string& unit, int threads) {
+  FigureRequest request{WaveSettingsOf(field, grid, unit, threads), Polychromatic(band)};
+  if (!request.polychromatic) request.settings.band = BandOf(lens, band);
+  return request;
+}
+
 py::dict Psf(const LensSystem& lens, double field, const py::object& band, int grid,
              const std::string& unit, int threads) {
-  WaveSettings settings = WaveSettingsOf(field, grid, unit, threads);
-  const bool all = Polychromatic(band);
-  if (!all) settings.band = BandOf(lens, band);
+  const auto [settings, all] = FigureRequestOf(lens, field, band, grid, unit, threads);
   const ImagedSystem imaged = ImagedForAnalysis(lens);
   PointSpreadFunction psf;
   {
@@ -529,9 +539,7 @@ py::dict Psf(const LensSystem& lens, double field, const py::object& band, int g
 
 py::dict Mtf(const LensSystem& lens, double field, const py::object& band, int grid,
              const std::string& unit, int threads) {
-  WaveSettings settings = WaveSettingsOf(field, grid, unit, threads);
-  const bool all = Polychromatic(band);
-  if (!all) settings.band = BandOf(lens, band);
+  const auto [settings, all] = FigureRequestOf(lens, field, band, grid, unit, threads);
   const ImagedSystem imaged = ImagedForAnalysis(lens);
   ModulationTransfer mtf;
   {

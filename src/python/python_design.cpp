@@ -18,18 +18,6 @@ namespace py = pybind11;
 namespace lumivane {
 namespace {
 
-std::string_view StageName(DesignStage stage) {
-  switch (stage) {
-    case DesignStage::kLeastSquares:
-      return "least squares";
-    case DesignStage::kGlobalSearch:
-      return "global search";
-    case DesignStage::kGlassSubstitution:
-      return "glass exchange";
-  }
-  return "";
-}
-
 // Hands each report of progress to the Python function, with the interpreter lock taken for
 // it; the function's exception, or an interrupt (Ctrl-C), ends the run, and is raised again
 // once the run has stopped.
@@ -46,7 +34,7 @@ class PythonProgress : public DesignObserver {
     if (function_.is_none()) return;
     try {
       py::dict values;
-      values["stage"] = std::string(StageName(progress.stage));
+      values["stage"] = std::string(DescribeDesignStage(progress.stage).name);
       values["iteration"] = progress.iteration;
       values["evaluations"] = progress.evaluations;
       values["merit"] = progress.merit;
