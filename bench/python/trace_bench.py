@@ -5,9 +5,10 @@
 
 The lens and the rays are the C++ benchmark's (BM_CookeTripletMillionRays: the triplet of
 bench/bench_lenses.h, 0.7 of the field, a 1129 x 1129 grid over the entrance pupil, the corners
-outside it left out: about a million rays).  Each run traces the rays in place, as the C++
-benchmark does, from start rays copied back in with the clock stopped; the least time of the
-runs is taken on both sides.  The target: Python within 1.2 times the C++ time.
+outside it left out: about a million rays).  Each run traces the rays in place into a verdict array
+kept from run to run, as the C++ benchmark does, from start rays copied back in with the clock
+stopped; the least time of the runs is taken on both sides (the machine may be shared: run it
+twice).  The target: Python within 1.2 times the C++ time.
 """
 
 import json
@@ -42,11 +43,12 @@ def start_rays(lens):
 
 def python_seconds(lens, start, threads):
     rays = start.copy()
+    results = np.zeros(start.shape[1], dtype=np.int16)  # reused, as the C++ batch's
     best = float("inf")
     for _ in range(RUNS):
         np.copyto(rays, start)
         begin = time.perf_counter()
-        lumivane.trace(lens, rays, in_place=True, threads=threads)
+        lumivane.trace(lens, rays, in_place=True, threads=threads, results=results)
         best = min(best, time.perf_counter() - begin)
     return best
 

@@ -343,23 +343,36 @@ DoubleArray StartRays(const py::array& given, bool inPlace) {
   return rays;
 }
 
-// Whether every value is finite: their exponents are not all ones.  Branch-free, so that the
-// check of a chunk costs little beside its trace.
+// Whether every value is finite: no exponent is all ones.  x = (exponent bits) ^ (all ones) is
+// 0 exactly for an infinity or a NaN, and x - 1 then the only one with its top bit set: pure
+// integer operations without a branch, which the compiler turns into vector code, so that the
+// check costs little beside the trace.
 bool AllFinite(const double* values, size_t count) {
   constexpr uint64_t kExponent = 0x7ff0000000000000;
-  uint64_t infiniteOrNan = 0;
+  uint64_t marks = 0;
   for (size_t i = 0; i < count; ++i) {
     uint64_t bits;
     std::memcpy(&bits, values + i, sizeof bits);
-    infiniteOrNan |= static_cast<uint64_t>((bits & kExponent) == kExponent);
+    marks |= ((bits & kExponent) ^ kExponent) - 1;
   }
-  return infiniteOrNan == 0;
+  return (marks >> 63) == 0;
 }
 
-// Rays a part of the trace takes at a time: a chunk is checked and then traced while its rays
-// are still in the cache (6 doubles a ray: 768 KB), so the check does not cost a pass of its own
-// over a large batch.
-constexpr size_t kRaysPerChunk = 16384;
+// A large batch is split into parts, a few for each thread so that every thread stays busy to
+// the end, and each part is traced a chunk at a time: a chunk is checked and then traced while
+// its rays are still in the cache (6 doubles a ray: 384 KB), so that the check does not cost a
+// pass of its own over the batch.  A part is at least kLeastPart rays, else its trace would
+// cost more to hand to a thread than it saves.
+constexpr size_t kLeastPart = 4096;
+constexpr size_t kPartsPerThread = 4;
+constexpr size_t kRaysPerChunk = 8192;
+
+size_t RaysPerPart(size_t count, int threads) {
+  const int pool = SharedWorkerPool().threadCount();
+  const size_t used = static_cast<size_t>(threads > 0 ? std::min(threads, pool) : pool);
+  const size_t parts = std::max<size_t>(1, std::min(count / kLeastPart, used * kPartsPerThread));
+  return std::max(kLeastPart, (count + parts - 1) / parts);
+}
 
 // The batched trace of the rays (6, N) to the image surface: the rays' last points and
 // directions (in the arrays, replaced), the verdict of each (0 arrived, +k missed surface k,
@@ -367,46 +380,65 @@ constexpr size_t kRaysPerChunk = 16384;
 // threads with the interpreter lock released; a ray that is not finite is refused, naming the
 // first such ray (an in-place trace may then have traced some of the others).
 py::dict Trace(const LensSystem& lens, const py::array& given, const py::object& band,
-               bool opticalPath, bool inPlace, int threads) {
+               bool opticalPath, bool inPlace, int threads, const py::object& results) {
   const LensSystem traced = TraceLens(lens);
   const SurfaceArray& indexSet = IndexArray(traced, BandOf(lens, band));
   DoubleArray rays = StartRays(given, inPlace);
   const size_t count = static_cast<size_t>(rays.shape(1));
-  py::array_t<int16_t> result(static_cast<py::ssize_t>(count));
+  // The verdicts go into the caller's array when one is given (a loop of traces then touches
+  // no new memory), else into a new one.
+  using ResultArray = py::array_t<int16_t, py::array::c_style>;
+  ResultArray result;
+  if (results.is_none()) {
+    result = ResultArray(static_cast<py::ssize_t>(count));
+  } else {
+    if (!py::isinstance<ResultArray>(results)) ThrowValue("results must be an int16 array");
+    result = py::reinterpret_borrow<ResultArray>(results);
+    if (result.ndim() != 1 || static_cast<size_t>(result.shape(0)) != count ||
+        !(result.flags() & py::array::c_style) || !result.writeable())
+      ThrowValue("results must be a writable C-contiguous int16 array of one entry a ray");
+  }
   DoubleArray paths(static_cast<py::ssize_t>(opticalPath ? count : 0));
   double* data = rays.mutable_data();
   int16_t* verdicts = result.mutable_data();
   double* path = opticalPath ? paths.mutable_data() : nullptr;
-  const size_t chunks = (count + kRaysPerChunk - 1) / kRaysPerChunk;
+  const size_t perPart = RaysPerPart(count, threads);
+  const size_t parts = (count + perPart - 1) / perPart;
   std::atomic<size_t> firstBad{count};
-  {
-    py::gil_scoped_release release;
-    SharedWorkerPool().Run(static_cast<int>(chunks), threads, [&](int chunk) {
-      const size_t begin = chunk * kRaysPerChunk, end = std::min(count, begin + kRaysPerChunk);
-      bool finite = true;
-      for (int row = 0; row < 6; ++row)
-        finite &= AllFinite(data + row * count + begin, end - begin);
-      if (!finite) {
-        for (size_t i = begin; i < end; ++i) {
-          for (int row = 0; row < 6; ++row) {
-            if (std::isfinite(data[row * count + i])) continue;
-            size_t seen = firstBad.load();
-            while (i < seen && !firstBad.compare_exchange_weak(seen, i)) {
-            }
+  // Checks rays begin..end-1 and traces them; false (with the first bad ray noted) for rays
+  // with a coordinate that is not finite, which are not traced.
+  auto traceChunk = [&](size_t begin, size_t end) {
+    bool finite = true;
+    for (int row = 0; row < 6; ++row) finite &= AllFinite(data + row * count + begin, end - begin);
+    if (!finite) {
+      for (size_t i = begin; i < end; ++i) {
+        for (int row = 0; row < 6; ++row) {
+          if (std::isfinite(data[row * count + i])) continue;
+          size_t seen = firstBad.load();
+          while (i < seen && !firstBad.compare_exchange_weak(seen, i)) {
           }
         }
-        return;
       }
-      const RayArrays part{data + begin,
-                           data + count + begin,
-                           data + 2 * count + begin,
-                           data + 3 * count + begin,
-                           data + 4 * count + begin,
-                           data + 5 * count + begin,
-                           verdicts + begin,
-                           path ? path + begin : nullptr,
-                           end - begin};
-      TraceExactBatch(traced, indexSet, part, nullptr, 1);
+      return false;
+    }
+    const RayArrays chunk{data + begin,
+                          data + count + begin,
+                          data + 2 * count + begin,
+                          data + 3 * count + begin,
+                          data + 4 * count + begin,
+                          data + 5 * count + begin,
+                          verdicts + begin,
+                          path ? path + begin : nullptr,
+                          end - begin};
+    TraceExactBatch(traced, indexSet, chunk, nullptr, 1);
+    return true;
+  };
+  {
+    py::gil_scoped_release release;
+    SharedWorkerPool().Run(static_cast<int>(parts), threads, [&](int part) {
+      const size_t end = std::min(count, (part + 1) * perPart);
+      for (size_t begin = part * perPart; begin < end; begin += kRaysPerChunk)
+        if (!traceChunk(begin, std::min(end, begin + kRaysPerChunk))) return;
     });
   }
   if (firstBad.load() < count)
@@ -740,11 +772,12 @@ PYBIND11_MODULE(_lumivane, m) {
 
   m.def("trace", &Trace, py::arg("lens"), py::arg("rays"), py::arg("band") = "middle",
         py::arg("optical_path") = false, py::arg("in_place") = false, py::arg("threads") = 0,
+        py::arg("results") = py::none(),
         "Traces start rays, an array (6, N) of x, y, z, L, M, N, to the image surface of the "
         "lens as its rays see it (see pupil_rays).  Returns the rays' last points and "
         "directions, each ray's result (0 arrived, +k missed surface k, -k totally reflected at "
         "k) and, when asked, the optical paths.  in_place traces a C-contiguous float64 array "
-        "without copying it.");
+        "without copying it; results, an int16 array of one entry a ray, takes the verdicts.");
   m.def("trace_ray", &TraceRay, py::arg("lens"), py::arg("ray"), py::arg("band") = "middle",
         "One ray traced alone: its point and direction at every surface and its result.");
   m.def("pupil_rays", &PupilRays, py::arg("lens"), py::arg("field"), py::arg("px"), py::arg("py"),

@@ -199,6 +199,15 @@ class Tracing(unittest.TestCase):
         np.testing.assert_array_equal(lumivane.trace(lens, transposed)["rays"], copied["rays"])
         with self.assertRaisesRegex(ValueError, "in-place"):
             lumivane.trace(lens, transposed, in_place=True)
+        # the verdicts into the caller's array
+        results = np.full(rays.shape[1], 99, dtype=np.int16)
+        into = lumivane.trace(lens, start, results=results)
+        self.assertTrue(np.shares_memory(into["result"], results))
+        np.testing.assert_array_equal(results, copied["result"])
+        for wrong in (np.zeros(3, dtype=np.int16), np.zeros(rays.shape[1]),
+                      np.zeros((rays.shape[1], 1), dtype=np.int16)):
+            with self.assertRaisesRegex(ValueError, "results must be"):
+                lumivane.trace(lens, start, results=wrong)
 
     def test_bad_rays_raise_value_error(self):
         lens = sample("cooke-triplet.txt")
