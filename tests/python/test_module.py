@@ -20,7 +20,7 @@ SOURCE = os.environ.get("LUMIVANE_SOURCE_DIR", os.path.join(os.path.dirname(__fi
 EXAMPLES = os.path.join(SOURCE, "examples")
 PROGRAM = os.environ.get("LUMIVANE_PROGRAM")
 SAMPLES = ["biconvex-singlet.lens", "cemented-achromat.txt", "cooke-triplet.txt",
-           "hubble-rc.txt", "newtonian.txt", "two-lens-relay.lens"]
+           "hubble-rc.txt", "newtonian.txt", "thorlabs-al1815.txt", "two-lens-relay.lens"]
 
 
 def sample(name):
@@ -102,6 +102,7 @@ class Building(unittest.TestCase):
                 obj = loaded.surface(0)
                 built = lumivane.Lens(loaded.object_distance, loaded.object_size, surfaces,
                                       object_index=obj["nd"], object_abbe=obj["abbe"])
+                built.wavelengths, built.weights = loaded.wavelengths, loaded.weights
                 self.assertEqual(built.surfaces, loaded.surfaces)
                 rays = lumivane.pupil_rays(loaded, 0.5, np.array([0.0, 0.3, -0.7]),
                                            np.array([0.9, -0.2, 0.1]))
@@ -325,7 +326,7 @@ class AsTheCommandLine(unittest.TestCase):
     """The report, the optimizer and the tolerance analysis give what the commands give."""
 
     def test_the_report_is_the_command_lines_json(self):
-        cases = [("cooke-triplet.txt", {}, []),
+        cases = [(name, {}, []) for name in SAMPLES] + [
                  ("newtonian.txt", {"only": ["seidel", "spots"], "field": [0, 0.5, 1]},
                   ["--only", "seidel,spots", "--field", "0,0.5,1"]),
                  ("cemented-achromat.txt",
