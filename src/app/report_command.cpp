@@ -212,12 +212,10 @@ bool TakeGrid(ReportRequest& request, const std::string& value, std::string& pro
 }
 
 bool TakeUnit(ReportRequest& request, const std::string& value, std::string& problem) {
-  for (const LengthUnit unit :
-       {LengthUnit::kMillimetre, LengthUnit::kCentimetre, LengthUnit::kInch})
-    if (value == LengthUnitName(unit)) {
-      request.options.settings.unit = unit;
-      return true;
-    }
+  if (const std::optional<LengthUnit> unit = LengthUnitOfName(value)) {
+    request.options.settings.unit = *unit;
+    return true;
+  }
   problem = "the unit must be mm, cm or in";
   return false;
 }

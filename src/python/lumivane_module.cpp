@@ -81,9 +81,7 @@ WavelengthBand BandOf(const LensSystem& lens, const py::object& band) {
 }
 
 LengthUnit UnitOf(const std::string& word) {
-  if (word == "mm") return LengthUnit::kMillimetre;
-  if (word == "cm") return LengthUnit::kCentimetre;
-  if (word == "in") return LengthUnit::kInch;
+  if (const std::optional<LengthUnit> unit = LengthUnitOfName(word)) return *unit;
   ThrowValue("unit '" + word + "' is none of mm, cm, in");
 }
 

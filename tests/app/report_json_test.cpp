@@ -455,7 +455,9 @@ TEST(ReportJson, TheHeadGivesTheImagePlaneAsValues) {
       continue;
     }
     const double shift = focus["shift"];
-    if (std::string(c.choice) == "shift") EXPECT_EQ(shift, -0.125);
+    if (std::string(c.choice) == "shift") {
+      EXPECT_EQ(shift, -0.125);
+    }
     // "Focus: -0.012345 from the paraxial image ...": its digits round from the value.
     const std::string text = focus["text"];
     std::smatch printed;

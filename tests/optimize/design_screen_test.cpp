@@ -437,8 +437,9 @@ TEST(DesignSetupTextTest, ReadsBackTheSameProblemAndSettings) {
   for (size_t k = 0; k < a.variables.size(); ++k) {
     SCOPED_TRACE(k);
     EXPECT_EQ(b.variables[k].kind, a.variables[k].kind);
-    if (a.variables[k].kind != VariableKind::kFocus)
+    if (a.variables[k].kind != VariableKind::kFocus) {
       EXPECT_EQ(b.variables[k].surface, a.variables[k].surface);
+    }
     EXPECT_EQ(b.variables[k].term, a.variables[k].term);
     EXPECT_EQ(b.variables[k].lower, a.variables[k].lower);
     EXPECT_EQ(b.variables[k].upper, a.variables[k].upper);

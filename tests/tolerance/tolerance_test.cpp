@@ -75,9 +75,15 @@ TEST(ToleranceFile, DefaultsAndSettingsAreRead) {
     EXPECT_NE(t.kind, ToleranceKind::kIndex);
     if (t.kind == ToleranceKind::kRadius) ++radii;
     if (t.kind == ToleranceKind::kThickness) ++thicknesses;
-    if (t.kind == ToleranceKind::kRadius) EXPECT_DOUBLE_EQ(t.limit, t.place == 3 ? 0.001 : 0.002);
-    if (t.kind == ToleranceKind::kThickness) EXPECT_DOUBLE_EQ(t.limit, t.place == 2 ? 0.1 : 0.05);
-    if (t.kind == ToleranceKind::kAbbe) EXPECT_DOUBLE_EQ(t.limit, t.place == 1 ? 0.01 : 0.005);
+    if (t.kind == ToleranceKind::kRadius) {
+      EXPECT_DOUBLE_EQ(t.limit, t.place == 3 ? 0.001 : 0.002);
+    }
+    if (t.kind == ToleranceKind::kThickness) {
+      EXPECT_DOUBLE_EQ(t.limit, t.place == 2 ? 0.1 : 0.05);
+    }
+    if (t.kind == ToleranceKind::kAbbe) {
+      EXPECT_DOUBLE_EQ(t.limit, t.place == 1 ? 0.01 : 0.005);
+    }
   }
   EXPECT_EQ(radii, 6);
   EXPECT_EQ(thicknesses, 5);  // the last gap, to the image, is the compensator's

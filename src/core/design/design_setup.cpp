@@ -1,7 +1,9 @@
 #include "core/design/design_setup.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <iterator>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -13,6 +15,9 @@
 
 namespace lumivane {
 namespace {
+
+// The bands' names in a setup, in the order of BandChoice.
+constexpr std::string_view kBandNames[] = {"all", "short", "middle", "long"};
 
 // A fault of one line, thrown from deep in its statement and caught with the line's number.
 struct LineFault : std::runtime_error {
@@ -165,16 +170,10 @@ Operand ReadOperand(Words& words) {
         if (w < 0) Fault("a field's weight must not be negative");
     } else if (key == "band") {
       const std::string_view band = words.Next("the band");
-      if (band == "all")
-        operand.bands = BandChoice::kAll;
-      else if (band == "short")
-        operand.bands = BandChoice::kShort;
-      else if (band == "middle")
-        operand.bands = BandChoice::kMiddle;
-      else if (band == "long")
-        operand.bands = BandChoice::kLong;
-      else
+      const auto named = std::find(std::begin(kBandNames), std::end(kBandNames), band);
+      if (named == std::end(kBandNames))
         Fault("unknown band " + Quoted(band) + " (one of all, short, middle, long)");
+      operand.bands = static_cast<BandChoice>(named - std::begin(kBandNames));
     } else if (key == "target") {
       operand.target = words.Number("the target");
     } else if (key == "weight") {
@@ -195,9 +194,7 @@ Operand ReadOperand(Words& words) {
             std::to_string(operand.fields.size()) + " fields");
     for (size_t k = 0; k < weights.size(); ++k) operand.fields[k].weight = weights[k];
   }
-  const bool mtf =
-      operand.kind == OperandKind::kMtfTangential || operand.kind == OperandKind::kMtfSagittal;
-  if (mtf && !frequencyGiven) Fault("an MTF operand needs its frequency");
+  if (IsMtfOperand(operand.kind) && !frequencyGiven) Fault("an MTF operand needs its frequency");
   return operand;
 }
 
@@ -268,12 +265,9 @@ std::vector<Variable> ReadVariables(Words& words, const LensSystem& lens) {
 
 void ReadConstraint(Words& words, Constraints& constraints) {
   const std::string_view name = words.Next("the constraint's kind");
-  double* slot = name == "min-glass-centre" ? &constraints.minGlassCentre
-                 : name == "min-glass-edge" ? &constraints.minGlassEdge
-                 : name == "min-air-centre" ? &constraints.minAirCentre
-                 : name == "min-air-edge"   ? &constraints.minAirEdge
-                 : name == "max-length"     ? &constraints.maxTotalLength
-                                            : nullptr;
+  double* slot = nullptr;
+  for (const DesignConstraint& constraint : kDesignConstraints)
+    if (name == constraint.name) slot = &(constraints.*constraint.value);
   if (!slot)
     Fault("unknown constraint " + Quoted(name) +
           " (one of min-glass-centre, min-glass-edge, min-air-centre, min-air-edge, "
@@ -366,12 +360,8 @@ DesignSetupParse ParseDesignSetup(std::string_view text, const LensSystem& lens)
       const std::string_view statement = words.Next("");
       if (statement == "units") {
         const std::string_view unit = words.Next("the unit");
-        if (unit == "mm")
-          setup.problem.unit = LengthUnit::kMillimetre;
-        else if (unit == "cm")
-          setup.problem.unit = LengthUnit::kCentimetre;
-        else if (unit == "in")
-          setup.problem.unit = LengthUnit::kInch;
+        if (const std::optional<LengthUnit> named = LengthUnitOfName(unit))
+          setup.problem.unit = *named;
         else
           Fault("unknown unit " + Quoted(unit) + " (mm, cm or in)");
         if (!words.Done()) Fault("unexpected " + Quoted(words.Peek()) + " after the unit");
@@ -419,6 +409,85 @@ DesignSetupParse ParseDesignSetup(std::string_view text, const LensSystem& lens)
   }
   parse.ok = true;
   return parse;
+}
+
+// A number as the setup writes it: the shortest digits that read back as the same double.
+std::string DesignSetupNumber(double value) {
+  if (!std::isfinite(value)) return "0";
+  if (value == 0) return "0";  // no "-0"
+  char buffer[32];
+  const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+  return std::string(buffer, end);
+}
+
+std::string OperandSetupWords(const Operand& operand, std::string_view gap) {
+  std::string text(DescribeOperandKind(operand.kind).name);
+  if (operand.kind == OperandKind::kAberration)
+    text += " " + std::string(AberrationName(operand.aberration));
+  if (IsMtfOperand(operand.kind))
+    text += std::string(gap) + "frequency " + DesignSetupNumber(operand.frequency);
+  if (OverThePupil(operand.kind)) {
+    text += std::string(gap) + "fields";
+    bool weighted = false;
+    for (const WeightedField& field : operand.fields) {
+      text += " " + DesignSetupNumber(field.relative);
+      weighted = weighted || field.weight != 1;
+    }
+    if (weighted) {
+      text += std::string(gap) + "weights";
+      for (const WeightedField& field : operand.fields)
+        text += " " + DesignSetupNumber(field.weight);
+    }
+    text += std::string(gap) + "band " + std::string(kBandNames[static_cast<int>(operand.bands)]);
+    text += std::string(gap) + "grid " + std::to_string(operand.gridSize);
+  }
+  text += std::string(gap) + "weight " + DesignSetupNumber(operand.weight);
+  text += std::string(gap) + "target " + DesignSetupNumber(operand.target);
+  return text;
+}
+
+std::string VariableSetupWords(const Variable& variable, std::string_view gap) {
+  std::string text(DescribeVariableKind(variable.kind).name);
+  if (variable.kind != VariableKind::kFocus) text += " " + std::to_string(variable.surface);
+  if (variable.kind == VariableKind::kAspheric)
+    text += " term " + std::to_string(2 * variable.term + 2);
+  if (std::isfinite(variable.lower))
+    text += std::string(gap) + "min " + DesignSetupNumber(variable.lower);
+  if (std::isfinite(variable.upper))
+    text += std::string(gap) + "max " + DesignSetupNumber(variable.upper);
+  return text;
+}
+
+std::string GlassSetupWords(const GlassChoice& choice, std::string_view gap) {
+  std::string text = std::to_string(choice.gap);
+  if (!choice.maker.empty()) text += std::string(gap) + "maker " + choice.maker;
+  text += std::string(gap) + "candidates " + std::to_string(choice.candidates);
+  return text;
+}
+
+std::string DesignSetupText(const DesignProblem& problem, const DesignSettings& settings) {
+  std::string text = "units " + std::string(LengthUnitName(problem.unit)) + "\n";
+  for (const Operand& operand : problem.operands)
+    text += "operand " + OperandSetupWords(operand, " ") + "\n";
+  for (const Variable& variable : problem.variables)
+    text += "variable " + VariableSetupWords(variable, " ") + "\n";
+  for (const DesignConstraint& constraint : kDesignConstraints)
+    if (problem.constraints.*constraint.value > 0)
+      text += "constraint " + std::string(constraint.name) + " " +
+              DesignSetupNumber(problem.constraints.*constraint.value) + "\n";
+  for (const GlassChoice& choice : problem.glasses)
+    text += "glass " + GlassSetupWords(choice, " ") + "\n";
+  const GlobalSearchSettings& global = settings.global;
+  if (global.starts > 0)
+    text += "search starts " + std::to_string(global.starts) + " seed " +
+            std::to_string(global.seed) + " spread " + DesignSetupNumber(global.spread) +
+            " iterations " + std::to_string(global.iterations) + "\n";
+  text += "budget iterations " + std::to_string(settings.leastSquares.maxIterations) +
+          " tolerance " + DesignSetupNumber(settings.leastSquares.relativeChange);
+  if (settings.budget.evaluations > 0)
+    text += " evaluations " + std::to_string(settings.budget.evaluations);
+  if (settings.budget.seconds > 0) text += " seconds " + DesignSetupNumber(settings.budget.seconds);
+  return text + "\n";
 }
 
 }  // namespace lumivane

@@ -38,4 +38,41 @@ struct DesignSetupParse {
 // air gap are refused with their line).
 DesignSetupParse ParseDesignSetup(std::string_view text, const LensSystem& lens);
 
+// The setup's statements that give `problem` and `settings` back when read: one statement a
+// line, every number written so that it reads back exactly.  The search line is left out while
+// the global search is off.
+std::string DesignSetupText(const DesignProblem& problem, const DesignSettings& settings);
+
+// The words of one statement after its first word, groups parted by `gap` (a blank in a file,
+// two on a screen's list): an operand's ("rms-spot fields 0 0.7 1 band all grid 12 weight 1
+// target 0"), a variable's ("curvature 3 min -0.1 max 0.1") and a glass exchange's ("3 maker
+// SCHOTT candidates 8").
+std::string OperandSetupWords(const Operand& operand, std::string_view gap);
+std::string VariableSetupWords(const Variable& variable, std::string_view gap);
+std::string GlassSetupWords(const GlassChoice& choice, std::string_view gap);
+
+// A number as the setup writes it: the shortest digits that read back as the same double.
+std::string DesignSetupNumber(double value);
+
+// The limits of Constraints by the names of their statements, in the order a setup lists them.
+struct DesignConstraint {
+  std::string_view name;
+  double Constraints::*value;
+};
+inline constexpr DesignConstraint kDesignConstraints[] = {
+    {"min-glass-centre", &Constraints::minGlassCentre},
+    {"min-glass-edge", &Constraints::minGlassEdge},
+    {"min-air-centre", &Constraints::minAirCentre},
+    {"min-air-edge", &Constraints::minAirEdge},
+    {"max-length", &Constraints::maxTotalLength},
+};
+
+// The operands measured over the pupil, at fields and wavelengths, and the MTF's two.
+inline bool IsMtfOperand(OperandKind kind) {
+  return kind == OperandKind::kMtfTangential || kind == OperandKind::kMtfSagittal;
+}
+inline bool OverThePupil(OperandKind kind) {
+  return kind == OperandKind::kRmsSpot || kind == OperandKind::kRmsWavefront || IsMtfOperand(kind);
+}
+
 }  // namespace lumivane

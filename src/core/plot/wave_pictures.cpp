@@ -38,18 +38,6 @@ std::string PolychromaticWords(const Wavelengths& wavelengths, const BandWeights
   return bands + " weighted " + BandWeightsText(weights);
 }
 
-std::string_view LengthUnitName(LengthUnit unit) {
-  switch (unit) {
-    case LengthUnit::kCentimetre:
-      return "cm";
-    case LengthUnit::kInch:
-      return "in";
-    case LengthUnit::kMillimetre:
-      break;
-  }
-  return "mm";
-}
-
 Picture OpdFanPicture(const OpdFan& fan, char direction, const WaveSettings& settings,
                       const PictureContext& context) {
   const bool tangential = direction == 't';

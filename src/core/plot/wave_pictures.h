@@ -17,9 +17,6 @@
 
 namespace lumivane {
 
-// "mm", "cm" or "in".
-std::string_view LengthUnitName(LengthUnit unit);
-
 // What a polychromatic figure was computed at: "F, d, C weighted equally", or with its weights,
 // "F, d, C weighted 1 : 2 : 1".
 std::string PolychromaticWords(const Wavelengths& wavelengths,

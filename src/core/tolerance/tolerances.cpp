@@ -143,11 +143,10 @@ bool ParseToleranceSettings(const std::string& text, ToleranceSettings& settings
         return fail("grid wants the pupil grid's points across, 4 to 256");
       read.criterion.gridSize = static_cast<int>(grid);
     } else if (key == "unit") {
-      if (words.size() != 2 || (words[1] != "mm" && words[1] != "cm" && words[1] != "in"))
-        return fail("unit is mm, cm or in");
-      read.unit = words[1] == "mm"   ? LengthUnit::kMillimetre
-                  : words[1] == "cm" ? LengthUnit::kCentimetre
-                                     : LengthUnit::kInch;
+      const std::optional<LengthUnit> unit =
+          words.size() == 2 ? LengthUnitOfName(words[1]) : std::nullopt;
+      if (!unit) return fail("unit is mm, cm or in");
+      read.unit = *unit;
     } else if (key == "trials" || key == "seed") {
       double count = 0;
       if (words.size() != 2 || words[1].find_first_not_of("0123456789") != std::string::npos ||

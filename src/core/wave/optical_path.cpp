@@ -8,6 +8,25 @@
 
 namespace lumivane {
 
+std::string_view LengthUnitName(LengthUnit unit) {
+  switch (unit) {
+    case LengthUnit::kCentimetre:
+      return "cm";
+    case LengthUnit::kInch:
+      return "in";
+    case LengthUnit::kMillimetre:
+      break;
+  }
+  return "mm";
+}
+
+std::optional<LengthUnit> LengthUnitOfName(std::string_view name) {
+  for (const LengthUnit unit :
+       {LengthUnit::kMillimetre, LengthUnit::kCentimetre, LengthUnit::kInch})
+    if (name == LengthUnitName(unit)) return unit;
+  return std::nullopt;
+}
+
 double WavelengthInLensUnits(double nanometres, LengthUnit unit) {
   const double millimetres = nanometres * 1e-6;
   switch (unit) {

@@ -8,6 +8,8 @@
 // turn the wavelength into it; optical path differences are in waves of the wavelength traced.
 
 #include <cstdint>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 #include "core/lens/lens_system.h"
@@ -17,6 +19,11 @@ namespace lumivane {
 
 // The unit of the lens data's lengths.
 enum class LengthUnit : int8_t { kMillimetre, kCentimetre, kInch };
+
+// The unit's name, "mm", "cm" or "in", as the settings, the files and the pictures write it,
+// and the unit of such a name (none for any other word).
+std::string_view LengthUnitName(LengthUnit unit);
+std::optional<LengthUnit> LengthUnitOfName(std::string_view name);
 
 // A wavelength given in nanometres in the lens's length unit.
 double WavelengthInLensUnits(double nanometres, LengthUnit unit);

@@ -33,106 +33,6 @@ constexpr size_t kLargestSetup = size_t{1} << 20;
 constexpr int kListEndRow = 20;
 constexpr int kPageRow = 21;
 
-// A number as the setup file writes it: the shortest digits that read back to the same double.
-std::string SetupNumber(double value) {
-  if (!std::isfinite(value)) return "0";
-  if (value == 0) return "0";  // no "-0"
-  char buffer[32];
-  const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
-  return std::string(buffer, end);
-}
-
-std::string_view BandName(BandChoice bands) {
-  switch (bands) {
-    case BandChoice::kShort:
-      return "short";
-    case BandChoice::kMiddle:
-      return "middle";
-    case BandChoice::kLong:
-      return "long";
-    case BandChoice::kAll:
-      break;
-  }
-  return "all";
-}
-
-std::string_view UnitName(LengthUnit unit) {
-  switch (unit) {
-    case LengthUnit::kCentimetre:
-      return "cm";
-    case LengthUnit::kInch:
-      return "in";
-    case LengthUnit::kMillimetre:
-      break;
-  }
-  return "mm";
-}
-
-// The operands measured over the pupil at fields and wavelengths.
-bool OverThePupil(OperandKind kind) {
-  return kind == OperandKind::kRmsSpot || kind == OperandKind::kRmsWavefront ||
-         kind == OperandKind::kMtfTangential || kind == OperandKind::kMtfSagittal;
-}
-bool IsMtf(OperandKind kind) {
-  return kind == OperandKind::kMtfTangential || kind == OperandKind::kMtfSagittal;
-}
-
-// The words of an operand's statement after "operand", groups parted by `gap`.
-std::string OperandWords(const Operand& operand, std::string_view gap) {
-  std::string text(DescribeOperandKind(operand.kind).name);
-  if (operand.kind == OperandKind::kAberration)
-    text += " " + std::string(AberrationName(operand.aberration));
-  if (IsMtf(operand.kind)) text += std::string(gap) + "frequency " + SetupNumber(operand.frequency);
-  if (OverThePupil(operand.kind)) {
-    text += std::string(gap) + "fields";
-    bool weighted = false;
-    for (const WeightedField& field : operand.fields) {
-      text += " " + SetupNumber(field.relative);
-      weighted = weighted || field.weight != 1;
-    }
-    if (weighted) {
-      text += std::string(gap) + "weights";
-      for (const WeightedField& field : operand.fields) text += " " + SetupNumber(field.weight);
-    }
-    text += std::string(gap) + "band " + std::string(BandName(operand.bands));
-    text += std::string(gap) + "grid " + std::to_string(operand.gridSize);
-  }
-  text += std::string(gap) + "weight " + SetupNumber(operand.weight);
-  text += std::string(gap) + "target " + SetupNumber(operand.target);
-  return text;
-}
-
-std::string VariableWords(const Variable& variable, std::string_view gap) {
-  std::string text(DescribeVariableKind(variable.kind).name);
-  if (variable.kind != VariableKind::kFocus) text += " " + std::to_string(variable.surface);
-  if (variable.kind == VariableKind::kAspheric)
-    text += " term " + std::to_string(2 * variable.term + 2);
-  if (std::isfinite(variable.lower))
-    text += std::string(gap) + "min " + SetupNumber(variable.lower);
-  if (std::isfinite(variable.upper))
-    text += std::string(gap) + "max " + SetupNumber(variable.upper);
-  return text;
-}
-
-std::string GlassWords(const GlassChoice& choice, std::string_view gap) {
-  std::string text = std::to_string(choice.gap);
-  if (!choice.maker.empty()) text += std::string(gap) + "maker " + choice.maker;
-  text += std::string(gap) + "candidates " + std::to_string(choice.candidates);
-  return text;
-}
-
-struct ConstraintSlot {
-  std::string_view name;  // as the setup file writes it
-  double Constraints::*value;
-};
-constexpr ConstraintSlot kConstraintSlots[] = {
-    {"min-glass-centre", &Constraints::minGlassCentre},
-    {"min-glass-edge", &Constraints::minGlassEdge},
-    {"min-air-centre", &Constraints::minAirCentre},
-    {"min-air-edge", &Constraints::minAirEdge},
-    {"max-length", &Constraints::maxTotalLength},
-};
-
 // Why `problem` does not fit `lens`, in the setup file's words, or empty: the problem written
 // as a setup and read back against the lens, so that the screen refuses what a setup file
 // would.  A problem still without operands, or without variables and glasses, is checked with a
@@ -360,8 +260,8 @@ std::optional<Operand> EnterOperand(Session& session) {
   ui.console.MoveCursor(1, 3);
   ui.console.Write(std::string(DescribeOperandKind(operand.kind).name) + ": " +
                    std::string(DescribeOperandKind(operand.kind).description));
-  const std::string unit(UnitName(session.design.problem.unit));
-  if (IsMtf(operand.kind)) {
+  const std::string unit(LengthUnitName(session.design.problem.unit));
+  if (IsMtfOperand(operand.kind)) {
     for (;;) {
       Prompt(ui, "Enter frequency (cycles per " + unit + ") ");
       const std::optional<double> frequency = EnterReal(ui);
@@ -444,7 +344,7 @@ void OperandsScreen(Session& session) {
   int page = 0;
   for (;;) {
     ShowTitle(ui, "DESIGN OPERANDS");
-    WriteMenuValues(ui, designValueColumn, {{4, std::string(UnitName(problem.unit))}});
+    WriteMenuValues(ui, designValueColumn, {{4, std::string(LengthUnitName(problem.unit))}});
     std::vector<std::string> entries;
     for (const Operand& operand : problem.operands) entries.push_back(OperandListText(operand));
     WriteList(ui, entries, ListTop(designOperandMenu), page, "No operand is set.");
@@ -564,7 +464,7 @@ std::string GlassName(const LensSystem& lens, int gap) {
   if (gap < 0 || gap > lens.lastSurface) return {};
   const int entry = lens.catalogueGlass[gap];
   if (entry == kModelGlass || entry < 0 || entry >= static_cast<int>(kGlassTableSize))
-    return "nd " + SetupNumber(lens.nd[gap]) + " V " + SetupNumber(lens.abbe[gap]);
+    return "nd " + DesignSetupNumber(lens.nd[gap]) + " V " + DesignSetupNumber(lens.abbe[gap]);
   return std::string(kGlassTable[entry].name);
 }
 
@@ -645,14 +545,14 @@ void ConstraintsScreen(Session& session) {
     ShowTitle(ui, "DESIGN CONSTRAINTS");
     std::vector<MenuValue> values;
     for (int k = 0; k < 5; ++k)
-      values.push_back({k + 1, LimitText(constraints.*kConstraintSlots[k].value)});
+      values.push_back({k + 1, LimitText(constraints.*kDesignConstraints[k].value)});
     WriteMenuValues(ui, designValueColumn, values);
     Message(ui, "Edges at the smaller clear radius of a gap's two surfaces; 0 turns a limit off");
     RunMenu(ui, designMenuColumn, designConstraintMenu, choice);
     if (choice < 1 || choice > 5) return;
     const auto value =
         EnterLimited(ui, kPrompts[choice - 1], 0, false, "A LIMIT MUST NOT BE NEGATIVE");
-    if (value) constraints.*kConstraintSlots[choice - 1].value = *value;
+    if (value) constraints.*kDesignConstraints[choice - 1].value = *value;
   }
 }
 
@@ -888,7 +788,7 @@ std::string BudgetLine(const DesignSettings& settings) {
   std::string text = "The run ends when the merit stops falling";
   const bool seconds = settings.budget.seconds > 0, evaluations = settings.budget.evaluations > 0;
   if (seconds || evaluations) text += ", at ";
-  if (seconds) text += SetupNumber(settings.budget.seconds) + " s";
+  if (seconds) text += DesignSetupNumber(settings.budget.seconds) + " s";
   if (seconds && evaluations) text += " or ";
   if (evaluations) text += std::to_string(settings.budget.evaluations) + " evaluations";
   return text + ".";
@@ -1003,33 +903,12 @@ std::string Count(size_t count, std::string_view one, std::string_view many) {
 
 }  // namespace
 
-std::string OperandListText(const Operand& operand) { return OperandWords(operand, "  "); }
-std::string VariableListText(const Variable& variable) { return VariableWords(variable, "  "); }
-std::string GlassListText(const GlassChoice& choice) { return "gap " + GlassWords(choice, "  "); }
-
-std::string DesignSetupText(const DesignProblem& problem, const DesignSettings& settings) {
-  std::string text = "units " + std::string(UnitName(problem.unit)) + "\n";
-  for (const Operand& operand : problem.operands)
-    text += "operand " + OperandWords(operand, " ") + "\n";
-  for (const Variable& variable : problem.variables)
-    text += "variable " + VariableWords(variable, " ") + "\n";
-  for (const ConstraintSlot& slot : kConstraintSlots)
-    if (problem.constraints.*slot.value > 0)
-      text += "constraint " + std::string(slot.name) + " " +
-              SetupNumber(problem.constraints.*slot.value) + "\n";
-  for (const GlassChoice& choice : problem.glasses)
-    text += "glass " + GlassWords(choice, " ") + "\n";
-  const GlobalSearchSettings& global = settings.global;
-  if (global.starts > 0)
-    text += "search starts " + std::to_string(global.starts) + " seed " +
-            std::to_string(global.seed) + " spread " + SetupNumber(global.spread) + " iterations " +
-            std::to_string(global.iterations) + "\n";
-  text += "budget iterations " + std::to_string(settings.leastSquares.maxIterations) +
-          " tolerance " + SetupNumber(settings.leastSquares.relativeChange);
-  if (settings.budget.evaluations > 0)
-    text += " evaluations " + std::to_string(settings.budget.evaluations);
-  if (settings.budget.seconds > 0) text += " seconds " + SetupNumber(settings.budget.seconds);
-  return text + "\n";
+std::string OperandListText(const Operand& operand) { return OperandSetupWords(operand, "  "); }
+std::string VariableListText(const Variable& variable) {
+  return VariableSetupWords(variable, "  ");
+}
+std::string GlassListText(const GlassChoice& choice) {
+  return "gap " + GlassSetupWords(choice, "  ");
 }
 
 void DesignOptimizationMenu(Session& session) {
@@ -1039,13 +918,14 @@ void DesignOptimizationMenu(Session& session) {
     ShowTitle(ui, "DESIGN OPTIMIZATION");
     const DesignProblem& problem = design.problem;
     int limits = 0;
-    for (const ConstraintSlot& slot : kConstraintSlots)
+    for (const DesignConstraint& slot : kDesignConstraints)
       limits += problem.constraints.*slot.value > 0 ? 1 : 0;
     const DesignSettings& settings = design.settings;
     std::string search = settings.global.starts > 1
                              ? std::to_string(settings.global.starts) + " starts"
                              : std::string("least squares");
-    if (settings.budget.seconds > 0) search += ", " + SetupNumber(settings.budget.seconds) + " s";
+    if (settings.budget.seconds > 0)
+      search += ", " + DesignSetupNumber(settings.budget.seconds) + " s";
     WriteMenuValues(ui, designValueColumn,
                     {{1, Count(problem.operands.size(), "operand", "operands")},
                      {2, Count(problem.variables.size(), "variable", "variables")},

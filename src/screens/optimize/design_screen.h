@@ -9,6 +9,7 @@
 
 #include "core/design/design_problem.h"
 #include "core/design/design_search.h"
+#include "core/design/design_setup.h"
 #include "screens/session.h"
 #include "ui/menu.h"
 
@@ -18,11 +19,6 @@ inline constexpr std::string_view kDesignHint = "F3 design optimization";
 
 // The DESIGN OPTIMIZATION menu; what it sets stays in session.design.
 void DesignOptimizationMenu(Session& session);
-
-// The setup file's statements (docs/optimization-setup.md) that give `problem` and `settings`
-// back when read: one statement a line, every number written so that it reads back exactly.
-// The search line is left out while the global search is off.
-std::string DesignSetupText(const DesignProblem& problem, const DesignSettings& settings);
 
 // One line of an operand's list (the words of its statement: "rms-spot  fields 0 0.7 1  band
 // all  grid 12  weight 1  target 0"), of a variable's ("curvature 3  min -0.1  max 0.1") and
