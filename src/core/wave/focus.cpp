@@ -101,6 +101,32 @@ double MinimiseOn(F&& f, double a, double b, double tolerance, int& evaluations)
   return x;
 }
 
+// The least rms wavefront error `blur` (a function of the shift, its value its second) near
+// `centre`, the spot's best focus: Brent's search over 8 depths of focus either side, moved on
+// and run again (a few times at most) while its least value lies at an edge, to `tolerance`.
+// The plane found, its blur and the evaluations, in `best`; not found when the interval is no
+// interval.
+template <typename F>
+void SearchNearSpotFocus(F&& blur, double centre, double depth, double tolerance, BestFocus& best) {
+  double half = 8 * depth + std::fabs(centre);
+  if (!(half > 0) || !std::isfinite(half)) return;
+  // A plane where the wavefront cannot be made is no candidate.
+  auto candidate = [&](double shift) {
+    const double value = blur(shift);
+    return std::isfinite(value) ? value : 1e300;
+  };
+  double shift = centre;
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    shift = MinimiseOn(candidate, centre - half, centre + half, tolerance, best.evaluations);
+    if (std::fabs(shift - centre) < 0.99 * half) break;
+    centre = shift;
+  }
+  best.value = blur(shift);
+  ++best.evaluations;
+  best.found = std::isfinite(best.value);
+  best.shift = shift;
+}
+
 // The weighted sums over the fields of each field's A, B and C (SpotSums) and of the weights;
 // false when no ray arrived at some field.
 bool FieldSpotSums(const ImagedSystem& located, std::span<const double> fields,
@@ -162,26 +188,8 @@ BestFocus BestWavefrontFocus(const ImagedSystem& imaged, const WaveSettings& set
   const double fNumber = atImage.reference.workingFNumber;
   const double depth = 2 * atImage.reference.wavelength * fNumber * fNumber;
   const BestFocus spot = BestSpotFocus(located, settings.fieldFraction, bands);
-  double centre = spot.found ? spot.shift : 0;
-  double half = 8 * depth + std::fabs(centre);
-  if (!(half > 0) || !std::isfinite(half)) return best;
-  auto blur = [&](double shift) {
-    const double value = WavefrontBlur(located, settings, bands, shift);
-    // A plane where the wavefront cannot be made is no candidate.
-    return std::isfinite(value) ? value : 1e300;
-  };
-  // The least value inside the interval; at its edge the interval moves on and the search
-  // runs again, a few times at most.
-  double shift = centre;
-  for (int attempt = 0; attempt < 4; ++attempt) {
-    shift = MinimiseOn(blur, centre - half, centre + half, depth * 1e-4, best.evaluations);
-    if (std::fabs(shift - centre) < 0.99 * half) break;
-    centre = shift;
-  }
-  best.value = WavefrontBlur(located, settings, bands, shift);
-  ++best.evaluations;
-  best.found = std::isfinite(best.value);
-  best.shift = shift;
+  SearchNearSpotFocus([&](double shift) { return WavefrontBlur(located, settings, bands, shift); },
+                      spot.found ? spot.shift : 0, depth, depth * 1e-4, best);
   return best;
 }
 
@@ -247,25 +255,13 @@ BestFocus BestWavefrontFocusOverFields(const ImagedSystem& imaged, const WaveSet
   const double depth = 2 * atImage.reference.wavelength * fNumber * fNumber;
   const BestFocus spot =
       BestSpotFocusOverFields(located, fields, weights, bands, std::min(settings.gridSize, 32));
-  double centre = spot.found ? spot.shift : 0;
-  double half = 8 * depth + std::fabs(centre);
-  if (!(half > 0) || !std::isfinite(half)) return best;
-  auto blur = [&](double shift) {
-    const double value = WavefrontBlurOverFields(located, settings, fields, weights, bands, shift);
-    return std::isfinite(value) ? value : 1e300;
-  };
-  double shift = centre;
-  for (int attempt = 0; attempt < 4; ++attempt) {
-    // A thousandth of the depth of focus: the blur is flat at its least value, so the error
-    // of the value found is of the order of that squared.
-    shift = MinimiseOn(blur, centre - half, centre + half, depth * 1e-3, best.evaluations);
-    if (std::fabs(shift - centre) < 0.99 * half) break;
-    centre = shift;
-  }
-  best.value = WavefrontBlurOverFields(located, settings, fields, weights, bands, shift);
-  ++best.evaluations;
-  best.found = std::isfinite(best.value);
-  best.shift = shift;
+  // To a thousandth of the depth of focus: the blur is flat at its least value, so the error
+  // of the value found is of the order of that squared.
+  SearchNearSpotFocus(
+      [&](double shift) {
+        return WavefrontBlurOverFields(located, settings, fields, weights, bands, shift);
+      },
+      spot.found ? spot.shift : 0, depth, depth * 1e-3, best);
   return best;
 }
 
